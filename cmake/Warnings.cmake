@@ -1,0 +1,5 @@
+add_library(kestrum_warnings INTERFACE)
+target_compile_options(kestrum_warnings INTERFACE -Wall -Wextra -Wpedantic)
+if(KESTRUM_WERROR)
+    target_compile_options(kestrum_warnings INTERFACE -Werror)
+endif()

@@ -1,0 +1,5 @@
+#include "LanguageRecognizer.h"
+
+namespace kestrum {
+LanguageRecognizer::~LanguageRecognizer() = default;
+}
