@@ -1,4 +1,4 @@
-#include "core/l10n/AppLanguage.h"
+#include "core/settings/AppLanguage.h"
 #include "core/settings/UserDefaults.h"
 
 #include <gtest/gtest.h>

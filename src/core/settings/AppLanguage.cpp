@@ -1,6 +1,6 @@
 #include "AppLanguage.h"
 
-#include "core/settings/UserDefaults.h"
+#include "UserDefaults.h"
 
 namespace kestrum {
 
