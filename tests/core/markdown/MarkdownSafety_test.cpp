@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextFrame>
 #include <gtest/gtest.h>
 
 using kestrum::MarkdownStyle;
@@ -146,4 +147,29 @@ TEST(MarkdownSafety, ObjectReplacementCharactersDrawNothing)
     layOutAndPaint(document);
     EXPECT_EQ(document.loads, 0);
     EXPECT_EQ(inspect(document).objects, 0);
+}
+
+TEST(MarkdownSafety, DocumentControlCharactersCannotBreakTheStructure)
+{
+    // Paragraph and frame separators are structure inside a document; in
+    // prompt text they may at most start a new paragraph.
+    const MarkdownStyle style = kestrum::test::distinctMarkdownStyle();
+    QString text = QStringLiteral("a**");
+    for (char16_t c : {u'\u2029', u'\uFDD0', u'\uFDD1', u'\u2028', u'\0'})
+        text += QChar(c);
+    text += QStringLiteral("**b\n`\uFDD0`");
+    for (bool card : {false, true}) {
+        CountingDocument document;
+        if (card)
+            MarkdownText::renderInline(document, text, 13, style);
+        else
+            MarkdownText::render(document, text, 13, style);
+        layOutAndPaint(document);
+        const QString shown = document.toPlainText();
+        EXPECT_TRUE(shown.startsWith(u'a')) << card;
+        EXPECT_TRUE(shown.contains(u'b')) << card;
+        EXPECT_EQ(document.rootFrame()->childFrames().size(), 0) << card;
+        EXPECT_EQ(document.loads, 0) << card;
+        EXPECT_EQ(inspect(document).objects, 0) << card;
+    }
 }

@@ -106,8 +106,8 @@ TEST_F(MarkdownTextTest, LineBreaks)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(full(c.text), c.expected) << c.text.toStdString();
-        EXPECT_EQ(card(c.text).remove("|13 label").remove("|13 -"), QString(c.expected).remove("|13 label"))
-            << c.text.toStdString();
+        // The card preview splits lines the same way; its runs carry no colour.
+        EXPECT_EQ(card(c.text), QString(c.expected).replace("label", "-")) << c.text.toStdString();
     }
 }
 
