@@ -3,7 +3,9 @@
 #include "KestrumLogoIconEngine.h"
 #include "KestrumLogoPainter.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 
 namespace kestrum {
 
@@ -17,6 +19,12 @@ QPixmap KestrumMenuBarLogo::pixmap(const QSize& size, qreal devicePixelRatio)
     KestrumLogoPainter::paint(painter, QRectF(QPointF(0, 0), pm.deviceIndependentSize()), false);
     painter.end();
     return pm;
+}
+
+QPixmap KestrumMenuBarLogo::pixmap(const QScreen* screen)
+{
+    const qreal dpr = screen ? screen->devicePixelRatio() : qApp->devicePixelRatio();
+    return pixmap(defaultSize(), dpr);
 }
 
 QIcon KestrumMenuBarLogo::icon()

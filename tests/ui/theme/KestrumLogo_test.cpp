@@ -2,7 +2,9 @@
 #include "ui/theme/KestrumLogoPainter.h"
 #include "ui/theme/KestrumMenuBarLogo.h"
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QPainter>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -205,6 +207,16 @@ TEST(KestrumLogoTest, TrayPixmapIsTheMarkAtTheScreensPixelRatio)
     KestrumLogo view(false);
     view.resize(48, 48);
     EXPECT_EQ(maxDifference(renderWidget(view), paintLogo(48, 48, false)), 0);
+}
+
+TEST(KestrumLogoTest, TrayPixmapForAScreenUsesItsRatio)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QPixmap pm = KestrumMenuBarLogo::pixmap(screen);
+    EXPECT_DOUBLE_EQ(pm.devicePixelRatio(), screen->devicePixelRatio());
+    EXPECT_EQ(pm.deviceIndependentSize(), QSizeF(24, 24));
+    EXPECT_EQ(maxDifference(pm.toImage(), KestrumMenuBarLogo::pixmap(QSize(24, 24), screen->devicePixelRatio()).toImage()), 0);
 }
 
 TEST(KestrumLogoTest, TrayIconDrawsOnDemandForAnyRatio)
