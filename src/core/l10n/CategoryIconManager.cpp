@@ -1,0 +1,197 @@
+#include "CategoryIconManager.h"
+
+#include "CategorySymbolTable.h"
+#include "ColorVersion.h"
+#include "SymbolGlyphs.h"
+#include "core/settings/UserDefaults.h"
+
+#include <memory>
+#include <unicode/locid.h>
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
+
+namespace kestrum {
+namespace {
+
+// Words are maximal runs of letters of any script (combining marks belong to
+// the letters they sit on); everything else separates them.
+QStringList letterWords(const QString& text)
+{
+    QStringList words;
+    QString current;
+    for (const char32_t c : text.toUcs4()) {
+        if (QChar::isLetter(c) || QChar::isMark(c)) {
+            current += QString::fromUcs4(&c, 1);
+        } else if (!current.isEmpty()) {
+            words << current;
+            current.clear();
+        }
+    }
+    if (!current.isEmpty())
+        words << current;
+    return words;
+}
+
+bool keywordMatches(const QString& keyword, const QString& key, const QStringList& words)
+{
+    if (keyword.size() < 3) {
+        for (const QString& w : words) {
+            if (w.compare(keyword, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    }
+    return key.contains(keyword);
+}
+
+// Case- and diacritic-insensitive form in the current locale (ё -> е, é -> e).
+QString foldCaseAndDiacritics(const QString& text)
+{
+    static std::mutex lock;
+    static std::unique_ptr<icu::Transliterator> stripMarks = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Transliterator> t(icu::Transliterator::createInstance(
+            "NFD; [:Nonspacing Mark:] Remove; NFC", UTRANS_FORWARD, status));
+        return U_SUCCESS(status) ? std::move(t) : nullptr;
+    }();
+
+    icu::UnicodeString u(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
+    {
+        std::lock_guard guard(lock);
+        if (stripMarks)
+            stripMarks->transliterate(u);
+    }
+    u.toLower(icu::Locale::getDefault());
+    return QString(reinterpret_cast<const QChar*>(u.getBuffer()), u.length());
+}
+
+} // namespace
+
+QString CategoryIconManager::defaultsKey()
+{
+    return QStringLiteral("kestrum_category_icons");
+}
+
+CategoryIconManager& CategoryIconManager::shared()
+{
+    static CategoryIconManager* instance = new CategoryIconManager(UserDefaults::shared());
+    return *instance;
+}
+
+CategoryIconManager::CategoryIconManager(UserDefaults& defaults, SymbolExistence exists)
+    : m_defaults(defaults)
+    , m_exists(exists ? std::move(exists) : SymbolExistence(&SymbolGlyphs::contains))
+{
+}
+
+void CategoryIconManager::setCategoryInference(CategoryInference inference)
+{
+    std::lock_guard guard(m_inferenceLock);
+    m_inference = std::move(inference);
+}
+
+const QStringList& CategoryIconManager::pickerSymbols()
+{
+    return CategorySymbolTable::pickerSymbols();
+}
+
+QString CategoryIconManager::symbol(const QString& name)
+{
+    const QString key = name.toLower();
+    {
+        std::lock_guard guard(m_cacheLock);
+        const auto it = m_symbolCache.constFind(key);
+        if (it != m_symbolCache.cend())
+            return *it;
+    }
+    const QString result = resolve(key);
+    std::lock_guard guard(m_cacheLock);
+    m_symbolCache.insert(key, result);
+    return result;
+}
+
+QString CategoryIconManager::autoSymbol(const QString& name)
+{
+    const QString key = name.toLower();
+    {
+        std::lock_guard guard(m_autoCacheLock);
+        const auto it = m_autoSymbolCache.constFind(key);
+        if (it != m_autoSymbolCache.cend())
+            return *it;
+    }
+    const QString result = resolveAuto(key);
+    std::lock_guard guard(m_autoCacheLock);
+    m_autoSymbolCache.insert(key, result);
+    return result;
+}
+
+void CategoryIconManager::setSymbol(const QString& symbol, const QString& name)
+{
+    StringMap map = storage();
+    const QString key = name.toLower();
+    if (!symbol.isEmpty())
+        map.insert(key, symbol);
+    else
+        map.remove(key);
+    save(map);
+    {
+        std::lock_guard guard(m_cacheLock);
+        m_symbolCache.remove(key);
+    }
+    ColorVersion::bump(m_defaults);
+}
+
+StringMap CategoryIconManager::storage() const
+{
+    return StringMapDefaults::read(m_defaults, defaultsKey());
+}
+
+void CategoryIconManager::save(const StringMap& map)
+{
+    StringMapDefaults::write(m_defaults, defaultsKey(), map);
+}
+
+QString CategoryIconManager::resolve(const QString& key) const
+{
+    const QString chosen = storage().value(key);
+    if (!chosen.isEmpty() && m_exists(chosen))
+        return chosen;
+    return resolveAuto(key);
+}
+
+QString CategoryIconManager::resolveAuto(const QString& key) const
+{
+    // Composed form, so a decomposed "vidéo" still contains "vidéo".
+    const QString text = key.normalized(QString::NormalizationForm_C);
+    const QStringList words = letterWords(text);
+    for (const CategorySymbolTable::KeywordRow& row : CategorySymbolTable::keywordSymbols()) {
+        for (const QString& keyword : row.keywords) {
+            if (!keywordMatches(keyword, text, words))
+                continue;
+            if (m_exists(row.symbol))
+                return row.symbol;
+            break; // the row's symbol cannot be drawn: try the next row
+        }
+    }
+
+    const QString category = inferredCategory(key);
+    const QString domain = CategorySymbolTable::domainSymbols().value(category);
+    if (!domain.isEmpty() && m_exists(domain))
+        return domain;
+    return CategorySymbolTable::fallbackSymbol();
+}
+
+QString CategoryIconManager::inferredCategory(const QString& key) const
+{
+    CategoryInference inference;
+    {
+        std::lock_guard guard(m_inferenceLock);
+        inference = m_inference;
+    }
+    if (!inference)
+        return QStringLiteral("general");
+    const QString category = inference(foldCaseAndDiacritics(key));
+    return category.isEmpty() ? QStringLiteral("general") : category;
+}
+
+} // namespace kestrum

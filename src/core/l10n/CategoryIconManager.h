@@ -1,0 +1,75 @@
+#pragma once
+
+#include "StringMapDefaults.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <mutex>
+
+namespace kestrum {
+
+class UserDefaults;
+
+// Which symbol stands for a category: the user's own choice when it names a
+// symbol we can draw, else the first keyword row that matches the name, else
+// the symbol of the category the name is inferred to belong to, else
+// "folder.fill". Results are cached per lower-cased name for the whole run.
+//
+// symbol() and autoSymbol() may be called from any thread; setSymbol() from
+// the interface thread.
+class CategoryIconManager {
+public:
+    // Gets the name lower-cased and folded (case and diacritics, current
+    // locale); returns a category key such as "code" or "travel", or an empty
+    // text for none. It is called from whatever thread asks for a symbol, at
+    // most once per name and run, and must be safe to call from any thread.
+    using CategoryInference = std::function<QString(const QString& foldedName)>;
+    // Whether a symbol of that name can be drawn.
+    using SymbolExistence = std::function<bool(const QString& symbol)>;
+
+    static QString defaultsKey(); // "kestrum_category_icons"
+
+    // Over UserDefaults::shared() and the glyph table (SymbolGlyphs).
+    // Until setCategoryInference() is called every name infers as "general".
+    static CategoryIconManager& shared();
+
+    explicit CategoryIconManager(UserDefaults& defaults, SymbolExistence exists = {});
+    CategoryIconManager(const CategoryIconManager&) = delete;
+    CategoryIconManager& operator=(const CategoryIconManager&) = delete;
+
+    // Set it before the first symbol is asked for: automatic results are
+    // computed once per name and never recomputed.
+    void setCategoryInference(CategoryInference inference);
+
+    // Never empty.
+    QString symbol(const QString& name);
+    // The automatic symbol, ignoring the user's choice. Never empty.
+    QString autoSymbol(const QString& name);
+    // The user's symbol for the category, stored as given; an empty symbol
+    // clears it. Bumps ColorVersion so views redraw.
+    void setSymbol(const QString& symbol, const QString& name);
+
+    static const QStringList& pickerSymbols();
+
+private:
+    StringMap storage() const;
+    void save(const StringMap& map);
+    QString resolve(const QString& key) const;
+    QString resolveAuto(const QString& key) const;
+    QString inferredCategory(const QString& key) const;
+
+    UserDefaults& m_defaults;
+    SymbolExistence m_exists;
+
+    mutable std::mutex m_inferenceLock;
+    CategoryInference m_inference;
+
+    std::mutex m_cacheLock;
+    QHash<QString, QString> m_symbolCache;
+    std::mutex m_autoCacheLock;
+    QHash<QString, QString> m_autoSymbolCache;
+};
+
+} // namespace kestrum

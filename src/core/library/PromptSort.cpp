@@ -1,0 +1,49 @@
+#include "PromptSort.h"
+
+namespace kestrum {
+
+const QList<PromptSort>& allPromptSorts()
+{
+    static const QList<PromptSort> all{PromptSort::newest, PromptSort::oldest, PromptSort::rating,
+                                       PromptSort::mostUsed};
+    return all;
+}
+
+QString rawValue(PromptSort sort)
+{
+    switch (sort) {
+    case PromptSort::newest: return QStringLiteral("newest");
+    case PromptSort::oldest: return QStringLiteral("oldest");
+    case PromptSort::rating: return QStringLiteral("rating");
+    case PromptSort::mostUsed: return QStringLiteral("mostUsed");
+    }
+    return QStringLiteral("newest");
+}
+
+std::optional<PromptSort> promptSortFromRaw(QStringView raw)
+{
+    for (PromptSort sort : allPromptSorts()) {
+        if (raw == rawValue(sort))
+            return sort;
+    }
+    return std::nullopt;
+}
+
+bool comesBefore(PromptSort sort, const PromptSortKey& a, const PromptSortKey& b)
+{
+    switch (sort) {
+    case PromptSort::newest: return a.createdAt > b.createdAt;
+    case PromptSort::oldest: return a.createdAt < b.createdAt;
+    case PromptSort::rating:
+        if (a.rating != b.rating)
+            return a.rating > b.rating;
+        return a.createdAt > b.createdAt;
+    case PromptSort::mostUsed:
+        if (a.clickCount != b.clickCount)
+            return a.clickCount > b.clickCount;
+        return a.createdAt > b.createdAt;
+    }
+    return false;
+}
+
+} // namespace kestrum

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <optional>
+
+namespace kestrum {
+
+// Names are equal when they are the same text to a reader: canonically
+// equivalent Unicode (a precomposed "é" and "e" with a combining accent) is
+// equal; letter case counts.
+bool sameText(QStringView a, QStringView b);
+// Both absent, or both present and the same text; absent never equals "".
+bool sameText(const std::optional<QString>& a, const std::optional<QString>& b);
+// Same length and the same text at every position.
+bool sameTexts(const QStringList& a, const QStringList& b);
+
+// The form under which equal texts hash alike (NFC).
+QString canonicalText(const QString& text);
+
+} // namespace kestrum

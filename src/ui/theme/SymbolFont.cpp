@@ -1,0 +1,62 @@
+#include "SymbolFont.h"
+
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QLoggingCategory>
+
+namespace kestrum {
+namespace {
+
+Q_LOGGING_CATEGORY(lcSymbols, "kestrum.symbols")
+
+QString loadFamily()
+{
+    const QString path = SymbolFont::installedPath();
+    if (QFileInfo::exists(path)) {
+        const int id = QFontDatabase::addApplicationFont(path);
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (id >= 0 && !families.isEmpty())
+            return families.first();
+        qCWarning(lcSymbols) << "cannot load the symbol font" << path << "- symbols are not drawn";
+        return {};
+    }
+    qCWarning(lcSymbols) << "symbol font missing at" << path
+                         << "(package fonts-material-design-icons-iconfont) - symbols are not drawn";
+    return {};
+}
+
+const QString& loadedFamily()
+{
+    static const QString family = loadFamily();
+    return family;
+}
+
+} // namespace
+
+QString SymbolFont::installedPath()
+{
+    return QStringLiteral(
+        "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
+}
+
+bool SymbolFont::isAvailable()
+{
+    return !loadedFamily().isEmpty();
+}
+
+QString SymbolFont::family()
+{
+    return loadedFamily();
+}
+
+QFont SymbolFont::font(int pixelSize)
+{
+    QFont f(loadedFamily());
+    f.setPixelSize(qMax(1, pixelSize));
+    // Never draw some other font's glyph for a code point we did not ask for.
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferAntialias));
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+} // namespace kestrum

@@ -1,0 +1,156 @@
+#include "TagChip.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+namespace kestrum {
+namespace {
+
+constexpr qreal kSpacing = 3.0;
+const QString kHash = QStringLiteral("#");
+
+} // namespace
+
+TagChip::TagChip(const QString& name, const QColor& color, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_name(name)
+    , m_color(color)
+{
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (m_action)
+            m_action();
+    });
+    updateInteraction();
+}
+
+void TagChip::setColor(const QColor& color)
+{
+    m_color = color;
+    update();
+}
+
+void TagChip::setActive(bool active)
+{
+    if (m_active == active)
+        return;
+    m_active = active;
+    update();
+}
+
+void TagChip::setPadding(qreal horizontal, qreal vertical)
+{
+    m_hPadding = horizontal;
+    m_vPadding = vertical;
+    updateGeometry();
+    update();
+}
+
+void TagChip::setAction(std::function<void()> action)
+{
+    m_action = std::move(action);
+    updateInteraction();
+}
+
+void TagChip::setAccessibilityName(const std::optional<QString>& name)
+{
+    m_accessibilityName = name;
+    updateInteraction();
+}
+
+void TagChip::updateInteraction()
+{
+    const bool button = bool(m_action);
+    setAttribute(Qt::WA_TransparentForMouseEvents, !button);
+    setFocusPolicy(button ? Qt::StrongFocus : Qt::NoFocus);
+    setCursor(button ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setAccessibleName(button ? m_accessibilityName.value_or(m_name) : QString());
+}
+
+QFont TagChip::hashFont() const
+{
+    QFont f = font();
+    f.setWeight(QFont::Black);
+    return f;
+}
+
+qreal TagChip::nameWidthAvailable() const
+{
+    const qreal hash = QFontMetricsF(hashFont()).horizontalAdvance(kHash);
+    return width() - 2 * m_hPadding - hash - kSpacing;
+}
+
+QString TagChip::shownName() const
+{
+    const QFontMetricsF metrics(font());
+    return metrics.elidedText(m_name, Qt::ElideRight, qMax<qreal>(0, nameWidthAvailable()));
+}
+
+QSize TagChip::sizeHint() const
+{
+    const QFontMetricsF name(font());
+    const QFontMetricsF hash(hashFont());
+    const qreal w = 2 * m_hPadding + hash.horizontalAdvance(kHash) + kSpacing + name.horizontalAdvance(m_name);
+    const qreal h = 2 * m_vPadding + qMax(name.height(), hash.height());
+    return QSize(int(std::ceil(w)), int(std::ceil(h)));
+}
+
+QSize TagChip::minimumSizeHint() const
+{
+    // Room for "#" and an ellipsis.
+    const QFontMetricsF name(font());
+    const QFontMetricsF hash(hashFont());
+    const qreal w = 2 * m_hPadding + hash.horizontalAdvance(kHash) + kSpacing
+        + name.horizontalAdvance(QStringLiteral("…"));
+    return QSize(int(std::ceil(w)), sizeHint().height());
+}
+
+void TagChip::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        updateGeometry();
+    QAbstractButton::changeEvent(event);
+}
+
+void TagChip::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+
+    const QRectF area = rect();
+    QPainterPath capsule;
+    const qreal radius = area.height() / 2.0;
+    capsule.addRoundedRect(area, radius, radius);
+    QColor fill = m_color;
+    if (!m_active)
+        fill.setAlphaF(m_color.alphaF() * 0.1f);
+    painter.fillPath(capsule, fill);
+
+    const QColor textColor = m_active ? QColor(Qt::white) : m_color;
+    painter.setPen(textColor);
+
+    const QFontMetricsF hashMetrics(hashFont());
+    const QFontMetricsF nameMetrics(font());
+    const qreal baseline = area.center().y()
+        + (qMax(nameMetrics.ascent(), hashMetrics.ascent()) - qMax(nameMetrics.descent(), hashMetrics.descent())) / 2.0;
+
+    qreal x = m_hPadding;
+    painter.setFont(hashFont());
+    painter.drawText(QPointF(x, baseline), kHash);
+    x += hashMetrics.horizontalAdvance(kHash) + kSpacing;
+
+    painter.setFont(font());
+    painter.drawText(QPointF(x, baseline), shownName());
+
+    if (hasFocus()) {
+        QPen focus(palette().color(QPalette::Highlight), 1.5);
+        painter.setPen(focus);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(area.adjusted(0.75, 0.75, -0.75, -0.75), radius - 0.75, radius - 0.75);
+    }
+}
+
+} // namespace kestrum

@@ -1,0 +1,36 @@
+#include "core/library/SameText.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrum;
+
+TEST(SameText, CanonicalEquivalenceButNotCase)
+{
+    const struct {
+        QString a;
+        QString b;
+        bool same;
+    } table[] = {
+        {"", "", true},
+        {"code", "code", true},
+        {"code", "Code", false},
+        {QString::fromUtf8("\xC3\xA9"), QString::fromUtf8("e\xCC\x81"), true},   // é, e + combining acute
+        {QString::fromUtf8("\xC3\xA9"), QString::fromUtf8("\xC3\x89"), false},   // é, É
+        {QString::fromUtf8("\xC3\xA9"), "e", false},
+        {QString::fromUtf8("\xEF\xAC\x81"), "fi", false},                          // ligature: compatibility only
+        {QString::fromUtf8("\xE2\x84\xAB"), QString::fromUtf8("\xC3\x85"), true}, // Angstrom sign, Å
+    };
+    for (const auto& row : table)
+        EXPECT_EQ(sameText(QStringView(row.a), QStringView(row.b)), row.same) << row.a.toStdString();
+}
+
+TEST(SameText, OptionalsAndLists)
+{
+    const std::optional<QString> none;
+    EXPECT_TRUE(sameText(none, none));
+    EXPECT_FALSE(sameText(none, std::optional<QString>(QString())));
+    EXPECT_TRUE(sameText(std::optional<QString>(QString()), std::optional<QString>("")));
+    EXPECT_TRUE(sameTexts({"a", QString::fromUtf8("\xC3\xA9")}, {"a", QString::fromUtf8("e\xCC\x81")}));
+    EXPECT_FALSE(sameTexts({"a", "b"}, {"b", "a"}));
+    EXPECT_FALSE(sameTexts({"a"}, {"a", "a"}));
+}
