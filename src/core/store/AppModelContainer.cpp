@@ -45,7 +45,11 @@ bool configure(Database& db, QString* error)
     }
     // With WAL, NORMAL never corrupts the store; only the last commits before
     // a power loss can be lost, and each save no longer waits for a disk sync.
-    return db.exec("PRAGMA synchronous = NORMAL", error);
+    if (!db.exec("PRAGMA synchronous = NORMAL", error))
+        return false;
+    // Savepoint journals of grouped writes stay in memory, and a larger page
+    // cache keeps the id indexes of a big library from being re-read.
+    return db.exec("PRAGMA temp_store = MEMORY; PRAGMA cache_size = -32768", error);
 }
 
 } // namespace

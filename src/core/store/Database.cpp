@@ -12,6 +12,10 @@ Database::Database(sqlite3* db)
 
 Database::~Database()
 {
+    for (const std::vector<sqlite3_stmt*>& list : std::as_const(m_idle)) {
+        for (sqlite3_stmt* stmt : list)
+            sqlite3_finalize(stmt);
+    }
     if (m_db)
         sqlite3_close_v2(m_db);
 }
@@ -51,14 +55,38 @@ bool Database::exec(const char* sql, QString* error)
 
 Statement Database::prepare(const char* sql)
 {
-    sqlite3_stmt* stmt = nullptr;
-    const int rc = sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
-        sqlite3_finalize(stmt);
-        return Statement(m_db, nullptr, message);
+    auto idle = m_idle.find(QByteArray::fromRawData(sql, qsizetype(qstrlen(sql))));
+    if (idle != m_idle.end() && !idle->empty()) {
+        sqlite3_stmt* stmt = idle->back();
+        idle->pop_back();
+        return Statement(this, m_db, stmt, {});
     }
-    return Statement(m_db, stmt, {});
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK || !stmt) {
+        const QString message = rc != SQLITE_OK ? QString::fromUtf8(sqlite3_errmsg(m_db))
+                                                : QStringLiteral("empty SQL statement");
+        sqlite3_finalize(stmt);
+        return Statement(this, m_db, nullptr, message);
+    }
+    return Statement(this, m_db, stmt, {});
+}
+
+void Database::recycle(sqlite3_stmt* stmt)
+{
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    m_idle[QByteArray(sqlite3_sql(stmt))].push_back(stmt);
+}
+
+bool Database::run(const char* sql, QString* error)
+{
+    Statement st = prepare(sql);
+    if (st.run())
+        return true;
+    if (error)
+        *error = st.errorMessage();
+    return false;
 }
 
 bool Database::transaction(const std::function<bool()>& work, QString* error)
@@ -67,17 +95,19 @@ bool Database::transaction(const std::function<bool()>& work, QString* error)
     const QByteArray savepoint = "sp" + QByteArray::number(m_depth);
     const bool outermost = m_depth == 0;
     QString beginError;
-    if (!exec(outermost ? "BEGIN IMMEDIATE" : ("SAVEPOINT " + savepoint).constData(), &beginError)) {
+    if (!run(outermost ? "BEGIN IMMEDIATE" : ("SAVEPOINT " + savepoint).constData(), &beginError)) {
         if (error)
             *error = beginError;
         return false;
     }
 
     auto rollback = [&] {
-        if (outermost)
-            exec("ROLLBACK");
-        else
-            exec(("ROLLBACK TO " + savepoint + "; RELEASE " + savepoint).constData());
+        if (outermost) {
+            run("ROLLBACK", nullptr);
+        } else {
+            run(("ROLLBACK TO " + savepoint).constData(), nullptr);
+            run(("RELEASE " + savepoint).constData(), nullptr);
+        }
     };
 
     ++m_depth;
@@ -96,7 +126,7 @@ bool Database::transaction(const std::function<bool()>& work, QString* error)
         return false;
     }
     QString commitError;
-    if (!exec(outermost ? "COMMIT" : ("RELEASE " + savepoint).constData(), &commitError)) {
+    if (!run(outermost ? "COMMIT" : ("RELEASE " + savepoint).constData(), &commitError)) {
         rollback();
         if (error)
             *error = commitError;

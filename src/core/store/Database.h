@@ -2,9 +2,12 @@
 
 #include "Statement.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 
@@ -27,7 +30,9 @@ public:
 
     // Runs fixed SQL text (schema, pragmas). Never pass text built from data.
     bool exec(const char* sql, QString* error = nullptr);
-    // Prepares fixed SQL text with `?` placeholders for the values.
+    // Prepares fixed SQL text with `?` placeholders for the values. Finished
+    // statements are kept and handed out again for the same text, so a
+    // repeated write does not parse its SQL again.
     Statement prepare(const char* sql);
 
     // Runs `work` inside a transaction and commits when it returns true; rolls
@@ -46,9 +51,13 @@ public:
     sqlite3* handle() const { return m_db; }
 
 private:
+    friend class Statement;
     explicit Database(sqlite3* db);
+    bool run(const char* sql, QString* error);
+    void recycle(sqlite3_stmt* stmt);
 
     sqlite3* m_db = nullptr;
+    QHash<QByteArray, std::vector<sqlite3_stmt*>> m_idle;
     int m_depth = 0;
     std::function<void()> m_onCommit;
 };

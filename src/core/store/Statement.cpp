@@ -1,12 +1,15 @@
 #include "Statement.h"
 
+#include "Database.h"
+
 #include <sqlite3.h>
 #include <utility>
 
 namespace kestrum {
 
-Statement::Statement(sqlite3* db, sqlite3_stmt* stmt, QString prepareError)
-    : m_db(db)
+Statement::Statement(Database* owner, sqlite3* db, sqlite3_stmt* stmt, QString prepareError)
+    : m_owner(owner)
+    , m_db(db)
     , m_stmt(stmt)
     , m_error(std::move(prepareError))
 {
@@ -14,12 +17,23 @@ Statement::Statement(sqlite3* db, sqlite3_stmt* stmt, QString prepareError)
 
 Statement::~Statement()
 {
-    if (m_stmt)
+    release();
+}
+
+void Statement::release()
+{
+    if (!m_stmt)
+        return;
+    if (m_owner)
+        m_owner->recycle(m_stmt);
+    else
         sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : m_db(std::exchange(other.m_db, nullptr))
+    : m_owner(std::exchange(other.m_owner, nullptr))
+    , m_db(std::exchange(other.m_db, nullptr))
     , m_stmt(std::exchange(other.m_stmt, nullptr))
     , m_error(std::move(other.m_error))
     , m_bindFailed(std::exchange(other.m_bindFailed, false))
@@ -29,8 +43,8 @@ Statement::Statement(Statement&& other) noexcept
 Statement& Statement::operator=(Statement&& other) noexcept
 {
     if (this != &other) {
-        if (m_stmt)
-            sqlite3_finalize(m_stmt);
+        release();
+        m_owner = std::exchange(other.m_owner, nullptr);
         m_db = std::exchange(other.m_db, nullptr);
         m_stmt = std::exchange(other.m_stmt, nullptr);
         m_error = std::move(other.m_error);
@@ -209,7 +223,8 @@ QDateTime Statement::dateTime(int column) const
 {
     if (isNull(column))
         return {};
-    return QDateTime::fromMSecsSinceEpoch(integer(column));
+    // UTC: converting to local time costs a time-zone lookup per value.
+    return QDateTime::fromMSecsSinceEpoch(integer(column), Qt::UTC);
 }
 
 QString Statement::errorMessage() const

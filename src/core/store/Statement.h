@@ -13,11 +13,14 @@ namespace kestrum {
 
 // One prepared SQLite statement. Values only ever reach SQL through the bind
 // calls (indices start at 1); SQL text is never built from data.
-// Made by Database::prepare; finalised when destroyed. Move-only.
+// Made by Database::prepare; when destroyed it is reset and handed back to
+// its database for reuse. Move-only; must not outlive its database.
 //
 // The store's value formats live here so every table uses the same ones:
 // UUIDs as upper-case hyphenated text, dates as milliseconds since the Unix
 // epoch (UTC), absent optionals as NULL.
+class Database;
+
 class Statement {
 public:
     enum class Step { Row, Done, Error };
@@ -70,9 +73,11 @@ public:
 
 private:
     friend class Database;
-    Statement(sqlite3* db, sqlite3_stmt* stmt, QString prepareError);
+    Statement(Database* owner, sqlite3* db, sqlite3_stmt* stmt, QString prepareError);
     void noteBind(int rc);
+    void release();
 
+    Database* m_owner = nullptr;
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
     QString m_error;
