@@ -14,6 +14,12 @@ struct TitleCase {
     QString title;
 };
 
+void PrintTo(const TitleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+
 const QString ellipsis = QString(QChar(0x2026));
 
 class TitleTest : public ::testing::TestWithParam<TitleCase> {};
