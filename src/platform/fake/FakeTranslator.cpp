@@ -1,6 +1,5 @@
 #include "FakeTranslator.h"
 
-#include <chrono>
 
 namespace kestrum {
 
@@ -56,13 +55,6 @@ void FakeTranslator::releaseWaiting()
     m_changed.notify_all();
 }
 
-bool FakeTranslator::waitForCalls(int count, int timeoutMs) const
-{
-    std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                              [&] { return m_calls.size() >= count; });
-}
-
 TranslationAvailability FakeTranslator::availability(const QString& source, const QString& target) const
 {
     std::lock_guard lock(m_mutex);
@@ -75,7 +67,6 @@ TranslatorReply FakeTranslator::translate(const QStringList& texts, const QStrin
 {
     std::unique_lock lock(m_mutex);
     m_calls.append({source, target, texts});
-    m_changed.notify_all();
 
     TranslatorReply reply;
     if (m_delayed) {

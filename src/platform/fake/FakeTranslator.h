@@ -33,7 +33,6 @@ public:
     void setFailOnStop(bool fail);
     // Lets every call waiting now go on.
     void releaseWaiting();
-    bool waitForCalls(int count, int timeoutMs) const;
 
     TranslationAvailability availability(const QString& source, const QString& target) const override;
     TranslatorReply translate(const QStringList& texts, const QString& source, const QString& target,
