@@ -39,67 +39,38 @@ QList<QUuid> SemanticSearchService::search(const QString& rawQuery, const QList<
     const qsizetype dimensions = queryVector->size();
     const double queryNorm = std::sqrt(sumOfSquares(queryVector->constData(), dimensions));
 
-    // Entries of prompts that are not in this search go at its end; this
-    // search marks the ones it meets.
-    const quint64 searchNumber = ++m_searchCounter;
-
     struct Hit {
         double score;
         qsizetype position;
-        QUuid id;
     };
     QList<Hit> hits;
-
-    for (qsizetype position = 0; position < items.size(); ++position) {
-        const SemanticSearchItem& item = items[position];
-        SentenceVector vector;
-        double norm = 0;
-        bool cached = false;
-        {
-            std::lock_guard lock(m_mutex);
-            auto it = m_cache.find(item.id);
-            if (it != m_cache.end()) {
-                it->lastSearch = searchNumber;
-                if (it->textRevision == item.textRevision) {
-                    if (it->language != language)
-                        continue;
-                    vector = it->vector;
-                    norm = it->norm;
-                    cached = true;
-                } else {
-                    m_cache.erase(it); // made from an older text
-                }
-            }
-        }
-        if (!cached) {
-            const QString text = (item.title + QLatin1Char(' ') + item.providerText + QLatin1Char(' ') + item.ocrText)
-                                     .trimmed();
-            if (text.isEmpty())
-                continue;
-            if (languageOf(text) != language)
-                continue;
-            auto made = m_embedder.vector(text, language);
-            if (!made)
-                continue;
-            vector = std::move(*made);
-            norm = std::sqrt(sumOfSquares(vector.constData(), vector.size()));
-            std::lock_guard lock(m_mutex);
-            m_cache.insert(item.id, {item.textRevision, language, vector, norm, searchNumber});
-        }
+    const double* queryData = queryVector->constData();
+    auto keep = [&](qsizetype position, const SentenceVector& vector, double norm) {
         if (vector.size() != dimensions || !(queryNorm * norm > 0))
-            continue;
-        const double score = dotProduct(queryVector->constData(), vector.constData(), dimensions) / (queryNorm * norm);
+            return;
+        const double score = dotProduct(queryData, vector.constData(), dimensions) / (queryNorm * norm);
         if (score >= minimumScore)
-            hits.append({score, position, item.id});
+            hits.append({score, position});
+    };
+
+    // Cached vectors are scored during the scan; the missing ones are made
+    // here, outside the cache's lock.
+    const QList<qsizetype> missing = m_cache.scan(items, language, keep);
+    for (const qsizetype position : missing) {
+        const SemanticSearchItem& item = items[position];
+        const QString text =
+            (item.title + QLatin1Char(' ') + item.providerText + QLatin1Char(' ') + item.ocrText).trimmed();
+        if (text.isEmpty() || languageOf(text) != language)
+            continue;
+        auto made = m_embedder.vector(text, language);
+        if (!made)
+            continue;
+        const double norm = std::sqrt(sumOfSquares(made->constData(), made->size()));
+        m_cache.store(item.id, item.textRevision, language, *made, norm);
+        keep(position, *made, norm);
     }
 
-    {
-        std::lock_guard lock(m_mutex);
-        m_cache.removeIf([searchNumber](QHash<QUuid, CachedVector>::iterator entry) {
-            return entry->lastSearch < searchNumber;
-        });
-    }
-
+    // Best first; equal scores in the order of the list.
     const qsizetype count = qMin<qsizetype>(maxResults, hits.size());
     std::partial_sort(hits.begin(), hits.begin() + count, hits.end(), [](const Hit& a, const Hit& b) {
         return a.score != b.score ? a.score > b.score : a.position < b.position;
@@ -107,7 +78,7 @@ QList<QUuid> SemanticSearchService::search(const QString& rawQuery, const QList<
     QList<QUuid> ids;
     ids.reserve(count);
     for (qsizetype i = 0; i < count; ++i)
-        ids << hits[i].id;
+        ids << items[hits[i].position].id;
     return ids;
 }
 
@@ -118,7 +89,6 @@ QFuture<QList<QUuid>> SemanticSearchService::searchAsync(const QString& query, Q
 
 qsizetype SemanticSearchService::cachedVectorCount() const
 {
-    std::lock_guard lock(m_mutex);
     return m_cache.size();
 }
 

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "SemanticVectorCache.h"
 #include "platform/SentenceEmbedder.h"
 
 #include <QFuture>
-#include <QHash>
 #include <QList>
 #include <QUuid>
-#include <atomic>
-#include <mutex>
 
 namespace kestrum {
 
@@ -47,23 +45,13 @@ public:
     qsizetype cachedVectorCount() const;
 
 private:
-    struct CachedVector {
-        quint64 textRevision = 0;
-        QString language;
-        SentenceVector vector;
-        double norm = 0;
-        quint64 lastSearch = 0;
-    };
-
     QString languageOf(const QString& text) const;
 
     AILanguageSupportService& m_languages;
     const SentenceEmbedder& m_embedder;
     const LanguageRecognizer& m_recognizer;
 
-    mutable std::mutex m_mutex;
-    QHash<QUuid, CachedVector> m_cache;
-    std::atomic<quint64> m_searchCounter{0};
+    SemanticVectorCache m_cache;
 };
 
 } // namespace kestrum

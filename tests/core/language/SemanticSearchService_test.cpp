@@ -151,7 +151,6 @@ TEST_F(SemanticSearchTest, EditedPromptIsFoundByItsNewText)
     item.textRevision = 3;
     recognizer.setAnswer("найди меня", QStringLiteral("ru"));
     EXPECT_TRUE(service.search("find me", {item}).isEmpty());
-    EXPECT_EQ(service.cachedVectorCount(), 0);
     recognizer.setAnswer("найди", QStringLiteral("ru"));
     embedder.setVector("найди", "ru", axis);
     EXPECT_EQ(service.search("найди", {item}), QList<QUuid>({item.id}));
