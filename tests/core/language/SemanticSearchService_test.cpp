@@ -136,6 +136,26 @@ TEST_F(SemanticSearchTest, VectorsAreCachedAndPrunedToTheLatestList)
     EXPECT_EQ(service.cachedVectorCount(), 0);
 }
 
+TEST_F(SemanticSearchTest, ReorderedOrRepeatedListsReuseTheVectors)
+{
+    const SemanticSearchItem a = prompt("a", axis);
+    const SemanticSearchItem b = prompt("b", axis);
+    const SemanticSearchItem c = prompt("c", atThreshold);
+    EXPECT_EQ(service.search("find me", {a, b, c}), QList<QUuid>({a.id, b.id, c.id}));
+    const int calls = embedder.vectorCalls();
+
+    // Equal scores follow the new order; nothing is embedded again.
+    EXPECT_EQ(service.search("find me", {c, b, a}), QList<QUuid>({b.id, a.id, c.id}));
+    EXPECT_EQ(service.search("find me", {c, b, a}), QList<QUuid>({b.id, a.id, c.id}));
+    EXPECT_EQ(embedder.vectorCalls(), calls + 2);
+
+    // A prompt listed twice is scored at least once and breaks nothing.
+    const QList<QUuid> twice = service.search("find me", {a, a, b});
+    EXPECT_EQ(twice.first(), a.id);
+    EXPECT_TRUE(twice.contains(b.id));
+    EXPECT_EQ(service.cachedVectorCount(), 2);
+}
+
 TEST_F(SemanticSearchTest, EditedPromptIsFoundByItsNewText)
 {
     SemanticSearchItem item = prompt("old text", orthogonal, 1);

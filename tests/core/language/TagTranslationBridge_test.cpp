@@ -57,6 +57,22 @@ TEST_F(BridgeTest, BatchesEveryQueuedTextOfTheHeadsPair)
     EXPECT_EQ(calls[1].texts, QStringList({"c"}));
 }
 
+TEST_F(BridgeTest, LongQueuesGoInBatchesOfTheLimit)
+{
+    auto o = options();
+    o.maxBatchSize = 2;
+    TagTranslationBridge bridge(translator, o);
+    QList<Answer> answers;
+    for (const char* text : {"a", "b", "c"})
+        answers << bridge.request(text, "en", "es");
+    for (const Answer& answer : answers)
+        EXPECT_TRUE(resultOf(answer).has_value());
+    const QList<FakeTranslator::Call> calls = translator.calls();
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0].texts, QStringList({"a", "b"}));
+    EXPECT_EQ(calls[1].texts, QStringList({"c"}));
+}
+
 TEST_F(BridgeTest, StrictHeadOfQueueOrderAfterABatchInFlight)
 {
     translator.setDelayed(true);
