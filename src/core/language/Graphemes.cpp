@@ -54,8 +54,7 @@ qsizetype walk(const QString& text, qsizetype limit, qsizetype* endOffset)
     }
     if (endOffset)
         *endOffset = position;
-    // Let go of the alias before `text` can go away.
-    it->setText(icu::UnicodeString());
+    // The iterator still refers to `alias`; every walk sets new text first.
     return count;
 }
 
