@@ -1,6 +1,8 @@
+#include "core/store/AppModelContainer.h"
 #include "ui/shell/PlaceholderWindow.h"
 
 #include <QApplication>
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -12,6 +14,13 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Kestrum"));
     QApplication::setApplicationName(QStringLiteral("Kestrum"));
     QApplication::setApplicationVersion(QStringLiteral(KESTRUM_VERSION));
+
+    // Without its store the application cannot do anything useful.
+    QString error;
+    if (!kestrum::AppModelContainer::openShared(&error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(kestrum::AppModelContainer::failureMessage(error)));
+        return 1;
+    }
 
     kestrum::PlaceholderWindow window;
     window.show();

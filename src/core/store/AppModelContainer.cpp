@@ -1,0 +1,128 @@
+#include "AppModelContainer.h"
+
+#include "DataLocations.h"
+#include "Database.h"
+#include "PrivateFiles.h"
+#include "StoreSchema.h"
+
+#include <QFileInfo>
+#include <cstdio>
+#include <cstdlib>
+
+namespace kestrum {
+namespace {
+
+// Reads every page once, so a damaged file is refused before anything is
+// written to it.
+bool checkIntegrity(Database& db, QString* error)
+{
+    Statement st = db.prepare("PRAGMA quick_check");
+    if (st.step() != Statement::Step::Row) {
+        *error = st.errorMessage();
+        return false;
+    }
+    const QString verdict = st.text(0).replace(QLatin1Char('\n'), QLatin1String("; "));
+    if (verdict != QLatin1String("ok")) {
+        *error = QStringLiteral("database disk image is malformed (%1)").arg(verdict.left(200));
+        return false;
+    }
+    return true;
+}
+
+bool configure(Database& db, QString* error)
+{
+    if (db.isReadOnly()) {
+        *error = QStringLiteral("the store file is read-only");
+        return false;
+    }
+    if (!db.exec("PRAGMA foreign_keys = ON", error))
+        return false;
+    Statement wal = db.prepare("PRAGMA journal_mode = WAL");
+    if (wal.step() != Statement::Step::Row || wal.text(0) != QLatin1String("wal")) {
+        *error = wal.errorMessage().isEmpty() ? QStringLiteral("cannot switch the store to WAL mode")
+                                              : wal.errorMessage();
+        return false;
+    }
+    // With WAL, NORMAL never corrupts the store; only the last commits before
+    // a power loss can be lost, and each save no longer waits for a disk sync.
+    if (!db.exec("PRAGMA synchronous = NORMAL", error))
+        return false;
+    // Savepoint journals of grouped writes stay in memory, and a larger page
+    // cache keeps the id indexes of a big library from being re-read.
+    return db.exec("PRAGMA temp_store = MEMORY; PRAGMA cache_size = -32768", error);
+}
+
+} // namespace
+
+AppModelContainer::AppModelContainer(std::unique_ptr<Database> db, const QString& path)
+    : m_db(std::move(db))
+    , m_context(std::make_unique<ModelContext>(*m_db))
+    , m_path(path)
+{
+    m_db->setCommitCallback([this] { emit changed(); });
+}
+
+AppModelContainer::~AppModelContainer()
+{
+    m_db->setCommitCallback({});
+}
+
+std::unique_ptr<AppModelContainer> AppModelContainer::open(const QString& path, QString* error)
+{
+    QString reason;
+    auto failed = [&](const QString& why) {
+        if (error)
+            *error = QStringLiteral("%1 (%2)").arg(why, path);
+        return nullptr;
+    };
+
+    const QFileInfo info(path);
+    if (!PrivateFiles::ensureDirectory(info.absolutePath(), &reason))
+        return failed(reason);
+    if (!info.exists() && !info.isSymLink() && !PrivateFiles::createEmptyFile(path, &reason))
+        return failed(reason);
+
+    std::unique_ptr<Database> db = Database::open(path, false, &reason);
+    if (!db)
+        return failed(reason);
+    // Everything before configure() only reads, so a refused file stays as it was.
+    if (!checkIntegrity(*db, &reason) || !StoreSchema::isCompatible(*db, &reason) || !configure(*db, &reason)
+        || !StoreSchema::migrate(*db, &reason))
+        return failed(reason);
+    db->checkpointOnClose(true);
+    return std::unique_ptr<AppModelContainer>(new AppModelContainer(std::move(db), path));
+}
+
+namespace {
+std::unique_ptr<AppModelContainer>& sharedSlot()
+{
+    static std::unique_ptr<AppModelContainer> instance;
+    return instance;
+}
+} // namespace
+
+AppModelContainer* AppModelContainer::openShared(QString* error)
+{
+    std::unique_ptr<AppModelContainer>& slot = sharedSlot();
+    if (!slot)
+        slot = open(DataLocations::storeFile(), error);
+    return slot.get();
+}
+
+AppModelContainer& AppModelContainer::shared()
+{
+    QString error;
+    AppModelContainer* container = openShared(&error);
+    if (!container) {
+        std::fprintf(stderr, "%s\n", failureMessage(error).toLocal8Bit().constData());
+        std::exit(1);
+    }
+    return *container;
+}
+
+QString AppModelContainer::failureMessage(const QString& error)
+{
+    return QStringLiteral("Failed to initialize ModelContainer: ") + error;
+}
+
+} // namespace kestrum

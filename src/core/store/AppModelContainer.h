@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ModelContext.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+namespace kestrum {
+
+class Database;
+
+// The persistent store of the process: one SQLite file holding the prompts,
+// their tag records and versions. Opening checks the file (a file that is not
+// SQLite or is damaged is refused and left exactly as it was; nothing is ever
+// re-created over it), turns on WAL and foreign keys and applies the schema
+// migrations. Records are read and written through mainContext() on the main
+// thread; changed() follows every commit, which is how views learn of saves
+// made elsewhere (a capture, a migration).
+class AppModelContainer : public QObject {
+    Q_OBJECT
+public:
+    ~AppModelContainer() override;
+
+    // Opens (or creates, folder 0700 and file 0600) the store at `path`.
+    // On failure returns null with the reason in `error`.
+    static std::unique_ptr<AppModelContainer> open(const QString& path, QString* error);
+
+    // The process-wide store at DataLocations::storeFile(), opened on the
+    // first call. Returns null with the reason when it cannot be opened; the
+    // launch code then ends the process with failureMessage(error).
+    static AppModelContainer* openShared(QString* error);
+    // The process-wide store; opens it if needed. When it cannot be opened the
+    // process ends here with failureMessage() on stderr and exit code 1.
+    static AppModelContainer& shared();
+
+    // "Failed to initialize ModelContainer: " followed by the error.
+    static QString failureMessage(const QString& error);
+
+    QString path() const { return m_path; }
+    ModelContext& mainContext() { return *m_context; }
+
+signals:
+    // After every committed write (once per outermost transaction).
+    void changed();
+
+private:
+    AppModelContainer(std::unique_ptr<Database> db, const QString& path);
+
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<ModelContext> m_context;
+    QString m_path;
+};
+
+} // namespace kestrum

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace kestrum {
+
+// Where the library lives: $XDG_DATA_HOME/Kestrum (default
+// ~/.local/share/Kestrum) holding store.sqlite, the Data folder of prompt
+// files and the Backups folder.
+class DataLocations {
+public:
+    static QString root();
+    static QString storeFile();
+    static QString dataFolder();
+};
+
+} // namespace kestrum

@@ -1,0 +1,236 @@
+#include "FileStorageManager.h"
+
+#include "DataLocations.h"
+#include "PrivateFiles.h"
+#include "PromptFileNames.h"
+#include "PromptImageEncoder.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMutexLocker>
+#include <QStringDecoder>
+
+namespace kestrum {
+namespace {
+
+// QCache counts cost in whole units; kibibytes keep the numbers in range.
+qsizetype kib(qint64 bytes)
+{
+    return qsizetype((bytes + 1023) / 1024);
+}
+
+QString normalizedLineEnds(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+} // namespace
+
+FileStorageManager& FileStorageManager::shared()
+{
+    static FileStorageManager instance(DataLocations::dataFolder());
+    return instance;
+}
+
+FileStorageManager::FileStorageManager(const QString& baseDirectory)
+    : m_base(QDir::cleanPath(QFileInfo(baseDirectory).absoluteFilePath()))
+    , m_textCache(kib(textCacheLimitBytes))
+    , m_imageCache(kib(imageCacheLimitBytes))
+{
+    ensureFolder();
+}
+
+bool FileStorageManager::ensureFolder() const
+{
+    return PrivateFiles::ensureDirectory(m_base);
+}
+
+QString FileStorageManager::textFilePath(const QUuid& id) const
+{
+    return m_base + QLatin1Char('/') + PromptFileNames::text(id);
+}
+
+QString FileStorageManager::imageFilePath(const QUuid& id) const
+{
+    return m_base + QLatin1Char('/') + PromptFileNames::image(id);
+}
+
+QString FileStorageManager::versionFilePath(const QUuid& id, qint64 versionNumber) const
+{
+    return m_base + QLatin1Char('/') + PromptFileNames::version(id, versionNumber);
+}
+
+std::optional<QString> FileStorageManager::confinedPath(const QString& path) const
+{
+    if (!QDir::isAbsolutePath(path))
+        return std::nullopt;
+    const QFileInfo info(QDir::cleanPath(path));
+    const QString name = info.fileName();
+    if (!PromptFileNames::isPromptFileName(name))
+        return std::nullopt;
+    const QString folder = QFileInfo(info.path()).canonicalFilePath();
+    if (folder.isEmpty() || folder != QFileInfo(m_base).canonicalFilePath())
+        return std::nullopt;
+    return m_base + QLatin1Char('/') + name;
+}
+
+std::optional<QString> FileStorageManager::writeText(const QString& path, const QString& text)
+{
+    const QString normalized = normalizedLineEnds(text);
+    if (!ensureFolder() || !PrivateFiles::writeAtomically(path, normalized.toUtf8()))
+        return std::nullopt;
+    cacheText(path, normalized);
+    return path;
+}
+
+std::optional<QString> FileStorageManager::saveText(const QString& text, const QUuid& id)
+{
+    if (id.isNull())
+        return std::nullopt;
+    return writeText(textFilePath(id), text);
+}
+
+std::optional<QString> FileStorageManager::saveVersionText(const QString& text, const QUuid& id,
+                                                           qint64 versionNumber)
+{
+    if (id.isNull())
+        return std::nullopt;
+    return writeText(versionFilePath(id, versionNumber), text);
+}
+
+std::optional<QString> FileStorageManager::loadText(const QString& path)
+{
+    const std::optional<QString> key = confinedPath(path);
+    if (!key)
+        return std::nullopt;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (const QString* cached = m_textCache.object(*key))
+            return *cached;
+    }
+
+    const std::optional<QByteArray> bytes = PrivateFiles::readRegularFile(*key);
+    if (!bytes)
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(*bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    cacheText(*key, text);
+    return text;
+}
+
+std::optional<QString> FileStorageManager::saveImage(const QImage& image, const QUuid& id)
+{
+    if (id.isNull())
+        return std::nullopt;
+    const std::optional<QImage> optimized = PromptImageEncoder::optimizeImage(image);
+    if (!optimized)
+        return std::nullopt;
+    const std::optional<QByteArray> jpeg = PromptImageEncoder::jpegData(*optimized);
+    if (!jpeg)
+        return std::nullopt;
+    const QString path = imageFilePath(id);
+    if (!ensureFolder() || !PrivateFiles::writeAtomically(path, *jpeg))
+        return std::nullopt;
+    removeCachedImage(path);
+    return path;
+}
+
+std::optional<QImage> FileStorageManager::loadImage(const QString& path)
+{
+    const std::optional<QString> key = confinedPath(path);
+    if (!key)
+        return std::nullopt;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (const QImage* cached = m_imageCache.object(*key))
+            return *cached;
+    }
+
+    std::optional<QByteArray> bytes = PrivateFiles::readRegularFile(*key);
+    if (!bytes)
+        return std::nullopt;
+    QBuffer buffer(&*bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+
+    QMutexLocker lock(&m_mutex);
+    // Another thread may have loaded it meanwhile: hand out the cached one.
+    if (const QImage* cached = m_imageCache.object(*key))
+        return *cached;
+    m_imageCache.insert(*key, new QImage(image), kib(image.sizeInBytes()));
+    return image;
+}
+
+void FileStorageManager::deleteFiles(const QUuid& id)
+{
+    if (id.isNull())
+        return;
+    const QString text = textFilePath(id);
+    const QString image = imageFilePath(id);
+    QFile::remove(text);
+    QFile::remove(image);
+    removeCachedText(text);
+    removeCachedImage(image);
+
+    const QString prefix = PromptFileNames::versionPrefix(id);
+    // No FollowSymlinks: a linked folder must not take the deletion elsewhere.
+    QDirIterator it(m_base, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (!info.fileName().startsWith(prefix) || info.suffix() != QLatin1String("txt"))
+            continue;
+        QFile::remove(info.filePath());
+        removeCachedText(info.filePath());
+    }
+}
+
+std::optional<QString> FileStorageManager::cachedText(const QString& path) const
+{
+    const std::optional<QString> key = confinedPath(path);
+    if (!key)
+        return std::nullopt;
+    QMutexLocker lock(&m_mutex);
+    if (const QString* cached = m_textCache.object(*key))
+        return *cached;
+    return std::nullopt;
+}
+
+void FileStorageManager::insertCachedText(const QString& path, const QString& text)
+{
+    if (const std::optional<QString> key = confinedPath(path))
+        cacheText(*key, text);
+}
+
+void FileStorageManager::cacheText(const QString& key, const QString& text)
+{
+    QMutexLocker lock(&m_mutex);
+    m_textCache.insert(key, new QString(text), kib(text.size() * qint64(sizeof(QChar))));
+}
+
+void FileStorageManager::removeCachedText(const QString& path)
+{
+    const std::optional<QString> key = confinedPath(path);
+    QMutexLocker lock(&m_mutex);
+    m_textCache.remove(key.value_or(path));
+}
+
+void FileStorageManager::removeCachedImage(const QString& path)
+{
+    const std::optional<QString> key = confinedPath(path);
+    QMutexLocker lock(&m_mutex);
+    m_imageCache.remove(key.value_or(path));
+}
+
+} // namespace kestrum

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QCache>
+#include <QImage>
+#include <QMutex>
+#include <QString>
+#include <QUuid>
+#include <optional>
+
+namespace kestrum {
+
+// Owner of the flat data folder ($XDG_DATA_HOME/Kestrum/Data, mode 0700) that
+// holds each prompt's text, image and version texts, named after the prompt's
+// UUID (PromptFileNames); files are written atomically with mode 0600.
+//
+// Records keep the absolute paths these functions return. A path handed back
+// in is used only when it names a prompt file directly inside the data
+// folder (after resolving symbolic links); anything else reads as absent, so
+// a stored path can never make the store read or write elsewhere.
+//
+// Texts and images read or written are kept in memory caches keyed by path,
+// with a cap on their size. Writing or deleting a file drops its entries, so
+// nothing stale is ever served for a path this manager changed. Every
+// function is safe to call from any thread; writes and deletes belong to the
+// main thread. Nothing is reported outwards: failures give an absent result.
+class FileStorageManager {
+public:
+    static constexpr qint64 textCacheLimitBytes = 64ll * 1024 * 1024;
+    static constexpr qint64 imageCacheLimitBytes = 256ll * 1024 * 1024;
+
+    // The one instance, over DataLocations::dataFolder(); made on first use.
+    static FileStorageManager& shared();
+    // An instance over another folder (tests). The folder is created if
+    // missing; a failure is ignored and later writes then fail.
+    explicit FileStorageManager(const QString& baseDirectory);
+    FileStorageManager(const FileStorageManager&) = delete;
+    FileStorageManager& operator=(const FileStorageManager&) = delete;
+
+    QString baseDirectory() const { return m_base; }
+    QString textFilePath(const QUuid& id) const;
+    QString imageFilePath(const QUuid& id) const;
+    QString versionFilePath(const QUuid& id, qint64 versionNumber) const;
+    // `path` in the form this manager returns it, when it names a prompt file
+    // directly inside the data folder; nothing otherwise.
+    std::optional<QString> confinedPath(const QString& path) const;
+
+    // Writes the text (line ends turned into LF) as <UUID>.txt in UTF-8 and
+    // caches it. Returns the absolute path, or nothing when the write failed.
+    std::optional<QString> saveText(const QString& text, const QUuid& id);
+    // The same for <UUID>_v<N>.txt.
+    std::optional<QString> saveVersionText(const QString& text, const QUuid& id, qint64 versionNumber);
+    // The cached text for the path, else the file's text when it is valid
+    // UTF-8 (then cached). Nothing when the file cannot be read or decoded.
+    std::optional<QString> loadText(const QString& path);
+
+    // Shrinks the image to at most 800 on a side and writes it as <UUID>.jpg
+    // (JPEG, quality 80). Nothing when the image is empty or has a zero side,
+    // or the write failed.
+    std::optional<QString> saveImage(const QImage& image, const QUuid& id);
+    // The cached image for the path, else the decoded file (then cached, so a
+    // second call returns the same shared image). Nothing when it cannot be
+    // read or decoded.
+    std::optional<QImage> loadImage(const QString& path);
+
+    // Removes <UUID>.txt, <UUID>.jpg and every file below the data folder
+    // whose name starts with "<UUID>_v" and ends in ".txt" (symbolic links to
+    // folders are not followed), and drops their cache entries. Ignores
+    // every failure.
+    void deleteFiles(const QUuid& id);
+
+    // The text cache, for readers that index texts themselves. Paths are
+    // confined as above; other paths are never cached.
+    std::optional<QString> cachedText(const QString& path) const;
+    void insertCachedText(const QString& path, const QString& text);
+    // For writers of their own (the image editor), after rewriting a file.
+    void removeCachedText(const QString& path);
+    void removeCachedImage(const QString& path);
+
+private:
+    std::optional<QString> writeText(const QString& path, const QString& text);
+    void cacheText(const QString& key, const QString& text);
+    bool ensureFolder() const;
+
+    QString m_base;
+    mutable QMutex m_mutex;
+    QCache<QString, QString> m_textCache;
+    QCache<QString, QImage> m_imageCache;
+};
+
+} // namespace kestrum

@@ -1,0 +1,275 @@
+#include "ModelContext.h"
+
+#include "Database.h"
+#include "StoreRows.h"
+
+#include <QHash>
+
+namespace kestrum {
+
+ModelContext::ModelContext(Database& db)
+    : m_db(db)
+{
+}
+
+bool ModelContext::fail(const QString& message)
+{
+    m_lastError = message;
+    return false;
+}
+
+bool ModelContext::write(const std::function<bool()>& work)
+{
+    m_lastError.clear();
+    QString error;
+    if (m_db.transaction(work, &error))
+        return true;
+    // A failed step has already said why; otherwise begin or commit failed.
+    if (m_lastError.isEmpty())
+        m_lastError = error.isEmpty() ? QStringLiteral("the transaction was rolled back") : error;
+    return false;
+}
+
+bool ModelContext::transaction(const std::function<bool()>& work)
+{
+    return write(work);
+}
+
+std::optional<QList<PromptItem>> ModelContext::fetchAllPrompts()
+{
+    m_lastError.clear();
+    QList<PromptItem> prompts;
+    QHash<QUuid, qsizetype> indexById;
+
+    Statement st = m_db.prepare(StoreRows::selectPromptSql());
+    for (;;) {
+        const Statement::Step step = st.step();
+        if (step == Statement::Step::Done)
+            break;
+        if (step == Statement::Step::Error) {
+            fail(st.errorMessage());
+            return std::nullopt;
+        }
+        prompts.append(StoreRows::readPrompt(st));
+        indexById.insert(prompts.constLast().id, prompts.size() - 1);
+    }
+
+    Statement tags = m_db.prepare(StoreRows::selectLinkedTagsSql());
+    for (;;) {
+        const Statement::Step step = tags.step();
+        if (step == Statement::Step::Done)
+            break;
+        if (step == Statement::Step::Error) {
+            fail(tags.errorMessage());
+            return std::nullopt;
+        }
+        TagEntity tag = StoreRows::readTag(tags);
+        const qsizetype at = indexById.value(tag.promptId.value_or(QUuid()), -1);
+        if (at >= 0)
+            prompts[at].tagsRelation.append(std::move(tag));
+    }
+
+    Statement versions = m_db.prepare(StoreRows::selectLinkedVersionsSql());
+    for (;;) {
+        const Statement::Step step = versions.step();
+        if (step == Statement::Step::Done)
+            break;
+        if (step == Statement::Step::Error) {
+            fail(versions.errorMessage());
+            return std::nullopt;
+        }
+        PromptVersion version = StoreRows::readVersion(versions);
+        const qsizetype at = indexById.value(version.promptId.value_or(QUuid()), -1);
+        if (at >= 0)
+            prompts[at].versions.append(std::move(version));
+    }
+    return prompts;
+}
+
+std::optional<PromptItem> ModelContext::fetchPrompt(const QUuid& id)
+{
+    m_lastError.clear();
+    Statement st = m_db.prepare(StoreRows::selectPromptByIdSql());
+    st.bindUuid(1, id);
+    const Statement::Step step = st.step();
+    if (step == Statement::Step::Error) {
+        fail(st.errorMessage());
+        return std::nullopt;
+    }
+    if (step == Statement::Step::Done)
+        return std::nullopt;
+    PromptItem prompt = StoreRows::readPrompt(st);
+
+    Statement tags = m_db.prepare(StoreRows::selectTagsOfPromptSql());
+    tags.bindUuid(1, id);
+    for (Statement::Step s = tags.step(); s != Statement::Step::Done; s = tags.step()) {
+        if (s == Statement::Step::Error) {
+            fail(tags.errorMessage());
+            return std::nullopt;
+        }
+        prompt.tagsRelation.append(StoreRows::readTag(tags));
+    }
+
+    Statement versions = m_db.prepare(StoreRows::selectVersionsOfPromptSql());
+    versions.bindUuid(1, id);
+    for (Statement::Step s = versions.step(); s != Statement::Step::Done; s = versions.step()) {
+        if (s == Statement::Step::Error) {
+            fail(versions.errorMessage());
+            return std::nullopt;
+        }
+        prompt.versions.append(StoreRows::readVersion(versions));
+    }
+    return prompt;
+}
+
+bool ModelContext::promptExists(const QUuid& id, bool* exists)
+{
+    Statement st = m_db.prepare("SELECT 1 FROM prompt_item WHERE id = ?");
+    st.bindUuid(1, id);
+    const Statement::Step step = st.step();
+    if (step == Statement::Step::Error)
+        return fail(st.errorMessage());
+    *exists = step == Statement::Step::Row;
+    return true;
+}
+
+bool ModelContext::linkTags(const QUuid& promptId, const QList<TagEntity>& tags)
+{
+    Statement st = m_db.prepare(StoreRows::linkTagSql());
+    for (qsizetype i = 0; i < tags.size(); ++i) {
+        if (tags[i].id.isNull())
+            return fail(QStringLiteral("a tag record has no id"));
+        st.reset();
+        StoreRows::bindTagLink(st, tags[i], promptId, i);
+        if (!st.run())
+            return fail(st.errorMessage());
+    }
+    return true;
+}
+
+bool ModelContext::insertPrompt(const PromptItem& prompt)
+{
+    return write([&] {
+        if (prompt.id.isNull())
+            return fail(QStringLiteral("the prompt has no id"));
+        Statement st = m_db.prepare(StoreRows::insertPromptSql());
+        StoreRows::bindPromptForInsert(st, prompt);
+        if (!st.run())
+            return fail(st.errorMessage());
+        if (!linkTags(prompt.id, prompt.tagsRelation))
+            return false;
+        Statement versions = m_db.prepare(StoreRows::insertVersionSql());
+        for (const PromptVersion& version : prompt.versions) {
+            if (version.id.isNull())
+                return fail(QStringLiteral("a version record has no id"));
+            versions.reset();
+            StoreRows::bindVersion(versions, version, prompt.id);
+            if (!versions.run())
+                return fail(versions.errorMessage());
+        }
+        return true;
+    });
+}
+
+bool ModelContext::updatePrompt(const PromptItem& prompt)
+{
+    return write([&] {
+        Statement st = m_db.prepare(StoreRows::updatePromptSql());
+        StoreRows::bindPromptForUpdate(st, prompt);
+        if (!st.run())
+            return fail(st.errorMessage());
+        if (m_db.changes() == 0)
+            return fail(QStringLiteral("the prompt is no longer in the store"));
+        return true;
+    });
+}
+
+bool ModelContext::replaceTags(const QUuid& promptId, const QList<TagEntity>& tags)
+{
+    return write([&] {
+        bool exists = false;
+        if (!promptExists(promptId, &exists))
+            return false;
+        if (!exists)
+            return fail(QStringLiteral("the prompt is no longer in the store"));
+        Statement detach = m_db.prepare("UPDATE tag_entity SET prompt_id = NULL WHERE prompt_id = ?");
+        detach.bindUuid(1, promptId);
+        if (!detach.run())
+            return fail(detach.errorMessage());
+        return linkTags(promptId, tags);
+    });
+}
+
+bool ModelContext::deletePrompts(const QList<QUuid>& ids)
+{
+    return write([&] {
+        Statement st = m_db.prepare("DELETE FROM prompt_item WHERE id = ?");
+        for (const QUuid& id : ids) {
+            st.reset();
+            st.bindUuid(1, id);
+            if (!st.run())
+                return fail(st.errorMessage());
+        }
+        return true;
+    });
+}
+
+std::optional<QList<TagEntity>> ModelContext::fetchAllTags()
+{
+    m_lastError.clear();
+    QList<TagEntity> result;
+    Statement st = m_db.prepare(StoreRows::selectAllTagsSql());
+    for (Statement::Step s = st.step(); s != Statement::Step::Done; s = st.step()) {
+        if (s == Statement::Step::Error) {
+            fail(st.errorMessage());
+            return std::nullopt;
+        }
+        result.append(StoreRows::readTag(st));
+    }
+    return result;
+}
+
+std::optional<QList<TagEntity>> ModelContext::fetchOrphanTags(qint64 limit)
+{
+    m_lastError.clear();
+    QList<TagEntity> result;
+    Statement st = m_db.prepare(StoreRows::selectOrphanTagsSql());
+    st.bind(1, limit < 0 ? qint64(-1) : limit);
+    for (Statement::Step s = st.step(); s != Statement::Step::Done; s = st.step()) {
+        if (s == Statement::Step::Error) {
+            fail(st.errorMessage());
+            return std::nullopt;
+        }
+        result.append(StoreRows::readTag(st));
+    }
+    return result;
+}
+
+bool ModelContext::updateTag(const TagEntity& tag)
+{
+    return write([&] {
+        Statement st = m_db.prepare(StoreRows::updateTagSql());
+        StoreRows::bindTagUpdate(st, tag);
+        if (!st.run())
+            return fail(st.errorMessage());
+        if (m_db.changes() == 0)
+            return fail(QStringLiteral("the tag record is no longer in the store"));
+        return true;
+    });
+}
+
+bool ModelContext::deleteTags(const QList<QUuid>& ids)
+{
+    return write([&] {
+        Statement st = m_db.prepare("DELETE FROM tag_entity WHERE id = ?");
+        for (const QUuid& id : ids) {
+            st.reset();
+            st.bindUuid(1, id);
+            if (!st.run())
+                return fail(st.errorMessage());
+        }
+        return true;
+    });
+}
+
+} // namespace kestrum

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace kestrum {
+
+// File-system helpers for the user's private data: folders are created 0700
+// and files 0600, whatever the umask, because prompts hold whatever text the
+// user selected.
+class PrivateFiles {
+public:
+    // Creates the folder and any missing parents, each new one with mode
+    // 0700. An existing folder is left as it is.
+    static bool ensureDirectory(const QString& path, QString* error = nullptr);
+    // Creates a new empty file with mode 0600; fails if anything exists there.
+    static bool createEmptyFile(const QString& path, QString* error = nullptr);
+    // Writes the bytes to a temporary file beside `path` and renames it over
+    // `path`, so a reader sees the old or the new content, never a mix. The
+    // file ends up with mode 0600.
+    static bool writeAtomically(const QString& path, const QByteArray& bytes);
+    // Reads a whole regular file without following a symbolic link at `path`.
+    static std::optional<QByteArray> readRegularFile(const QString& path);
+};
+
+} // namespace kestrum

@@ -1,0 +1,30 @@
+#include "PromptActionService.h"
+
+#include "FileStorageManager.h"
+#include "PromptItem.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+namespace kestrum {
+
+void PromptActionService::copyPrompt(PromptItem& prompt)
+{
+    copyPrompt(prompt, FileStorageManager::shared(), *QGuiApplication::clipboard());
+}
+
+void PromptActionService::copyPrompt(PromptItem& prompt, FileStorageManager& files, QClipboard& clipboard)
+{
+    std::optional<QString> text;
+    if (prompt.textFilePath)
+        text = files.loadText(*prompt.textFilePath);
+    // Only plain text goes out: a fresh QMimeData replaces every format the
+    // clipboard held before.
+    auto* data = new QMimeData;
+    data->setText(text.value_or(prompt.title));
+    clipboard.setMimeData(data, QClipboard::Clipboard);
+    prompt.clickCount += 1;
+}
+
+} // namespace kestrum

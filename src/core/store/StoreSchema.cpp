@@ -1,0 +1,116 @@
+#include "StoreSchema.h"
+
+#include "Database.h"
+
+#include <array>
+
+namespace kestrum {
+namespace {
+
+// Append only: a shipped migration never changes.
+constexpr std::array kMigrations = {
+    // 1: the first schema.
+    R"SQL(
+    CREATE TABLE prompt_item (
+        id TEXT PRIMARY KEY NOT NULL,
+        title TEXT NOT NULL,
+        category TEXT NOT NULL,
+        source_app TEXT NOT NULL DEFAULT 'Unknown',
+        source_bundle_identifier TEXT,
+        capture_type_raw TEXT NOT NULL DEFAULT 'text',
+        tags_storage TEXT NOT NULL DEFAULT '',
+        click_count INTEGER NOT NULL,
+        rating INTEGER NOT NULL,
+        is_favorite INTEGER NOT NULL DEFAULT 0,
+        is_archived INTEGER NOT NULL DEFAULT 0,
+        created_at INTEGER NOT NULL,
+        text_file_path TEXT,
+        image_file_path TEXT,
+        ocr_text TEXT,
+        annotation_data BLOB,
+        current_version_number INTEGER NOT NULL DEFAULT 1
+    );
+    CREATE TABLE tag_entity (
+        id TEXT PRIMARY KEY NOT NULL,
+        canonical TEXT NOT NULL,
+        translations_data TEXT NOT NULL,
+        created_at INTEGER NOT NULL,
+        color_hex TEXT NOT NULL DEFAULT '',
+        prompt_id TEXT REFERENCES prompt_item(id) ON DELETE SET NULL,
+        position INTEGER NOT NULL DEFAULT 0
+    );
+    CREATE INDEX tag_entity_by_prompt ON tag_entity(prompt_id, position);
+    CREATE TABLE prompt_version (
+        id TEXT PRIMARY KEY NOT NULL,
+        version_number INTEGER NOT NULL,
+        text_file_path TEXT NOT NULL,
+        created_at INTEGER NOT NULL,
+        character_count INTEGER NOT NULL,
+        prompt_id TEXT REFERENCES prompt_item(id) ON DELETE CASCADE
+    );
+    CREATE INDEX prompt_version_by_prompt ON prompt_version(prompt_id, version_number);
+    )SQL",
+};
+
+// PRAGMA takes no bound parameters; the number comes from our own table.
+QByteArray setVersionSql(int version)
+{
+    return "PRAGMA user_version = " + QByteArray::number(version);
+}
+
+} // namespace
+
+int StoreSchema::latestVersion()
+{
+    return int(kMigrations.size());
+}
+
+int StoreSchema::currentVersion(Database& db, QString* error)
+{
+    Statement st = db.prepare("PRAGMA user_version");
+    if (st.step() != Statement::Step::Row) {
+        if (error)
+            *error = st.errorMessage();
+        return -1;
+    }
+    return int(st.integer(0));
+}
+
+bool StoreSchema::isCompatible(Database& db, QString* error)
+{
+    const int current = currentVersion(db, error);
+    if (current < 0)
+        return false;
+    if (current > latestVersion()) {
+        if (error)
+            *error = QStringLiteral("the store was written by a newer version of Kestrum (schema %1, this build knows %2)")
+                         .arg(current)
+                         .arg(latestVersion());
+        return false;
+    }
+    return true;
+}
+
+bool StoreSchema::migrate(Database& db, QString* error)
+{
+    if (!isCompatible(db, error))
+        return false;
+    const int current = currentVersion(db, error);
+    for (int version = current + 1; version <= latestVersion(); ++version) {
+        QString stepError;
+        const bool ok = db.transaction(
+            [&] {
+                return db.exec(kMigrations[size_t(version - 1)], &stepError)
+                    && db.exec(setVersionSql(version).constData(), &stepError);
+            },
+            &stepError);
+        if (!ok) {
+            if (error)
+                *error = QStringLiteral("schema migration %1 failed: %2").arg(version).arg(stepError);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace kestrum

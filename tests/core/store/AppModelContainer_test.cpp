@@ -1,0 +1,218 @@
+#include "StoreFixture.h"
+
+#include "core/store/DataLocations.h"
+#include "core/store/StoreSchema.h"
+#include "platform/process/BoundedProcess.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+using namespace kestrum;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+unsigned mode(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return st.st_mode & 0777;
+}
+
+QString pragmaText(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    QString out;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+// A real store with a few hundred rows, closed and checkpointed, as bytes.
+QByteArray healthyStoreBytes(const QString& scratch)
+{
+    const QString path = scratch + "/healthy/store.sqlite";
+    {
+        QString error;
+        auto container = AppModelContainer::open(path, &error);
+        EXPECT_TRUE(container) << error.toStdString();
+        if (!container)
+            return {};
+        container->mainContext().transaction([&] {
+            for (int i = 0; i < 300; ++i) {
+                PromptItem p = test::StoreFixture::fullPrompt({"alpha", "beta", "gamma"});
+                p.ocrText = QString(400, QChar('x'));
+                if (!container->mainContext().insertPrompt(p))
+                    return false;
+            }
+            return true;
+        });
+    }
+    return readAll(path);
+}
+
+} // namespace
+
+TEST(AppModelContainer, CreatesAPrivateFolderAndFileWithWalAndTheSchema)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("new/Kestrum/store.sqlite");
+    QString error;
+    auto container = AppModelContainer::open(path, &error);
+    ASSERT_TRUE(container) << error.toStdString();
+    EXPECT_EQ(container->path(), path);
+
+    EXPECT_EQ(mode(dir.filePath("new")), 0700u);
+    EXPECT_EQ(mode(dir.filePath("new/Kestrum")), 0700u);
+    EXPECT_EQ(mode(path), 0600u);
+    ASSERT_TRUE(container->mainContext().insertPrompt(test::StoreFixture::fullPrompt()));
+    EXPECT_EQ(mode(path + "-wal"), 0600u);
+
+    EXPECT_EQ(pragmaText(path, "PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(pragmaText(path, "PRAGMA user_version"), QString::number(StoreSchema::latestVersion()));
+}
+
+TEST(AppModelContainer, ForeignKeysAreEnforced)
+{
+    QTemporaryDir dir;
+    QString error;
+    auto container = AppModelContainer::open(dir.filePath("store.sqlite"), &error);
+    ASSERT_TRUE(container) << error.toStdString();
+    // A tag that names a prompt which does not exist cannot be linked.
+    EXPECT_FALSE(container->mainContext().replaceTags(QUuid::createUuid(), {test::StoreFixture::tag("x")}));
+    EXPECT_TRUE(container->mainContext().fetchAllTags()->isEmpty());
+}
+
+TEST(AppModelContainer, ReopeningKeepsDataAndDoesNotMigrateAgain)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("store.sqlite");
+    const PromptItem item = test::StoreFixture::fullPrompt();
+    {
+        QString error;
+        auto container = AppModelContainer::open(path, &error);
+        ASSERT_TRUE(container);
+        ASSERT_TRUE(container->mainContext().insertPrompt(item));
+    }
+    QString error;
+    auto again = AppModelContainer::open(path, &error);
+    ASSERT_TRUE(again) << error.toStdString();
+    EXPECT_TRUE(again->mainContext().fetchPrompt(item.id));
+}
+
+TEST(AppModelContainer, RefusesBadFilesAndLeavesThemByteIdentical)
+{
+    QTemporaryDir dir;
+    const QByteArray healthy = healthyStoreBytes(dir.path());
+    ASSERT_GT(healthy.size(), 64 * 1024);
+
+    QByteArray garbled = healthy;
+    // Overwrite the middle pages (the header stays valid).
+    for (qsizetype i = 8192; i < garbled.size() - 4096; i += 7)
+        garbled[i] = char(0xA5 ^ (i & 0xff));
+    QByteArray truncated = healthy.left(healthy.size() / 2 + 100);
+    QByteArray badHeader = healthy;
+    badHeader.replace(0, 16, QByteArray(16, 'Z'));
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"text file", QByteArray("These are my notes, not a database.\n").repeated(200)},
+        {"png", QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(5000, '\0')},
+        {"garbled pages", garbled},
+        {"truncated", truncated},
+        {"damaged header", badHeader},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString("bad-%1/store.sqlite").arg(c.name));
+        writeAll(path, c.bytes);
+        const QByteArray before = QCryptographicHash::hash(readAll(path), QCryptographicHash::Sha256);
+
+        QString error;
+        EXPECT_FALSE(AppModelContainer::open(path, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_TRUE(error.contains(path)) << error.toStdString();
+
+        EXPECT_EQ(QCryptographicHash::hash(readAll(path), QCryptographicHash::Sha256), before);
+        EXPECT_EQ(QFileInfo(path).size(), c.bytes.size());
+    }
+}
+
+TEST(AppModelContainer, RefusesAFolderInPlaceOfTheFileAndANewerSchema)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("store.sqlite");
+    QDir().mkpath(folder);
+    QString error;
+    EXPECT_FALSE(AppModelContainer::open(folder, &error));
+    EXPECT_FALSE(error.isEmpty());
+
+    const QString newer = dir.filePath("newer.sqlite");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(newer).constData(), &db), SQLITE_OK);
+        sqlite3_exec(db, "CREATE TABLE future(x); PRAGMA user_version = 999", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    const QByteArray before = readAll(newer);
+    error.clear();
+    EXPECT_FALSE(AppModelContainer::open(newer, &error));
+    EXPECT_TRUE(error.contains("newer")) << error.toStdString();
+    EXPECT_EQ(readAll(newer), before);
+}
+
+TEST(AppModelContainer, FailureMessageNamesTheCause)
+{
+    EXPECT_EQ(AppModelContainer::failureMessage("file is not a database"),
+              "Failed to initialize ModelContainer: file is not a database");
+}
+
+TEST(AppModelContainer, TheApplicationStopsWithTheMessageWhenItsStoreIsDamaged)
+{
+    const QString app = QDir(QCoreApplication::applicationDirPath()).filePath("../src/app/kestrum");
+    ASSERT_TRUE(QFileInfo(app).isExecutable()) << app.toStdString();
+
+    test::ScopedXdgDirs xdg; // the child inherits these folders
+    const QString store = DataLocations::storeFile();
+    ASSERT_TRUE(store.startsWith(xdg.dataHome()));
+    const QByteArray junk = QByteArray("not a database at all\n").repeated(100);
+    writeAll(store, junk);
+
+    ProcessLimits limits;
+    limits.timeoutMs = 20000;
+    const ProcessResult result = runBoundedProcess(app, {}, {}, limits);
+    ASSERT_TRUE(result.started);
+    EXPECT_FALSE(result.timedOut) << "the application started on a damaged store";
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.standardError.contains("Failed to initialize ModelContainer: file is not a database"))
+        << result.standardError.toStdString();
+    EXPECT_EQ(readAll(store), junk);
+}

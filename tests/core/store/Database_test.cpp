@@ -1,0 +1,107 @@
+#include "core/store/Database.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kestrum;
+
+namespace {
+
+class DatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString error;
+        db = Database::open(dir.filePath("t.sqlite"), true, &error);
+        ASSERT_TRUE(db) << error.toStdString();
+        ASSERT_TRUE(db->exec("CREATE TABLE t (k INTEGER PRIMARY KEY, v TEXT)"));
+    }
+
+    qint64 count()
+    {
+        Statement st = db->prepare("SELECT count(*) FROM t");
+        return st.step() == Statement::Step::Row ? st.integer(0) : -1;
+    }
+
+    bool insert(int k, const QString& v)
+    {
+        Statement st = db->prepare("INSERT INTO t (k, v) VALUES (?, ?)");
+        st.bind(1, k);
+        st.bind(2, v);
+        return st.run();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<Database> db;
+};
+
+} // namespace
+
+TEST_F(DatabaseTest, NestedFailuresUndoOnlyTheirOwnPart)
+{
+    int commits = 0;
+    db->setCommitCallback([&] { ++commits; });
+    const bool ok = db->transaction([&] {
+        EXPECT_TRUE(insert(1, "outer"));
+        const bool inner = db->transaction([&] { return insert(2, "inner") && insert(1, "duplicate key"); });
+        EXPECT_FALSE(inner);
+        EXPECT_TRUE(db->transaction([&] { return insert(3, "second inner"); }));
+        return true;
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(count(), 2); // rows 1 and 3
+    EXPECT_FALSE(db->inTransaction());
+}
+
+TEST_F(DatabaseTest, ReusedStatementsStartWithoutOldBindings)
+{
+    ASSERT_TRUE(insert(1, "a"));
+    {
+        Statement st = db->prepare("INSERT INTO t (k, v) VALUES (?, ?)");
+        st.bind(1, 2);
+        // v left unbound: it must be NULL, not the "a" bound to an earlier use.
+        ASSERT_TRUE(st.run());
+    }
+    Statement check = db->prepare("SELECT v FROM t WHERE k = 2");
+    ASSERT_EQ(check.step(), Statement::Step::Row);
+    EXPECT_TRUE(check.isNull(0));
+}
+
+TEST_F(DatabaseTest, TwoLiveStatementsOfTheSameTextAreIndependent)
+{
+    for (int k = 1; k <= 3; ++k)
+        ASSERT_TRUE(insert(k, QString::number(k)));
+    Statement a = db->prepare("SELECT k FROM t ORDER BY k");
+    Statement b = db->prepare("SELECT k FROM t ORDER BY k");
+    ASSERT_EQ(a.step(), Statement::Step::Row);
+    ASSERT_EQ(a.step(), Statement::Step::Row);
+    ASSERT_EQ(b.step(), Statement::Step::Row);
+    EXPECT_EQ(a.integer(0), 2);
+    EXPECT_EQ(b.integer(0), 1);
+}
+
+TEST_F(DatabaseTest, BadSqlAndBadBindsFailWithAMessage)
+{
+    Statement bad = db->prepare("SELEC nothing");
+    EXPECT_FALSE(bad.isValid());
+    EXPECT_EQ(bad.step(), Statement::Step::Error);
+    EXPECT_FALSE(bad.errorMessage().isEmpty());
+
+    Statement outOfRange = db->prepare("INSERT INTO t (k, v) VALUES (?, ?)");
+    outOfRange.bind(1, 9);
+    outOfRange.bind(3, QString("no third placeholder"));
+    EXPECT_EQ(outOfRange.step(), Statement::Step::Error);
+    EXPECT_FALSE(outOfRange.errorMessage().isEmpty());
+    EXPECT_EQ(count(), 0);
+}
+
+TEST_F(DatabaseTest, TextWithQuotesAndNulsIsStoredAsGiven)
+{
+    const QString tricky = QString("it's \"quoted\"; DROP TABLE t; --") + QChar(0) + "after";
+    ASSERT_TRUE(insert(1, tricky));
+    Statement st = db->prepare("SELECT v FROM t WHERE k = 1");
+    ASSERT_EQ(st.step(), Statement::Step::Row);
+    EXPECT_EQ(st.text(0), tricky);
+    EXPECT_EQ(count(), 1);
+}

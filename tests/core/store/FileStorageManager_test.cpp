@@ -1,0 +1,375 @@
+#include "core/store/FileStorageManager.h"
+#include "core/store/PromptFileNames.h"
+#include "core/store/PromptImageEncoder.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace kestrum;
+
+namespace {
+
+unsigned mode(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return st.st_mode & 0777;
+}
+
+ino_t inode(const QString& path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_ino;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QImage filled(int w, int h, QColor color = Qt::darkCyan)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+// The first value of the JPEG luminance quantisation table; libjpeg scales
+// the standard table's 16 by quality: 80 gives 6, 75 gives 8, 90 gives 3.
+int firstQuantValue(const QByteArray& jpeg)
+{
+    const qsizetype at = jpeg.indexOf("\xFF\xDB");
+    if (at < 0 || at + 5 >= jpeg.size())
+        return -1;
+    return quint8(jpeg[at + 5]);
+}
+
+class FileStorageManagerTest : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    QString base() const { return tmp.filePath("Kestrum/Data"); }
+    FileStorageManager files{tmp.filePath("Kestrum/Data")};
+    const QUuid id = QUuid::createUuid();
+    QString stem() const { return id.toString(QUuid::WithoutBraces).toUpper(); }
+};
+
+} // namespace
+
+TEST_F(FileStorageManagerTest, TheDataFolderIsPrivate)
+{
+    EXPECT_EQ(mode(base()), 0700u);
+    EXPECT_EQ(mode(tmp.filePath("Kestrum")), 0700u);
+}
+
+TEST_F(FileStorageManagerTest, SaveTextWritesLfUtf8InAPrivateFileNamedAfterTheId)
+{
+    const std::optional<QString> path = files.saveText("one\r\ntwo\rthree\n\r\nfour ✓", id);
+    ASSERT_TRUE(path);
+    EXPECT_EQ(*path, base() + "/" + stem() + ".txt");
+    EXPECT_TRUE(path->endsWith(stem() + ".txt"));
+    EXPECT_EQ(readAll(*path), QString("one\ntwo\nthree\n\nfour ✓").toUtf8());
+    EXPECT_EQ(mode(*path), 0600u);
+    EXPECT_EQ(files.loadText(*path), QString("one\ntwo\nthree\n\nfour ✓"));
+}
+
+TEST_F(FileStorageManagerTest, SavingAgainReplacesTheWholeFileAtomically)
+{
+    const std::optional<QString> first = files.saveText(QString(10000, 'a'), id);
+    ASSERT_TRUE(first);
+    QFile reader(*first);
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly)); // a reader that opened the old file
+
+    const std::optional<QString> second = files.saveText("short", id);
+    ASSERT_EQ(second, first);
+    EXPECT_EQ(readAll(*second), "short");
+    EXPECT_EQ(files.loadText(*second), QString("short"));
+    // A new file was renamed into place: the old reader still sees all of the old text.
+    EXPECT_EQ(reader.readAll(), QByteArray(10000, 'a'));
+    EXPECT_EQ(mode(*second), 0600u);
+    // No temporary files are left behind.
+    EXPECT_EQ(QDir(base()).entryList(QDir::Files | QDir::Hidden), QStringList({stem() + ".txt"}));
+}
+
+TEST_F(FileStorageManagerTest, VersionTextsAreNamedWithTheirNumber)
+{
+    const std::optional<QString> path = files.saveVersionText("old\r\ntext", id, 12);
+    ASSERT_TRUE(path);
+    EXPECT_EQ(*path, base() + "/" + stem() + "_v12.txt");
+    EXPECT_EQ(readAll(*path), "old\ntext");
+    EXPECT_EQ(mode(*path), 0600u);
+    EXPECT_EQ(files.loadText(*path), QString("old\ntext"));
+}
+
+TEST_F(FileStorageManagerTest, LoadTextServesTheCacheUntilThisManagerChangesTheFile)
+{
+    const QString path = *files.saveText("cached", id);
+    writeAll(path, "changed behind the cache");
+    EXPECT_EQ(files.loadText(path), QString("cached"));
+
+    // Deleting through the manager drops the entry (stale text is never served).
+    files.deleteFiles(id);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(files.loadText(path));
+    EXPECT_FALSE(files.cachedText(path));
+}
+
+TEST_F(FileStorageManagerTest, TextsThatAreNotUtf8ReadAsAbsentAndAreNotCached)
+{
+    const QString path = files.textFilePath(id);
+    writeAll(path, QByteArray("caf\xE9 au lait"));
+    EXPECT_FALSE(files.loadText(path));
+    EXPECT_FALSE(files.cachedText(path));
+    writeAll(path, QString("café au lait").toUtf8());
+    EXPECT_EQ(files.loadText(path), QString("café au lait"));
+    EXPECT_FALSE(files.loadText(files.textFilePath(QUuid::createUuid()))); // missing file
+}
+
+TEST_F(FileStorageManagerTest, TheTextCacheIsSharedWithReadersThatIndexTexts)
+{
+    const QString path = files.textFilePath(id);
+    EXPECT_FALSE(files.cachedText(path));
+    files.insertCachedText(path, "indexed");
+    EXPECT_EQ(files.cachedText(path), QString("indexed"));
+    EXPECT_EQ(files.loadText(path), QString("indexed"));
+    files.removeCachedText(path);
+    EXPECT_FALSE(files.cachedText(path));
+    // Paths outside the folder never enter the cache.
+    files.insertCachedText("/etc/" + stem() + ".txt", "x");
+    EXPECT_FALSE(files.cachedText("/etc/" + stem() + ".txt"));
+}
+
+TEST_F(FileStorageManagerTest, StoredPathsOutsideTheDataFolderAreNeverUsed)
+{
+    QTemporaryDir outside;
+    const QString secretName = stem() + ".txt";
+    const QString secret = outside.filePath(secretName);
+    writeAll(secret, "secret");
+    writeAll(outside.filePath(stem() + ".jpg"), readAll(secret));
+    QDir().mkpath(base());
+
+    // A symbolic link inside the folder that points outside it.
+    const QUuid linkedId = QUuid::createUuid();
+    const QString link = files.textFilePath(linkedId);
+    ASSERT_TRUE(QFile::link(secret, link));
+    // A linked folder inside the data folder.
+    ASSERT_TRUE(QFile::link(outside.path(), base() + "/linked"));
+
+    const QString cases[] = {
+        secret,
+        outside.filePath(stem() + ".jpg"),
+        base() + "/../../" + QFileInfo(outside.path()).fileName() + "/" + secretName,
+        base() + "/linked/" + secretName,
+        link,
+        secretName,              // relative
+        "Kestrum/Data/" + secretName,
+        base() + "/notes.txt",   // not a prompt file name
+        base() + "/" + stem().toLower() + ".txt",
+        base() + "/" + stem() + ".txt.bak",
+        "/etc/passwd",
+    };
+    for (const QString& path : cases) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_FALSE(files.loadText(path));
+        EXPECT_FALSE(files.loadImage(path));
+    }
+    EXPECT_EQ(readAll(secret), "secret");
+
+    // The same name reached through a harmless spelling is accepted.
+    ASSERT_TRUE(files.saveText("mine", id));
+    EXPECT_EQ(files.loadText(base() + "/./" + stem() + ".txt"), QString("mine"));
+    EXPECT_EQ(files.confinedPath(base() + "/./" + stem() + ".txt"), base() + "/" + stem() + ".txt");
+}
+
+TEST_F(FileStorageManagerTest, ImagesAreShrunkToAtMost800AndStoredAsQuality80Jpeg)
+{
+    struct Case {
+        QSize pixels;
+        qreal ratio;
+        QSize stored;
+    };
+    const Case cases[] = {
+        {{1600, 900}, 1.0, {800, 450}},
+        {{900, 1600}, 1.0, {450, 800}},
+        {{1000, 1000}, 1.0, {800, 800}},
+        {{800, 600}, 1.0, {800, 600}},
+        {{801, 10}, 1.0, {800, 10}},
+        {{5000, 2}, 1.0, {800, 1}},
+        // Sizes count in device-independent pixels.
+        {{1600, 900}, 2.0, {1600, 900}},
+        {{3200, 1800}, 2.0, {800, 450}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1x%2@%3").arg(c.pixels.width()).arg(c.pixels.height()).arg(c.ratio).toStdString());
+        QImage image = filled(c.pixels.width(), c.pixels.height());
+        image.setDevicePixelRatio(c.ratio);
+        const QUuid imageId = QUuid::createUuid();
+        const std::optional<QString> path = files.saveImage(image, imageId);
+        ASSERT_TRUE(path);
+        EXPECT_EQ(*path, files.imageFilePath(imageId));
+        EXPECT_TRUE(path->endsWith(".jpg"));
+        EXPECT_EQ(mode(*path), 0600u);
+        QImageReader reader(*path);
+        EXPECT_EQ(reader.format(), "jpeg");
+        EXPECT_EQ(reader.size(), c.stored);
+        EXPECT_EQ(firstQuantValue(readAll(*path)), 6);
+    }
+}
+
+TEST_F(FileStorageManagerTest, AnImageWithoutPixelsIsNoImage)
+{
+    EXPECT_FALSE(files.saveImage(QImage(), id));
+    EXPECT_FALSE(files.saveImage(QImage(0, 900, QImage::Format_RGB32), id));
+    EXPECT_FALSE(PromptImageEncoder::optimizeImage(QImage(1200, 0, QImage::Format_ARGB32)));
+    EXPECT_FALSE(QFile::exists(files.imageFilePath(id)));
+}
+
+TEST_F(FileStorageManagerTest, TransparentPartsOfAnImageBecomeWhite)
+{
+    QImage image(20, 20, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    const std::optional<QString> path = files.saveImage(image, id);
+    ASSERT_TRUE(path);
+    const QImage stored(*path);
+    EXPECT_GT(qGray(stored.pixel(10, 10)), 245);
+}
+
+TEST_F(FileStorageManagerTest, LoadImageCachesAndARewriteEvictsTheOldImage)
+{
+    const QString path = *files.saveImage(filled(300, 200, Qt::red), id);
+    const std::optional<QImage> first = files.loadImage(path);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->size(), QSize(300, 200));
+    const std::optional<QImage> second = files.loadImage(path);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->cacheKey(), first->cacheKey()); // the same image, not a new decode
+
+    // Writing the image again is never hidden by the cache; the write is atomic.
+    QFile reader(path);
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+    const QByteArray oldBytes = readAll(path);
+    const ino_t before = inode(path);
+    ASSERT_EQ(files.saveImage(filled(120, 90, Qt::blue), id), path);
+    EXPECT_NE(inode(path), before);
+    EXPECT_EQ(reader.readAll(), oldBytes);
+    const std::optional<QImage> third = files.loadImage(path);
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->size(), QSize(120, 90));
+    EXPECT_GT(qBlue(third->pixel(60, 45)), 200);
+
+    files.deleteFiles(id);
+    EXPECT_FALSE(files.loadImage(path));
+}
+
+TEST_F(FileStorageManagerTest, AnUndecodableImageLoadsAsAbsent)
+{
+    const QString path = files.imageFilePath(id);
+    writeAll(path, "not a jpeg");
+    EXPECT_FALSE(files.loadImage(path));
+    writeAll(path, readAll(*files.saveImage(filled(10, 10), QUuid::createUuid())));
+    EXPECT_TRUE(files.loadImage(path)); // the failure was not cached
+}
+
+TEST_F(FileStorageManagerTest, DeleteFilesRemovesThePromptsFilesAndVersionTextsOnly)
+{
+    const QUuid other = QUuid::createUuid();
+    const QString otherStem = other.toString(QUuid::WithoutBraces).toUpper();
+    ASSERT_TRUE(files.saveText("t", id));
+    ASSERT_TRUE(files.saveImage(filled(10, 10), id));
+    ASSERT_TRUE(files.saveVersionText("v1", id, 1));
+    ASSERT_TRUE(files.saveVersionText("v12", id, 12));
+    ASSERT_TRUE(files.saveText("other", other));
+    ASSERT_TRUE(files.saveVersionText("other v1", other, 1));
+    writeAll(base() + "/" + stem() + "_v1.md", "keep");
+    writeAll(base() + "/" + stem() + "_v3.TXT", "keep");
+    writeAll(base() + "/sub/" + stem() + "_v2.txt", "nested");
+    writeAll(base() + "/.hidden/" + stem() + "_v4.txt", "nested hidden");
+
+    // A linked folder is not followed: its matching file stays.
+    QTemporaryDir outside;
+    writeAll(outside.filePath(stem() + "_v5.txt"), "outside");
+    ASSERT_TRUE(QFile::link(outside.path(), base() + "/link"));
+    // A linked file of the right name is removed as a link; its target stays.
+    writeAll(outside.filePath("target.txt"), "target");
+    ASSERT_TRUE(QFile::link(outside.filePath("target.txt"), base() + "/" + stem() + "_v6.txt"));
+
+    files.deleteFiles(id);
+
+    QStringList left;
+    QDirIterator it(base(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        left.append(QDir(base()).relativeFilePath(it.next()));
+    left.sort();
+    QStringList expected = {otherStem + ".txt", otherStem + "_v1.txt", stem() + "_v1.md", stem() + "_v3.TXT"};
+    expected.sort();
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(readAll(outside.filePath(stem() + "_v5.txt")), "outside");
+    EXPECT_EQ(readAll(outside.filePath("target.txt")), "target");
+    EXPECT_TRUE(QFileInfo(base() + "/link").isSymLink());
+    EXPECT_EQ(files.loadText(files.textFilePath(other)), QString("other"));
+    EXPECT_FALSE(files.loadText(files.versionFilePath(id, 12)));
+}
+
+TEST_F(FileStorageManagerTest, DeleteFilesForAPromptWithoutFilesDoesNothing)
+{
+    ASSERT_TRUE(files.saveText("other", QUuid::createUuid()));
+    const QStringList before = QDir(base()).entryList(QDir::Files);
+    files.deleteFiles(id);
+    files.deleteFiles(QUuid());
+    EXPECT_EQ(QDir(base()).entryList(QDir::Files), before);
+}
+
+TEST(FileStorageManagerShared, LivesInTheDataFolderOfTheUser)
+{
+    const QString expected =
+        QDir::cleanPath(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + "/Kestrum/Data");
+    EXPECT_EQ(FileStorageManager::shared().baseDirectory(), expected);
+    EXPECT_TRUE(QFileInfo(expected).isDir());
+}
+
+TEST(PromptFileNames, RecogniseOnlyTheThreeForms)
+{
+    const QUuid id = QUuid::fromString(QStringLiteral("6ba7b810-9dad-11d1-80b4-00c04fd430c8"));
+    EXPECT_EQ(PromptFileNames::text(id), "6BA7B810-9DAD-11D1-80B4-00C04FD430C8.txt");
+    EXPECT_EQ(PromptFileNames::image(id), "6BA7B810-9DAD-11D1-80B4-00C04FD430C8.jpg");
+    EXPECT_EQ(PromptFileNames::version(id, 3), "6BA7B810-9DAD-11D1-80B4-00C04FD430C8_v3.txt");
+
+    struct Case {
+        QString name;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"6BA7B810-9DAD-11D1-80B4-00C04FD430C8.txt", true},
+        {"6BA7B810-9DAD-11D1-80B4-00C04FD430C8.jpg", true},
+        {"6BA7B810-9DAD-11D1-80B4-00C04FD430C8_v12.txt", true},
+        {"6ba7b810-9dad-11d1-80b4-00c04fd430c8.txt", false},
+        {"6BA7B810-9DAD-11D1-80B4-00C04FD430C8.png", false},
+        {"6BA7B810-9DAD-11D1-80B4-00C04FD430C8_v.txt", false},
+        {"6BA7B810-9DAD-11D1-80B4-00C04FD430C8_vx.txt", false},
+        {"../6BA7B810-9DAD-11D1-80B4-00C04FD430C8.txt", false},
+        {"6BA7B810-9DAD-11D1-80B4-00C04FD430C8.txt\n", false},
+        {"{6BA7B810-9DAD-11D1-80B4-00C04FD430C8}.txt", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(PromptFileNames::isPromptFileName(c.name), c.ok);
+    }
+}
