@@ -1,13 +1,20 @@
 // Reads JSON lines {"text": "..."} on stdin and writes one JSON line per input
-// with the detected tag language and the proposed tags, each in canonical
-// form and as shown in the display language:
-//   {"language":"en","tags":[{"canonical":"garden","display":"garden"}]}
+// with the detected tag language, the title, the category and the proposed
+// tags, each in canonical form and as shown in the display language:
+//   {"language":"en","title":"...","category":"food",
+//    "tags":[{"canonical":"garden","display":"garden"}]}
+// The category comes from keywords only unless a sentence embedder is wired.
 // Usage: bench_kestrum_analyze [--display-language ru|en|de|fr|es|it] < lines.jsonl
 // A line that is not a JSON object with a string "text" gets {"error": ...}.
 
+#include "core/language/AILanguageSupportService.h"
+#include "core/language/NLPService.h"
+#include "core/language/VectorCategorizationService.h"
+#include "core/settings/UserDefaults.h"
 #include "core/tags/PosTaggerChain.h"
 #include "core/tags/SmartTagEngine.h"
-#include "core/tags/TagText.h"
+#include "core/tags/TagDisplayNames.h"
+#include "platform/NoSentenceEmbedder.h"
 #include "platform/apertium/ApertiumPosTagger.h"
 #include "platform/cld2/Cld2LanguageRecognizer.h"
 #include "platform/hunspell/HunspellPosTagger.h"
@@ -16,7 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTextStream>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <iostream>
@@ -32,13 +39,6 @@ void writeLine(const QJsonObject& object)
     std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
-}
-
-QString displayForm(const QString& canonical, const QString& displayLanguage, const SmartTagEngine& engine)
-{
-    if (engine.detectLanguage(canonical) == displayLanguage)
-        return canonical;
-    return SmartTagEngine::dictionaryTranslation(canonical, displayLanguage).value_or(canonical);
 }
 
 } // namespace
@@ -67,6 +67,14 @@ int main(int argc, char** argv)
     chain->setTaggers(QStringLiteral("de"), {hunspell});
     SmartTagEngine engine({std::make_shared<Cld2LanguageRecognizer>(), chain, nullptr});
 
+    // The language-support probe keeps its answer in user defaults: keep
+    // them away from the user's own settings.
+    QTemporaryDir scratch;
+    UserDefaults defaults(scratch.filePath(QStringLiteral("analyze.conf")));
+    NoSentenceEmbedder embedder;
+    AILanguageSupportService languages(embedder, defaults);
+    VectorCategorizationService categories(languages, embedder);
+
     std::string line;
     while (std::getline(std::cin, line)) {
         if (line.empty())
@@ -80,11 +88,13 @@ int main(int argc, char** argv)
         const QString text = doc.object().value(u"text").toString();
         QJsonArray tags;
         for (const QString& tag : engine.analyzeTags(text, std::nullopt)) {
-            const QString canonical = TagText::lowered(TagText::trimmed(tag));
-            tags.append(QJsonObject{{QStringLiteral("canonical"), canonical},
-                                    {QStringLiteral("display"), displayForm(canonical, displayLanguage, engine)}});
+            const TagEntity record = engine.createTagEntity(tag);
+            tags.append(QJsonObject{{QStringLiteral("canonical"), record.canonical},
+                                    {QStringLiteral("display"), TagDisplayNames::localized(record, displayLanguage)}});
         }
         writeLine(QJsonObject{{QStringLiteral("language"), text.isEmpty() ? QString() : engine.detectLanguage(text)},
+                              {QStringLiteral("title"), NLPService::generateTitle(text)},
+                              {QStringLiteral("category"), categories.categorize(text)},
                               {QStringLiteral("tags"), tags}});
     }
     return 0;

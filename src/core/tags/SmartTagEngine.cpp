@@ -5,6 +5,7 @@
 #include "TagDictionary.h"
 #include "TagFilters.h"
 #include "TagProposer.h"
+#include "TagRecords.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
@@ -140,6 +141,16 @@ const QHash<QString, QString>& SmartTagEngine::reverseIndex()
 const QHash<QString, QSet<QString>>& SmartTagEngine::wordLanguages()
 {
     return TagDictionary::wordLanguages();
+}
+
+TagEntity SmartTagEngine::createTagEntity(const QString& name) const
+{
+    return TagRecords::createTagEntity(name, state()->detector);
+}
+
+void SmartTagEngine::cleanupOrphanTags(ModelContext& context)
+{
+    TagRecords::cleanupOrphanTags(context);
 }
 
 QFuture<QHash<QString, QString>> SmartTagEngine::aiTranslations(const QString& tag) const

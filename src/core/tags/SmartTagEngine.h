@@ -2,6 +2,8 @@
 
 #include "TagLibraryContext.h"
 #include "TagTranslator.h"
+#include "core/store/ModelContext.h"
+#include "core/store/TagEntity.h"
 #include "platform/LanguageRecognizer.h"
 #include "platform/PosTagger.h"
 
@@ -63,6 +65,12 @@ public:
     static const QHash<QString, QHash<QString, QString>>& multiLangMap();
     static const QHash<QString, QString>& reverseIndex();
     static const QHash<QString, QSet<QString>>& wordLanguages();
+
+    // --- Tag records
+    // A new record for the tag name, not inserted anywhere (see TagRecords).
+    TagEntity createTagEntity(const QString& name) const;
+    // Deletes the tag records no prompt owns; main thread.
+    static void cleanupOrphanTags(ModelContext& context);
 
     // --- AI translations
     // The tag's forms in the supported languages other than its own, as far

@@ -1,6 +1,8 @@
 #include "TagLibraryContext.h"
 
+#include "TagDisplayNames.h"
 #include "TagText.h"
+#include "core/settings/AppLanguage.h"
 
 namespace kestrum {
 
@@ -28,6 +30,22 @@ TagLibraryContext TagLibraryContext::fromCountedPrompts(const QList<CountedPromp
         }
     }
     return TagLibraryContext(std::move(categories), std::move(usages), prompts.size());
+}
+
+TagLibraryContext TagLibraryContext::fromPrompts(const QList<PromptItem>& prompts, const QString& language)
+{
+    QList<CountedPrompt> counted;
+    for (const PromptItem& prompt : prompts) {
+        if (prompt.isArchived || prompt.captureType() == PromptCaptureType::screenshot)
+            continue;
+        counted.append(CountedPrompt{prompt.category, TagDisplayNames::tags(prompt, language)});
+    }
+    return fromCountedPrompts(counted);
+}
+
+TagLibraryContext TagLibraryContext::fromPrompts(const QList<PromptItem>& prompts)
+{
+    return fromPrompts(prompts, currentAppLanguageCode());
 }
 
 bool TagLibraryContext::isTooGeneric(const QString& key) const

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/store/PromptItem.h"
+
 namespace kestrum {
 
 // Statistics of the tags already in the library, taken once per capture on
@@ -25,6 +27,10 @@ public:
     // Keys are the trimmed, lower-cased names of 3 or more characters; a
     // prompt counts once per key.
     static TagLibraryContext fromCountedPrompts(const QList<CountedPrompt>& prompts);
+    // From the library's prompts with their displayed tag names in
+    // `language`. Reads records: call it on the main thread.
+    static TagLibraryContext fromPrompts(const QList<PromptItem>& prompts, const QString& language);
+    static TagLibraryContext fromPrompts(const QList<PromptItem>& prompts);
 
     const QHash<QString, QSet<QString>>& tagCategories() const { return m_tagCategories; }
     const QHash<QString, qint64>& tagUsages() const { return m_tagUsages; }
