@@ -15,25 +15,37 @@ namespace {
 
 constexpr qsizetype kMaxTags = 8;
 
-// Runs one step over all prompts in one transaction; `visit` returns true
-// when it changed the prompt (and wrote it). Returns the number changed.
-int forEachPrompt(ModelContext& context, const std::function<bool(PromptItem&, bool& ok)>& visit)
+using Write = std::function<bool()>;
+
+// Writes in one transaction; nothing at all when there is nothing to write.
+// Returns the number of writes (0 when the transaction failed).
+int runWrites(ModelContext& context, const QList<Write>& writes)
 {
-    const std::optional<QList<PromptItem>> prompts = context.fetchAllPrompts();
-    if (!prompts)
+    if (writes.isEmpty())
         return 0;
-    int changed = 0;
     const bool committed = context.transaction([&] {
-        for (PromptItem prompt : *prompts) {
-            bool ok = true;
-            if (visit(prompt, ok))
-                ++changed;
-            if (!ok)
+        for (const Write& write : writes) {
+            if (!write())
                 return false;
         }
         return true;
     });
-    return committed ? changed : 0;
+    return committed ? int(writes.size()) : 0;
+}
+
+// Runs one step over all prompts: `plan` looks at a prompt and returns the
+// write that brings it to shape, or nothing.
+int forEachPrompt(ModelContext& context, const std::function<std::optional<Write>(PromptItem&)>& plan)
+{
+    const std::optional<QList<PromptItem>> prompts = context.fetchAllPrompts();
+    if (!prompts)
+        return 0;
+    QList<Write> writes;
+    for (PromptItem prompt : *prompts) {
+        if (std::optional<Write> write = plan(prompt))
+            writes.append(std::move(*write));
+    }
+    return runWrites(context, writes);
 }
 
 bool containsIgnoringCase(const QStringList& names, const QString& name)
@@ -103,32 +115,30 @@ void DataMigrationService::runStartupMigrations(ModelContext& context)
 
 int DataMigrationService::migrateImageCaptureTypes(ModelContext& context)
 {
-    return forEachPrompt(context, [&](PromptItem& prompt, bool& ok) {
+    return forEachPrompt(context, [&](PromptItem& prompt) -> std::optional<Write> {
         if (!prompt.imageFilePath || prompt.captureType() != PromptCaptureType::text)
-            return false;
+            return std::nullopt;
         prompt.captureTypeRaw = rawValue(PromptCaptureType::textWithScreenshot);
-        ok = context.updatePrompt(prompt);
-        return ok;
+        return [&context, prompt] { return context.updatePrompt(prompt); };
     });
 }
 
 int DataMigrationService::migrateLegacyCategories(ModelContext& context)
 {
-    return forEachPrompt(context, [&](PromptItem& prompt, bool& ok) {
+    return forEachPrompt(context, [&](PromptItem& prompt) -> std::optional<Write> {
         const auto key = legacyCategoryMap().constFind(prompt.category);
         if (key == legacyCategoryMap().constEnd())
-            return false;
+            return std::nullopt;
         prompt.category = key.value();
-        ok = context.updatePrompt(prompt);
-        return ok;
+        return [&context, prompt] { return context.updatePrompt(prompt); };
     });
 }
 
 int DataMigrationService::migrateLegacyTags(ModelContext& context)
 {
-    return forEachPrompt(context, [&](PromptItem& prompt, bool& ok) {
+    return forEachPrompt(context, [&](PromptItem& prompt) -> std::optional<Write> {
         if (!prompt.tagsRelation.isEmpty() || prompt.tagsStorage.isEmpty())
-            return false;
+            return std::nullopt;
         QList<TagEntity> records;
         for (const QString& piece : prompt.tagsStorage.split(u'\n', Qt::SkipEmptyParts)) {
             // A line of blanks would give a record with an empty name.
@@ -137,15 +147,14 @@ int DataMigrationService::migrateLegacyTags(ModelContext& context)
             records.append(m_engine.createTagEntity(piece));
         }
         if (records.isEmpty())
-            return false;
-        ok = context.replaceTags(prompt.id, records);
-        return ok;
+            return std::nullopt;
+        return [&context, id = prompt.id, records] { return context.replaceTags(id, records); };
     });
 }
 
 int DataMigrationService::cleanupJunkTags(ModelContext& context)
 {
-    return forEachPrompt(context, [&](PromptItem& prompt, bool& ok) {
+    return forEachPrompt(context, [&](PromptItem& prompt) -> std::optional<Write> {
         QStringList names;
         if (!prompt.tagsRelation.isEmpty()) {
             for (const TagEntity& tag : std::as_const(prompt.tagsRelation))
@@ -154,14 +163,14 @@ int DataMigrationService::cleanupJunkTags(ModelContext& context)
             names = prompt.tagsStorage.split(u'\n', Qt::SkipEmptyParts);
         }
         if (names.isEmpty())
-            return false;
+            return std::nullopt;
         QStringList kept;
         for (const QString& name : std::as_const(names)) {
             if (!SmartTagEngine::isJunkTag(name))
                 kept.append(name);
         }
         if (kept.size() == names.size())
-            return false;
+            return std::nullopt;
 
         std::optional<QString> stored;
         if (prompt.captureType() != PromptCaptureType::screenshot && prompt.textFilePath)
@@ -194,8 +203,9 @@ int DataMigrationService::cleanupJunkTags(ModelContext& context)
         }
 
         prompt.tagsStorage = kept.join(u'\n');
-        ok = context.updatePrompt(prompt) && context.replaceTags(prompt.id, relation);
-        return ok;
+        return [&context, prompt, relation] {
+            return context.updatePrompt(prompt) && context.replaceTags(prompt.id, relation);
+        };
     });
 }
 
@@ -206,43 +216,38 @@ int DataMigrationService::enrichTagTranslations(ModelContext& context)
         return 0;
     const auto& reverse = SmartTagEngine::reverseIndex();
     const auto& multi = SmartTagEngine::multiLangMap();
-    int changed = 0;
-    const bool committed = context.transaction([&] {
-        for (TagEntity tag : *tags) {
-            TagEntity::Translations dict = tag.translations();
-            const QString canonical = tag.canonical;
-            const bool cyrillicName = TagText::containsCyrillic(canonical);
-            bool touched = false;
-            for (const QString& language : SmartTagEngine::supportedLanguages()) {
-                const QString current = dict.value(language);
-                if (!current.isEmpty() && !(cyrillicName && !TagText::containsCyrillic(current)))
-                    continue;
-                const auto english = reverse.constFind(canonical.toLower());
-                if (english == reverse.constEnd())
-                    continue;
-                const auto entry = multi.constFind(english.value());
-                if (entry == multi.constEnd())
-                    continue;
-                const QString value = language == QLatin1String("en") ? english.value() : entry->value(language);
-                if (value.isEmpty() || value == canonical)
-                    continue;
-                // Writing a value that is already there would rewrite the
-                // store at every launch for nothing.
-                if (value == current)
-                    continue;
-                dict.insert(language, value);
-                touched = true;
-            }
-            if (!touched)
+    QList<Write> writes;
+    for (TagEntity tag : *tags) {
+        TagEntity::Translations dict = tag.translations();
+        const QString canonical = tag.canonical;
+        const bool cyrillicName = TagText::containsCyrillic(canonical);
+        bool touched = false;
+        for (const QString& language : SmartTagEngine::supportedLanguages()) {
+            const QString current = dict.value(language);
+            if (!current.isEmpty() && !(cyrillicName && !TagText::containsCyrillic(current)))
                 continue;
-            tag.setTranslations(dict);
-            if (!context.updateTag(tag))
-                return false;
-            ++changed;
+            const auto english = reverse.constFind(canonical.toLower());
+            if (english == reverse.constEnd())
+                continue;
+            const auto entry = multi.constFind(english.value());
+            if (entry == multi.constEnd())
+                continue;
+            const QString value = language == QLatin1String("en") ? english.value() : entry->value(language);
+            if (value.isEmpty() || value == canonical)
+                continue;
+            // Writing a value that is already there would rewrite the store
+            // at every launch for nothing.
+            if (value == current)
+                continue;
+            dict.insert(language, value);
+            touched = true;
         }
-        return true;
-    });
-    return committed ? changed : 0;
+        if (!touched)
+            continue;
+        tag.setTranslations(dict);
+        writes.append([&context, tag] { return context.updateTag(tag); });
+    }
+    return runWrites(context, writes);
 }
 
 void DataMigrationService::enrichTagTranslationsWithAI(AppModelContainer& container, std::function<void()> finished)
