@@ -156,6 +156,7 @@ std::optional<SentenceVector> LexicalSentenceEmbedder::vector(const QString& tex
     const std::uint32_t dim = lexicon->dimension();
     std::vector<double> v(dim, 0.0);
     bool any = false;
+    double knownMass = 0, unknownMass = 0;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
         const QString& word = it.key();
         const double tf = 1.0 + std::log(static_cast<double>(it.value()));
@@ -172,16 +173,21 @@ std::optional<SentenceVector> LexicalSentenceEmbedder::vector(const QString& tex
                 entry = lexicon->findForm(LexicalText::hash(u"f", LexicalText::fold(lemma)));
         }
         if (entry) {
+            double mass = 0;
             for (const PackedFeature& f : lexicon->features(*entry)) {
-                v[f.bucket] += tf * f.weight / 32767.0;
+                const double x = f.weight / 32767.0;
+                v[f.bucket] += tf * x;
+                mass += x * x;
                 any = true;
             }
+            knownMass += tf * std::sqrt(mass);
             continue;
         }
         // A word no source knows (a name, a product, a term of art) still
         // counts as itself.
-        const std::uint64_t h = LexicalText::hash(u"s", stem);
-        v[h % dim] += ((h >> 63) ? -1.0 : 1.0) * w.unknownWord * tf;
+        const std::uint64_t h = LexicalText::hash(u"s", stem) & ((std::uint64_t(1) << 62) - 1);
+        v[LexicalText::bucket(h, dim)] += LexicalText::sign(h) * w.unknownWord * tf;
+        unknownMass += w.unknownWord * tf;
         any = true;
     }
     if (!any)
@@ -206,6 +212,18 @@ std::optional<SentenceVector> LexicalSentenceEmbedder::vector(const QString& tex
             v[i] -= w.centring * mean[i];
         if (!normalise())
             return std::nullopt;
+    }
+    // Every text of the language shares one component, in proportion to how
+    // much of it the lexicon knows: cosines then start from a common base,
+    // as in the embeddings the thresholds of search (0.42) and categories
+    // (0.36) were chosen for. A text the lexicon does not know at all (one
+    // in another language) gets none, so it stays unlike everything.
+    if (w.sharedComponent > 0 && knownMass > 0) {
+        const double beta = w.sharedComponent * knownMass / (knownMass + unknownMass);
+        const double rest = std::sqrt(1.0 - beta * beta);
+        for (double& x : v)
+            x *= rest;
+        v[0] = beta;
     }
     return SentenceVector(v.begin(), v.end());
 }

@@ -12,8 +12,11 @@ struct LexicalWeights {
     std::uint32_t dimension = 512;
     int maxFeaturesPerWord = 48;
 
-    // A word's own lemma (stem).
-    double own = 1.0;
+    // Shares of the three blocks of evidence in a word's vector: the word's
+    // own lemma (stem), its thesaurus groups, its WordNet meanings.
+    double own = 0.45;
+    double thesaurus = 0.5;
+    double wordNet = 0.75;
     // Thesaurus: the other words of a meaning group, the group itself, and
     // the group's generic terms.
     double synonym = 0.5;
@@ -23,7 +26,7 @@ struct LexicalWeights {
     // derivations and attributes, the lexicographer file, and the other
     // words of the synset.
     double synset = 0.8;
-    double hypernymDecay = 0.55;
+    double hypernymDecay = 0.7;
     int hypernymDepth = 4;
     double domain = 0.7;
     double related = 0.4;
@@ -34,13 +37,15 @@ struct LexicalWeights {
     double translation = 0.7;
     int maxTranslations = 6;
     // Exponent of the idf-like weight ln(1 + N/df) of each feature.
-    double idfPower = 1.0;
+    double idfPower = 0.5;
     // Words every prompt uses.
     double requestWord = 0.25;
     // Sentence: weight of a word the lexicon does not know (names, code terms).
     double unknownWord = 0.9;
     // Share of the mean word vector taken off the sentence vector.
     double centring = 0.0;
+    // Length of the component all texts of a language share (dimension 0).
+    double sharedComponent = 0.5;
 };
 
 } // namespace kestrum::lexical

@@ -20,13 +20,26 @@ namespace {
 
 using Feature = std::pair<std::uint64_t, float>;
 
+// Evidence comes in blocks (the word itself, its thesaurus groups, its
+// WordNet meanings); each block is normalised on its own and then weighted,
+// so a word listed in hundreds of thesaurus groups does not drown its
+// WordNet meanings, nor the other way round.
+enum Block : std::uint64_t { OwnBlock = 0, ThesaurusBlock = 1, WordNetBlock = 2 };
+constexpr int kBlockShift = 62;
+constexpr std::uint64_t kIdMask = (std::uint64_t(1) << kBlockShift) - 1;
+
+std::uint64_t tagged(std::uint64_t id, Block b)
+{
+    return (id & kIdMask) | (static_cast<std::uint64_t>(b) << kBlockShift);
+}
+
 std::uint64_t idFeature(char tag, std::uint64_t id)
 {
     std::uint64_t x = id * 0x9E3779B97F4A7C15ULL + static_cast<std::uint64_t>(tag) * 0xD1B54A32D192ED03ULL;
     x ^= x >> 31;
     x *= 0xbf58476d1ce4e5b9ULL;
     x ^= x >> 29;
-    return x == 0 ? 1 : x;
+    return tagged(x == 0 ? 1 : x, WordNetBlock);
 }
 
 // The words of one language and the features gathered for each.
@@ -59,7 +72,7 @@ public:
         m_index.insert(folded, e);
         m_forms.push_back(folded);
         m_entries.emplace_back();
-        add(e, lemmaFeature(folded), m_weights.own);
+        add(e, tagged(lemmaFeature(folded), OwnBlock), 1.0);
         return e;
     }
 
@@ -137,12 +150,12 @@ void addThesaurus(Collector& c, const QString& path, const LexicalWeights& w)
         const double share = 1.0 / std::sqrt(static_cast<double>(members.size() + 1));
 
         const std::uint32_t e = c.entryFor(head);
-        c.add(e, gid, w.group);
+        c.add(e, tagged(gid, ThesaurusBlock), w.group);
         for (const QString& m : members)
-            c.add(e, c.lemmaFeature(m), w.synonym * share);
+            c.add(e, tagged(c.lemmaFeature(m), ThesaurusBlock), w.synonym * share);
         const double genericShare = generics.isEmpty() ? 0 : 1.0 / std::sqrt(static_cast<double>(generics.size()));
         for (const QString& m : generics)
-            c.add(e, c.lemmaFeature(m), w.generic * genericShare);
+            c.add(e, tagged(c.lemmaFeature(m), ThesaurusBlock), w.generic * genericShare);
 
         // The group also tells every member about the headword, once per group.
         if (seenGroups.contains(gid))
@@ -150,9 +163,11 @@ void addThesaurus(Collector& c, const QString& path, const LexicalWeights& w)
         seenGroups.insert(gid);
         const std::uint64_t headFeature = c.lemmaFeature(head);
         for (const QString& m : members) {
+            // Weaker than the member's own entry: it is one of many groups
+            // that happen to list it.
             const std::uint32_t me = c.entryFor(m);
-            c.add(me, gid, w.group);
-            c.add(me, headFeature, w.synonym * share);
+            c.add(me, tagged(gid, ThesaurusBlock), 0.5 * w.group);
+            c.add(me, tagged(headFeature, ThesaurusBlock), 0.5 * w.synonym * share);
         }
     });
 }
@@ -186,7 +201,8 @@ void addWordNetMeanings(Collector& c, std::uint32_t e, const WordNetDatabase& wn
                     others << m;
             }
             for (const QString& m : others)
-                c.add(e, c.lemmaFeature(m), w.synsetMember * p / std::sqrt(static_cast<double>(others.size())));
+                c.add(e, tagged(c.lemmaFeature(m), WordNetBlock),
+                      w.synsetMember * p / std::sqrt(static_cast<double>(others.size())));
         }
         std::vector<WordNetDatabase::SynsetId> frontier = syn->hypernyms;
         double level = p;
@@ -323,8 +339,11 @@ std::optional<LexiconImage> LexiconBuilder::build(const LexicalSources& sources)
     auto toBuckets = [&](const std::vector<Feature>& f, std::vector<std::pair<std::uint16_t, float>>& out) {
         touched.clear();
         for (const auto& [id, weight] : f) {
-            const auto b = static_cast<std::uint32_t>(id % w.dimension);
-            const double sign = (id >> 63) ? -1.0 : 1.0;
+            // The block bits are not part of the feature: the same lemma
+            // from two blocks lands in the same place.
+            const std::uint64_t plain = id & kIdMask;
+            const auto b = LexicalText::bucket(plain, w.dimension);
+            const double sign = LexicalText::sign(plain);
             if (dense[b] == 0.0)
                 touched.push_back(b);
             dense[b] += sign * weight;
@@ -346,8 +365,16 @@ std::optional<LexiconImage> LexiconBuilder::build(const LexicalSources& sources)
         if (stop.contains(forms[i]))
             continue;
         auto& f = entries[i];
-        for (auto& [id, weight] : f)
+        double blockNorm[3] = {0, 0, 0};
+        for (auto& [id, weight] : f) {
             weight = static_cast<float>(weight * std::pow(std::log(1.0 + n / df[id]), w.idfPower));
+            blockNorm[id >> kBlockShift] += double(weight) * weight;
+        }
+        const double blockWeight[3] = {w.own, w.thesaurus, w.wordNet};
+        for (auto& [id, weight] : f) {
+            const auto b = id >> kBlockShift;
+            weight = static_cast<float>(weight * blockWeight[b] / std::sqrt(blockNorm[b]));
+        }
         const std::size_t keep = static_cast<std::size_t>(w.maxFeaturesPerWord);
         if (f.size() > keep) {
             std::nth_element(f.begin(), f.begin() + static_cast<std::ptrdiff_t>(keep), f.end(),
