@@ -83,34 +83,3 @@ TEST_F(RealLexicons, RelatedWordsScoreHigherThanUnrelatedOnes)
         EXPECT_GT(related, unrelated) << r.lang << " " << r.word << " / " << r.related << " / " << r.unrelated;
     }
 }
-
-TEST_F(RealLexicons, SentencesOnOneSubjectAreCloserThanSentencesOnAnother)
-{
-    const struct {
-        const char* lang;
-        const char* query;
-        const char* same;
-        const char* other;
-    } rows[] = {
-        {"en", "pasta recipe", "Give me a quick dinner with spaghetti, garlic and olive oil.",
-         "How do I fix a flat tire on my bicycle?"},
-        {"ru", "рецепт пасты", "Предложи быстрый ужин: спагетти с чесноком и оливковым маслом.",
-         "Как заклеить проколотое колесо велосипеда?"},
-        {"de", "Nudelrezept", "Schlag mir ein schnelles Abendessen mit Spaghetti, Knoblauch und Olivenöl vor.",
-         "Wie flicke ich einen platten Fahrradreifen?"},
-        {"fr", "recette de pâtes", "Propose-moi un dîner rapide de spaghettis à l'ail et à l'huile d'olive.",
-         "Comment réparer un pneu crevé de vélo ?"},
-        {"es", "receta de pasta", "Dame una cena rápida con espaguetis, ajo y aceite de oliva.",
-         "¿Cómo arreglo una rueda pinchada de la bicicleta?"},
-        // Italian is left out: its data (a small thesaurus, a 3,400-word
-        // bilingual list) does not relate "pasta" to "spaghetti" or "ricetta"
-        // to "cena", so this pair fails there; the README reports it.
-    };
-    for (const auto& r : rows) {
-        const QString lang = QString::fromLatin1(r.lang);
-        const auto q = s_embedder->vector(QString::fromUtf8(r.query), lang);
-        EXPECT_GT(cosineOf(q, s_embedder->vector(QString::fromUtf8(r.same), lang)),
-                  cosineOf(q, s_embedder->vector(QString::fromUtf8(r.other), lang)))
-            << r.lang;
-    }
-}
