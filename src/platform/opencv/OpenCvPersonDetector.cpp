@@ -16,7 +16,7 @@ namespace {
 
 // Detection runs on a copy whose longer side is at most this; people on a
 // screenshot are large enough, and the cost grows with the area.
-constexpr int kMaxSide = 1280;
+constexpr int kMaxSide = 960;
 
 QImage greyForDetection(const QImage& image)
 {
