@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
@@ -56,8 +57,12 @@ struct TesseractTextRecognizer::Engine {
 TesseractTextRecognizer::TesseractTextRecognizer(QString dataPath)
     : m_dataPath(dataPath.isEmpty() ? findDataPath() : std::move(dataPath))
 {
-    if (qEnvironmentVariableIsEmpty("OMP_THREAD_LIMIT"))
-        qputenv("OMP_THREAD_LIMIT", "1");
+    // The effect of OMP_THREAD_LIMIT=1, which the OpenMP runtime only reads
+    // when it is loaded, before main: with no active parallel level every
+    // OpenMP region in the process runs on its calling thread. Tesseract's
+    // thread teams spin while they wait and, measured, cost three times the
+    // processor time for no gain in wall time on a busy machine.
+    omp_set_max_active_levels(0);
 }
 
 TesseractTextRecognizer::~TesseractTextRecognizer() = default;

@@ -14,10 +14,8 @@ namespace kestrum {
 // those whose trained data is installed are loaded, in the order asked. One
 // engine per language set is kept alive (loading six or more languages takes
 // a second or two); each engine serves one image at a time.
-//
-// Construct it on the main thread before any other thread runs: it sets
-// OMP_THREAD_LIMIT=1 when unset, which keeps Tesseract from starting a thread
-// team per call.
+// Each recognition runs on the calling thread alone: constructing one turns
+// off OpenMP thread teams for the whole process.
 class TesseractTextRecognizer : public TextRecognizer {
 public:
     // `dataPath` is the folder of the *.traineddata files; empty picks the

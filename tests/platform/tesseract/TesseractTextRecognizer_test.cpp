@@ -7,6 +7,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
 using namespace kestrum;
 
 namespace {
@@ -53,7 +55,6 @@ TEST(TesseractTextRecognizer, AllThirteenLanguagesAreInstalled)
     EXPECT_EQ(recognizer().installedLanguages(kAllLanguages), kAllLanguages);
     EXPECT_EQ(TesseractTextRecognizer::tesseractLanguage("zh-Hant"), QString("chi_tra"));
     EXPECT_EQ(TesseractTextRecognizer::tesseractLanguage("xx"), QString());
-    EXPECT_EQ(qgetenv("OMP_THREAD_LIMIT"), QByteArray("1"));
 }
 
 TEST(TesseractTextRecognizer, ReadsOneResultPerLineInThreeLanguages)
@@ -82,6 +83,14 @@ TEST(TesseractTextRecognizer, SmallInterfaceTextOnALargeScreen)
     const QString all = read.join(QChar(u'\n'));
     for (const char* word : {"Appearance", "настройки", "Schriftart"})
         EXPECT_EQ(all.count(QString::fromUtf8(word)), 4) << word << "\n" << all.toStdString();
+}
+
+TEST(TesseractTextRecognizer, RecognitionRunsWithoutAnOpenMpTeam)
+{
+    omp_set_max_active_levels(1);
+    const TesseractTextRecognizer another;
+    // No parallel level may become active: every region runs on its caller.
+    EXPECT_EQ(omp_get_max_active_levels(), 0);
 }
 
 TEST(TesseractTextRecognizer, NothingToReadGivesNoLines)
