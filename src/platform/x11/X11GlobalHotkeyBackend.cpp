@@ -149,6 +149,7 @@ void X11GlobalHotkeyBackend::ungrab(const Grab& g)
 {
     for (const quint8 keycode : g.keycodes) {
         m_down.remove(keycode);
+        m_lastRelease.remove(keycode);
         for (const quint16 variant : lockVariants())
             xcb_ungrab_key(m_x11->connection, keycode, m_x11->root, quint16(g.mask | variant));
     }
@@ -213,17 +214,19 @@ bool X11GlobalHotkeyBackend::nativeEventFilter(const QByteArray& eventType, void
         const std::optional<quint32> id = grabFor(press->detail, press->state);
         if (!id)
             return false;
-        // Qt asks the server for detectable repeat, so a held key sends
-        // presses without releases between them.
-        if (!m_down.contains(press->detail)) {
-            m_down.insert(press->detail);
+        // A held key repeats either as presses without releases between
+        // them, or as release-press pairs that carry the same time.
+        const bool repeat = m_down.contains(press->detail)
+            || m_lastRelease.value(press->detail, XCB_CURRENT_TIME) == press->time;
+        m_down.insert(press->detail);
+        if (!repeat)
             emit activated(*id);
-        }
         return true;
     }
     case XCB_KEY_RELEASE: {
         auto* release = reinterpret_cast<xcb_key_release_event_t*>(event);
         m_down.remove(release->detail);
+        m_lastRelease.insert(release->detail, release->time);
         return false;
     }
     case XCB_MAPPING_NOTIFY: {

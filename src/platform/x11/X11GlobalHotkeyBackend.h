@@ -57,9 +57,10 @@ private:
     _XCBKeySymbols* m_symbols = nullptr;
     quint16 m_numLockMask = 0;
     QHash<quint32, Grab> m_grabs;
-    // Keys whose press fired and whose release has not been seen: their
-    // repeats are ignored.
+    // Keys whose press fired and whose release has not been seen, and the
+    // time of each key's last release: repeats of a held key are ignored.
     QSet<quint8> m_down;
+    QHash<quint8, xcb_timestamp_t> m_lastRelease;
 };
 
 } // namespace kestrum

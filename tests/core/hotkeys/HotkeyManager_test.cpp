@@ -137,14 +137,14 @@ TEST_F(HotkeyManagerTest, PressDispatchesTheRightHandlerOnALaterTurnInOrder)
     ASSERT_TRUE(backend.press(XK_c, HotkeyModifier::Alt));
     ASSERT_TRUE(backend.press(XK_s, HotkeyModifier::Alt | HotkeyModifier::Shift));
     EXPECT_TRUE(fired.isEmpty()) << "handlers run after the event was dealt with";
-    QTRY_COMPARE(fired.size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired.size() == 2; }));
     EXPECT_EQ(fired, (QList<HotkeyAction>{HotkeyAction::copyPrompt, HotkeyAction::screenCapture}));
 
     // A handler registered again replaces the old one.
     int replaced = 0;
     manager->registerAction(HotkeyAction::copyPrompt, [&] { ++replaced; });
     backend.press(XK_c, HotkeyModifier::Alt);
-    QTRY_COMPARE(replaced, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return replaced == 1; }));
     EXPECT_EQ(fired.size(), 2);
 }
 
@@ -163,22 +163,22 @@ TEST_F(HotkeyManagerTest, RefusedRegistrationIsAnnouncedOnceAndRetriedUntilItWor
     EXPECT_EQ(manager->registry().pendingRetryActions(), (QSet<quint32>{3, 5}));
     EXPECT_TRUE(manager->registry().retryScheduled());
 
-    QTRY_COMPARE(failed.count(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() == 2; }));
     EXPECT_EQ(failed.at(0).at(0).value<HotkeyAction>(), HotkeyAction::hudToggle);
     EXPECT_EQ(failed.at(1).at(0).value<HotkeyAction>(), HotkeyAction::hudDismiss);
 
     // Several retries later: still failing, still not announced again.
     backend.clearAttempts();
-    QTRY_VERIFY(backend.attempts().count(3) >= 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.attempts().count(3) >= 3; }));
     EXPECT_EQ(failed.count(), 2);
 
     // Once the other application lets go, the hot key works; the other one
     // keeps being retried on its own.
     backend.setTaken(XK_space, HotkeyModifier::Alt, false);
-    QTRY_VERIFY(manager->isRegistered(HotkeyAction::hudToggle));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->isRegistered(HotkeyAction::hudToggle); }));
     EXPECT_EQ(manager->registry().pendingRetryActions(), QSet<quint32>{5});
     backend.press(XK_space, HotkeyModifier::Alt);
-    QTRY_COMPARE(fired, QList<HotkeyAction>{HotkeyAction::hudToggle});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired == QList<HotkeyAction>{HotkeyAction::hudToggle}; }));
     EXPECT_FALSE(manager->isRegistered(HotkeyAction::hudDismiss));
 }
 
@@ -197,7 +197,7 @@ TEST_F(HotkeyManagerTest, SavedCombinationThatIsRefusedIsStillSavedButAnnouncedA
     EXPECT_EQ(result, HotkeyChangeResult::saved(taken));
     EXPECT_EQ(manager->copyPrompt(), taken);
     EXPECT_FALSE(manager->isRegistered(HotkeyAction::copyPrompt));
-    QTRY_COMPARE(order, (QStringList{"result", "failed"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return order == (QStringList{"result", "failed"}); }));
 }
 
 TEST_F(HotkeyManagerTest, ChangeRegistersAllSixAgainWithTheNewCombination)
@@ -211,7 +211,7 @@ TEST_F(HotkeyManagerTest, ChangeRegistersAllSixAgainWithTheNewCombination)
     EXPECT_EQ(backend.attempts(), (QList<quint32>{1, 2, 3, 4, 5, 6}));
     EXPECT_FALSE(backend.press(XK_c, HotkeyModifier::Alt));
     EXPECT_TRUE(backend.press(XK_k, HotkeyModifier::Alt));
-    QTRY_COMPARE(fired, QList<HotkeyAction>{HotkeyAction::copyPrompt});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired == QList<HotkeyAction>{HotkeyAction::copyPrompt}; }));
 }
 
 TEST_F(HotkeyManagerTest, RecordingSuspendsEveryHotkeyAndEveryWayOutRestoresThem)
@@ -227,7 +227,7 @@ TEST_F(HotkeyManagerTest, RecordingSuspendsEveryHotkeyAndEveryWayOutRestoresThem
         {"escape", [](HotkeyManager& m) { EXPECT_TRUE(m.handleRecordingKeyPress(53, 0)); }},
         {"accepted key", [](HotkeyManager& m) {
              EXPECT_TRUE(m.handleRecordingKeyPress(40, bits::option | bits::shift));
-             QTRY_VERIFY(!m.recordingAction());
+             ASSERT_TRUE(QTest::qWaitFor([&] { return !m.recordingAction(); }));
          }},
     };
     for (const auto& [name, exit] : exits) {
@@ -244,7 +244,7 @@ TEST_F(HotkeyManagerTest, RecordingSuspendsEveryHotkeyAndEveryWayOutRestoresThem
     }
     EXPECT_EQ(manager->hudToggle(), (HotkeySpec{40, bits::option | bits::shift, "K"}));
     EXPECT_TRUE(backend.press(XK_k, HotkeyModifier::Alt | HotkeyModifier::Shift));
-    QTRY_COMPARE(fired, QList<HotkeyAction>{HotkeyAction::hudToggle});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired == QList<HotkeyAction>{HotkeyAction::hudToggle}; }));
 }
 
 TEST_F(HotkeyManagerTest, ClickingAnotherRowMovesTheRecordingAndKeepsTheSuspension)
@@ -302,7 +302,7 @@ TEST_F(HotkeyManagerTest, RecordingKeyRules)
     // Escape with a modifier is a combination like any other.
     EXPECT_TRUE(manager->handleRecordingKeyPress(53, bits::control));
     EXPECT_EQ(manager->recordingLiveKey(), QStringLiteral("\u238B"));
-    QTRY_COMPARE(results.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() == 1; }));
     EXPECT_EQ(results[0].first, HotkeyAction::copyPrompt);
     EXPECT_EQ(results[0].second, HotkeyChangeResult::saved({53, bits::control, "\u238B"}));
     EXPECT_EQ(manager->copyPrompt().displayText(), "Ctrl+Esc");
@@ -317,7 +317,7 @@ TEST_F(HotkeyManagerTest, RecordingKeyRules)
     // Recording the combination of another action reports the conflict.
     manager->toggleRecording(HotkeyAction::copyPrompt);
     EXPECT_TRUE(manager->handleRecordingKeyPress(1, bits::option));
-    QTRY_COMPARE(results.size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() == 2; }));
     EXPECT_EQ(results[1].second, HotkeyChangeResult::conflict({1, bits::option, "S"}, HotkeyAction::copyTextPhoto));
     EXPECT_FALSE(manager->recordingAction());
 }
@@ -330,7 +330,7 @@ TEST_F(HotkeyManagerTest, OnlyTheLastOfTwoQuickKeyPressesIsCommitted)
     manager->toggleRecording(HotkeyAction::screenCapture);
     EXPECT_TRUE(manager->handleRecordingKeyPress(40, bits::option));
     EXPECT_TRUE(manager->handleRecordingKeyPress(37, bits::option));
-    QTRY_COMPARE(results.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() == 1; }));
     QTest::qWait(10);
     EXPECT_EQ(results.size(), 1);
     EXPECT_EQ(results[0], HotkeyChangeResult::saved({37, bits::option, "L"}));

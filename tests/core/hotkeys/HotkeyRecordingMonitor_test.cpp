@@ -63,7 +63,7 @@ TEST_F(HotkeyRecordingMonitorTest, ARecordedCombinationIsCommittedAndNeverReache
     EXPECT_EQ(field.text(), "x");
 
     QTest::keyClick(window(), Qt::Key_K, Qt::AltModifier | Qt::ShiftModifier);
-    QTRY_COMPARE(results.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() == 1; }));
     EXPECT_EQ(results[0], HotkeyChangeResult::saved({40, 0xA0000, "K"}));
     EXPECT_EQ(field.text(), "x");
     EXPECT_EQ(shortcutFired, 0);

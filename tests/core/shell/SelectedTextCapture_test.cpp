@@ -119,7 +119,7 @@ TEST_F(SelectedTextCaptureTest, OldClipboardTextIsNeverTakenAndTheLastOfSixteenC
     selections.copy(text("old clipboard text"));
     start();
     EXPECT_FALSE(finished());
-    QTRY_VERIFY_WITH_TIMEOUT(finished(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished(); }, 5000));
     EXPECT_EQ(failure, SelectedTextFailure::noSelection);
     EXPECT_EQ(captureMessageKey(*failure), QStringLiteral("captureNoSelection"));
     EXPECT_FALSE(captured.has_value());
@@ -135,7 +135,7 @@ TEST_F(SelectedTextCaptureTest, ChangesWithoutUsableTextKeepThePollingGoing)
     QTimer::singleShot(350, [this] { selections.copy({SelectionContent::Kind::Secret, {}}); });
     QTimer::singleShot(550, [this] { selections.copy(text("   ")); });
     QTimer::singleShot(750, [this] { selections.copy(text("arrived late")); });
-    QTRY_VERIFY_WITH_TIMEOUT(finished(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished(); }, 5000));
     EXPECT_EQ(captured, "arrived late");
     EXPECT_EQ(calls, 1);
     EXPECT_GE(selections.clipboardReads(), 4);
@@ -145,7 +145,7 @@ TEST_F(SelectedTextCaptureTest, ASecretOnTheClipboardIsNeverCaptured)
 {
     copy.setOnSend([this] { selections.copy({SelectionContent::Kind::Secret, {}}); });
     start();
-    QTRY_VERIFY_WITH_TIMEOUT(finished(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished(); }, 5000));
     EXPECT_EQ(failure, SelectedTextFailure::noSelection);
     EXPECT_FALSE(captured.has_value());
 }
@@ -177,7 +177,7 @@ TEST_F(SelectedTextCaptureTest, TwoCapturesRunAsIndependentChains)
     QTest::qWait(120);
     startOne();
     selections.copy(text("shared copy"));
-    QTRY_COMPARE(results.size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() == 2; }));
     EXPECT_EQ(results, (QList<QString>{"shared copy", "shared copy"}));
 }
 
