@@ -5,8 +5,9 @@
 
 namespace kestrum {
 
-WorkspaceMonitor::WorkspaceMonitor(FrontmostApplicationProvider& provider)
+WorkspaceMonitor::WorkspaceMonitor(FrontmostApplicationProvider& provider, qint64 ownProcessIdentifier)
     : m_provider(provider)
+    , m_ownProcessIdentifier(ownProcessIdentifier >= 0 ? ownProcessIdentifier : QCoreApplication::applicationPid())
 {
 }
 
@@ -15,7 +16,7 @@ std::optional<SourceApplicationSnapshot> WorkspaceMonitor::captureSourceApplicat
     const std::optional<FrontmostApplication> front = m_provider.frontmostApplication();
     if (!front)
         return std::nullopt;
-    return snapshotFor(*front, QCoreApplication::applicationPid());
+    return snapshotFor(*front, m_ownProcessIdentifier);
 }
 
 std::optional<SourceApplicationSnapshot> WorkspaceMonitor::snapshotFor(const FrontmostApplication& application,

@@ -12,7 +12,9 @@ namespace kestrum {
 // between calls. Main thread only.
 class WorkspaceMonitor {
 public:
-    explicit WorkspaceMonitor(FrontmostApplicationProvider& provider);
+    // `ownProcessIdentifier` is the process whose windows are refused: this
+    // one, unless a test stands in for another process.
+    explicit WorkspaceMonitor(FrontmostApplicationProvider& provider, qint64 ownProcessIdentifier = -1);
 
     // Nothing when no application is in front, its trimmed name is empty,
     // the name contains "Kestrum" in any letter case, or it is this process.
@@ -24,6 +26,7 @@ public:
 
 private:
     FrontmostApplicationProvider& m_provider;
+    qint64 m_ownProcessIdentifier;
 };
 
 } // namespace kestrum

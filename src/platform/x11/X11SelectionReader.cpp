@@ -11,8 +11,11 @@ X11SelectionReader::X11SelectionReader(QObject* parent)
     : QObject(parent)
     , m_x11(X11Connection::fromApplication())
 {
-    if (m_x11)
+    if (m_x11) {
         m_identity = std::make_unique<X11ClientIdentity>(m_x11->connection);
+        m_transfer = std::make_unique<X11SelectionTransfer>();
+        m_clipboardAtom = m_transfer->atom("CLIPBOARD");
+    }
     if (QClipboard* clipboard = QGuiApplication::clipboard()) {
         connect(clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
             if (mode == QClipboard::Clipboard)
@@ -40,18 +43,19 @@ SelectionContent X11SelectionReader::contentOf(const QMimeData* data)
     return content;
 }
 
-bool X11SelectionReader::primaryOwnedBy(const ApplicationWindow& owner)
+xcb_window_t X11SelectionReader::ownerOf(xcb_atom_t selection) const
 {
-    if (!m_x11 || owner.windowId == 0)
-        return false;
     xcb_connection_t* c = m_x11->connection;
-    auto cookie = xcb_get_selection_owner(c, XCB_ATOM_PRIMARY);
-    xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(c, cookie, nullptr);
-    if (!reply)
-        return false;
-    const xcb_window_t selectionOwner = reply->owner;
+    xcb_get_selection_owner_reply_t* reply =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    const xcb_window_t owner = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
     std::free(reply);
-    if (selectionOwner == XCB_WINDOW_NONE)
+    return owner;
+}
+
+bool X11SelectionReader::primaryOwnedBy(xcb_window_t selectionOwner, const ApplicationWindow& owner) const
+{
+    if (selectionOwner == XCB_WINDOW_NONE || owner.windowId == 0)
         return false;
     if (m_identity->sameClient(selectionOwner, xcb_window_t(owner.windowId)))
         return true;
@@ -62,22 +66,67 @@ bool X11SelectionReader::primaryOwnedBy(const ApplicationWindow& owner)
     return m_identity->processOf(selectionOwner) == owner.processIdentifier;
 }
 
+SelectionContent X11SelectionReader::foreignContent(xcb_atom_t selection)
+{
+    SelectionContent content;
+    if (!m_transfer || !m_transfer->isValid())
+        return content;
+    const QList<xcb_atom_t> targets = m_transfer->targets(selection);
+    const xcb_atom_t hint = m_transfer->atom(passwordHintType);
+    if (targets.contains(hint)) {
+        // Announced as a secret: unreadable counts as secret too.
+        const auto value = m_transfer->convert(selection, hint);
+        if (!value || value->data.trimmed() == "secret") {
+            content.kind = SelectionContent::Kind::Secret;
+            return content;
+        }
+    }
+
+    struct TextForm {
+        xcb_atom_t atom;
+        bool utf8;
+    };
+    const TextForm forms[] = {
+        {m_transfer->atom("UTF8_STRING"), true},
+        {m_transfer->atom("text/plain;charset=utf-8"), true},
+        {XCB_ATOM_STRING, false},
+        {m_transfer->atom("text/plain"), true},
+    };
+    for (const TextForm& form : forms) {
+        // An owner that lists no targets still gets asked for text.
+        if (!targets.isEmpty() && !targets.contains(form.atom))
+            continue;
+        const auto value = m_transfer->convert(selection, form.atom);
+        if (!value)
+            continue;
+        content.kind = SelectionContent::Kind::Text;
+        content.text = form.utf8 ? QString::fromUtf8(value->data) : QString::fromLatin1(value->data);
+        return content;
+    }
+    return content;
+}
+
 SelectionContent X11SelectionReader::primarySelection(const ApplicationWindow& owner)
 {
-    if (!primaryOwnedBy(owner))
+    if (!m_x11)
+        return {};
+    const xcb_window_t selectionOwner = ownerOf(XCB_ATOM_PRIMARY);
+    if (!primaryOwnedBy(selectionOwner, owner))
         return {};
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard || !clipboard->supportsSelection())
-        return {};
-    return contentOf(clipboard->mimeData(QClipboard::Selection));
+    if (clipboard && clipboard->ownsSelection())
+        return contentOf(clipboard->mimeData(QClipboard::Selection));
+    return foreignContent(XCB_ATOM_PRIMARY);
 }
 
 SelectionContent X11SelectionReader::clipboard()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard)
+    if (!m_x11 || (clipboard && clipboard->ownsClipboard()))
+        return clipboard ? contentOf(clipboard->mimeData(QClipboard::Clipboard)) : SelectionContent{};
+    if (ownerOf(m_clipboardAtom) == XCB_WINDOW_NONE)
         return {};
-    return contentOf(clipboard->mimeData(QClipboard::Clipboard));
+    return foreignContent(m_clipboardAtom);
 }
 
 } // namespace kestrum

@@ -3,6 +3,7 @@
 #include "platform/SelectionReader.h"
 #include "platform/x11/X11ClientIdentity.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11SelectionTransfer.h"
 
 #include <QObject>
 #include <memory>
@@ -11,10 +12,11 @@ class QMimeData;
 
 namespace kestrum {
 
-// Reads PRIMARY and CLIPBOARD through Qt's clipboard (which does the X
-// selection transfer), and asks the X server who owns PRIMARY before reading
-// it. Clipboard changes are counted from Qt's change notices, so the event
-// loop must run between checks.
+// Reads PRIMARY and CLIPBOARD. A selection another client owns is fetched
+// from that owner on every read (X11SelectionTransfer); one this process owns
+// comes from Qt's clipboard. Before PRIMARY is read, the X server is asked
+// who owns it. Clipboard changes are counted from Qt's change notices, so the
+// event loop must run between checks.
 class X11SelectionReader : public QObject, public SelectionReader {
     Q_OBJECT
 public:
@@ -25,16 +27,20 @@ public:
     quint64 clipboardChangeCount() const override { return m_clipboardChanges; }
     SelectionContent clipboard() override;
 
-    // The MIME type by which password managers mark a secret, and its value.
+    // The target by which password managers mark a secret, and its value.
     static constexpr const char* passwordHintType = "x-kde-passwordManagerHint";
 
     static SelectionContent contentOf(const QMimeData* data);
 
 private:
-    bool primaryOwnedBy(const ApplicationWindow& owner);
+    xcb_window_t ownerOf(xcb_atom_t selection) const;
+    bool primaryOwnedBy(xcb_window_t selectionOwner, const ApplicationWindow& owner) const;
+    SelectionContent foreignContent(xcb_atom_t selection);
 
     std::optional<X11Connection> m_x11;
     std::unique_ptr<X11ClientIdentity> m_identity;
+    std::unique_ptr<X11SelectionTransfer> m_transfer;
+    xcb_atom_t m_clipboardAtom = XCB_ATOM_NONE;
     quint64 m_clipboardChanges = 0;
 };
 
