@@ -1,6 +1,7 @@
 #include "X11Connection.h"
 
 #include <QGuiApplication>
+#include <X11/Xlib.h>
 #include <cstdlib>
 
 namespace kestrum {
@@ -35,6 +36,16 @@ xcb_window_t X11Connection::defaultRoot(xcb_connection_t* connection)
             return it.data->root;
     }
     return XCB_WINDOW_NONE;
+}
+
+xcb_connection_t* X11Connection::connectPrivately()
+{
+    QByteArray display;
+    if (auto* app = qGuiApp) {
+        if (auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>(); x11 && x11->display())
+            display = DisplayString(x11->display());
+    }
+    return xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
 }
 
 } // namespace kestrum

@@ -16,6 +16,9 @@ struct X11Connection {
     static std::optional<X11Connection> fromApplication();
     // The root of the default screen of any connection.
     static xcb_window_t defaultRoot(xcb_connection_t* connection);
+    // A new private connection to the display Qt uses (which may come from
+    // -display rather than $DISPLAY); check it with xcb_connection_has_error.
+    static xcb_connection_t* connectPrivately();
 };
 
 } // namespace kestrum

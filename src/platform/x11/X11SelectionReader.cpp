@@ -15,13 +15,21 @@ X11SelectionReader::X11SelectionReader(QObject* parent)
         m_identity = std::make_unique<X11ClientIdentity>(m_x11->connection);
         m_transfer = std::make_unique<X11SelectionTransfer>();
         m_clipboardAtom = m_transfer->atom("CLIPBOARD");
+        m_clipboardWatcher = std::make_unique<X11SelectionWatcher>("CLIPBOARD");
     }
     if (QClipboard* clipboard = QGuiApplication::clipboard()) {
         connect(clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
             if (mode == QClipboard::Clipboard)
-                ++m_clipboardChanges;
+                ++m_qtClipboardChanges;
         });
     }
+}
+
+quint64 X11SelectionReader::clipboardChangeCount() const
+{
+    if (m_clipboardWatcher && m_clipboardWatcher->isValid())
+        return m_clipboardWatcher->changeCount();
+    return m_qtClipboardChanges;
 }
 
 X11SelectionReader::~X11SelectionReader() = default;

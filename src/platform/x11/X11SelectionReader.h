@@ -4,6 +4,7 @@
 #include "platform/x11/X11ClientIdentity.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11SelectionTransfer.h"
+#include "platform/x11/X11SelectionWatcher.h"
 
 #include <QObject>
 #include <memory>
@@ -15,8 +16,8 @@ namespace kestrum {
 // Reads PRIMARY and CLIPBOARD. A selection another client owns is fetched
 // from that owner on every read (X11SelectionTransfer); one this process owns
 // comes from Qt's clipboard. Before PRIMARY is read, the X server is asked
-// who owns it. Clipboard changes are counted from Qt's change notices, so the
-// event loop must run between checks.
+// who owns it. Clipboard changes are counted by the server's owner-change
+// notices (X11SelectionWatcher), exact at the moment of asking.
 class X11SelectionReader : public QObject, public SelectionReader {
     Q_OBJECT
 public:
@@ -24,7 +25,7 @@ public:
     ~X11SelectionReader() override;
 
     SelectionContent primarySelection(const ApplicationWindow& owner) override;
-    quint64 clipboardChangeCount() const override { return m_clipboardChanges; }
+    quint64 clipboardChangeCount() const override;
     SelectionContent clipboard() override;
 
     // The target by which password managers mark a secret, and its value.
@@ -41,7 +42,9 @@ private:
     std::unique_ptr<X11ClientIdentity> m_identity;
     std::unique_ptr<X11SelectionTransfer> m_transfer;
     xcb_atom_t m_clipboardAtom = XCB_ATOM_NONE;
-    quint64 m_clipboardChanges = 0;
+    std::unique_ptr<X11SelectionWatcher> m_clipboardWatcher;
+    // Qt's notices, only when the server cannot send its own (no XFixes).
+    quint64 m_qtClipboardChanges = 0;
 };
 
 } // namespace kestrum

@@ -3,32 +3,15 @@
 #include "platform/x11/X11Connection.h"
 
 #include <QDeadlineTimer>
-#include <QGuiApplication>
-#include <X11/Xlib.h>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
 
 namespace kestrum {
 
-namespace {
-
-// The display Qt itself uses (it may come from -display, not $DISPLAY).
-QByteArray qtDisplayName()
-{
-    if (auto* app = qGuiApp) {
-        if (auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>(); x11 && x11->display())
-            return QByteArray(DisplayString(x11->display()));
-    }
-    return {};
-}
-
-} // namespace
-
 X11SelectionTransfer::X11SelectionTransfer()
 {
-    const QByteArray display = qtDisplayName();
-    m_c = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
+    m_c = X11Connection::connectPrivately();
     if (xcb_connection_has_error(m_c))
         return;
     const xcb_window_t root = X11Connection::defaultRoot(m_c);

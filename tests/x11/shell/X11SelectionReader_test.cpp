@@ -1,15 +1,18 @@
 #include "platform/x11/X11SelectionReader.h"
 #include "x11/support/FakeX11Client.h"
+#include "x11/support/X11TestKeyboard.h"
 
 #include <QClipboard>
 #include <QMimeData>
 #include <QProcess>
 #include <QGuiApplication>
 #include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace kestrum;
 using kestrum::test::FakeX11Client;
+using kestrum::test::X11TestKeyboard;
 
 namespace {
 
@@ -71,6 +74,15 @@ TEST(X11SelectionReader, ClipboardChangesAreCountedWhoeverMakesThem)
     EXPECT_EQ(reader.clipboard().text, "first copy");
 
     const quint64 afterFirst = reader.clipboardChangeCount();
+    // Qt claims selections with the time of the last X event it saw, which
+    // must be later than the fake client's claim: give it a key event.
+    QWidget window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isActiveWindow(); }));
+    X11TestKeyboard keyboard;
+    keyboard.tap(XK_Shift_L);
+    QTest::qWait(50);
     QGuiApplication::clipboard()->setText("our own copy");
     ASSERT_TRUE(QTest::qWaitFor([&] { return reader.clipboardChangeCount() > afterFirst; }));
     EXPECT_EQ(reader.clipboard().text, "our own copy");
