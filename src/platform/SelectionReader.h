@@ -21,8 +21,8 @@ struct SelectionContent {
 };
 
 // Reads the X selections: PRIMARY (the text the user selected) and CLIPBOARD
-// (what was copied). Main thread only; the event loop must run between
-// clipboard checks for changes to be seen.
+// (what was copied). Main thread only. Reads may block briefly while the
+// owner answers; the time is bounded.
 class SelectionReader {
 public:
     virtual ~SelectionReader();

@@ -94,7 +94,8 @@ bool HotkeyManager::isRegistered(HotkeyAction action) const
 
 HotkeyChangeResult HotkeyManager::setHotkey(const HotkeySpec& newSpec, HotkeyAction action)
 {
-    if (modifierSymbols(newSpec.modifiers).isEmpty())
+    // No modifier, or a key the next start could not read back.
+    if (modifierSymbols(newSpec.modifiers).isEmpty() || !newSpec.isUsable())
         return HotkeyChangeResult::cancelled();
     if (newSpec == spec(action))
         return HotkeyChangeResult::cancelled();

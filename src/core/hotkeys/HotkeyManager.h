@@ -64,7 +64,7 @@ public:
     HotkeyRegistry& registry() { return m_registry; }
 
     // --- Changing a combination ----------------------------------------
-    // No modifier or unchanged: cancelled. Held by another action (first in
+    // No modifier, a key outside the key table, or unchanged: cancelled. Held by another action (first in
     // case order): conflict. Otherwise saved, persisted and, unless
     // suspended, all six registered again.
     HotkeyChangeResult setHotkey(const HotkeySpec& spec, HotkeyAction action);

@@ -107,6 +107,9 @@ TEST_F(HotkeyManagerTest, SetHotkeyRules)
     // No modifier, unchanged: nothing happens.
     EXPECT_EQ(manager->setHotkey({40, 0, "K"}, HotkeyAction::copyPrompt), HotkeyChangeResult::cancelled());
     EXPECT_EQ(manager->setHotkey({40, 0x1, "K"}, HotkeyAction::copyPrompt), HotkeyChangeResult::cancelled());
+    // Keys the next start could not read back are not saved either.
+    EXPECT_EQ(manager->setHotkey({10, bits::option, "\u00A7"}, HotkeyAction::copyPrompt), HotkeyChangeResult::cancelled());
+    EXPECT_EQ(manager->setHotkey({0, bits::option, ""}, HotkeyAction::copyPrompt), HotkeyChangeResult::cancelled());
     EXPECT_EQ(manager->setHotkey(defaultSpec(HotkeyAction::copyPrompt), HotkeyAction::copyPrompt),
               HotkeyChangeResult::cancelled());
 
