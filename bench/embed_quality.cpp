@@ -1,6 +1,6 @@
 // Search and category quality of the lexical sentence embedder, through the
 // services the application uses.
-//   bench_embed_quality EVAL.json [--cache DIR] [--verbose]
+//   bench_embed_quality EVAL.json [--cache DIR] [--shared X] [--verbose]
 // EVAL.json: {"prompts": [{"id", "lang", "text"}], "queries": [{"lang", "query", "relevant": [ids]}],
 //             "categoryPrompts": [{"lang", "text", "category"}]} (the last part optional; a
 // category of "general" marks a prompt that belongs to no category).
@@ -87,6 +87,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == "--cache" && i + 1 < args.size())
             options.cacheDirectory = args[++i];
+        else if (args[i] == "--shared" && i + 1 < args.size())
+            options.weights.sharedComponent = args[++i].toDouble(); // diagnostics: calibration sweeps
         else if (args[i] == "--verbose")
             verbose = true;
         else
@@ -95,7 +97,7 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     QFile file(evalPath);
     if (evalPath.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        QTextStream(stderr) << "usage: bench_embed_quality EVAL.json [--cache DIR] [--verbose]\n";
+        QTextStream(stderr) << "usage: bench_embed_quality EVAL.json [--cache DIR] [--shared X] [--verbose]\n";
         return 2;
     }
     const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
