@@ -295,6 +295,36 @@ std::optional<LexiconImage> LexiconBuilder::build(const LexicalSources& sources)
                 }
             });
         }
+        // Words the direct lists miss can still reach English through a
+        // third language; those translations come after the direct ones.
+        for (const auto& pivot : sources.pivots) {
+            QHash<QString, QStringList> pivotToEnglish;
+            BilingualDictionaryReader::read(pivot.toEnglish.indexPath, pivot.toEnglish.dataPath,
+                                            [&](const QString& head, const QStringList& translations) {
+                QStringList& target = pivotToEnglish[LexicalText::fold(head)];
+                for (const QString& t : translations) {
+                    const QString k = englishKey(t);
+                    if (target.size() < w.maxTranslations && !target.contains(k))
+                        target << k;
+                }
+            });
+            BilingualDictionaryReader::read(pivot.toLanguage.indexPath, pivot.toLanguage.dataPath,
+                                            [&](const QString& head, const QStringList& translations) {
+                const auto english = pivotToEnglish.constFind(LexicalText::fold(head));
+                if (english == pivotToEnglish.constEnd())
+                    return;
+                for (const QString& t : translations) {
+                    const QString f = LexicalText::fold(t);
+                    if (!LexicalText::isSingleWord(f))
+                        continue;
+                    QStringList& target = toEnglish[f];
+                    for (const QString& k : *english) {
+                        if (!target.contains(k))
+                            target << k;
+                    }
+                }
+            });
+        }
         for (auto it = toEnglish.cbegin(); it != toEnglish.cend(); ++it) {
             QStringList known;
             for (const QString& k : *it) {
