@@ -1,52 +1,78 @@
-// Search quality of the lexical sentence embedder.
-//   bench_embed_quality EVAL.json [--cache DIR] [--verbose]
-// EVAL.json: {"prompts": [{"id", "lang", "text"}], "queries": [{"lang", "query", "relevant": [ids]}]}.
-// Every query runs the semantic search rule over all prompts: prompts in
-// another language than the query are skipped, the rest are ranked by
-// cosine, those at or above 0.42 are kept, the best 25 returned. Prints one
-// line per language "lang recall@5=R mrr=M n=N" and then the minimum recall@5.
+// Search and category quality of the lexical sentence embedder, through the
+// services the application uses.
+//   bench_embed_quality EVAL.json [--cache DIR] [--shared X] [--verbose]
+// EVAL.json: {"prompts": [{"id", "lang", "text"}], "queries": [{"lang", "query", "relevant": [ids]}],
+//             "categoryPrompts": [{"lang", "text", "category"}]} (the last part optional; a
+// category of "general" marks a prompt that belongs to no category).
+// Every query goes through SemanticSearchService::search over all prompts
+// (language gate, 0.42 threshold, top 25). The language of a text is the one
+// the set gives it, through a recogniser that looks the text up. Prints one
+// line per language "lang recall@5=R mrr=M n=N" and then the minimum recall@5;
+// then the category results of VectorCategorizationService.
+#include "core/language/AILanguageSupportService.h"
+#include "core/language/CategoryDefinition.h"
+#include "core/language/SemanticSearchService.h"
+#include "core/language/TextFolding.h"
+#include "core/language/VectorCategorizationService.h"
+#include "core/settings/UserDefaults.h"
+#include "platform/LanguageRecognizer.h"
 #include "platform/lexical/LexicalSentenceEmbedder.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 
-using kestrum::SentenceVector;
+using namespace kestrum;
 using kestrum::lexical::LexicalEmbedderOptions;
 using kestrum::lexical::LexicalSentenceEmbedder;
 
 namespace {
 
-double kMinimumScore = 0.42;
-constexpr int kMaxResults = 25;
+// Answers with the language the evaluation set gives each text; texts it
+// does not know get no answer (the search then assumes English, as it does
+// for a text the real recogniser cannot place).
+class EvalSetRecognizer final : public LanguageRecognizer {
+public:
+    void add(const QString& text, const QString& language) { m_languages.insert(text.trimmed(), language); }
+    std::optional<QString> dominantLanguage(const QString& text) const override
+    {
+        const auto it = m_languages.constFind(text.trimmed());
+        if (it == m_languages.constEnd())
+            return std::nullopt;
+        return *it;
+    }
 
-struct Prompt {
-    QString id, lang, text;
+private:
+    QHash<QString, QString> m_languages;
 };
 
-std::optional<double> cosine(const SentenceVector& a, const SentenceVector& b)
+struct SearchTotals {
+    double recall = 0, mrr = 0;
+    int n = 0;
+};
+
+struct CategoryTotals {
+    int n = 0, correct = 0;
+    int keywordRight = 0, keywordWrong = 0;
+    int semanticRight = 0, semanticWrong = 0;
+    int fallback = 0;
+    // Prompts that belong to no category.
+    int none = 0, noneAssigned = 0, noneByKeyword = 0;
+};
+
+QString ratio(int a, int b)
 {
-    if (a.size() != b.size() || a.isEmpty())
-        return std::nullopt;
-    double dot = 0, na = 0, nb = 0;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        dot += a[i] * b[i];
-        na += a[i] * a[i];
-        nb += b[i] * b[i];
-    }
-    const double n = std::sqrt(na) * std::sqrt(nb);
-    if (!(n > 0))
-        return std::nullopt;
-    return dot / n;
+    return b ? QString::number(double(a) / b, 'f', 3) : QStringLiteral("-");
 }
 
 } // namespace
@@ -61,8 +87,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == "--cache" && i + 1 < args.size())
             options.cacheDirectory = args[++i];
-        else if (args[i] == "--threshold" && i + 1 < args.size())
-            kMinimumScore = args[++i].toDouble(); // diagnostics only: the search uses 0.42
+        else if (args[i] == "--shared" && i + 1 < args.size())
+            options.weights.sharedComponent = args[++i].toDouble(); // diagnostics: calibration sweeps
         else if (args[i] == "--verbose")
             verbose = true;
         else
@@ -71,61 +97,57 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     QFile file(evalPath);
     if (evalPath.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        QTextStream(stderr) << "usage: bench_embed_quality EVAL.json [--cache DIR] [--verbose]\n";
+        QTextStream(stderr) << "usage: bench_embed_quality EVAL.json [--cache DIR] [--shared X] [--verbose]\n";
         return 2;
     }
     const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
-    QList<Prompt> prompts;
+
+    EvalSetRecognizer recognizer;
+    QList<SemanticSearchItem> items;
+    QHash<QUuid, QString> idOf;
+    QHash<QString, QString> textOf;
+    quint64 revision = 0;
     for (const QJsonValue& v : root.value("prompts").toArray()) {
         const QJsonObject o = v.toObject();
-        prompts.append({o.value("id").toString(), o.value("lang").toString(), o.value("text").toString()});
+        const QString id = o.value("id").toString();
+        const QString text = o.value("text").toString();
+        recognizer.add(text, o.value("lang").toString());
+        SemanticSearchItem item;
+        item.id = QUuid::createUuid();
+        item.textRevision = ++revision;
+        item.providerText = text;
+        idOf.insert(item.id, id);
+        textOf.insert(id, text);
+        items.append(item);
     }
+    const QJsonArray queries = root.value("queries").toArray();
+    for (const QJsonValue& v : queries)
+        recognizer.add(v.toObject().value("query").toString(), v.toObject().value("lang").toString());
 
+    // The availability map lives in a throw-away settings file.
+    QTemporaryDir settingsDir;
+    UserDefaults defaults(settingsDir.filePath("bench.conf"));
     LexicalSentenceEmbedder embedder(options);
-    QHash<QString, SentenceVector> cache; // prompt id -> vector, like the search's cache
-    struct Totals {
-        double recall = 0, mrr = 0;
-        int n = 0;
-    };
-    QMap<QString, Totals> totals;
+    AILanguageSupportService languages(embedder, defaults);
+    SemanticSearchService search(languages, embedder, recognizer);
 
-    for (const QJsonValue& v : root.value("queries").toArray()) {
+    QMap<QString, SearchTotals> totals;
+    for (const QJsonValue& v : queries) {
         const QJsonObject q = v.toObject();
         const QString lang = q.value("lang").toString();
-        const QString query = q.value("query").toString().trimmed();
+        const QString query = q.value("query").toString();
         QSet<QString> relevant;
         for (const QJsonValue& r : q.value("relevant").toArray())
             relevant.insert(r.toString());
-        Totals& t = totals[lang];
+        SearchTotals& t = totals[lang];
         ++t.n;
-        if (query.isEmpty() || relevant.isEmpty() || !embedder.hasLanguage(lang))
+        if (relevant.isEmpty())
             continue;
-        const auto qv = embedder.vector(query, lang);
-        if (!qv)
-            continue;
-        QList<QPair<double, int>> kept;
-        for (int i = 0; i < prompts.size(); ++i) {
-            const Prompt& p = prompts[i];
-            if (p.lang != lang)
-                continue;
-            auto it = cache.find(p.id);
-            if (it == cache.end()) {
-                const auto pv = embedder.vector(p.text, lang);
-                if (!pv)
-                    continue;
-                it = cache.insert(p.id, *pv);
-            }
-            const auto score = cosine(*qv, *it);
-            if (score && *score >= kMinimumScore)
-                kept.append({*score, i});
-        }
-        std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-        if (kept.size() > kMaxResults)
-            kept.resize(kMaxResults);
+        const QList<QUuid> found = search.search(query, items);
         int foundTop5 = 0;
         double rr = 0;
-        for (int rank = 0; rank < kept.size(); ++rank) {
-            if (relevant.contains(prompts[kept[rank].second].id)) {
+        for (int rank = 0; rank < found.size(); ++rank) {
+            if (relevant.contains(idOf.value(found[rank]))) {
                 if (rank < 5)
                     ++foundTop5;
                 if (rr == 0)
@@ -135,23 +157,16 @@ int main(int argc, char** argv)
         t.recall += double(foundTop5) / relevant.size();
         t.mrr += rr;
         if (verbose && foundTop5 < relevant.size()) {
-            out << "miss " << lang << " \"" << query << "\":";
-            for (const Prompt& p : prompts) {
-                if (relevant.contains(p.id)) {
-                    const auto pv = embedder.vector(p.text, lang);
-                    out << " relevant=" << (pv ? QString::number(cosine(*qv, *pv).value_or(0), 'f', 3) : "none");
-                }
-            }
-            for (int rank = 0; rank < std::min<qsizetype>(3, kept.size()); ++rank)
-                out << " top" << rank + 1 << "=" << prompts[kept[rank].second].id << ":"
-                    << QString::number(kept[rank].first, 'f', 3);
+            out << "miss " << lang << " \"" << query << "\": " << found.size() << " above threshold;";
+            for (int rank = 0; rank < std::min<qsizetype>(3, found.size()); ++rank)
+                out << " top" << rank + 1 << "=" << idOf.value(found[rank]);
             out << "\n";
         }
     }
 
     double minRecall = 1.0;
     for (auto it = totals.cbegin(); it != totals.cend(); ++it) {
-        const Totals& t = it.value();
+        const SearchTotals& t = it.value();
         const double recall = t.n ? t.recall / t.n : 0;
         const double mrr = t.n ? t.mrr / t.n : 0;
         minRecall = std::min(minRecall, recall);
@@ -159,5 +174,71 @@ int main(int argc, char** argv)
             << " n=" << t.n << "\n";
     }
     out << "min recall@5 over languages: " << QString::number(totals.isEmpty() ? 0 : minRecall, 'f', 3) << "\n";
+
+    const QJsonArray categoryPrompts = root.value("categoryPrompts").toArray();
+    if (categoryPrompts.isEmpty())
+        return 0;
+    const QString fallback = CategoryDefinition::fallbackName();
+    VectorCategorizationService categories(languages, embedder);
+    QMap<QString, CategoryTotals> perLanguage;
+    for (const QJsonValue& v : categoryPrompts) {
+        const QJsonObject o = v.toObject();
+        const QString lang = o.value("lang").toString();
+        const QString text = o.value("text").toString();
+        const QString expected = o.value("category").toString();
+        CategoryTotals& t = perLanguage[lang];
+        // The same rule as categorize(), step by step, to tell the paths apart.
+        const QString folded = TextFolding::fold(text);
+        QString got = fallback;
+        bool byKeyword = false;
+        if (auto key = categories.bestKeywordCategory(folded)) {
+            got = *key;
+            byKeyword = true;
+        } else if (auto key = categories.bestSemanticCategory(folded)) {
+            got = *key;
+        }
+        if (got != categories.categorize(text)) {
+            QTextStream(stderr) << "category paths disagree with categorize()\n";
+            return 1;
+        }
+        const bool right = got == expected;
+        if (expected == fallback) {
+            ++t.none;
+            if (got != fallback)
+                ++t.noneAssigned;
+            if (byKeyword)
+                ++t.noneByKeyword;
+        } else {
+            ++t.n;
+            if (right)
+                ++t.correct;
+            if (got == fallback)
+                ++t.fallback;
+            else if (byKeyword)
+                ++(right ? t.keywordRight : t.keywordWrong);
+            else
+                ++(right ? t.semanticRight : t.semanticWrong);
+        }
+        if (verbose && !right)
+            out << "category " << lang << " expected=" << expected << " got=" << got
+                << (byKeyword ? " (keyword)" : "") << " \"" << text << "\"\n";
+    }
+    CategoryTotals all;
+    for (auto it = perLanguage.cbegin(); it != perLanguage.cend(); ++it) {
+        const CategoryTotals& t = it.value();
+        out << it.key() << " category accuracy=" << ratio(t.correct, t.n) << " n=" << t.n
+            << " keyword right/wrong=" << t.keywordRight << "/" << t.keywordWrong
+            << " semantic right/wrong=" << t.semanticRight << "/" << t.semanticWrong << " general=" << t.fallback
+            << " | no-category prompts given a category=" << ratio(t.noneAssigned, t.none) << " (by keyword " << t.noneByKeyword << ") n=" << t.none << "\n";
+        all.n += t.n;
+        all.correct += t.correct;
+        all.none += t.none;
+        all.noneAssigned += t.noneAssigned;
+        all.noneByKeyword += t.noneByKeyword;
+    }
+    out << "category accuracy over languages: " << ratio(all.correct, all.n)
+        << "; false-category rate: " << ratio(all.noneAssigned, all.none)
+        << " (keyword " << ratio(all.noneByKeyword, all.none) << ", semantic "
+        << ratio(all.noneAssigned - all.noneByKeyword, all.none) << ")\n";
     return 0;
 }

@@ -60,6 +60,7 @@ QStringList translationsOf(const QString& body)
 {
     static const QRegularExpression numbering(QStringLiteral("^\\s*\\d+\\.\\s*"));
     static const QRegularExpression brackets(QStringLiteral("\\[[^\\]]*\\]|<[^>]*>|\\([^)]*\\)|\\{[^}]*\\}"));
+    static const QRegularExpression separators(QStringLiteral("[,;]"));
     QStringList out;
     const QStringList lines = body.split(u'\n');
     for (QString line : lines) {
@@ -69,9 +70,12 @@ QStringList translationsOf(const QString& body)
             || trimmed.startsWith(QLatin1String("Antonym")))
             continue;
         line = trimmed;
-        line.remove(numbering);
-        line.remove(brackets);
-        for (const QString& piece : line.split(QRegularExpression(QStringLiteral("[,;]")))) {
+        // Most lines carry no numbering or brackets: skip the regex there.
+        if (!line.isEmpty() && line.front().isDigit())
+            line.remove(numbering);
+        if (line.contains(u'[') || line.contains(u'<') || line.contains(u'(') || line.contains(u'{'))
+            line.remove(brackets);
+        for (const QString& piece : line.split(separators)) {
             const QString t = piece.simplified();
             if (!t.isEmpty() && t.size() <= 40)
                 out << t;

@@ -173,21 +173,24 @@ std::optional<SentenceVector> LexicalSentenceEmbedder::vector(const QString& tex
                 entry = lexicon->findForm(LexicalText::hash(u"f", LexicalText::fold(lemma)));
         }
         if (entry) {
-            double mass = 0;
+            // Known words count fully here even when their vectors are
+            // scaled down for being general: the share is about coverage.
+            bool known = false;
             for (const PackedFeature& f : lexicon->features(*entry)) {
-                const double x = f.weight / 32767.0;
-                v[f.bucket] += tf * x;
-                mass += x * x;
+                v[f.bucket] += tf * (f.weight / 32767.0);
+                known = true;
+            }
+            if (known) {
+                knownMass += tf;
                 any = true;
             }
-            knownMass += tf * std::sqrt(mass);
             continue;
         }
         // A word no source knows (a name, a product, a term of art) still
         // counts as itself.
         const std::uint64_t h = LexicalText::hash(u"s", stem) & ((std::uint64_t(1) << 62) - 1);
         v[LexicalText::bucket(h, dim)] += LexicalText::sign(h) * w.unknownWord * tf;
-        unknownMass += w.unknownWord * tf;
+        unknownMass += tf;
         any = true;
     }
     if (!any)

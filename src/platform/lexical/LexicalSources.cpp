@@ -17,21 +17,25 @@ struct LanguageTable {
     QStringList thesauri;   // .dat names below usr/share/mythes
     const char* towardEnglish; // freedict name xxx-eng, or nullptr
     const char* fromEnglish;   // freedict name eng-xxx, or nullptr
+    // Pairs "yyy-xxx yyy-eng" that reach English through language yyy, for
+    // languages whose own English lists are small.
+    QStringList pivots;
 };
 
 const QList<LanguageTable>& tables()
 {
     static const QList<LanguageTable> t = {
-        {"ru", "russian", {"ru_RU"}, {"th_ru_RU_v2.dat"}, nullptr, "eng-rus"},
-        {"en", "english", {"en_US", "en_GB"}, {"th_en_US_v2.dat", "th_en_GB_v2.dat"}, nullptr, nullptr},
+        {"ru", "russian", {"ru_RU"}, {"th_ru_RU_v2.dat"}, nullptr, "eng-rus",
+         {"deu-rus deu-eng", "fra-rus fra-eng", "ita-rus ita-eng"}},
+        {"en", "english", {"en_US", "en_GB"}, {"th_en_US_v2.dat", "th_en_GB_v2.dat"}, nullptr, nullptr, {}},
         {"de", "german", {"de_DE", "de_AT", "de_CH"}, {"th_de_DE_v2.dat", "th_de_AT_v2.dat", "th_de_CH_v2.dat"},
-         "deu-eng", "eng-deu"},
-        {"fr", "french", {"fr_FR", "fr"}, {"th_fr_FR_v2.dat", "thes_fr.dat"}, "fra-eng", "eng-fra"},
-        {"es", "spanish", {"es_ES", "es_MX"}, {"th_es_ES_v2.dat", "th_es_MX_v2.dat"}, "spa-eng", "eng-spa"},
-        {"it", "italian", {"it_IT"}, {"th_it_IT_v2.dat"}, "ita-eng", "eng-ita"},
-        {"pt", "portuguese", {"pt_PT", "pt_BR"}, {"th_pt_PT_v2.dat", "th_pt_BR.dat"}, "por-eng", "eng-por"},
-        {"uk", "", {"uk_UA"}, {"th_uk_UA_v2.dat"}, nullptr, nullptr},
-        {"ar", "arabic", {"ar"}, {"th_ar_EG_v2.dat", "th_ar_SA_v2.dat"}, "ara-eng", "eng-ara"},
+         "deu-eng", "eng-deu", {}},
+        {"fr", "french", {"fr_FR", "fr"}, {"th_fr_FR_v2.dat", "thes_fr.dat"}, "fra-eng", "eng-fra", {}},
+        {"es", "spanish", {"es_ES", "es_MX"}, {"th_es_ES_v2.dat", "th_es_MX_v2.dat"}, "spa-eng", "eng-spa", {}},
+        {"it", "italian", {"it_IT"}, {"th_it_IT_v2.dat"}, "ita-eng", "eng-ita", {}},
+        {"pt", "portuguese", {"pt_PT", "pt_BR"}, {"th_pt_PT_v2.dat", "th_pt_BR.dat"}, "por-eng", "eng-por", {}},
+        {"uk", "", {"uk_UA"}, {"th_uk_UA_v2.dat"}, nullptr, nullptr, {}},
+        {"ar", "arabic", {"ar"}, {"th_ar_EG_v2.dat", "th_ar_SA_v2.dat"}, "ara-eng", "eng-ara", {}},
     };
     return t;
 }
@@ -51,6 +55,8 @@ QStringList LexicalSources::files() const
     }
     for (const auto& b : bilingual)
         out << b.indexPath << b.dataPath;
+    for (const auto& p : pivots)
+        out << p.toLanguage.indexPath << p.toLanguage.dataPath << p.toEnglish.indexPath << p.toEnglish.dataPath;
     return out;
 }
 
@@ -153,18 +159,29 @@ std::optional<LexicalSources> LexicalSourceLocator::locate(const QString& langua
     const QString wn = path(QStringLiteral("usr/share/wordnet/data.noun"));
     if (language != QLatin1String("en") && QFileInfo(wn).isFile()) {
         s.wordNetDir = QFileInfo(path(QStringLiteral("usr/share/wordnet"))).canonicalFilePath();
-        auto addList = [&](const char* name, bool toward) {
-            if (!name)
-                return;
-            const QString n = QString::fromLatin1(name);
+        auto findList = [&](const QString& n, bool toward) -> std::optional<BilingualList> {
             const QString index = firstExisting({"usr/share/dictd/freedict-" + n + ".index"});
             const QString data = firstExisting({"usr/share/dictd/freedict-" + n + ".dict.dz"});
-            if (!index.isEmpty() && !data.isEmpty())
-                s.bilingual.append({index, data, toward});
+            if (index.isEmpty() || data.isEmpty())
+                return std::nullopt;
+            return BilingualList{index, data, toward};
         };
-        addList(table->towardEnglish, true);
-        addList(table->fromEnglish, false);
-        if (s.bilingual.isEmpty())
+        if (table->towardEnglish) {
+            if (auto l = findList(QString::fromLatin1(table->towardEnglish), true))
+                s.bilingual.append(*l);
+        }
+        if (table->fromEnglish) {
+            if (auto l = findList(QString::fromLatin1(table->fromEnglish), false))
+                s.bilingual.append(*l);
+        }
+        for (const QString& pair : table->pivots) {
+            const QStringList names = pair.split(u' ');
+            auto toLanguage = findList(names.value(0), false);
+            auto toEnglish = findList(names.value(1), true);
+            if (toLanguage && toEnglish)
+                s.pivots.append({*toLanguage, *toEnglish});
+        }
+        if (s.bilingual.isEmpty() && s.pivots.isEmpty())
             s.wordNetDir.clear();
     }
     return s;

@@ -17,6 +17,14 @@ struct BilingualList {
     bool towardEnglish = true;
 };
 
+// Two lists that lead from a language to English through a third one: the
+// first has pivot-language headwords and translations in the language, the
+// second pivot-language headwords and English translations.
+struct PivotLists {
+    BilingualList toLanguage;
+    BilingualList toEnglish;
+};
+
 // The installed data one language's lexicon is built from.
 struct LexicalSources {
     QString language;
@@ -25,6 +33,7 @@ struct LexicalSources {
     QStringList thesauri;        // mythes .dat files
     QString wordNetDir;          // English WordNet database folder, or empty
     QList<BilingualList> bilingual;
+    QList<PivotLists> pivots;
 
     // Every file the lexicon depends on (for the rebuild check).
     QStringList files() const;

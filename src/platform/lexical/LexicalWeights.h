@@ -8,7 +8,7 @@ namespace kestrum::lexical {
 // the word vectors add up to a sentence vector. Changing a value changes the
 // compiled lexicon, so `version` is part of the cache signature.
 struct LexicalWeights {
-    std::uint32_t version = 1;
+    std::uint32_t version = 2;
     std::uint32_t dimension = 512;
     int maxFeaturesPerWord = 48;
 
@@ -40,6 +40,13 @@ struct LexicalWeights {
     double idfPower = 0.5;
     // Words every prompt uses.
     double requestWord = 0.25;
+    // A word listed under many meanings (many thesaurus groups, many senses)
+    // says less about a text than a specific one: its vector is scaled by
+    // (specificWords / distinct features)^generalityPower, at most 1, at
+    // least minimumSpecificity.
+    double specificWords = 40.0;
+    double generalityPower = 0.5;
+    double minimumSpecificity = 0.3;
     // Sentence: weight of a word the lexicon does not know (names, code terms).
     double unknownWord = 0.9;
     // Share of the mean word vector taken off the sentence vector.

@@ -295,6 +295,36 @@ std::optional<LexiconImage> LexiconBuilder::build(const LexicalSources& sources)
                 }
             });
         }
+        // Words the direct lists miss can still reach English through a
+        // third language; those translations come after the direct ones.
+        for (const auto& pivot : sources.pivots) {
+            QHash<QString, QStringList> pivotToEnglish;
+            BilingualDictionaryReader::read(pivot.toEnglish.indexPath, pivot.toEnglish.dataPath,
+                                            [&](const QString& head, const QStringList& translations) {
+                QStringList& target = pivotToEnglish[LexicalText::fold(head)];
+                for (const QString& t : translations) {
+                    const QString k = englishKey(t);
+                    if (target.size() < w.maxTranslations && !target.contains(k))
+                        target << k;
+                }
+            });
+            BilingualDictionaryReader::read(pivot.toLanguage.indexPath, pivot.toLanguage.dataPath,
+                                            [&](const QString& head, const QStringList& translations) {
+                const auto english = pivotToEnglish.constFind(LexicalText::fold(head));
+                if (english == pivotToEnglish.constEnd())
+                    return;
+                for (const QString& t : translations) {
+                    const QString f = LexicalText::fold(t);
+                    if (!LexicalText::isSingleWord(f))
+                        continue;
+                    QStringList& target = toEnglish[f];
+                    for (const QString& k : *english) {
+                        if (!target.contains(k))
+                            target << k;
+                    }
+                }
+            });
+        }
         for (auto it = toEnglish.cbegin(); it != toEnglish.cend(); ++it) {
             QStringList known;
             for (const QString& k : *it) {
@@ -365,6 +395,7 @@ std::optional<LexiconImage> LexiconBuilder::build(const LexicalSources& sources)
         if (stop.contains(forms[i]))
             continue;
         auto& f = entries[i];
+        const double distinctFeatures = static_cast<double>(f.size());
         double blockNorm[3] = {0, 0, 0};
         for (auto& [id, weight] : f) {
             weight = static_cast<float>(weight * std::pow(std::log(1.0 + n / df[id]), w.idfPower));
@@ -382,7 +413,10 @@ std::optional<LexiconImage> LexiconBuilder::build(const LexicalSources& sources)
             f.resize(keep);
         }
         toBuckets(f, hashed[i]);
-        const float scale = request.contains(forms[i]) ? static_cast<float>(w.requestWord) : 1.0f;
+        const double specificity =
+            std::clamp(std::pow(w.specificWords / std::max(distinctFeatures, 1.0), w.generalityPower),
+                       w.minimumSpecificity, 1.0);
+        const float scale = static_cast<float>(specificity * (request.contains(forms[i]) ? w.requestWord : 1.0));
         for (auto& [b, v] : hashed[i]) {
             v *= scale;
             image.mean[b] += v;
@@ -423,10 +457,18 @@ std::optional<LexiconImage> LexiconBuilder::build(const LexicalSources& sources)
         if (members.size() > 8)
             members.resize(8);
         std::vector<Feature> merged;
+        double memberLength = 0;
         for (auto m : members) {
-            for (const auto& [b, v] : hashed[m])
+            double squares = 0;
+            for (const auto& [b, v] : hashed[m]) {
                 merged.emplace_back(b, v);
+                squares += double(v) * v;
+            }
+            memberLength += std::sqrt(squares);
         }
+        // The merged vector is as long as its members on average, so the
+        // scaling of general and request words survives the merge.
+        memberLength /= static_cast<double>(members.size());
         // Buckets are already hashed: add them up directly.
         touched.clear();
         for (const auto& [b, v] : merged) {
@@ -442,7 +484,7 @@ std::optional<LexiconImage> LexiconBuilder::build(const LexicalSources& sources)
         std::vector<std::pair<std::uint16_t, float>> all;
         for (auto b : touched) {
             if (norm > 0 && dense[b] != 0.0)
-                all.emplace_back(static_cast<std::uint16_t>(b), static_cast<float>(dense[b] / norm));
+                all.emplace_back(static_cast<std::uint16_t>(b), static_cast<float>(memberLength * dense[b] / norm));
             dense[b] = 0.0;
         }
         const std::size_t keep = static_cast<std::size_t>(w.maxFeaturesPerWord);

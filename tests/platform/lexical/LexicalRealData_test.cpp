@@ -52,6 +52,10 @@ const Row kRows[] = {
     {"en", "oak", "tree", "sugar"},          // hypernym (WordNet)
     {"ru", "врач", "доктор", "облако"},
     {"ru", "автомобиль", "машина", "банан"},
+    // Words the Russian thesaurus and the English list lack, reached through
+    // the German, French and Italian lists.
+    {"ru", "чеснок", "лук", "автобус"},
+    {"ru", "кафе", "ресторан", "облако"},
     {"de", "Arzt", "Doktor", "Wolke"},
     {"de", "Auto", "Wagen", "Banane"},
     {"de", "Hund", "Haustier", "Steuer"},    // generic term (Oberbegriff)

@@ -175,3 +175,23 @@ TEST(LexicalSentenceEmbedder, PreparesInTheBackgroundWithoutBlockingTheCaller)
     LexicalSentenceEmbedder direct(optionsFor(root));
     EXPECT_EQ(direct.vector("doctor", "en"), v);
 }
+
+TEST(LexicalSentenceEmbedder, WordsListedUnderManyMeaningsWeighLessInASentence)
+{
+    MiniLexicalRoot root;
+    // "stuff" is a synonym in sixty groups, "cloud" in one: the general word
+    // should pull a sentence away from its topic less than the specific one.
+    QByteArray thesaurus = MiniLexicalRoot::thesaurus;
+    for (int i = 0; i < 60; ++i)
+        thesaurus += QByteArray("w") + QByteArray::number(i) + "word|1\n(noun)|stuff|x" + QByteArray::number(i)
+            + "term\n";
+    root.writeThesaurus(thesaurus);
+    LexicalSentenceEmbedder embedder(optionsFor(root));
+    const auto banana = embedder.vector("banana", "en");
+    ASSERT_TRUE(banana.has_value());
+    const double withGeneral = cosineOf(banana, embedder.vector("stuff banana", "en"));
+    const double withSpecific = cosineOf(banana, embedder.vector("cloud banana", "en"));
+    EXPECT_GT(withGeneral, withSpecific + 0.05);
+    // The inflected form, reached through its stem, keeps the lower weight.
+    EXPECT_NEAR(cosineOf(banana, embedder.vector("stuffs banana", "en")), withGeneral, 1e-6);
+}
