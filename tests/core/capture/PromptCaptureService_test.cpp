@@ -153,14 +153,15 @@ TEST_P(PromptCaptureFailure, LeavesNothingBehind)
     f.nextId = QUuid::createUuid();
     QDir data(f.files.baseDirectory());
     // A folder where the file should go makes its write fail.
-    if (failure == "text")
+    if (failure == "text") {
         ASSERT_TRUE(data.mkdir(QFileInfo(f.files.textFilePath(f.nextId)).fileName()));
-    if (failure == "image")
+    } else if (failure == "image") {
         ASSERT_TRUE(data.mkdir(QFileInfo(f.files.imageFilePath(f.nextId)).fileName()));
-    if (failure == "prompt row")
+    } else if (failure == "prompt row") {
         f.failInsertsInto("prompt_item");
-    if (failure == "tag row")
+    } else {
         f.failInsertsInto("tag_entity");
+    }
     const QStringList blockers = f.dataFiles();
 
     f.region = solidImage(320, 240, Qt::darkBlue);
@@ -175,8 +176,9 @@ TEST_P(PromptCaptureFailure, LeavesNothingBehind)
         EXPECT_TRUE(filesBefore.contains(name) || QFileInfo(data.filePath(name)).isDir()) << name.toStdString();
 
     // A text capture fails the same way where it writes.
-    if (failure != "image")
+    if (failure != "image") {
         EXPECT_EQ(f.captureText(QStringLiteral("Garden design for the city garden")), CaptureOutcome::failed());
+    }
     EXPECT_EQ(f.tagRows(), tagsBefore);
     EXPECT_EQ(f.dataFiles(), blockers);
 }

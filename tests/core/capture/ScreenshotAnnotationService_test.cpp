@@ -64,7 +64,7 @@ protected:
     ScreenshotAnnotationService service{detector, [](const PromptItem&) {
                                             return QStringList{QStringLiteral("shown-tag")};
                                         }};
-    QDateTime created = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9), QTimeZone::UTC);
+    QDateTime created = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9), QTimeZone::utc());
 };
 
 ScreenshotSceneInfo scene(K kind, std::optional<QString> title = {}, std::optional<QString> detail = {},
