@@ -25,9 +25,13 @@ namespace {
 constexpr qsizetype kVisualCategoryMaxLength = 79;
 constexpr double kVisualCategoryMinConfidence = 0.55;
 
+// Compared as it would be stored: the text file has LF line ends only.
 QString foldForDuplicate(const QString& text)
 {
-    return QLocale().toLower(text.trimmed());
+    QString stored = text.trimmed();
+    stored.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    stored.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return QLocale().toLower(stored);
 }
 
 bool hasSides(const QImage& image)

@@ -8,6 +8,7 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -239,7 +240,8 @@ TEST_F(EnrichmentTest, BudgetCountsOnlyLanguagesThatCanBeTranslated)
     for (const Case c : {Case{true, 80}, Case{false, 134}}) {
         context().deletePrompts([&] {
             QList<QUuid> ids;
-            for (const PromptItem& p : *context().fetchAllPrompts())
+            const QList<PromptItem> all = context().fetchAllPrompts().value_or(QList<PromptItem>());
+            for (const PromptItem& p : all)
                 ids << p.id;
             return ids;
         }());
