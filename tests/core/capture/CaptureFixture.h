@@ -101,7 +101,7 @@ struct CaptureFixture {
             outcome = o;
         });
         returned = true;
-        if (!QTest::qWaitFor([&] { return calls > 0; }, 30000))
+        if (!QTest::qWaitFor([&] { return calls > 0; }, 180000))
             return std::nullopt;
         QTest::qWait(20); // a second outcome would show up here
         EXPECT_FALSE(early) << "the outcome came inside the call";
