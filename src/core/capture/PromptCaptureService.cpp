@@ -1,0 +1,327 @@
+#include "PromptCaptureService.h"
+
+#include "ScreenshotAnnotationEnrichment.h"
+#include "ScreenshotAnnotationService.h"
+#include "ScreenshotContentAnalyzer.h"
+#include "VisionImageAnalysisService.h"
+#include "core/language/Graphemes.h"
+#include "core/language/NLPService.h"
+#include "core/language/VectorCategorizationService.h"
+#include "core/store/FileStorageManager.h"
+#include "core/store/ModelContext.h"
+#include "core/tags/SmartTagEngine.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+
+namespace kestrum {
+
+namespace {
+
+// Short recognised texts say less than a confident look at the picture.
+constexpr qsizetype kVisualCategoryMaxLength = 79;
+constexpr double kVisualCategoryMinConfidence = 0.55;
+
+// Compared as it would be stored: the text file has LF line ends only.
+QString foldForDuplicate(const QString& text)
+{
+    QString stored = text.trimmed();
+    stored.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    stored.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return QLocale().toLower(stored);
+}
+
+bool hasSides(const QImage& image)
+{
+    return !image.isNull() && image.width() > 0 && image.height() > 0;
+}
+
+// Runs `work` on the main thread later, unless the service is gone by then.
+template<typename Work>
+void onMainThread(const QPointer<PromptCaptureService>& service, Work work)
+{
+    if (!service)
+        return;
+    QMetaObject::invokeMethod(service.data(), std::move(work), Qt::QueuedConnection);
+}
+
+} // namespace
+
+// The plain values a capture carries into persist().
+struct PromptCaptureService::Request {
+    QUuid id;
+    std::optional<QString> rawText;
+    QString title;
+    QString category;
+    QStringList keywords;
+    QList<TagEntity> tagEntities;
+    std::optional<QImage> image;
+    QString sourceApp;
+    std::optional<QString> sourceBundleIdentifier;
+    PromptCaptureType captureType = PromptCaptureType::text;
+    std::optional<QString> ocrText;
+    std::optional<QByteArray> annotationData;
+};
+
+PromptCaptureService::PromptCaptureService(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , m_files(dependencies.files)
+    , m_categorizer(dependencies.categorizer)
+    , m_tags(dependencies.tags)
+    , m_vision(std::move(dependencies.vision))
+    , m_annotations(dependencies.annotations)
+    , m_enrichment(dependencies.enrichment)
+    , m_selectRegion(std::move(dependencies.selectRegion))
+    , m_makeId(std::move(dependencies.makeId))
+{
+    m_processingQueue.setObjectName(QStringLiteral("com.kestrum.processing"));
+    m_processingQueue.setMaxThreadCount(1);
+}
+
+PromptCaptureService::~PromptCaptureService()
+{
+    m_processingQueue.waitForDone();
+}
+
+QUuid PromptCaptureService::newId() const
+{
+    return m_makeId ? m_makeId() : QUuid::createUuid();
+}
+
+void PromptCaptureService::finishLater(const Completion& completion, CaptureOutcome outcome)
+{
+    QMetaObject::invokeMethod(this, [completion, outcome] { completion(outcome); }, Qt::QueuedConnection);
+}
+
+std::optional<TagLibraryContext> PromptCaptureService::libraryContext()
+{
+    if (!m_context)
+        return std::nullopt;
+    const std::optional<QList<PromptItem>> prompts = m_context->fetchAllPrompts();
+    return TagLibraryContext::fromPrompts(prompts.value_or(QList<PromptItem>()));
+}
+
+QString PromptCaptureService::screenshotCategory(const std::optional<QString>& categoryOverride,
+                                                 const QString& ocrText,
+                                                 const std::optional<QString>& visualCategory, double confidence,
+                                                 const std::function<QString(const QString&)>& categorize)
+{
+    if (categoryOverride)
+        return *categoryOverride;
+    if (ocrText.isEmpty())
+        return visualCategory.value_or(QStringLiteral("image_video"));
+    if (visualCategory && confidence >= kVisualCategoryMinConfidence
+        && Graphemes::count(ocrText) <= kVisualCategoryMaxLength)
+        return *visualCategory;
+    return categorize(ocrText);
+}
+
+void PromptCaptureService::captureText(const QString& text, const SourceApplicationSnapshot& source,
+                                       Completion completion)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        finishLater(completion, CaptureOutcome::failed());
+        return;
+    }
+    processPrompt(trimmed, std::nullopt, source.name, source.bundleIdentifier, std::move(completion));
+}
+
+void PromptCaptureService::captureWithScreenshot(const QString& text, const SourceApplicationSnapshot& source,
+                                                 Completion completion)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || !m_selectRegion) {
+        finishLater(completion, CaptureOutcome::failed());
+        return;
+    }
+    QPointer<PromptCaptureService> self(this);
+    const QString sourceApp = source.name;
+    const std::optional<QString> bundle = source.bundleIdentifier;
+    m_selectRegion([self, trimmed, sourceApp, bundle, completion](std::optional<QImage> image) {
+        if (!self)
+            return;
+        if (!image || !hasSides(*image)) {
+            self->finishLater(completion, CaptureOutcome::failed());
+            return;
+        }
+        self->processPrompt(trimmed, *image, sourceApp, bundle, completion);
+    });
+}
+
+void PromptCaptureService::processPrompt(const QString& trimmed, const std::optional<QImage>& image,
+                                         const QString& sourceApp, const std::optional<QString>& sourceBundleIdentifier,
+                                         Completion completion)
+{
+    const std::optional<TagLibraryContext> library = libraryContext();
+    const QPointer<PromptCaptureService> self(this);
+    const VectorCategorizationService* categorizer = &m_categorizer;
+    const SmartTagEngine* tags = &m_tags;
+    const QUuid id = newId();
+    std::shared_ptr<const VisionImageAnalysisService> vision = m_vision;
+
+    m_processingQueue.start([=] {
+        Request request;
+        request.id = id;
+        request.rawText = trimmed;
+        request.category = categorizer->categorize(trimmed);
+        request.title = NLPService::generateTitle(trimmed);
+        request.image = image;
+        request.sourceApp = sourceApp;
+        request.sourceBundleIdentifier = sourceBundleIdentifier;
+        request.captureType = image ? PromptCaptureType::textWithScreenshot : PromptCaptureType::text;
+
+        tags->generateTags(trimmed, library, [self, request, completion, vision](const QStringList& keywords) mutable {
+            if (!self)
+                return;
+            request.keywords = keywords;
+            if (!request.image) {
+                onMainThread(self, [self, request, completion]() mutable {
+                    for (const QString& tag : std::as_const(request.keywords))
+                        request.tagEntities << self->m_tags.createTagEntity(tag);
+                    self->persist(std::move(request), completion);
+                });
+                return;
+            }
+            // Only the recognised text of the region is kept; the text decides the rest.
+            vision->analyzeAsync(*request.image)
+                .then(self.data(), [self, request, completion](std::optional<VisionImageAnalysis> analysis) mutable {
+                    const QString ocr = analysis ? analysis->ocrText.trimmed() : QString();
+                    if (!ocr.isEmpty())
+                        request.ocrText = ocr;
+                    for (const QString& tag : std::as_const(request.keywords))
+                        request.tagEntities << self->m_tags.createTagEntity(tag);
+                    self->persist(std::move(request), completion);
+                });
+        });
+    });
+}
+
+void PromptCaptureService::captureImage(const QImage& image, const SourceApplicationSnapshot& source,
+                                        Completion completion)
+{
+    // An image with a zero side is no image (it would break every scaling).
+    if (!hasSides(image)) {
+        finishLater(completion, CaptureOutcome::failed());
+        return;
+    }
+    const std::optional<TagLibraryContext> library = libraryContext();
+    const QPointer<PromptCaptureService> self(this);
+    const VectorCategorizationService* categorizer = &m_categorizer;
+    const SmartTagEngine* tags = &m_tags;
+    const ScreenshotAnnotationService* annotations = &m_annotations;
+    std::shared_ptr<const VisionImageAnalysisService> vision = m_vision;
+    const QString sourceApp = source.name;
+    const std::optional<QString> bundle = source.bundleIdentifier;
+    const QUuid id = newId();
+
+    m_processingQueue.start([=] {
+        (void)QtConcurrent::run([=] {
+            const std::optional<VisionImageAnalysis> analysis = vision->analyze(image);
+            const QString ocr = analysis ? analysis->ocrText.trimmed() : QString();
+            const ScreenshotContentAnalysis content = ScreenshotContentAnalyzer::analyze(ocr);
+
+            Request request;
+            request.id = id;
+            request.image = image;
+            request.sourceApp = sourceApp;
+            request.sourceBundleIdentifier = bundle;
+            request.captureType = PromptCaptureType::screenshot;
+            if (!ocr.isEmpty())
+                request.ocrText = ocr;
+            request.category = screenshotCategory(
+                content.categoryOverride, ocr, analysis ? analysis->visualCategory : std::nullopt,
+                analysis ? analysis->categoryConfidence : 0.0,
+                [categorizer](const QString& text) { return categorizer->categorize(text); });
+            const std::optional<int> personCount =
+                analysis ? std::optional<int>(analysis->personCount) : std::nullopt;
+
+            auto store = [self, content, ocr, personCount, completion](Request request) mutable {
+                if (!self)
+                    return;
+                const ScreenshotAnnotation annotation = self->m_annotations.makeAnnotation(
+                    request.title, request.category, request.keywords, request.sourceApp,
+                    QDateTime::currentDateTimeUtc(), ocr, content.scene, personCount);
+                request.annotationData = annotation.toJson();
+                self->persist(std::move(request), completion);
+            };
+
+            if (ocr.isEmpty()) {
+                request.title = QStringLiteral("Screenshot");
+                onMainThread(self, [store, request]() mutable { store(std::move(request)); });
+                return;
+            }
+            request.title = annotations->resolveTitle(content.titleOverride, content.scene.kind, ocr)
+                                .value_or(NLPService::generateTitle(ocr));
+            tags->generateTags(ocr, library, [store, request](const QStringList& keywords) mutable {
+                request.keywords = keywords;
+                store(std::move(request));
+            });
+        });
+    });
+}
+
+std::optional<PromptItem> PromptCaptureService::findDuplicate(const QString& text)
+{
+    std::optional<QList<PromptItem>> prompts = m_context->fetchAllPrompts();
+    if (!prompts)
+        return std::nullopt;
+    std::stable_sort(prompts->begin(), prompts->end(),
+                     [](const PromptItem& a, const PromptItem& b) { return a.createdAt > b.createdAt; });
+    const QString needle = foldForDuplicate(text);
+    for (const PromptItem& prompt : std::as_const(*prompts)) {
+        if (prompt.captureType() != PromptCaptureType::text || !prompt.textFilePath)
+            continue;
+        const std::optional<QString> stored = m_files.loadText(*prompt.textFilePath);
+        if (stored && foldForDuplicate(*stored) == needle)
+            return prompt;
+    }
+    return std::nullopt;
+}
+
+void PromptCaptureService::persist(Request request, const Completion& completion)
+{
+    if (!m_context) {
+        completion(CaptureOutcome::failed());
+        return;
+    }
+    if (request.captureType == PromptCaptureType::text && request.rawText && findDuplicate(*request.rawText)) {
+        completion(CaptureOutcome::duplicate());
+        return;
+    }
+    const auto fail = [&] {
+        m_files.deleteFiles(request.id);
+        completion(CaptureOutcome::failed());
+    };
+
+    std::optional<QString> textPath;
+    if (request.rawText) {
+        textPath = m_files.saveText(*request.rawText, request.id);
+        if (!textPath)
+            return fail();
+    }
+    std::optional<QString> imagePath;
+    if (request.image) {
+        imagePath = m_files.saveImage(*request.image, request.id);
+        if (!imagePath)
+            return fail();
+    }
+
+    const PromptItem item(request.id, request.title, request.category, request.sourceApp,
+                          request.sourceBundleIdentifier, request.captureType, request.keywords, request.tagEntities,
+                          1, 0, false, false, QDateTime::currentDateTimeUtc(), textPath, imagePath, request.ocrText,
+                          request.annotationData, {}, 1);
+    // The prompt and its tag records are written in one transaction: a
+    // failure leaves neither behind.
+    if (!m_context->insertPrompt(item))
+        return fail();
+
+    if (request.annotationData && m_enrichment)
+        m_enrichment->enrichAnnotation(request.id, *m_context);
+    completion(CaptureOutcome::saved(request.captureType));
+}
+
+} // namespace kestrum

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "CaptureOutcome.h"
+#include "core/store/PromptCaptureType.h"
+#include "core/store/PromptItem.h"
+#include "core/store/TagEntity.h"
+#include "core/tags/TagLibraryContext.h"
+#include "core/workspace/SourceApplicationSnapshot.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QObject>
+#include <QThreadPool>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kestrum {
+
+class FileStorageManager;
+class ModelContext;
+class ScreenshotAnnotationEnrichment;
+class ScreenshotAnnotationService;
+class SmartTagEngine;
+class VectorCategorizationService;
+class VisionImageAnalysisService;
+
+// Turns a captured text, a text with a screen region, or a screenshot into a
+// stored prompt and reports one outcome. Entry points are called on the main
+// thread and return at once; the completion runs later, on the main thread.
+//
+// Text analysis (identifier, category, title) runs on the serial worker
+// "com.kestrum.processing", tags on the tag engine's threads, image analysis
+// on the shared pool; they receive plain values only. Records are made and
+// stored on the main thread: the tag records and the prompt go in one
+// transaction, and on any failure nothing stays behind (no row, no tag row,
+// no file) and the outcome is `failed`.
+class PromptCaptureService : public QObject {
+    Q_OBJECT
+public:
+    using Completion = std::function<void(CaptureOutcome)>;
+    // Opens the region selection; the callback receives the chosen image, or
+    // nothing when the user cancelled, on the main thread.
+    using RegionSelector = std::function<void(std::function<void(std::optional<QImage>)>)>;
+
+    // Everything must outlive the service; `enrichment` may be null (no
+    // translation of new annotations), `selectRegion` empty (text-with-region
+    // captures then fail). `makeId` gives the identifiers of new prompts;
+    // empty means random ones.
+    struct Dependencies {
+        FileStorageManager& files;
+        const VectorCategorizationService& categorizer;
+        const SmartTagEngine& tags;
+        std::shared_ptr<const VisionImageAnalysisService> vision;
+        const ScreenshotAnnotationService& annotations;
+        ScreenshotAnnotationEnrichment* enrichment = nullptr;
+        RegionSelector selectRegion;
+        std::function<QUuid()> makeId;
+    };
+
+    explicit PromptCaptureService(Dependencies dependencies, QObject* parent = nullptr);
+    ~PromptCaptureService() override;
+
+    // Set once at launch by the shell; captures without one end `failed`.
+    void setModelContext(ModelContext* context) { m_context = context; }
+    ModelContext* modelContext() const { return m_context; }
+
+    // A selected or copied text.
+    void captureText(const QString& text, const SourceApplicationSnapshot& source, Completion completion);
+    // A text together with a screen region the user is asked to choose now.
+    // Category, title and tags come from the text; the region's recognised
+    // text is stored beside it.
+    void captureWithScreenshot(const QString& text, const SourceApplicationSnapshot& source, Completion completion);
+    // A screenshot alone: its recognised text and scene decide category,
+    // title and tags, and it gets an annotation.
+    void captureImage(const QImage& image, const SourceApplicationSnapshot& source, Completion completion);
+
+    // The category a screenshot gets, first rule that applies: the scene's
+    // override; for no text the visual category, else "image_video"; for a
+    // short text a confident visual category; else the text's category.
+    static QString screenshotCategory(const std::optional<QString>& categoryOverride, const QString& ocrText,
+                                      const std::optional<QString>& visualCategory, double confidence,
+                                      const std::function<QString(const QString&)>& categorize);
+
+private:
+    struct Request;
+
+    void processPrompt(const QString& trimmed, const std::optional<QImage>& image, const QString& sourceApp,
+                       const std::optional<QString>& sourceBundleIdentifier, Completion completion);
+    void persist(Request request, const Completion& completion);
+    std::optional<PromptItem> findDuplicate(const QString& text);
+    std::optional<TagLibraryContext> libraryContext();
+    QUuid newId() const;
+    void finishLater(const Completion& completion, CaptureOutcome outcome);
+
+    FileStorageManager& m_files;
+    const VectorCategorizationService& m_categorizer;
+    const SmartTagEngine& m_tags;
+    std::shared_ptr<const VisionImageAnalysisService> m_vision;
+    const ScreenshotAnnotationService& m_annotations;
+    ScreenshotAnnotationEnrichment* m_enrichment;
+    RegionSelector m_selectRegion;
+    std::function<QUuid()> m_makeId;
+    ModelContext* m_context = nullptr;
+    QThreadPool m_processingQueue;
+};
+
+} // namespace kestrum

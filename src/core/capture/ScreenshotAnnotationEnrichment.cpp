@@ -1,0 +1,252 @@
+#include "ScreenshotAnnotationEnrichment.h"
+
+#include "ScreenshotAnnotationService.h"
+#include "core/language/Graphemes.h"
+#include "core/language/TranslationService.h"
+#include "core/store/ModelContext.h"
+#include "core/store/PromptCaptureType.h"
+
+#include <QPromise>
+#include <QFuture>
+
+namespace kestrum {
+
+namespace {
+
+bool present(const std::optional<QString>& text)
+{
+    return text.has_value() && !text->trimmed().isEmpty();
+}
+
+bool withinLimit(const std::optional<QString>& text)
+{
+    return present(text) && Graphemes::count(text->trimmed()) <= TranslationService::maxTextLength;
+}
+
+QFuture<std::optional<QString>> nothing()
+{
+    return QtFuture::makeReadyFuture(std::optional<QString>());
+}
+
+// One run of filled(): the copy being completed and the languages left.
+struct FillState {
+    TranslationService* translations = nullptr;
+    ScreenshotAnnotation copy;
+    QStringList codes;
+    qsizetype next = 0;
+    std::optional<QString> title;
+    std::optional<QString> summary;
+    QPromise<ScreenshotAnnotation> promise;
+    bool done = false;
+
+    void finish()
+    {
+        if (done)
+            return;
+        done = true;
+        promise.addResult(copy);
+        promise.finish();
+    }
+    // A translation future that was cancelled drops the chain: what was
+    // added so far is still the answer.
+    ~FillState() { finish(); }
+};
+
+void fillNext(const std::shared_ptr<FillState>& state)
+{
+    while (state->next < state->codes.size()) {
+        const QString code = state->codes.at(state->next++);
+        const QString source = state->copy.sourceLanguage;
+        if (code == source)
+            continue;
+        QFuture<std::optional<QString>> title =
+            present(state->title) ? state->translations->translate(*state->title, source, code) : nothing();
+        title.then(QtFuture::Launch::Sync, [state, code, source](std::optional<QString> titleText) {
+            QFuture<std::optional<QString>> summary = present(state->summary)
+                                                          ? state->translations->translate(*state->summary, source, code)
+                                                          : nothing();
+            summary.then(QtFuture::Launch::Sync, [state, code, titleText](std::optional<QString> summaryText) {
+                if (titleText && !titleText->isEmpty() && summaryText && !summaryText->isEmpty()) {
+                    state->copy.titles.insert(code, *titleText);
+                    state->copy.summaries.insert(code, *summaryText);
+                }
+                fillNext(state);
+            });
+        });
+        return;
+    }
+    state->finish();
+}
+
+std::optional<ScreenshotAnnotation> decoded(const PromptItem& prompt)
+{
+    if (!prompt.annotationData)
+        return std::nullopt;
+    return ScreenshotAnnotation::fromJson(*prompt.annotationData);
+}
+
+bool needsRebuild(const ScreenshotAnnotation& annotation)
+{
+    return !annotation.generation || *annotation.generation <= 2;
+}
+
+} // namespace
+
+struct ScreenshotAnnotationEnrichment::BackfillRun {
+    ModelContext* context = nullptr;
+    QList<QUuid> ids;
+    qsizetype next = 0;
+    int budget = 0;
+    QPromise<void> promise;
+
+    ~BackfillRun() { promise.finish(); }
+};
+
+ScreenshotAnnotationEnrichment::ScreenshotAnnotationEnrichment(const ScreenshotAnnotationService& annotations,
+                                                               TranslationService& translations, QObject* parent)
+    : QObject(parent)
+    , m_annotations(annotations)
+    , m_translations(translations)
+{
+}
+
+QFuture<ScreenshotAnnotation> ScreenshotAnnotationEnrichment::filled(const ScreenshotAnnotation& annotation) const
+{
+    auto state = std::make_shared<FillState>();
+    state->translations = &m_translations;
+    state->copy = annotation;
+    state->codes = annotation.missingLanguages();
+    state->title = annotation.sourceTitle();
+    state->summary = annotation.sourceSummary();
+    QFuture<ScreenshotAnnotation> future = state->promise.future();
+    state->promise.start();
+    fillNext(state);
+    return future;
+}
+
+int ScreenshotAnnotationEnrichment::translatableCount(const ScreenshotAnnotation& annotation) const
+{
+    if (!withinLimit(annotation.sourceTitle()) || !withinLimit(annotation.sourceSummary()))
+        return 0;
+    int count = 0;
+    for (const QString& code : annotation.missingLanguages()) {
+        if (code != annotation.sourceLanguage && m_translations.mayTranslate(annotation.sourceLanguage, code))
+            ++count;
+    }
+    return count;
+}
+
+bool ScreenshotAnnotationEnrichment::applyTranslations(ModelContext& context, const QUuid& id,
+                                                       const ScreenshotAnnotation& before,
+                                                       const ScreenshotAnnotation& result)
+{
+    if (result == before)
+        return false;
+    std::optional<PromptItem> prompt = context.fetchPrompt(id);
+    if (!prompt)
+        return false;
+    std::optional<ScreenshotAnnotation> current = decoded(*prompt);
+    // Rewritten meanwhile (another run, a rebuild): these translations are of
+    // another text.
+    if (!current || current->sourceLanguage != before.sourceLanguage
+        || current->sourceTitle() != before.sourceTitle() || current->sourceSummary() != before.sourceSummary())
+        return false;
+
+    const QStringList stillMissing = current->missingLanguages();
+    bool added = false;
+    for (const QString& code : stillMissing) {
+        const QString title = result.titles.value(code);
+        const QString summary = result.summaries.value(code);
+        if (title.isEmpty() || summary.isEmpty())
+            continue;
+        current->titles.insert(code, title);
+        current->summaries.insert(code, summary);
+        added = true;
+    }
+    if (!added)
+        return false;
+    prompt->annotationData = current->toJson();
+    // An update never re-creates a prompt deleted in between; a failed write is dropped.
+    return context.updatePrompt(*prompt);
+}
+
+QFuture<void> ScreenshotAnnotationEnrichment::enrichAnnotation(const QUuid& id, ModelContext& context)
+{
+    const std::optional<PromptItem> prompt = context.fetchPrompt(id);
+    if (!prompt)
+        return QtFuture::makeReadyFuture();
+    const std::optional<ScreenshotAnnotation> annotation = decoded(*prompt);
+    if (!annotation || annotation->missingLanguages().isEmpty() || translatableCount(*annotation) == 0)
+        return QtFuture::makeReadyFuture();
+
+    ModelContext* store = &context;
+    const ScreenshotAnnotation before = *annotation;
+    return filled(before).then(this, [store, id, before](const ScreenshotAnnotation& result) {
+        applyTranslations(*store, id, before, result);
+    });
+}
+
+QFuture<void> ScreenshotAnnotationEnrichment::backfillAnnotations(ModelContext& context)
+{
+    auto run = std::make_shared<BackfillRun>();
+    run->context = &context;
+    QFuture<void> future = run->promise.future();
+    run->promise.start();
+
+    const std::optional<QList<PromptItem>> prompts = context.fetchAllPrompts();
+    if (!prompts)
+        return future; // the run object finishes the future as it goes
+    for (const PromptItem& prompt : *prompts) {
+        if (prompt.captureTypeRaw == rawValue(PromptCaptureType::screenshot))
+            run->ids << prompt.id;
+    }
+    continueBackfill(run);
+    return future;
+}
+
+void ScreenshotAnnotationEnrichment::continueBackfill(const std::shared_ptr<BackfillRun>& run)
+{
+    ModelContext& context = *run->context;
+    while (run->next < run->ids.size()) {
+        const QUuid id = run->ids.at(run->next++);
+        std::optional<PromptItem> prompt = context.fetchPrompt(id);
+        if (!prompt)
+            continue; // deleted since the run started
+
+        ScreenshotAnnotation annotation;
+        bool rewritten = false;
+        if (!prompt->annotationData) {
+            annotation = m_annotations.generateAnnotation(*prompt);
+            rewritten = true;
+        } else {
+            std::optional<ScreenshotAnnotation> stored = decoded(*prompt);
+            if (!stored)
+                continue; // undecodable data stays as it is
+            annotation = *stored;
+            if (needsRebuild(annotation)) {
+                annotation = m_annotations.rebuild(annotation, *prompt);
+                rewritten = true;
+            }
+        }
+        if (rewritten) {
+            prompt->annotationData = annotation.toJson();
+            // Written before any wait, together with the title and category
+            // changes it brought.
+            if (!context.updatePrompt(*prompt))
+                continue;
+        }
+
+        const int translatable = translatableCount(annotation);
+        if (translatable == 0 || run->budget >= translationBudget)
+            continue;
+        run->budget += translatable;
+        filled(annotation).then(this, [this, run, id, annotation](const ScreenshotAnnotation& result) {
+            applyTranslations(*run->context, id, annotation, result);
+            continueBackfill(run);
+        });
+        return;
+    }
+    run->promise.finish();
+}
+
+} // namespace kestrum

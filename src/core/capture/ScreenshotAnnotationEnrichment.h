@@ -1,0 +1,66 @@
+#pragma once
+
+#include "ScreenshotAnnotation.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QUuid>
+
+namespace kestrum {
+
+class ModelContext;
+class ScreenshotAnnotationService;
+class TranslationService;
+
+// Completes screenshot annotations: translates their title and summary into
+// the interface languages they lack, gives an annotation to screenshot
+// prompts without one and rebuilds those of older generations.
+//
+// Only the prompt's id is held while a translation is awaited. Afterwards
+// the prompt is fetched again: a prompt deleted meanwhile is left alone (the
+// result is dropped, never written back), one whose annotation now has another
+// source text is skipped, and otherwise only the languages still missing are
+// added, written with an update of that prompt. Lives on the main thread with
+// the store; the model context and the services must outlive it.
+class ScreenshotAnnotationEnrichment : public QObject {
+    Q_OBJECT
+public:
+    // Missing languages a backfill run hands to translation.
+    static constexpr int translationBudget = 400;
+
+    ScreenshotAnnotationEnrichment(const ScreenshotAnnotationService& annotations, TranslationService& translations,
+                                   QObject* parent = nullptr);
+
+    // The annotation with a title and a summary for every missing language
+    // whose two translations both came back non-empty; translations run one
+    // at a time. Never blocks; may finish on the translation thread (main).
+    QFuture<ScreenshotAnnotation> filled(const ScreenshotAnnotation& annotation) const;
+
+    // Missing languages of the annotation that a translation could fill now:
+    // not its source language, a pair the translator may serve, source title
+    // and summary present and within the length limit. What the budget counts.
+    int translatableCount(const ScreenshotAnnotation& annotation) const;
+
+    // After a new screenshot prompt was saved: translates its annotation in
+    // the background. Returns at once; the future finishes when the work is
+    // done (already finished when there was nothing to do).
+    QFuture<void> enrichAnnotation(const QUuid& id, ModelContext& context);
+
+    // Visits every screenshot prompt once, on the main thread: makes missing
+    // annotations, rebuilds old ones and translates within the budget. Prompts
+    // added while it runs are not visited. The future finishes after the last.
+    QFuture<void> backfillAnnotations(ModelContext& context);
+
+private:
+    struct BackfillRun;
+    void continueBackfill(const std::shared_ptr<BackfillRun>& run);
+    // Writes the languages `result` added to `before` into the prompt's
+    // annotation as it is now; false when nothing was written.
+    static bool applyTranslations(ModelContext& context, const QUuid& id, const ScreenshotAnnotation& before,
+                                  const ScreenshotAnnotation& result);
+
+    const ScreenshotAnnotationService& m_annotations;
+    TranslationService& m_translations;
+};
+
+} // namespace kestrum
