@@ -159,7 +159,7 @@ TEST_F(ViewFixture, SelectionShowsHandlesAndATintedInside)
     EXPECT_TRUE(near(label, qRgb(qRound(qRed(dimmed(frozen.pixel(250, 110))) * 0.45),
                                  qRound(qGreen(dimmed(frozen.pixel(250, 110))) * 0.45),
                                  qRound(qBlue(dimmed(frozen.pixel(250, 110))) * 0.45)), 4));
-    EXPECT_TRUE(near(out.pixel(250, 116), dimmed(frozen.pixel(250, 116))));
+    EXPECT_TRUE(near(out.pixel(240, 115), dimmed(frozen.pixel(240, 115))));
 }
 
 // The overlay mid-selection as a PNG for people to look at; it goes to
