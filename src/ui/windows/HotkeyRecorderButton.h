@@ -1,13 +1,12 @@
 #pragma once
 
 #include "core/hotkeys/HotkeyAction.h"
+#include "core/hotkeys/HotkeyManager.h"
 
 #include <QPointer>
 #include <QPushButton>
 
 namespace kestrum {
-
-class HotkeyManager;
 
 // The control of one hot-key row in the settings: shows the action's
 // combination; a click starts recording a new one (a second click stops,

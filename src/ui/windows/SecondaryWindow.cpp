@@ -40,9 +40,11 @@ void SecondaryWindow::centreOnScreen()
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    QRect frame = geometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
+    // The client area is centred: the frame is not known before the window
+    // is shown.
+    QRect area(QPoint(), size());
+    area.moveCenter(screen->availableGeometry().center());
+    setGeometry(area);
 }
 
 } // namespace kestrum

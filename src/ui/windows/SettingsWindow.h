@@ -1,12 +1,11 @@
 #pragma once
 
+#include "core/hotkeys/HotkeyManager.h"
 #include "ui/windows/SecondaryWindow.h"
 
 #include <QPointer>
 
 namespace kestrum {
-
-class HotkeyManager;
 
 // The settings window. A hot-key recording never outlives it: whenever the
 // window hides (closed by the user or by code) or is destroyed, a running

@@ -1,18 +1,19 @@
 #pragma once
 
+#include "core/hotkeys/HotkeyManager.h"
+#include "ui/windows/AllTagsWindow.h"
+#include "ui/windows/SecondaryWindow.h"
+#include "ui/windows/SettingsWindow.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 namespace kestrum {
 
-class AllTagsWindow;
-class HotkeyManager;
 class HotkeyRecordingMonitor;
 class HUDWindowManager;
 class ModelContext;
-class SecondaryWindow;
-class SettingsWindow;
 
 // The window commands of the shell, called by the tray menu, the hot keys
 // and the library window's sidebar. One instance, made by the application
