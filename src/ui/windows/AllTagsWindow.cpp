@@ -1,0 +1,38 @@
+#include "AllTagsWindow.h"
+
+#include "core/l10n/L10n.h"
+#include "core/settings/AppLanguage.h"
+
+namespace kestrum {
+
+namespace {
+
+SecondaryWindow::Options allTagsOptions()
+{
+    SecondaryWindow::Options options;
+    options.title = L10n::text(QStringLiteral("allTagsTitle"), currentAppLanguage());
+    options.size = QSize(900, 650);
+    options.resizable = true;
+    options.minimumSize = QSize(640, 480);
+    return options;
+}
+
+} // namespace
+
+AllTagsWindow::AllTagsWindow(QWidget* parent)
+    : SecondaryWindow(allTagsOptions(), parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void AllTagsWindow::chooseTag(const QString& name)
+{
+    emit tagSelected(name);
+}
+
+void AllTagsWindow::dismiss()
+{
+    close();
+}
+
+} // namespace kestrum

@@ -1,0 +1,69 @@
+#include "HUDWindowManager.h"
+
+#include "ui/windows/LibraryWindow.h"
+#include "ui/windows/WindowOrdering.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace kestrum {
+
+namespace {
+
+HUDWindowManager* liveInstance = nullptr;
+
+} // namespace
+
+HUDWindowManager::HUDWindowManager(QObject* parent)
+    : QObject(parent)
+{
+    WindowOrdering::installObservers();
+    liveInstance = this;
+}
+
+HUDWindowManager::~HUDWindowManager()
+{
+    if (liveInstance == this)
+        liveInstance = nullptr;
+    delete m_window.data();
+}
+
+HUDWindowManager* HUDWindowManager::shared()
+{
+    return liveInstance;
+}
+
+LibraryWindow* HUDWindowManager::hudWindow() const
+{
+    return m_window.data();
+}
+
+void HUDWindowManager::showHUD(const ContentFactory& makeContent)
+{
+    if (m_window) {
+        if (m_window->isMinimized())
+            m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
+        if (!m_window->isVisible())
+            m_window->show();
+        return;
+    }
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+
+    QWidget* content = makeContent ? makeContent() : nullptr;
+    auto* window = new LibraryWindow(content);
+    connect(window, &LibraryWindow::firstShown, this, &HUDWindowManager::firstShown);
+    const QRect area = screen->availableGeometry();
+    window->setGeometry(QRect(area.center().x() - 525, area.center().y() - 360, 1050, 720));
+    m_window = window;
+    window->show();
+}
+
+void HUDWindowManager::hideHUD()
+{
+    if (m_window && m_window->isVisible() && !m_window->isMinimized())
+        m_window->hide();
+}
+
+} // namespace kestrum

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/hotkeys/HotkeyAction.h"
+#include "core/hotkeys/HotkeyManager.h"
+
+#include <QPointer>
+#include <QPushButton>
+
+namespace kestrum {
+
+// The control of one hot-key row in the settings: shows the action's
+// combination; a click starts recording a new one (a second click stops,
+// and a click on another row moves the recording there). While its action
+// is recorded it shows the modifiers as the user holds them and is shown
+// pressed. The key events themselves reach the manager through the
+// application's HotkeyRecordingMonitor.
+class HotkeyRecorderButton : public QPushButton {
+    Q_OBJECT
+public:
+    HotkeyRecorderButton(HotkeyManager& manager, HotkeyAction action, QWidget* parent = nullptr);
+
+    HotkeyAction action() const { return m_action; }
+    bool isRecording() const;
+
+private:
+    void refresh();
+
+    QPointer<HotkeyManager> m_manager;
+    HotkeyAction m_action;
+};
+
+} // namespace kestrum

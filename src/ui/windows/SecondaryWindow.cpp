@@ -1,0 +1,50 @@
+#include "SecondaryWindow.h"
+
+#include "ui/windows/WindowOrdering.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace kestrum {
+
+SecondaryWindow::SecondaryWindow(const Options& options, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+{
+    WindowOrdering::installObservers();
+    setWindowTitle(options.title);
+    if (options.resizable) {
+        resize(options.size);
+        if (options.minimumSize.isValid())
+            setMinimumSize(options.minimumSize);
+    } else {
+        setFixedSize(options.size);
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+}
+
+void SecondaryWindow::setContent(QWidget* content)
+{
+    if (content == m_content)
+        return;
+    delete m_content;
+    m_content = content;
+    if (content)
+        layout()->addWidget(content);
+}
+
+void SecondaryWindow::centreOnScreen()
+{
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // The client area is centred: the frame is not known before the window
+    // is shown.
+    QRect area(QPoint(), size());
+    area.moveCenter(screen->availableGeometry().center());
+    setGeometry(area);
+}
+
+} // namespace kestrum

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QSize>
+#include <QWidget>
+
+namespace kestrum {
+
+// A window the shell opens besides the library: statistics, backups, about,
+// settings and the tags window. Its title is fixed when it is made (it does
+// not follow later language changes; the hosted view reads the language
+// itself). It is centred on the screen when made; closing only hides it,
+// unless the window is made to be deleted on close (the tags window).
+class SecondaryWindow : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        QString title;
+        QSize size;
+        // A window that is not resizable keeps `size`.
+        bool resizable = false;
+        // Invalid for none.
+        QSize minimumSize;
+    };
+
+    explicit SecondaryWindow(const Options& options, QWidget* parent = nullptr);
+
+    // The hosted view, or null while the window's area is empty.
+    QWidget* content() const { return m_content; }
+    // Puts `content` into the window's area, replacing (and deleting) any
+    // previous one.
+    void setContent(QWidget* content);
+
+    // Moves the window to the middle of its screen's available area.
+    void centreOnScreen();
+
+private:
+    QWidget* m_content = nullptr;
+};
+
+} // namespace kestrum

@@ -1,0 +1,167 @@
+#include "ShellWindowActions.h"
+
+#include "core/hotkeys/HotkeyManager.h"
+#include "core/hotkeys/HotkeyRecordingMonitor.h"
+#include "core/l10n/L10n.h"
+#include "core/settings/AppLanguage.h"
+#include "core/shell/WindowOrderingRules.h"
+#include "ui/windows/AllTagsWindow.h"
+#include "ui/windows/HUDWindowManager.h"
+#include "ui/windows/LibraryWindow.h"
+#include "ui/windows/SettingsWindow.h"
+#include "ui/windows/WindowOrdering.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace kestrum {
+
+namespace {
+
+ShellWindowActions* liveInstance = nullptr;
+
+OrderingCandidate candidateFor(QWidget* window)
+{
+    OrderingCandidate c;
+    c.id = reinterpret_cast<quintptr>(window);
+    c.number = WindowOrdering::windowNumber(window);
+    c.visible = window->isVisible();
+    c.takesFocus = !window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
+    c.opacity = window->windowOpacity();
+    c.onScreen = false;
+    const QRect frame = window->frameGeometry();
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->geometry().intersects(frame)) {
+            c.onScreen = true;
+            break;
+        }
+    }
+    return c;
+}
+
+} // namespace
+
+ShellWindowActions::ShellWindowActions(HotkeyManager* hotkeys, QObject* parent)
+    : QObject(parent)
+    , m_hotkeys(hotkeys)
+    , m_library(new HUDWindowManager(this))
+{
+    WindowOrdering::installObservers();
+    if (hotkeys) {
+        m_recordingMonitor = new HotkeyRecordingMonitor(*hotkeys, this);
+        qApp->installEventFilter(m_recordingMonitor);
+    }
+    liveInstance = this;
+}
+
+ShellWindowActions::~ShellWindowActions()
+{
+    if (liveInstance == this)
+        liveInstance = nullptr;
+    // The windows have no parent; they go with the object that made them.
+    delete m_allTags.data();
+    delete m_settings.data();
+    delete m_about.data();
+    delete m_backups.data();
+    delete m_statistics.data();
+}
+
+ShellWindowActions* ShellWindowActions::shared()
+{
+    return liveInstance;
+}
+
+SecondaryWindow* ShellWindowActions::makeWindow(const QString& titleKey, int width, int height,
+    bool resizable, int minWidth, int minHeight)
+{
+    SecondaryWindow::Options options;
+    // The product name after the dash is not translated.
+    options.title = L10n::text(titleKey, currentAppLanguage()) + QStringLiteral(" — Kestrum Pro");
+    options.size = QSize(width, height);
+    options.resizable = resizable;
+    if (minWidth > 0)
+        options.minimumSize = QSize(minWidth, minHeight);
+    auto* window = new SecondaryWindow(options);
+    window->centreOnScreen();
+    return window;
+}
+
+void ShellWindowActions::openSettings()
+{
+    if (!m_settings) {
+        m_settings = new SettingsWindow(m_hotkeys);
+        m_settings->centreOnScreen();
+    }
+    m_settings->show();
+    m_settings->raise();
+    m_settings->activateWindow();
+}
+
+void ShellWindowActions::showLibrary()
+{
+    if (!m_library->hudWindow() && !m_modelContext)
+        return;
+    m_library->showHUD();
+}
+
+void ShellWindowActions::toggleLibrary()
+{
+    QWidget* noted = WindowOrdering::lastUsedWindow();
+    showLibrary();
+
+    QWidget* library = m_library->hudWindow();
+    const std::optional<quintptr> libraryId =
+        library ? std::optional<quintptr>(reinterpret_cast<quintptr>(library)) : std::nullopt;
+    QList<OrderingCandidate> candidates;
+    for (QWidget* window : WindowOrdering::orderedWindows())
+        candidates.append(candidateFor(window));
+    std::optional<OrderingCandidate> notedCandidate;
+    if (noted)
+        notedCandidate = candidateFor(noted);
+
+    const std::optional<quintptr> key =
+        WindowOrderingRules::libraryCommandKeyWindow(notedCandidate, libraryId, candidates);
+    WindowOrdering::bringAllForward(key ? reinterpret_cast<QWidget*>(*key) : nullptr);
+}
+
+void ShellWindowActions::hideLibrary()
+{
+    m_library->hideHUD();
+}
+
+void ShellWindowActions::openStatistics()
+{
+    if (!m_modelContext)
+        return;
+    if (!m_statistics)
+        m_statistics = makeWindow(QStringLiteral("statistics"), 640, 520, true, 520, 420);
+    WindowOrdering::bringAllForward(m_statistics);
+}
+
+void ShellWindowActions::openBackups()
+{
+    if (!m_backups)
+        m_backups = makeWindow(QStringLiteral("backupsWindowTitle"), 550, 400, false);
+    WindowOrdering::bringAllForward(m_backups);
+}
+
+void ShellWindowActions::openAbout()
+{
+    if (!m_about)
+        m_about = makeWindow(QStringLiteral("aboutAppMenu"), 460, 150, false);
+    WindowOrdering::bringAllForward(m_about);
+}
+
+void ShellWindowActions::openTags()
+{
+    if (!m_allTags) {
+        auto* window = new AllTagsWindow;
+        connect(window, &AllTagsWindow::tagSelected, this, &ShellWindowActions::allTagsDidSelectTag);
+        window->centreOnScreen();
+        m_allTags = window;
+    }
+    WindowOrdering::bringAllForward(m_allTags);
+}
+
+} // namespace kestrum

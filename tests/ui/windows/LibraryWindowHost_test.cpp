@@ -1,0 +1,108 @@
+#include "ShellWindowsFixture.h"
+
+#include "ui/windows/HUDWindowManager.h"
+#include "ui/windows/LibraryWindow.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace kestrum;
+
+namespace {
+
+class LibraryWindowHostTest : public test::ShellWindowsFixture {};
+
+} // namespace
+
+TEST_F(LibraryWindowHostTest, NothingOpensBeforeTheStoreIsReady)
+{
+    actions->setModelContext(nullptr);
+    actions->showLibrary();
+    actions->toggleLibrary();
+    EXPECT_EQ(actions->library().hudWindow(), nullptr);
+}
+
+TEST_F(LibraryWindowHostTest, TheFirstShowMakesACentredWindowOfTheLibrarySize)
+{
+    EXPECT_EQ(HUDWindowManager::shared(), &actions->library());
+    actions->toggleLibrary();
+    LibraryWindow* window = actions->library().hudWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(window->size(), QSize(1050, 720));
+    EXPECT_EQ(window->minimumSize(), QSize(900, 620));
+    const QRect area = window->screen()->availableGeometry();
+    EXPECT_LE((window->geometry().center() - area.center()).manhattanLength(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window; }));
+}
+
+TEST_F(LibraryWindowHostTest, ClosingHidesAndTheNextShowReusesWindowAndContent)
+{
+    QPointer<QLineEdit> search;
+    int made = 0;
+    actions->library().showHUD([&] {
+        ++made;
+        search = new QLineEdit;
+        return search.data();
+    });
+    QPointer<LibraryWindow> window = actions->library().hudWindow();
+    ASSERT_TRUE(window && search);
+    search->setText(QStringLiteral("kept"));
+
+    EXPECT_TRUE(!window->close());
+    EXPECT_FALSE(window->isVisible());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window);
+
+    actions->toggleLibrary();
+    EXPECT_EQ(actions->library().hudWindow(), window.data());
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->text(), QStringLiteral("kept"));
+    EXPECT_EQ(made, 1);
+}
+
+TEST_F(LibraryWindowHostTest, FirstShownFiresOnceAcrossShowHideShow)
+{
+    QSignalSpy firstShown(&actions->library(), &HUDWindowManager::firstShown);
+    actions->showLibrary();
+    EXPECT_EQ(firstShown.size(), 1);
+    actions->hideLibrary();
+    EXPECT_FALSE(actions->library().hudWindow()->isVisible());
+    actions->toggleLibrary();
+    actions->library().hudWindow()->close();
+    actions->showLibrary();
+    EXPECT_TRUE(actions->library().hudWindow()->isVisible());
+    EXPECT_EQ(firstShown.size(), 1);
+}
+
+TEST_F(LibraryWindowHostTest, HidingDoesNothingWhenTheWindowIsNotShowing)
+{
+    actions->hideLibrary();
+    EXPECT_EQ(actions->library().hudWindow(), nullptr);
+    actions->showLibrary();
+    actions->hideLibrary();
+    actions->hideLibrary();
+    EXPECT_FALSE(actions->library().hudWindow()->isVisible());
+}
+
+TEST_F(LibraryWindowHostTest, ClosingInFullScreenLeavesFullScreenAndThenHides)
+{
+    actions->showLibrary();
+    LibraryWindow* window = actions->library().hudWindow();
+    window->showFullScreen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isFullScreen(); }));
+
+    EXPECT_FALSE(window->close());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }));
+    EXPECT_FALSE(window->isFullScreen());
+    EXPECT_FALSE(window->hideOnExitFullScreenPending());
+
+    // Shown again, it is an ordinary window that the close button hides.
+    actions->showLibrary();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isFullScreen());
+}

@@ -1,0 +1,147 @@
+#include "ShellWindowsFixture.h"
+
+#include "ui/windows/AllTagsWindow.h"
+#include "ui/windows/SecondaryWindow.h"
+#include "ui/windows/SettingsWindow.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <functional>
+
+using namespace kestrum;
+
+namespace {
+
+class SecondaryWindowsTest : public test::ShellWindowsFixture {};
+
+struct KeptWindowCase {
+    const char* name;
+    std::function<void(ShellWindowActions&)> open;
+    std::function<QWidget*(ShellWindowActions&)> window;
+    QString title;
+    QSize size;
+    bool resizable;
+};
+
+QList<KeptWindowCase> keptWindows()
+{
+    return {
+        {"statistics", &ShellWindowActions::openStatistics,
+            [](ShellWindowActions& a) -> QWidget* { return a.statisticsWindow(); },
+            QStringLiteral("Statistics — Kestrum Pro"), QSize(640, 520), true},
+        {"backups", &ShellWindowActions::openBackups,
+            [](ShellWindowActions& a) -> QWidget* { return a.backupWindow(); },
+            QStringLiteral("Backups — Kestrum Pro"), QSize(550, 400), false},
+        {"about", &ShellWindowActions::openAbout,
+            [](ShellWindowActions& a) -> QWidget* { return a.aboutWindow(); },
+            QStringLiteral("About Kestrum — Kestrum Pro"), QSize(460, 150), false},
+        {"settings", &ShellWindowActions::openSettings,
+            [](ShellWindowActions& a) -> QWidget* { return a.settingsWindow(); },
+            QStringLiteral("Settings"), QSize(520, 480), true},
+    };
+}
+
+} // namespace
+
+TEST_F(SecondaryWindowsTest, KeptWindowsAreMadeOnceAndShownAgainAfterClosing)
+{
+    for (const KeptWindowCase& c : keptWindows()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.window(*actions), nullptr);
+        c.open(*actions);
+        QWidget* first = c.window(*actions);
+        ASSERT_NE(first, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(first));
+        EXPECT_EQ(first->windowTitle(), c.title);
+        EXPECT_EQ(first->size(), c.size);
+        EXPECT_EQ(first->minimumSize() == first->maximumSize(), !c.resizable);
+
+        c.open(*actions);
+        EXPECT_EQ(c.window(*actions), first);
+
+        first->move(first->pos() + QPoint(13, 7));
+        const QPoint moved = first->pos();
+        EXPECT_TRUE(first->close());
+        EXPECT_FALSE(first->isVisible());
+        QCoreApplication::processEvents();
+        QPointer<QWidget> guard(first);
+        ASSERT_TRUE(guard) << "closing must only hide";
+
+        c.open(*actions);
+        EXPECT_EQ(c.window(*actions), first);
+        EXPECT_TRUE(first->isVisible());
+        EXPECT_EQ(first->pos(), moved);
+    }
+}
+
+TEST_F(SecondaryWindowsTest, StatisticsNeedTheStore)
+{
+    actions->setModelContext(nullptr);
+    actions->openStatistics();
+    EXPECT_EQ(actions->statisticsWindow(), nullptr);
+    // The others do not need it.
+    actions->openBackups();
+    EXPECT_NE(actions->backupWindow(), nullptr);
+}
+
+TEST_F(SecondaryWindowsTest, StatisticsKeepsItsMinimumSize)
+{
+    actions->openStatistics();
+    EXPECT_EQ(actions->statisticsWindow()->minimumSize(), QSize(520, 420));
+}
+
+TEST_F(SecondaryWindowsTest, TitlesStayInTheLanguageOfTheirMaking)
+{
+    actions->openBackups();
+    UserDefaults::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));
+    actions->openBackups();
+    EXPECT_EQ(actions->backupWindow()->windowTitle(), QStringLiteral("Backups — Kestrum Pro"));
+    // A window made after the switch takes the new language.
+    actions->openAbout();
+    EXPECT_EQ(actions->aboutWindow()->windowTitle(), QStringLiteral("Über Kestrum — Kestrum Pro"));
+    actions->openTags();
+    EXPECT_EQ(actions->allTagsWindow()->windowTitle(), QStringLiteral("Alle Tags"));
+}
+
+TEST_F(SecondaryWindowsTest, TheTagsWindowIsBroughtForwardWhileOpenAndMadeAnewAfterClosing)
+{
+    actions->openTags();
+    QPointer<AllTagsWindow> first = actions->allTagsWindow();
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(first));
+    EXPECT_EQ(first->size(), QSize(900, 650));
+    EXPECT_EQ(first->minimumSize(), QSize(640, 480));
+
+    actions->openTags();
+    EXPECT_EQ(actions->allTagsWindow(), first.data());
+
+    first->dismiss();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }));
+    EXPECT_EQ(actions->allTagsWindow(), nullptr);
+
+    actions->openTags();
+    ASSERT_NE(actions->allTagsWindow(), nullptr);
+    EXPECT_TRUE(actions->allTagsWindow()->isVisible());
+}
+
+TEST_F(SecondaryWindowsTest, AChosenTagIsAnnouncedOnceAndTheTagsWindowStaysOpen)
+{
+    QSignalSpy chosen(actions.get(), &ShellWindowActions::allTagsDidSelectTag);
+    actions->openTags();
+    AllTagsWindow* window = actions->allTagsWindow();
+    window->chooseTag(QStringLiteral("<b>swift</b>"));
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen[0][0].toString(), QStringLiteral("<b>swift</b>"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(actions->allTagsWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(SecondaryWindowsTest, WindowsAreCentredWhenMade)
+{
+    actions->openBackups();
+    QWidget* window = actions->backupWindow();
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_LE((window->geometry().center() - screen.center()).manhattanLength(), 2);
+}
