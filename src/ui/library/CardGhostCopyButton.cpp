@@ -43,6 +43,7 @@ CardGhostCopyButton::CardGhostCopyButton(const QString& title, QWidget* parent)
       })
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFixedHeight(buttonHeight);
     m_feedback.setOnChange([this](bool on) {
         if (!on)
             m_failed = false;
