@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -45,6 +46,7 @@ protected:
     }
     void TearDown() override
     {
+        QThreadPool::globalInstance()->waitForDone(10000);
         CategoryColorManager::setColor(QString(), QStringLiteral("writing"));
         TagColorManager::setColor(QString(), QStringLiteral("python"));
     }

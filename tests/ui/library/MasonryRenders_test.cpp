@@ -11,6 +11,7 @@
 #include <QEnterEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 using namespace kestrum;
@@ -63,6 +64,7 @@ TEST(MasonryRenders, GridWithAHoveredPickedTile)
 
     const QImage image = renderOn(grid, lightPalette());
     ASSERT_TRUE(image.save(QDir(reviewImagesFolder()).filePath("masonry-grid.png")));
+    QThreadPool::globalInstance()->waitForDone(10000);
 }
 
 } // namespace

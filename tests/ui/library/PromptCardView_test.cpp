@@ -33,6 +33,9 @@ namespace {
 
 class PromptCardViewTest : public testing::Test {
 protected:
+    // Background reads use the files and caches below: let them finish first.
+    void TearDown() override { QThreadPool::globalInstance()->waitForDone(10000); }
+
     std::unique_ptr<PromptCardView> card(const PromptCardData& data, PromptDisplayMode mode,
                                          PromptCardActions actions = {}, std::optional<QString> activeTag = {})
     {
