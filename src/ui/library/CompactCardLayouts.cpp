@@ -137,7 +137,6 @@ PromptCardParts buildMediaCompact(QWidget* card, QBoxLayout* root, AppLanguage l
     parts.date = new ElidedLabel(QString(), card);
     parts.date->setFont(textStyleFont(TextStyle::caption2));
     parts.date->setTextOpacity(CardPalette::secondaryOpacity);
-    parts.date->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     chips->addWidget(parts.typeChip);
     chips->addWidget(parts.sourceChip);
     addFlexibleSpace(chips, 0);

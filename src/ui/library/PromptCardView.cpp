@@ -61,6 +61,18 @@ protected:
     }
 };
 
+// Nested box layouts keep the heights they computed for a width until the
+// next layout pass; a part that changed height (the text arrived, the tag line
+// came or went) must not leave the card answering heightForWidth with old sums.
+void invalidateTree(QLayout* layout)
+{
+    layout->invalidate();
+    for (int i = 0; i < layout->count(); ++i) {
+        if (QLayout* child = layout->itemAt(i)->layout())
+            invalidateTree(child);
+    }
+}
+
 PromptCardContent readThroughSharedStore(const std::optional<QString>& textPath,
                                          const std::optional<QString>& imagePath)
 {
@@ -236,6 +248,7 @@ void PromptCardView::applyContent()
         else if (!m_loading)
             image->clearImage();
     }
+    invalidateTree(m_root);
     updateGeometry();
 }
 

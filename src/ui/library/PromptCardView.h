@@ -75,7 +75,7 @@ public:
     // FileStorageManager::shared(). Set it before the card is first shown.
     void setContentLoader(ContentLoader loader) { m_loader = std::move(loader); }
 
-    PromptCardLayout layout() const { return m_layout; }
+    PromptCardLayout cardLayout() const { return m_layout; }
     AppLanguage language() const { return m_language; }
     const PromptCardParts& parts() const { return m_parts; }
 

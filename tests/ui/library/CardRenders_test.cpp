@@ -120,9 +120,8 @@ protected:
         return renderOn(*card, palette);
     }
 
-    QImage sheet(PromptDisplayMode mode, const QPalette& palette)
+    QImage sheet(PromptDisplayMode mode, const QPalette& palette, int width = 420)
     {
-        const int width = 420;
         const int gap = 16;
         std::vector<QImage> cards;
         std::vector<QString> labels;
@@ -172,6 +171,24 @@ TEST_F(CardRenders, CompactAndComfortableInLightAndDark)
     };
     for (const auto& s : sheets) {
         const QImage image = sheet(s.mode, s.palette);
+        ASSERT_FALSE(image.isNull());
+        ASSERT_TRUE(image.save(out.filePath(QString::fromLatin1(s.name)))) << s.name;
+    }
+}
+
+// The narrowest cards a library window makes (two columns at its minimum width).
+TEST_F(CardRenders, NarrowCards)
+{
+    const QDir out(reviewImagesFolder());
+    const struct {
+        const char* name;
+        PromptDisplayMode mode;
+    } sheets[] = {
+        {"cards-compact-narrow.png", PromptDisplayMode::compact},
+        {"cards-comfortable-narrow.png", PromptDisplayMode::comfortable},
+    };
+    for (const auto& s : sheets) {
+        const QImage image = sheet(s.mode, lightPalette(), 300);
         ASSERT_FALSE(image.isNull());
         ASSERT_TRUE(image.save(out.filePath(QString::fromLatin1(s.name)))) << s.name;
     }

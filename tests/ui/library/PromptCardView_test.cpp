@@ -69,7 +69,7 @@ TEST_F(PromptCardViewTest, EachLayoutHasItsControls)
 
     const auto compactText = card(text, PromptDisplayMode::compact);
     const PromptCardParts& a = compactText->parts();
-    EXPECT_EQ(compactText->layout(), PromptCardLayout::compactText);
+    EXPECT_EQ(compactText->cardLayout(), PromptCardLayout::compactText);
     EXPECT_TRUE(a.header && a.rating && a.preview && a.tags && a.copy && a.favorite && a.archive && a.remove);
     EXPECT_FALSE(a.image || a.ghostCopy || a.primary);
 
@@ -361,8 +361,33 @@ TEST_F(PromptCardViewTest, AnUnknownCaptureTypeIsLaidOutAsText)
     prompt.id = QUuid::createUuid();
     prompt.captureTypeRaw = "video";
     const PromptCardData data = PromptCardData::fromPrompt(prompt, {}, {});
-    EXPECT_EQ(card(data, PromptDisplayMode::compact)->layout(), PromptCardLayout::compactText);
-    EXPECT_EQ(card(data, PromptDisplayMode::comfortable)->layout(), PromptCardLayout::comfortableText);
+    EXPECT_EQ(card(data, PromptDisplayMode::compact)->cardLayout(), PromptCardLayout::compactText);
+    EXPECT_EQ(card(data, PromptDisplayMode::comfortable)->cardLayout(), PromptCardLayout::comfortableText);
+}
+
+} // namespace
+
+namespace {
+
+// A card sized by its own heightForWidth right after its text arrived gives
+// every part the room it needs: the picture stays square, the preview whole.
+TEST_F(PromptCardViewTest, HeightForWidthCountsWhatJustArrived)
+{
+    QString text;
+    for (int i = 0; i < 60; ++i)
+        text += QStringLiteral("word%1 ").arg(i);
+    auto view = card(files.prompt(PromptCaptureType::textWithScreenshot, text, samplePicture(300, 200, 1)),
+                     PromptDisplayMode::comfortable);
+    view->resize(300, 200);
+    showLoaded(*view);
+    for (int width : {300, 420}) {
+        view->resize(width, view->heightForWidth(width));
+        QCoreApplication::processEvents();
+        CardImageView* image = view->parts().image;
+        EXPECT_EQ(image->width(), image->height()) << width;
+        CardPreviewArea* preview = view->parts().preview;
+        EXPECT_GE(preview->height(), preview->heightForWidth(preview->width())) << width;
+    }
 }
 
 } // namespace
