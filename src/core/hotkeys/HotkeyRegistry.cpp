@@ -1,0 +1,127 @@
+#include "HotkeyRegistry.h"
+
+#include "core/hotkeys/HotkeyKeyTable.h"
+
+namespace kestrum {
+
+HotkeyRegistry::HotkeyRegistry(GlobalHotkeyBackend* backend, SpecSource specs, QObject* parent)
+    : QObject(parent)
+    , m_backend(backend)
+    , m_specs(std::move(specs))
+{
+    m_retryTimer.setSingleShot(true);
+    m_retryTimer.setInterval(defaultRetryIntervalMs);
+    connect(&m_retryTimer, &QTimer::timeout, this, &HotkeyRegistry::retryPending);
+    if (backend)
+        connect(backend, &GlobalHotkeyBackend::activated, this, &HotkeyRegistry::onActivated);
+}
+
+HotkeyRegistry::~HotkeyRegistry()
+{
+    unregisterAll();
+}
+
+void HotkeyRegistry::registerAction(HotkeyAction action, Handler handler)
+{
+    m_handlers.insert(rawValue(action), std::move(handler));
+    registerHotkey(action);
+}
+
+void HotkeyRegistry::registerHotkey(HotkeyAction action)
+{
+    const quint32 id = rawValue(action);
+    const HotkeySpec spec = m_specs(action);
+    HotkeyGrabResult result = HotkeyGrabResult::Unavailable;
+    const std::optional<quint32> keysym = HotkeyKeyTable::keysymForKeyCode(spec.keyCode);
+    if (m_backend && keysym)
+        result = m_backend->registerHotkey(id, *keysym, HotkeyKeyTable::platformModifiers(spec.modifiers));
+
+    if (result == HotkeyGrabResult::Registered) {
+        if (!m_registered.contains(id))
+            m_registered.append(id);
+        m_pendingRetry.remove(id);
+        m_reportedFailures.remove(id);
+        return;
+    }
+    scheduleHotkeyRetry(action);
+    if (!m_reportedFailures.contains(id)) {
+        m_reportedFailures.insert(id);
+        // Later, so that whoever caused the registration (a saved change,
+        // say) reports its own outcome first.
+        QMetaObject::invokeMethod(
+            this, [this, action, spec] { emit registrationFailed(action, spec); }, Qt::QueuedConnection);
+    }
+}
+
+void HotkeyRegistry::reapplyHotkeys()
+{
+    unregisterAll();
+    for (HotkeyAction action : allHotkeyActions())
+        registerHotkey(action);
+}
+
+void HotkeyRegistry::suspendGlobalHotkeys()
+{
+    if (m_suspended)
+        return;
+    m_suspended = true;
+    unregisterAll();
+}
+
+void HotkeyRegistry::resumeGlobalHotkeys()
+{
+    if (!m_suspended)
+        return;
+    m_suspended = false;
+    reapplyHotkeys();
+}
+
+bool HotkeyRegistry::isRegistered(HotkeyAction action) const
+{
+    return m_registered.contains(rawValue(action));
+}
+
+void HotkeyRegistry::forgetReportedFailure(HotkeyAction action)
+{
+    m_reportedFailures.remove(rawValue(action));
+}
+
+void HotkeyRegistry::unregisterAll()
+{
+    const QList<quint32> registered = std::exchange(m_registered, {});
+    if (!m_backend)
+        return;
+    for (quint32 id : registered)
+        m_backend->unregisterHotkey(id);
+}
+
+void HotkeyRegistry::scheduleHotkeyRetry(HotkeyAction action)
+{
+    m_pendingRetry.insert(rawValue(action));
+    if (m_retryTimer.isActive())
+        return; // the pending retry takes this action too
+    m_retryTimer.start();
+}
+
+void HotkeyRegistry::retryPending()
+{
+    // While suspended nothing may be grabbed; the resume registers all six.
+    if (m_suspended)
+        return;
+    const QSet<quint32> pending = std::exchange(m_pendingRetry, {});
+    for (quint32 id : pending) {
+        if (const std::optional<HotkeyAction> action = hotkeyActionFromRaw(id))
+            registerHotkey(*action);
+    }
+}
+
+void HotkeyRegistry::onActivated(quint32 id)
+{
+    const auto it = m_handlers.constFind(id);
+    if (it == m_handlers.cend())
+        return;
+    // The handler runs after the event has been dealt with, in press order.
+    QMetaObject::invokeMethod(this, *it, Qt::QueuedConnection);
+}
+
+} // namespace kestrum

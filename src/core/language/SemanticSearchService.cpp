@@ -1,0 +1,95 @@
+#include "SemanticSearchService.h"
+
+#include "AILanguageSupportService.h"
+#include "CosineSimilarity.h"
+#include "platform/LanguageRecognizer.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <cmath>
+
+namespace kestrum {
+
+SemanticSearchService::SemanticSearchService(AILanguageSupportService& languages, const SentenceEmbedder& embedder,
+                                             const LanguageRecognizer& recognizer)
+    : m_languages(languages)
+    , m_embedder(embedder)
+    , m_recognizer(recognizer)
+{
+}
+
+QString SemanticSearchService::languageOf(const QString& text) const
+{
+    return m_recognizer.dominantLanguage(text).value_or(QStringLiteral("en"));
+}
+
+QList<QUuid> SemanticSearchService::search(const QString& rawQuery, const QList<SemanticSearchItem>& items)
+{
+    const QString query = rawQuery.trimmed();
+    if (query.isEmpty())
+        return {};
+    const QString language = languageOf(query);
+    if (!m_languages.currentMap().value(language, false))
+        return {};
+    if (!m_embedder.hasLanguage(language))
+        return {};
+    const auto queryVector = m_embedder.vector(query, language);
+    if (!queryVector || queryVector->isEmpty())
+        return {};
+    const qsizetype dimensions = queryVector->size();
+    const double queryNorm = std::sqrt(sumOfSquares(queryVector->constData(), dimensions));
+
+    struct Hit {
+        double score;
+        qsizetype position;
+    };
+    QList<Hit> hits;
+    const double* queryData = queryVector->constData();
+    auto keep = [&](qsizetype position, const SentenceVector& vector, double norm) {
+        if (vector.size() != dimensions || !(queryNorm * norm > 0))
+            return;
+        const double score = dotProduct(queryData, vector.constData(), dimensions) / (queryNorm * norm);
+        if (score >= minimumScore)
+            hits.append({score, position});
+    };
+
+    // Cached vectors are scored during the scan; the missing ones are made
+    // here, outside the cache's lock.
+    const QList<qsizetype> missing = m_cache.scan(items, language, keep);
+    for (const qsizetype position : missing) {
+        const SemanticSearchItem& item = items[position];
+        const QString text =
+            (item.title + QLatin1Char(' ') + item.providerText + QLatin1Char(' ') + item.ocrText).trimmed();
+        if (text.isEmpty() || languageOf(text) != language)
+            continue;
+        auto made = m_embedder.vector(text, language);
+        if (!made)
+            continue;
+        const double norm = std::sqrt(sumOfSquares(made->constData(), made->size()));
+        m_cache.store(item.id, item.textRevision, language, *made, norm);
+        keep(position, *made, norm);
+    }
+
+    // Best first; equal scores in the order of the list.
+    const qsizetype count = qMin<qsizetype>(maxResults, hits.size());
+    std::partial_sort(hits.begin(), hits.begin() + count, hits.end(), [](const Hit& a, const Hit& b) {
+        return a.score != b.score ? a.score > b.score : a.position < b.position;
+    });
+    QList<QUuid> ids;
+    ids.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        ids << items[hits[i].position].id;
+    return ids;
+}
+
+QFuture<QList<QUuid>> SemanticSearchService::searchAsync(const QString& query, QList<SemanticSearchItem> items)
+{
+    return QtConcurrent::run([this, query, items = std::move(items)] { return search(query, items); });
+}
+
+qsizetype SemanticSearchService::cachedVectorCount() const
+{
+    return m_cache.size();
+}
+
+} // namespace kestrum

@@ -1,0 +1,103 @@
+#include "VectorCategorizationService.h"
+
+#include "AILanguageSupportService.h"
+#include "CosineSimilarity.h"
+#include "TextFolding.h"
+
+namespace kestrum {
+
+VectorCategorizationService::VectorCategorizationService(AILanguageSupportService& languages,
+                                                         const SentenceEmbedder& embedder)
+    : m_languages(languages)
+    , m_embedder(embedder)
+{
+}
+
+void VectorCategorizationService::prepare() const
+{
+    std::call_once(m_prepared, [this] {
+        for (const QString& language : m_languages.availableLanguages()) {
+            if (m_embedder.hasLanguage(language))
+                m_embeddingLanguages << language;
+        }
+        for (const CategoryDefinition& category : CategoryDefinition::all()) {
+            QHash<QString, SentenceVector>& vectors = m_categoryVectors[category.name];
+            for (const QString& language : std::as_const(m_embeddingLanguages)) {
+                const auto description = category.semanticDescriptions.constFind(language);
+                if (description == category.semanticDescriptions.constEnd())
+                    continue;
+                if (auto v = m_embedder.vector(*description, language))
+                    vectors.insert(language, std::move(*v));
+            }
+        }
+    });
+}
+
+QString VectorCategorizationService::categorize(const QString& text) const
+{
+    const QString folded = TextFolding::fold(text);
+    if (auto key = bestKeywordCategory(folded))
+        return *key;
+    if (auto key = bestSemanticCategory(folded))
+        return *key;
+    return CategoryDefinition::fallbackName();
+}
+
+std::optional<QString> VectorCategorizationService::bestKeywordCategory(const QString& foldedText) const
+{
+    const QList<CategoryDefinition>& categories = CategoryDefinition::all();
+    const CategoryDefinition* best = nullptr;
+    int bestScore = 0;
+    for (const CategoryDefinition& category : categories) {
+        int score = 0;
+        for (const QString& keyword : category.keywords) {
+            const QString folded = TextFolding::fold(keyword);
+            if (foldedText.contains(folded))
+                score += folded.contains(QLatin1Char(' ')) ? 3 : 1;
+        }
+        if (!best || score > bestScore || (score == bestScore && category.name < best->name)) {
+            best = &category;
+            bestScore = score;
+        }
+    }
+    if (best && bestScore >= 1)
+        return best->name;
+    return std::nullopt;
+}
+
+std::optional<QString> VectorCategorizationService::bestSemanticCategory(const QString& foldedText) const
+{
+    prepare();
+    QList<std::pair<QString, SentenceVector>> textVectors;
+    for (const QString& language : std::as_const(m_embeddingLanguages)) {
+        if (auto v = m_embedder.vector(foldedText, language))
+            textVectors.append({language, std::move(*v)});
+    }
+    if (textVectors.isEmpty())
+        return std::nullopt;
+
+    double best = semanticThreshold;
+    std::optional<QString> result;
+    for (const CategoryDefinition& category : CategoryDefinition::all()) {
+        const QHash<QString, SentenceVector>& vectors = m_categoryVectors.value(category.name);
+        for (const auto& [language, vector] : textVectors) {
+            const auto categoryVector = vectors.constFind(language);
+            if (categoryVector == vectors.constEnd())
+                continue;
+            const double score = cosineSimilarity(vector, *categoryVector).value_or(0.0);
+            if (score > best) {
+                best = score;
+                result = category.name;
+            }
+        }
+    }
+    return result;
+}
+
+QStringList VectorCategorizationService::embeddingLanguages() const
+{
+    prepare();
+    return m_embeddingLanguages;
+}
+
+} // namespace kestrum

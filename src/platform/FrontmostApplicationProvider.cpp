@@ -1,0 +1,7 @@
+#include "FrontmostApplicationProvider.h"
+
+namespace kestrum {
+
+FrontmostApplicationProvider::~FrontmostApplicationProvider() = default;
+
+} // namespace kestrum

@@ -1,0 +1,7 @@
+#include "GlobalHotkeyBackend.h"
+
+namespace kestrum {
+
+GlobalHotkeyBackend::~GlobalHotkeyBackend() = default;
+
+} // namespace kestrum

@@ -1,0 +1,7 @@
+#include "ImageClassifier.h"
+
+namespace kestrum {
+
+ImageClassifier::~ImageClassifier() = default;
+
+} // namespace kestrum

@@ -1,0 +1,7 @@
+#include "PersonDetector.h"
+
+namespace kestrum {
+
+PersonDetector::~PersonDetector() = default;
+
+} // namespace kestrum

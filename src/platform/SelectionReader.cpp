@@ -1,0 +1,7 @@
+#include "SelectionReader.h"
+
+namespace kestrum {
+
+SelectionReader::~SelectionReader() = default;
+
+} // namespace kestrum

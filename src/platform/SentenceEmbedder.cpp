@@ -1,0 +1,5 @@
+#include "SentenceEmbedder.h"
+
+namespace kestrum {
+SentenceEmbedder::~SentenceEmbedder() = default;
+}

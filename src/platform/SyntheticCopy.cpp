@@ -1,0 +1,7 @@
+#include "SyntheticCopy.h"
+
+namespace kestrum {
+
+SyntheticCopy::~SyntheticCopy() = default;
+
+} // namespace kestrum

@@ -1,0 +1,7 @@
+#include "TextRecognizer.h"
+
+namespace kestrum {
+
+TextRecognizer::~TextRecognizer() = default;
+
+} // namespace kestrum

@@ -1,0 +1,5 @@
+#include "Translator.h"
+
+namespace kestrum {
+Translator::~Translator() = default;
+}

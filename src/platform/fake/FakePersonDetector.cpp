@@ -1,0 +1,10 @@
+#include "FakePersonDetector.h"
+
+namespace kestrum {
+
+int FakePersonDetector::countPersons(const QImage&) const
+{
+    return m_count;
+}
+
+} // namespace kestrum

@@ -1,0 +1,19 @@
+#include "FakeTextRecognizer.h"
+
+namespace kestrum {
+
+QStringList FakeTextRecognizer::recognizeLines(const QImage&, const QStringList& languages) const
+{
+    ++m_calls;
+    std::lock_guard lock(m_mutex);
+    m_lastLanguages = languages;
+    return m_lines;
+}
+
+QStringList FakeTextRecognizer::lastLanguages() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastLanguages;
+}
+
+} // namespace kestrum

@@ -1,0 +1,231 @@
+#include "LexicalSentenceEmbedder.h"
+
+#include "HunspellLemmatizer.h"
+#include "LexicalSources.h"
+#include "LexicalText.h"
+#include "LexiconBuilder.h"
+#include "LexiconFile.h"
+#include "SnowballStemmer.h"
+
+#include <QDir>
+#include <QHash>
+#include <QStandardPaths>
+
+#include <cmath>
+#include <condition_variable>
+#include <vector>
+
+namespace kestrum::lexical {
+
+namespace {
+
+// Longer texts are cut: the first 200,000 characters say what a text is about.
+constexpr qsizetype kMaxChars = 200000;
+
+const SnowballStemmer& stemmerFor(const QString& algorithm)
+{
+    thread_local std::map<QString, std::unique_ptr<SnowballStemmer>> stemmers;
+    auto& s = stemmers[algorithm];
+    if (!s)
+        s = std::make_unique<SnowballStemmer>(algorithm);
+    return *s;
+}
+
+} // namespace
+
+struct LexicalSentenceEmbedder::LanguageState {
+    enum class Phase { Idle, Working, Ready, Failed };
+    std::mutex mutex;
+    std::condition_variable done;
+    Phase phase = Phase::Idle;
+    std::uint64_t failedSignature = 0;
+    LexicalSources sources;
+    std::unique_ptr<LexiconFile> lexicon;
+    std::unique_ptr<HunspellLemmatizer> hunspell;
+};
+
+LexicalSentenceEmbedder::LexicalSentenceEmbedder(LexicalEmbedderOptions options)
+    : m_options(std::move(options))
+    , m_locator(std::make_unique<LexicalSourceLocator>(m_options.systemRoot))
+{
+    m_cacheDirectory = m_options.cacheDirectory;
+    if (m_cacheDirectory.isEmpty())
+        m_cacheDirectory = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+            + QStringLiteral("/Kestrum/lexicon");
+}
+
+LexicalSentenceEmbedder::~LexicalSentenceEmbedder()
+{
+    m_stopping = true;
+    if (m_background.joinable())
+        m_background.join();
+}
+
+bool LexicalSentenceEmbedder::hasLanguage(const QString& language) const
+{
+    return m_locator->locate(language).has_value();
+}
+
+std::shared_ptr<LexicalSentenceEmbedder::LanguageState> LexicalSentenceEmbedder::state(const QString& language) const
+{
+    std::lock_guard lock(m_mutex);
+    auto& s = m_states[language];
+    if (!s)
+        s = std::make_shared<LanguageState>();
+    return s;
+}
+
+bool LexicalSentenceEmbedder::prepare(const QString& language) const
+{
+    if (!LexicalSourceLocator::knownLanguages().contains(language))
+        return false;
+    const auto st = state(language);
+    std::unique_lock lock(st->mutex);
+    st->done.wait(lock, [&] { return st->phase != LanguageState::Phase::Working; });
+    if (st->phase == LanguageState::Phase::Ready)
+        return true;
+
+    const auto sources = m_locator->locate(language);
+    if (!sources)
+        return false;
+    const std::uint64_t signature = sources->signature(m_options.weights.version);
+    if (st->phase == LanguageState::Phase::Failed && st->failedSignature == signature)
+        return false;
+    st->phase = LanguageState::Phase::Working;
+    lock.unlock();
+
+    // Load the compiled lexicon, or compile it when it is missing, stale or
+    // damaged; the lock is not held meanwhile, other callers wait on `done`.
+    const QString path = QDir(m_cacheDirectory).filePath(QStringLiteral("lexicon-%1.bin").arg(language));
+    std::unique_ptr<LexiconFile> lexicon = LexiconFile::open(path, signature, m_options.weights.dimension);
+    if (!lexicon && QDir().mkpath(m_cacheDirectory)) {
+        if (auto image = LexiconBuilder(m_options.weights).build(*sources)) {
+            image->signature = signature;
+            if (LexiconFile::write(*image, path))
+                lexicon = LexiconFile::open(path, signature, m_options.weights.dimension);
+        }
+    }
+
+    lock.lock();
+    if (lexicon) {
+        st->sources = *sources;
+        st->lexicon = std::move(lexicon);
+        if (!sources->hunspellDic.isEmpty())
+            st->hunspell = std::make_unique<HunspellLemmatizer>(sources->hunspellAff, sources->hunspellDic);
+        st->phase = LanguageState::Phase::Ready;
+    } else {
+        st->phase = LanguageState::Phase::Failed;
+        st->failedSignature = signature;
+    }
+    st->done.notify_all();
+    return st->phase == LanguageState::Phase::Ready;
+}
+
+void LexicalSentenceEmbedder::prepareInBackground()
+{
+    if (m_background.joinable())
+        return;
+    m_background = std::thread([this] {
+        for (const QString& language : LexicalSourceLocator::knownLanguages()) {
+            if (m_stopping)
+                return;
+            if (hasLanguage(language))
+                prepare(language);
+        }
+    });
+}
+
+std::optional<SentenceVector> LexicalSentenceEmbedder::vector(const QString& text, const QString& language) const
+{
+    if (!prepare(language))
+        return std::nullopt;
+    const auto st = state(language);
+    const LexiconFile* lexicon = st->lexicon.get();
+    const HunspellLemmatizer* hunspell = st->hunspell.get();
+    const SnowballStemmer& stemmer = stemmerFor(st->sources.snowballAlgorithm);
+    const LexicalWeights& w = m_options.weights;
+
+    const QStringList words = LexicalText::words(QStringView(text).left(kMaxChars));
+    if (words.isEmpty())
+        return std::nullopt;
+    QHash<QString, int> counts;
+    counts.reserve(words.size());
+    for (const QString& word : words)
+        ++counts[word];
+
+    const std::uint32_t dim = lexicon->dimension();
+    std::vector<double> v(dim, 0.0);
+    bool any = false;
+    double knownMass = 0, unknownMass = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const QString& word = it.key();
+        const double tf = 1.0 + std::log(static_cast<double>(it.value()));
+        const QString folded = LexicalText::fold(word);
+        std::optional<std::uint32_t> entry = lexicon->findForm(LexicalText::hash(u"f", folded));
+        QString stem;
+        if (!entry) {
+            stem = stemmer.stem(folded);
+            entry = lexicon->findStem(LexicalText::hash(u"t", stem));
+        }
+        if (!entry && hunspell) {
+            const QString lemma = hunspell->lemma(word);
+            if (!lemma.isEmpty())
+                entry = lexicon->findForm(LexicalText::hash(u"f", LexicalText::fold(lemma)));
+        }
+        if (entry) {
+            double mass = 0;
+            for (const PackedFeature& f : lexicon->features(*entry)) {
+                const double x = f.weight / 32767.0;
+                v[f.bucket] += tf * x;
+                mass += x * x;
+                any = true;
+            }
+            knownMass += tf * std::sqrt(mass);
+            continue;
+        }
+        // A word no source knows (a name, a product, a term of art) still
+        // counts as itself.
+        const std::uint64_t h = LexicalText::hash(u"s", stem) & ((std::uint64_t(1) << 62) - 1);
+        v[LexicalText::bucket(h, dim)] += LexicalText::sign(h) * w.unknownWord * tf;
+        unknownMass += w.unknownWord * tf;
+        any = true;
+    }
+    if (!any)
+        return std::nullopt;
+
+    auto normalise = [&v]() {
+        double n = 0;
+        for (double x : v)
+            n += x * x;
+        n = std::sqrt(n);
+        if (!(n > 0))
+            return false;
+        for (double& x : v)
+            x /= n;
+        return true;
+    };
+    if (!normalise())
+        return std::nullopt;
+    if (w.centring > 0) {
+        const auto mean = lexicon->mean();
+        for (std::uint32_t i = 0; i < dim; ++i)
+            v[i] -= w.centring * mean[i];
+        if (!normalise())
+            return std::nullopt;
+    }
+    // Every text of the language shares one component, in proportion to how
+    // much of it the lexicon knows: cosines then start from a common base,
+    // as in the embeddings the thresholds of search (0.42) and categories
+    // (0.36) were chosen for. A text the lexicon does not know at all (one
+    // in another language) gets none, so it stays unlike everything.
+    if (w.sharedComponent > 0 && knownMass > 0) {
+        const double beta = w.sharedComponent * knownMass / (knownMass + unknownMass);
+        const double rest = std::sqrt(1.0 - beta * beta);
+        for (double& x : v)
+            x *= rest;
+        v[0] = beta;
+    }
+    return SentenceVector(v.begin(), v.end());
+}
+
+} // namespace kestrum::lexical

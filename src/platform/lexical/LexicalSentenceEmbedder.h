@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/SentenceEmbedder.h"
+#include "LexicalWeights.h"
+
+#include <QString>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace kestrum::lexical {
+
+class LexicalSourceLocator;
+
+// Where the embedder finds its data and keeps its compiled lexicons.
+struct LexicalEmbedderOptions {
+    // Root below which usr/share/{mythes,hunspell,wordnet,dictd} are looked up.
+    QString systemRoot = QStringLiteral("/");
+    // Folder of the compiled lexicons; empty: $XDG_CACHE_HOME/Kestrum/lexicon.
+    QString cacheDirectory;
+    LexicalWeights weights;
+};
+
+// Sentence vectors made from the lexical data the system ships: each word
+// becomes its lemma plus its meanings (thesaurus groups and generic terms,
+// WordNet synsets, hypernyms and domains), weighted by how specific they
+// are, hashed into a fixed number of dimensions; a text is the normalised
+// sum of its words. Every language has a lexicon of its own, compiled from
+// the installed packages at first use into the cache folder and then
+// memory-mapped; it is compiled again when the packages change.
+class LexicalSentenceEmbedder final : public SentenceEmbedder {
+public:
+    explicit LexicalSentenceEmbedder(LexicalEmbedderOptions options = {});
+    ~LexicalSentenceEmbedder() override;
+
+    // True when the lemmatiser and the meaning data of `language` are
+    // installed. Cheap: looks at files only, never builds.
+    bool hasLanguage(const QString& language) const override;
+    // Loads (or first builds) the language's lexicon when needed, which can
+    // block the first call for seconds; see prepareInBackground().
+    std::optional<SentenceVector> vector(const QString& text, const QString& language) const override;
+
+    // Loads or builds the lexicon of `language` now; false when it cannot.
+    bool prepare(const QString& language) const;
+    // Prepares every available language on a background thread, so that
+    // later calls do not wait. Returns at once.
+    void prepareInBackground();
+
+    QString cacheDirectory() const { return m_cacheDirectory; }
+
+private:
+    struct LanguageState;
+    std::shared_ptr<LanguageState> state(const QString& language) const;
+
+    LexicalEmbedderOptions m_options;
+    QString m_cacheDirectory;
+    std::unique_ptr<LexicalSourceLocator> m_locator;
+    mutable std::mutex m_mutex;
+    mutable std::map<QString, std::shared_ptr<LanguageState>> m_states;
+    std::thread m_background;
+    std::atomic<bool> m_stopping{false};
+};
+
+} // namespace kestrum::lexical

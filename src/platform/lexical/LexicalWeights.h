@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+
+namespace kestrum::lexical {
+
+// How much each kind of lexical evidence counts in a word's vector, and how
+// the word vectors add up to a sentence vector. Changing a value changes the
+// compiled lexicon, so `version` is part of the cache signature.
+struct LexicalWeights {
+    std::uint32_t version = 1;
+    std::uint32_t dimension = 512;
+    int maxFeaturesPerWord = 48;
+
+    // Shares of the three blocks of evidence in a word's vector: the word's
+    // own lemma (stem), its thesaurus groups, its WordNet meanings.
+    double own = 0.45;
+    double thesaurus = 0.5;
+    double wordNet = 0.75;
+    // Thesaurus: the other words of a meaning group, the group itself, and
+    // the group's generic terms.
+    double synonym = 0.5;
+    double group = 0.5;
+    double generic = 0.45;
+    // WordNet: the synset, its hypernyms (decaying per level), topic domains,
+    // derivations and attributes, the lexicographer file, and the other
+    // words of the synset.
+    double synset = 0.8;
+    double hypernymDecay = 0.7;
+    int hypernymDepth = 4;
+    double domain = 0.7;
+    double related = 0.4;
+    double lexFile = 0.12;
+    double synsetMember = 0.45;
+    int maxSenses = 5;
+    // Meanings reached through a bilingual list are less certain.
+    double translation = 0.7;
+    int maxTranslations = 6;
+    // Exponent of the idf-like weight ln(1 + N/df) of each feature.
+    double idfPower = 0.5;
+    // Words every prompt uses.
+    double requestWord = 0.25;
+    // Sentence: weight of a word the lexicon does not know (names, code terms).
+    double unknownWord = 0.9;
+    // Share of the mean word vector taken off the sentence vector.
+    double centring = 0.0;
+    // Length of the component all texts of a language share (dimension 0).
+    double sharedComponent = 0.5;
+};
+
+} // namespace kestrum::lexical

@@ -1,0 +1,110 @@
+#include "OpenCvPersonDetector.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
+
+#include <vector>
+
+namespace kestrum {
+
+namespace {
+
+// Detection runs on a copy whose longer side is at most this; people on a
+// screenshot are large enough, and the cost grows with the area.
+constexpr int kMaxSide = 960;
+
+QImage greyForDetection(const QImage& image)
+{
+    QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    if (grey.width() > kMaxSide || grey.height() > kMaxSide)
+        grey = grey.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return grey;
+}
+
+bool containsCentre(const cv::Rect& outer, const cv::Rect& inner)
+{
+    const cv::Point centre(inner.x + inner.width / 2, inner.y + inner.height / 2);
+    return outer.contains(centre);
+}
+
+} // namespace
+
+OpenCvPersonDetector::OpenCvPersonDetector(const QString& cascadeFile)
+{
+    const QString file = cascadeFile.isEmpty() ? defaultCascadeFile() : cascadeFile;
+    if (!file.isEmpty() && QFileInfo::exists(file)) {
+        auto cascade = std::make_unique<cv::CascadeClassifier>();
+        try {
+            if (cascade->load(QFile::encodeName(file).toStdString()) && !cascade->empty())
+                m_faceCascade = std::move(cascade);
+        } catch (const cv::Exception&) {
+            // An unreadable cascade leaves the figure detector alone.
+        }
+    }
+}
+
+OpenCvPersonDetector::~OpenCvPersonDetector() = default;
+
+QString OpenCvPersonDetector::defaultCascadeFile()
+{
+    for (const char* dir : {"/usr/share/opencv4/haarcascades", "/usr/share/opencv/haarcascades"}) {
+        const QString file = QString::fromLatin1(dir) + QStringLiteral("/haarcascade_frontalface_default.xml");
+        if (QFileInfo::exists(file))
+            return file;
+    }
+    return QString();
+}
+
+bool OpenCvPersonDetector::hasFaceCascade() const
+{
+    return m_faceCascade != nullptr;
+}
+
+int OpenCvPersonDetector::countPersons(const QImage& image) const
+{
+    if (image.isNull())
+        return 0;
+    const QImage grey = greyForDetection(image);
+    // A view on the QImage's bits; both live until the end of this call.
+    const cv::Mat mat(grey.height(), grey.width(), CV_8UC1, const_cast<uchar*>(grey.constBits()),
+                      static_cast<size_t>(grey.bytesPerLine()));
+
+    std::vector<cv::Rect> figures;
+    std::vector<cv::Rect> faces;
+    try {
+        cv::HOGDescriptor people; // 64x128 window
+        if (mat.cols >= people.winSize.width && mat.rows >= people.winSize.height) {
+            people.setSVMDetector(cv::HOGDescriptor::getDefaultPeopleDetector());
+            people.detectMultiScale(mat, figures, 0.0, cv::Size(8, 8), cv::Size(0, 0), 1.05, 2.0);
+        }
+        if (m_faceCascade) {
+            cv::Mat equalised;
+            cv::equalizeHist(mat, equalised);
+            std::lock_guard lock(m_cascadeMutex);
+            m_faceCascade->detectMultiScale(equalised, faces, 1.1, 6, 0, cv::Size(36, 36));
+        }
+    } catch (const cv::Exception&) {
+        return 0;
+    }
+
+    int count = static_cast<int>(figures.size());
+    for (const cv::Rect& face : faces) {
+        bool inFigure = false;
+        for (const cv::Rect& figure : figures) {
+            if (containsCentre(figure, face)) {
+                inFigure = true;
+                break;
+            }
+        }
+        if (!inFigure)
+            ++count;
+    }
+    return count;
+}
+
+} // namespace kestrum

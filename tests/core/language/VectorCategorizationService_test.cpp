@@ -1,0 +1,186 @@
+#include "core/language/AILanguageSupportService.h"
+#include "core/language/CategoryDefinition.h"
+#include "core/language/TextFolding.h"
+#include "core/language/VectorCategorizationService.h"
+#include "core/settings/UserDefaults.h"
+#include "platform/NoSentenceEmbedder.h"
+#include "platform/fake/FakeSentenceEmbedder.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kestrum;
+
+namespace {
+
+struct KeywordCase {
+    const char* name;
+    QString text;
+    QString category;
+};
+
+void PrintTo(const KeywordCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+
+class KeywordCategoryTest : public ::testing::TestWithParam<KeywordCase> {
+protected:
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath("Kestrum.conf")};
+    NoSentenceEmbedder embedder;
+    AILanguageSupportService languages{embedder, defaults};
+    VectorCategorizationService service{languages, embedder};
+};
+
+TEST_P(KeywordCategoryTest, Categorizes)
+{
+    EXPECT_EQ(service.categorize(GetParam().text), GetParam().category);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeywordCategoryTest,
+    ::testing::Values(
+        // "social media" is listed twice and holds a space: 6 points. Five code
+        // keywords lose to it, six tie and win by name.
+        KeywordCase{"SocialMediaBeatsFive", "social media python javascript typescript sql debug", "marketing"},
+        KeywordCase{"SocialMediaTiesSix", "social media python javascript typescript sql debug swift", "code"},
+        // "algoritmo" is listed twice: 2 points for code.
+        KeywordCase{"AlgoritmoBeatsOne", "algoritmo startup", "code"},
+        KeywordCase{"AlgoritmoTiesTwo", "algoritmo startup revenue", "business"},
+        // "render" is listed twice: 2 points for image_video.
+        KeywordCase{"RenderBeatsOne", "render python", "image_video"},
+        KeywordCase{"RenderTiesTwo", "render python sql", "code"},
+        KeywordCase{"CuisineIsDesign", "cuisine", "design"},
+        KeywordCase{"BildungIsEducation", "Bildung", "education"},
+        KeywordCase{"RedakturaIsFood", "редактура", "food"},
+        KeywordCase{"ClientIsBusiness", "client", "business"},
+        KeywordCase{"ApiInsideAWord", "the capital of France", "code"},
+        KeywordCase{"CapitalsAndAccents", "DÉBOGAGE", "code"},
+        KeywordCase{"AccentMissingInText", "Debogage rapide", "code"},
+        KeywordCase{"YoWrittenAsYe", "Нужен отчет", "business"},
+        KeywordCase{"NothingMatches", "Lorem ipsum dolor", "general"},
+        KeywordCase{"EmptyText", "", "general"}),
+    [](const ::testing::TestParamInfo<KeywordCase>& info) { return std::string(info.param.name); });
+
+TEST(CategoryDefinitions, KeepTheirOrderAndEveryKeyword)
+{
+    const QList<CategoryDefinition>& all = CategoryDefinition::all();
+    QStringList names;
+    qsizetype keywords = 0;
+    for (const CategoryDefinition& c : all) {
+        names << c.name;
+        keywords += c.keywords.size();
+        EXPECT_EQ(c.semanticDescriptions.size(), 13) << c.name.toStdString();
+    }
+    EXPECT_EQ(names, QStringList({"girls", "code", "design", "writing", "marketing", "image_video", "education",
+                                  "business", "web", "travel", "food", "health"}));
+    EXPECT_EQ(keywords, 408);
+}
+
+TEST(TextFoldingCases, FoldsCaseAndMarks)
+{
+    EXPECT_EQ(TextFolding::fold("Ça VA, Débogage"), "ca va, debogage");
+    EXPECT_EQ(TextFolding::fold("ОТЧЁТ"), "отчет");
+    EXPECT_EQ(TextFolding::fold("Schüler"), "schuler");
+}
+
+class SemanticCategoryTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath("Kestrum.conf")};
+    FakeSentenceEmbedder embedder{4};
+    AILanguageSupportService languages{embedder, defaults};
+
+    const CategoryDefinition& category(const QString& name)
+    {
+        for (const CategoryDefinition& c : CategoryDefinition::all()) {
+            if (c.name == name)
+                return c;
+        }
+        throw std::runtime_error("no such category");
+    }
+
+    // Every category description points along the last axis, except those given.
+    void setDescriptionVectors(const QString& language, const QHash<QString, SentenceVector>& special)
+    {
+        for (const CategoryDefinition& c : CategoryDefinition::all()) {
+            embedder.setVector(c.semanticDescriptions.value(language), language,
+                               special.value(c.name, SentenceVector{0, 0, 0, 1}));
+        }
+    }
+};
+
+TEST_F(SemanticCategoryTest, ThresholdIsExclusive)
+{
+    embedder.setLanguages({"en"});
+    setDescriptionVectors("en", {{"travel", {1, 0, 0, 0}}});
+    // cos = 9 / 25 = 0.36 exactly
+    embedder.setVector("lorem ipsum", "en", SentenceVector{9, 20, 12, 0});
+    // cos slightly above 0.36
+    embedder.setVector("dolor sit", "en", SentenceVector{9, 20, 11.99, 0});
+
+    VectorCategorizationService service(languages, embedder);
+    EXPECT_EQ(service.categorize("Lorem IPSUM"), "general");
+    EXPECT_EQ(service.categorize("Dolor sit"), "travel");
+    EXPECT_EQ(service.embeddingLanguages(), QStringList({"en"}));
+}
+
+TEST_F(SemanticCategoryTest, KeywordsComeBeforeMeaning)
+{
+    embedder.setLanguages({"en"});
+    setDescriptionVectors("en", {{"travel", {1, 0, 0, 0}}});
+    embedder.setVector("python trip", "en", SentenceVector{1, 0, 0, 0});
+    VectorCategorizationService service(languages, embedder);
+    // "trip" and "python" are both keywords; code wins by name before any vector.
+    EXPECT_EQ(service.categorize("python trip"), "code");
+    EXPECT_FALSE(embedder.embeddedTexts().contains("python trip"));
+}
+
+TEST_F(SemanticCategoryTest, EqualScoresKeepTheFirstCategoryAndEachLanguageComparesWithItsOwn)
+{
+    embedder.setLanguages({"en", "ru"});
+    // In English, food and health are equally close; food comes first.
+    setDescriptionVectors("en", {{"food", {1, 0, 0, 0}}, {"health", {1, 0, 0, 0}}});
+    // In Russian, web is much closer, but only to the Russian text vector.
+    setDescriptionVectors("ru", {{"web", {0, 1, 0, 0}}});
+    embedder.setVector("lorem", "en", SentenceVector{1, 0.5, 0, 0}); // 0.894 to food/health, 0.447 to web(ru)
+    embedder.setVector("lorem", "ru", SentenceVector{0, 0, 0, 0});   // no score in Russian
+    VectorCategorizationService service(languages, embedder);
+    EXPECT_EQ(service.categorize("lorem"), "food");
+
+    embedder.setVector("ipsum", "en", SentenceVector{0, 0, 1, 0});
+    embedder.setVector("ipsum", "ru", SentenceVector{0, 1, 0.5, 0}); // 0.894 to web in Russian
+    EXPECT_EQ(service.categorize("ipsum"), "web");
+}
+
+TEST_F(SemanticCategoryTest, LanguagesAreFixedAtFirstUse)
+{
+    embedder.setLanguages({"en"});
+    setDescriptionVectors("en", {});
+    embedder.setVector("lorem", "en", SentenceVector{1, 0, 0, 0});
+    VectorCategorizationService service(languages, embedder);
+    EXPECT_EQ(service.categorize("lorem"), "general");
+
+    embedder.setLanguages({"en", "de"});
+    languages.recheck();
+    EXPECT_EQ(service.embeddingLanguages(), QStringList({"en"}));
+}
+
+TEST(NoEmbedderCategory, FallsBackToKeywordsThenGeneral)
+{
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath("Kestrum.conf"));
+    NoSentenceEmbedder embedder;
+    AILanguageSupportService languages(embedder, defaults);
+    VectorCategorizationService service(languages, embedder);
+    EXPECT_EQ(service.categorize("Plan a trip to Rome"), "travel");
+    EXPECT_EQ(service.categorize("Lorem ipsum"), "general");
+    EXPECT_TRUE(service.embeddingLanguages().isEmpty());
+    // The probe ran and its answer ("Keywords only" everywhere) is kept.
+    ASSERT_TRUE(languages.availability().has_value());
+    EXPECT_EQ(languages.availability()->size(), 13);
+}
+
+} // namespace

@@ -1,0 +1,177 @@
+#include "LexicalTestSupport.h"
+
+#include "platform/lexical/LexicalSentenceEmbedder.h"
+
+#include <QDirIterator>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+using kestrum::test::cosineOf;
+using kestrum::test::isUnitAndFinite;
+using kestrum::test::MiniLexicalRoot;
+using namespace kestrum::lexical;
+
+namespace {
+
+LexicalEmbedderOptions optionsFor(const MiniLexicalRoot& root)
+{
+    LexicalEmbedderOptions o;
+    o.systemRoot = root.root();
+    o.cacheDirectory = root.cache();
+    return o;
+}
+
+QString lexiconFile(const MiniLexicalRoot& root)
+{
+    return QDir(root.cache()).filePath("lexicon-en.bin");
+}
+
+} // namespace
+
+TEST(LexicalSentenceEmbedder, AvailabilityFollowsTheInstalledData)
+{
+    MiniLexicalRoot root;
+    LexicalSentenceEmbedder embedder(optionsFor(root));
+    EXPECT_TRUE(embedder.hasLanguage("en"));
+    // Russian has Snowball but no thesaurus below this root.
+    EXPECT_FALSE(embedder.hasLanguage("ru"));
+    EXPECT_FALSE(embedder.hasLanguage("zh-Hans"));
+    EXPECT_FALSE(embedder.hasLanguage(""));
+    EXPECT_FALSE(embedder.vector("car", "ru").has_value());
+
+    ASSERT_TRUE(QFile::remove(root.thesaurusPath()));
+    EXPECT_FALSE(embedder.hasLanguage("en"));
+}
+
+TEST(LexicalSentenceEmbedder, SynonymsOfTheThesaurusAreCloserThanUnrelatedWords)
+{
+    MiniLexicalRoot root;
+    LexicalSentenceEmbedder embedder(optionsFor(root));
+    const auto car = embedder.vector("car", "en");
+    ASSERT_TRUE(car.has_value());
+    EXPECT_GT(cosineOf(car, embedder.vector("automobile", "en")), cosineOf(car, embedder.vector("cloud", "en")));
+    EXPECT_GT(cosineOf(embedder.vector("doctor", "en"), embedder.vector("physician", "en")),
+              cosineOf(embedder.vector("doctor", "en"), embedder.vector("banana", "en")));
+    // An antonym group is not a meaning group of the word.
+    EXPECT_LT(cosineOf(embedder.vector("happy", "en"), embedder.vector("sad", "en")),
+              cosineOf(embedder.vector("happy", "en"), embedder.vector("glad", "en")));
+    // Inflected forms reach their lemma.
+    EXPECT_NEAR(cosineOf(embedder.vector("cars", "en"), car), 1.0, 1e-9);
+}
+
+TEST(LexicalSentenceEmbedder, VectorsAreDeterministicAcrossCallsAndInstances)
+{
+    MiniLexicalRoot root;
+    const QString text = "The doctor parked his car next to a banana stand on a cloudy day.";
+    std::optional<kestrum::SentenceVector> first;
+    {
+        LexicalSentenceEmbedder built(optionsFor(root));
+        first = built.vector(text, "en");
+        ASSERT_TRUE(first.has_value());
+        EXPECT_EQ(built.vector(text, "en"), first);
+    }
+    LexicalSentenceEmbedder loaded(optionsFor(root)); // maps the file the first one wrote
+    EXPECT_EQ(loaded.vector(text, "en"), first);
+    EXPECT_TRUE(isUnitAndFinite(*first));
+    EXPECT_EQ(first->size(), 512);
+}
+
+TEST(LexicalSentenceEmbedder, LexiconIsRebuiltWhenASourceChanges)
+{
+    MiniLexicalRoot root;
+    double before = 0;
+    {
+        LexicalSentenceEmbedder e(optionsFor(root));
+        before = cosineOf(e.vector("zebra", "en"), e.vector("okapi", "en"));
+    }
+    ASSERT_TRUE(QFile::exists(lexiconFile(root)));
+    root.writeThesaurus(QByteArray(MiniLexicalRoot::thesaurus) + "zebra|1\n(noun)|okapi|quagga\n");
+    LexicalSentenceEmbedder after(optionsFor(root));
+    const double now = cosineOf(after.vector("zebra", "en"), after.vector("okapi", "en"));
+    EXPECT_GT(now, before + 0.2);
+}
+
+TEST(LexicalSentenceEmbedder, DamagedLexiconFileIsRebuilt)
+{
+    MiniLexicalRoot root;
+    std::optional<kestrum::SentenceVector> good;
+    {
+        LexicalSentenceEmbedder e(optionsFor(root));
+        good = e.vector("doctor in a car", "en");
+        ASSERT_TRUE(good.has_value());
+    }
+    const QString path = lexiconFile(root);
+    for (const auto& damage : {std::function<void(QFile&)>([](QFile& f) {
+                                   f.open(QIODevice::ReadWrite);
+                                   f.seek(f.size() / 2);
+                                   f.write("\xff\xff\xff\xff\x00\x01\x02\x03", 8);
+                               }),
+                               std::function<void(QFile&)>([](QFile& f) { f.resize(f.size() / 3); }),
+                               std::function<void(QFile&)>([](QFile& f) {
+                                   f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+                                   f.write("not a lexicon");
+                               })}) {
+        QFile f(path);
+        damage(f);
+        f.close();
+        LexicalSentenceEmbedder e(optionsFor(root));
+        EXPECT_EQ(e.vector("doctor in a car", "en"), good);
+    }
+}
+
+TEST(LexicalSentenceEmbedder, BadInputGivesNoVectorOrASaneOne)
+{
+    MiniLexicalRoot root;
+    LexicalSentenceEmbedder e(optionsFor(root));
+    EXPECT_FALSE(e.vector("", "en").has_value());
+    EXPECT_FALSE(e.vector("  \n\t ", "en").has_value());
+    EXPECT_FALSE(e.vector("!!! ... 1234 5678 ???", "en").has_value());
+    EXPECT_FALSE(e.vector("car", "xx").has_value());
+
+    QString big;
+    while (big.size() < 1024 * 1024)
+        big += "The doctor drove an automobile through the haze. ";
+    const auto bigVector = e.vector(big, "en");
+    ASSERT_TRUE(bigVector.has_value());
+    EXPECT_TRUE(isUnitAndFinite(*bigVector));
+
+    QByteArray bytes(64 * 1024, '\0');
+    QRandomGenerator rng(42);
+    for (char& b : bytes)
+        b = static_cast<char>(rng.bounded(256));
+    for (const QString& garbage : {QString::fromUtf8(bytes), QString::fromLatin1(bytes)}) {
+        const auto v = e.vector(garbage, "en");
+        if (v) {
+            EXPECT_TRUE(isUnitAndFinite(*v));
+        }
+    }
+
+    const auto mixed = e.vector("car машина 汽车 سيارة automobile", "en");
+    ASSERT_TRUE(mixed.has_value());
+    EXPECT_TRUE(isUnitAndFinite(*mixed));
+    EXPECT_GT(cosineOf(mixed, e.vector("car", "en")), 0.42);
+}
+
+TEST(LexicalSentenceEmbedder, TextTheLexiconDoesNotKnowStaysUnlikeKnownText)
+{
+    MiniLexicalRoot root;
+    LexicalSentenceEmbedder e(optionsFor(root));
+    // The category inference embeds every text with every language: a text
+    // in another language must not pass its 0.36 threshold by accident.
+    const auto foreign = e.vector("врач поставил машину возле облака", "en");
+    ASSERT_TRUE(foreign.has_value());
+    EXPECT_LT(cosineOf(foreign, e.vector("doctor car cloud", "en")), 0.36);
+    EXPECT_LT(cosineOf(e.vector("banana", "en"), e.vector("doctor", "en")), 0.36);
+}
+
+TEST(LexicalSentenceEmbedder, PreparesInTheBackgroundWithoutBlockingTheCaller)
+{
+    MiniLexicalRoot root;
+    LexicalSentenceEmbedder e(optionsFor(root));
+    e.prepareInBackground();
+    // Whether the background build is done or not, a caller gets the same answer.
+    const auto v = e.vector("doctor", "en");
+    ASSERT_TRUE(v.has_value());
+    LexicalSentenceEmbedder direct(optionsFor(root));
+    EXPECT_EQ(direct.vector("doctor", "en"), v);
+}

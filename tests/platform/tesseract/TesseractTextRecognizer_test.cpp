@@ -1,0 +1,123 @@
+#include "platform/tesseract/TesseractTextRecognizer.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
+#include <gtest/gtest.h>
+
+#include <omp.h>
+
+using namespace kestrum;
+
+namespace {
+
+const QStringList kAllLanguages{"ru", "en", "de", "fr", "es", "it", "pt", "zh-Hans", "zh-Hant", "ja", "ko", "ar", "uk"};
+
+// A window-like image with one line of English, Russian and German text,
+// at an ordinary interface size.
+QImage renderedScreenshot(const QStringList& lines, QSize size = QSize(800, 300), int pixelSize = 15)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(250, 250, 250));
+    QPainter p(&image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixelSize);
+    p.setFont(font);
+    p.setPen(QColor(30, 30, 30));
+    int y = 60;
+    for (const QString& line : lines) {
+        p.drawText(40, y, line);
+        y += 3 * pixelSize;
+    }
+    return image;
+}
+
+const QStringList kLines{
+    QStringLiteral("Settings General Appearance Window"),
+    QString::fromUtf8("Привет мир, настройки окна"),
+    QString::fromUtf8("Größe der Schriftart ändern"),
+};
+
+TesseractTextRecognizer& recognizer()
+{
+    // One instance for the program: loading thirteen languages takes a while.
+    static TesseractTextRecognizer instance;
+    return instance;
+}
+
+} // namespace
+
+TEST(TesseractTextRecognizer, AllThirteenLanguagesAreInstalled)
+{
+    ASSERT_FALSE(recognizer().dataPath().isEmpty());
+    EXPECT_EQ(recognizer().installedLanguages(kAllLanguages), kAllLanguages);
+    EXPECT_EQ(TesseractTextRecognizer::tesseractLanguage("zh-Hant"), QString("chi_tra"));
+    EXPECT_EQ(TesseractTextRecognizer::tesseractLanguage("xx"), QString());
+}
+
+TEST(TesseractTextRecognizer, ReadsOneResultPerLineInThreeLanguages)
+{
+    const QStringList lines = recognizer().recognizeLines(renderedScreenshot(kLines), kAllLanguages);
+    ASSERT_EQ(lines.size(), 3) << lines.join(" | ").toStdString();
+    const QList<QStringList> expectedWords{
+        {"Settings", "General", "Appearance", "Window"},
+        {QString::fromUtf8("Привет"), QString::fromUtf8("настройки"), QString::fromUtf8("окна")},
+        {QString::fromUtf8("Größe"), QString::fromUtf8("Schriftart"), QString::fromUtf8("ändern")},
+    };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(lines[i].endsWith(QChar(u'\n')));
+        for (const QString& word : expectedWords[i])
+            EXPECT_TRUE(lines[i].contains(word)) << word.toStdString() << " in " << lines[i].toStdString();
+    }
+}
+
+TEST(TesseractTextRecognizer, SmallInterfaceTextOnALargeScreen)
+{
+    QStringList lines;
+    for (int i = 0; i < 4; ++i)
+        lines << kLines;
+    const QStringList read =
+        recognizer().recognizeLines(renderedScreenshot(lines, QSize(1920, 1080), 12), kAllLanguages);
+    const QString all = read.join(QChar(u'\n'));
+    for (const char* word : {"Appearance", "настройки", "Schriftart"})
+        EXPECT_EQ(all.count(QString::fromUtf8(word)), 4) << word << "\n" << all.toStdString();
+}
+
+TEST(TesseractTextRecognizer, RecognitionRunsWithoutAnOpenMpTeam)
+{
+    omp_set_max_active_levels(1);
+    const TesseractTextRecognizer another;
+    // No parallel level may become active: every region runs on its caller.
+    EXPECT_EQ(omp_get_max_active_levels(), 0);
+}
+
+TEST(TesseractTextRecognizer, NothingToReadGivesNoLines)
+{
+    QImage blank(800, 300, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EXPECT_TRUE(recognizer().recognizeLines(blank, kAllLanguages).isEmpty());
+    EXPECT_TRUE(recognizer().recognizeLines(QImage(), kAllLanguages).isEmpty());
+    EXPECT_TRUE(recognizer().recognizeLines(QImage(2, 2, QImage::Format_RGB32), kAllLanguages).isEmpty());
+    // No language it knows: nothing is loaded and nothing read.
+    EXPECT_TRUE(recognizer().recognizeLines(renderedScreenshot(kLines), {"xx"}).isEmpty());
+}
+
+TEST(TesseractTextRecognizer, ConcurrentCallsShareTheEngineSafely)
+{
+    const QImage image = renderedScreenshot(kLines);
+    auto a = QtConcurrent::run([&] { return recognizer().recognizeLines(image, kAllLanguages); });
+    auto b = QtConcurrent::run([&] { return recognizer().recognizeLines(image, kAllLanguages); });
+    const QStringList first = a.result();
+    EXPECT_EQ(first.size(), 3);
+    EXPECT_EQ(first, b.result());
+}
+
+TEST(TesseractTextRecognizer, AnEmptyDataFolderReadsNothing)
+{
+    QTemporaryDir empty;
+    const TesseractTextRecognizer none(empty.path());
+    EXPECT_TRUE(none.installedLanguages(kAllLanguages).isEmpty());
+    EXPECT_TRUE(none.recognizeLines(renderedScreenshot(kLines), kAllLanguages).isEmpty());
+}

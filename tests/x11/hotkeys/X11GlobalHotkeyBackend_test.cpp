@@ -1,0 +1,194 @@
+#include "core/hotkeys/HotkeyManager.h"
+#include "core/settings/UserDefaults.h"
+#include "platform/x11/X11GlobalHotkeyBackend.h"
+#include "x11/support/X11TestKeyboard.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kestrum;
+using kestrum::test::X11TestKeyboard;
+
+namespace {
+
+// Another client's grab of a key with exactly these modifiers.
+class OtherClientGrab {
+public:
+    OtherClientGrab(X11TestKeyboard& keyboard, quint32 keysym, quint16 modifiers)
+        : m_c(xcb_connect(nullptr, nullptr))
+    {
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+        m_keycode = keyboard.keycode(keysym);
+        auto cookie = xcb_grab_key_checked(m_c, 1, m_root, modifiers, m_keycode, XCB_GRAB_MODE_ASYNC,
+                                           XCB_GRAB_MODE_ASYNC);
+        xcb_generic_error_t* error = xcb_request_check(m_c, cookie);
+        m_ok = error == nullptr;
+        std::free(error);
+    }
+    ~OtherClientGrab() { xcb_disconnect(m_c); }
+    bool ok() const { return m_ok; }
+
+private:
+    xcb_connection_t* m_c;
+    xcb_window_t m_root;
+    quint8 m_keycode;
+    bool m_ok = false;
+};
+
+class X11HotkeyTest : public ::testing::Test {
+protected:
+    X11TestKeyboard keyboard;
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath("Kestrum.conf")};
+    std::unique_ptr<X11GlobalHotkeyBackend> backend = std::make_unique<X11GlobalHotkeyBackend>();
+    std::unique_ptr<HotkeyManager> manager = std::make_unique<HotkeyManager>(defaults, backend.get());
+    QList<HotkeyAction> fired;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(backend->isAvailable());
+        keyboard.focusPointerRoot();
+        manager->registry().setRetryInterval(50);
+        for (HotkeyAction action : allHotkeyActions())
+            manager->registerAction(action, [this, action] { fired << action; });
+    }
+    void TearDown() override { keyboard.releaseAll(); }
+
+    // Lets Qt take in what the server sent so far.
+    void settle() { QTest::qWait(100); }
+};
+
+} // namespace
+
+TEST_F(X11HotkeyTest, AKeyPressDispatchesTheActionOfItsCombination)
+{
+    for (HotkeyAction action : allHotkeyActions())
+        EXPECT_TRUE(manager->isRegistered(action)) << caseName(action).toStdString();
+
+    keyboard.tap(XK_s, {XK_Alt_L, XK_Shift_L});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired == QList<HotkeyAction>{HotkeyAction::screenCapture}; }));
+    keyboard.tap(XK_c, {XK_Alt_L});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired.size() == 2; }));
+    EXPECT_EQ(fired.last(), HotkeyAction::copyPrompt);
+    keyboard.tap(XK_s, {XK_Super_L, XK_Shift_L});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired.size() == 3; }));
+    EXPECT_EQ(fired.last(), HotkeyAction::openSettings);
+
+    // Other modifiers, or none, are not the combination.
+    keyboard.tap(XK_c, {XK_Control_L});
+    keyboard.tap(XK_c);
+    keyboard.tap(XK_c, {XK_Alt_L, XK_Control_L});
+    settle();
+    EXPECT_EQ(fired.size(), 3);
+}
+
+TEST_F(X11HotkeyTest, FiresWithCapsLockAndNumLockOn)
+{
+    keyboard.tap(XK_Caps_Lock);
+    keyboard.tap(XK_Num_Lock);
+    ASSERT_TRUE(keyboard.modifierState() & XCB_MOD_MASK_LOCK);
+    ASSERT_NE(keyboard.modifierState() & ~XCB_MOD_MASK_LOCK, 0) << "Num Lock gives a modifier";
+    keyboard.tap(XK_c, {XK_Alt_L});
+    keyboard.tap(XK_Caps_Lock);
+    keyboard.tap(XK_Num_Lock);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired == QList<HotkeyAction>{HotkeyAction::copyPrompt}; }));
+}
+
+TEST_F(X11HotkeyTest, OneFirePerPressWhileTheKeyIsHeld)
+{
+    keyboard.press(XK_Alt_L);
+    keyboard.press(XK_space);
+    // Held past the server's repeat delay: it sends repeated presses.
+    QTest::qWait(1500);
+    EXPECT_EQ(fired.size(), 1);
+    keyboard.release(XK_space);
+    // A repeat is a release and a press at the same server time; a person
+    // pressing again is never that quick.
+    QTest::qWait(20);
+    keyboard.tap(XK_space);
+    keyboard.release(XK_Alt_L);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired.size() == 2; }));
+    settle();
+    EXPECT_EQ(fired, (QList<HotkeyAction>{HotkeyAction::hudToggle, HotkeyAction::hudToggle}));
+}
+
+TEST_F(X11HotkeyTest, TheHotKeyWinsOverOurOwnFocusedWindow)
+{
+    QLineEdit field;
+    field.show();
+    field.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field.hasFocus(); }));
+    keyboard.tap(XK_c, {XK_Alt_L});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired == QList<HotkeyAction>{HotkeyAction::copyPrompt}; }));
+    EXPECT_TRUE(field.text().isEmpty());
+}
+
+TEST_F(X11HotkeyTest, ACombinationAnotherClientHoldsIsRefusedAndTakenWhenFreed)
+{
+    // A fresh registry on a combination held elsewhere.
+    manager.reset();
+    fired.clear();
+    auto other = std::make_unique<OtherClientGrab>(keyboard, XK_F5, XCB_MOD_MASK_1);
+    ASSERT_TRUE(other->ok());
+
+    EXPECT_EQ(backend->registerHotkey(7, XK_F5, HotkeyModifier::Alt), HotkeyGrabResult::Refused);
+    // Nothing of ours stays behind: the other client can grab the lock variants.
+    EXPECT_TRUE(OtherClientGrab(keyboard, XK_F5, XCB_MOD_MASK_1 | XCB_MOD_MASK_LOCK).ok());
+
+    defaults.setValue("hotkey.hudToggle", HotkeySpec{96, hotkeymodifierbits::option, "F5"}.toJson());
+    manager = std::make_unique<HotkeyManager>(defaults, backend.get());
+    manager->registry().setRetryInterval(50);
+    QSignalSpy failed(manager.get(), &HotkeyManager::registrationFailed);
+    manager->registerAction(HotkeyAction::hudToggle, [this] { fired << HotkeyAction::hudToggle; });
+    EXPECT_FALSE(manager->isRegistered(HotkeyAction::hudToggle));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() == 1; }));
+    EXPECT_EQ(failed.at(0).at(0).value<HotkeyAction>(), HotkeyAction::hudToggle);
+
+    other.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->isRegistered(HotkeyAction::hudToggle); }));
+    EXPECT_EQ(failed.count(), 1);
+}
+
+TEST_F(X11HotkeyTest, RecordingReleasesEveryGrabOnTheServerAndCancellingTakesThemBack)
+{
+    manager->toggleRecording(HotkeyAction::copyPrompt);
+    {
+        // While recording, another client can take any of our combinations.
+        OtherClientGrab other(keyboard, XK_c, XCB_MOD_MASK_1);
+        EXPECT_TRUE(other.ok());
+    }
+    keyboard.tap(XK_c, {XK_Alt_L});
+    keyboard.tap(XK_space, {XK_Alt_L});
+    settle();
+    EXPECT_TRUE(fired.isEmpty());
+
+    manager->cancelRecording();
+    EXPECT_TRUE(manager->isRegistered(HotkeyAction::copyPrompt));
+    EXPECT_FALSE(OtherClientGrab(keyboard, XK_c, XCB_MOD_MASK_1).ok());
+    keyboard.tap(XK_c, {XK_Alt_L});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired == QList<HotkeyAction>{HotkeyAction::copyPrompt}; }));
+}
+
+TEST_F(X11HotkeyTest, ASavedChangeGrabsTheNewCombinationAtOnce)
+{
+    const HotkeySpec altK{40, hotkeymodifierbits::option, "K"};
+    EXPECT_EQ(manager->setHotkey(altK, HotkeyAction::copyPrompt), HotkeyChangeResult::saved(altK));
+    keyboard.tap(XK_c, {XK_Alt_L});
+    keyboard.tap(XK_k, {XK_Alt_L});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired == QList<HotkeyAction>{HotkeyAction::copyPrompt}; }));
+    settle();
+    EXPECT_EQ(fired.size(), 1);
+    // The old combination is free for others again.
+    EXPECT_TRUE(OtherClientGrab(keyboard, XK_c, XCB_MOD_MASK_1).ok());
+}
+
+TEST_F(X11HotkeyTest, DestroyingTheBackendReleasesItsGrabs)
+{
+    manager.reset();
+    backend.reset();
+    EXPECT_TRUE(OtherClientGrab(keyboard, XK_space, XCB_MOD_MASK_1).ok());
+}
