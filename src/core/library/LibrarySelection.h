@@ -2,6 +2,7 @@
 
 #include "LibraryToolbarSection.h"
 #include "SameText.h"
+#include "core/store/PromptCaptureType.h"
 
 #include <QHashFunctions>
 #include <QString>
@@ -105,5 +106,8 @@ private:
     QString m_name;
     std::optional<CaptureType> m_type;
 };
+
+// The sidebar selection over the store's capture types.
+using LibrarySelection = LibrarySelectionOf<PromptCaptureType>;
 
 } // namespace kestrum

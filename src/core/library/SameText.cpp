@@ -43,6 +43,17 @@ bool sameTexts(const QStringList& a, const QStringList& b)
     return true;
 }
 
+bool sameTextIgnoringCase(QStringView a, QStringView b)
+{
+    if (a.compare(b, Qt::CaseInsensitive) == 0)
+        return true;
+    // Decomposed first, so a precomposed capital and its base letter with a
+    // combining mark fold alike.
+    const QString foldedA = a.toString().normalized(QString::NormalizationForm_D).toCaseFolded();
+    const QString foldedB = b.toString().normalized(QString::NormalizationForm_D).toCaseFolded();
+    return foldedA == foldedB;
+}
+
 QString canonicalText(const QString& text)
 {
     return text.normalized(QString::NormalizationForm_C);

@@ -16,6 +16,10 @@ bool sameText(const std::optional<QString>& a, const std::optional<QString>& b);
 // Same length and the same text at every position.
 bool sameTexts(const QStringList& a, const QStringList& b);
 
+// sameText ignoring letter case (Unicode case folding): how tag names
+// are matched.
+bool sameTextIgnoringCase(QStringView a, QStringView b);
+
 // The form under which equal texts hash alike (NFC).
 QString canonicalText(const QString& text);
 

@@ -34,3 +34,14 @@ TEST(SameText, OptionalsAndLists)
     EXPECT_FALSE(sameTexts({"a", "b"}, {"b", "a"}));
     EXPECT_FALSE(sameTexts({"a"}, {"a", "a"}));
 }
+
+TEST(SameTextIgnoringCaseTest, MatchesTagNamesWhateverTheirCase)
+{
+    EXPECT_TRUE(sameTextIgnoringCase(u"Work", u"work"));
+    EXPECT_TRUE(sameTextIgnoringCase(u"ÉCOLE", u"école"));
+    // Precomposed capital against base letter plus combining accent.
+    EXPECT_TRUE(sameTextIgnoringCase(QString::fromUtf8("\xC3\x89t\xC3\xA9"), QString::fromUtf8("e\xCC\x81te\xCC\x81")));
+    EXPECT_TRUE(sameTextIgnoringCase(u"ПРИВЕТ", u"привет"));
+    EXPECT_FALSE(sameTextIgnoringCase(u"work", u"works"));
+    EXPECT_FALSE(sameTextIgnoringCase(u"ecole", u"école"));
+}

@@ -1,0 +1,127 @@
+#include "CardPreviewArea.h"
+
+#include "BusyIndicator.h"
+#include "CardPalette.h"
+#include "CardPreviewText.h"
+#include "ElidedLabel.h"
+#include "core/markdown/TextStyle.h"
+
+#include <QMouseEvent>
+
+namespace kestrum {
+
+namespace {
+constexpr int spinnerSide = 16;
+} // namespace
+
+CardPreviewArea::CardPreviewArea(int maxLines, int fixedHeight, int loadingMinHeight, QWidget* parent)
+    : QWidget(parent), m_fixedHeight(fixedHeight), m_loadingMinHeight(loadingMinHeight)
+{
+    QSizePolicy policy(QSizePolicy::Expanding, fixedHeight > 0 ? QSizePolicy::Fixed : QSizePolicy::Minimum);
+    policy.setHeightForWidth(fixedHeight <= 0);
+    setSizePolicy(policy);
+    if (fixedHeight > 0)
+        setFixedHeight(fixedHeight);
+    setCursor(Qt::PointingHandCursor);
+
+    m_preview = new CardPreviewText(maxLines, this);
+    m_preview->setMaxHeight(qMax(0, fixedHeight));
+    // Clicks on the text are the area's clicks.
+    m_preview->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_spinner = new BusyIndicator(spinnerSide, this);
+    m_unavailable = new ElidedLabel(QString(), this);
+    m_unavailable->setClickThrough(true);
+    m_unavailable->setFont(textStyleFont(TextStyle::body));
+    m_unavailable->setTextOpacity(CardPalette::secondaryOpacity);
+    setState(State::loading);
+}
+
+void CardPreviewArea::showLoading()
+{
+    setState(State::loading);
+}
+
+void CardPreviewArea::showText(const QString& markdown, int baseSize)
+{
+    m_preview->setMarkdown(markdown, baseSize);
+    setState(State::text);
+    updateGeometry();
+}
+
+void CardPreviewArea::showUnavailable(const QString& message)
+{
+    m_unavailable->setText(message);
+    setState(State::unavailable);
+}
+
+void CardPreviewArea::setState(State state)
+{
+    m_state = state;
+    m_preview->setVisible(state == State::text);
+    m_spinner->setVisible(state == State::loading);
+    m_unavailable->setVisible(state == State::unavailable);
+    place();
+    updateGeometry();
+}
+
+int CardPreviewArea::heightForWidth(int width) const
+{
+    if (m_fixedHeight > 0)
+        return m_fixedHeight;
+    switch (m_state) {
+    case State::text: return m_preview->heightForWidth(width);
+    case State::loading: return qMax(m_loadingMinHeight, spinnerSide);
+    case State::unavailable: return m_unavailable->sizeHint().height();
+    }
+    return m_loadingMinHeight;
+}
+
+QSize CardPreviewArea::sizeHint() const
+{
+    const int w = width() > 1 ? width() : 240;
+    return QSize(w, heightForWidth(w));
+}
+
+QSize CardPreviewArea::minimumSizeHint() const
+{
+    return QSize(0, m_fixedHeight > 0 ? m_fixedHeight : 0);
+}
+
+void CardPreviewArea::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void CardPreviewArea::place()
+{
+    // Everything sits at the top left; the preview is never squeezed, so a
+    // fixed-height area clips what does not fit.
+    m_preview->setGeometry(0, 0, width(), qMax(height(), m_preview->heightForWidth(width())));
+    m_spinner->setGeometry(0, 0, spinnerSide, spinnerSide);
+    m_unavailable->setGeometry(0, 0, width(), m_unavailable->sizeHint().height());
+}
+
+void CardPreviewArea::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void CardPreviewArea::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_pressed && event->button() == Qt::LeftButton) {
+        m_pressed = false;
+        if (rect().contains(event->position().toPoint()))
+            emit clicked();
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+} // namespace kestrum

@@ -1,0 +1,250 @@
+#include "CardPreviewText.h"
+
+#include "core/markdown/MarkdownStyle.h"
+#include "core/markdown/MarkdownText.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+#include <cmath>
+
+namespace kestrum {
+
+namespace {
+
+const QString ellipsis = QStringLiteral("\u2026");
+
+struct LineEnd {
+    int lines = 0;        // lines in the document
+    int allowed = 0;      // lines that may be shown
+    int cutPosition = -1; // document position after the last allowed line; -1: all fit
+};
+
+// Counts the laid-out lines and finds where the last line that may be shown
+// ends: at most `maxLines`, and (when `maxHeight` > 0) no line reaching below it.
+LineEnd countLines(const QTextDocument& document, int maxLines, int maxHeight)
+{
+    LineEnd result;
+    int previousEnd = 0;
+    bool stopped = false;
+    QAbstractTextDocumentLayout* documentLayout = document.documentLayout();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        const int count = layout ? layout->lineCount() : 0;
+        const qreal top = documentLayout->blockBoundingRect(block).top();
+        for (int i = 0; i < count; ++i) {
+            const QTextLine line = layout->lineAt(i);
+            ++result.lines;
+            if (stopped)
+                continue;
+            const bool tooLow = maxHeight > 0 && top + line.y() + line.height() > maxHeight + 0.5;
+            if (tooLow && result.allowed > 0) {
+                result.cutPosition = previousEnd;
+                stopped = true;
+                continue;
+            }
+            ++result.allowed;
+            previousEnd = block.position() + line.textStart() + line.textLength();
+            if (result.allowed == maxLines) {
+                result.cutPosition = previousEnd;
+                stopped = true;
+            }
+        }
+    }
+    if (result.lines <= result.allowed)
+        result.cutPosition = -1;
+    return result;
+}
+
+// Removes trailing spaces and line breaks before `position`; returns the new end.
+int trimBefore(QTextDocument& document, int position)
+{
+    QTextCursor cursor(&document);
+    int end = position;
+    while (end > 0) {
+        const QChar c = document.characterAt(end - 1);
+        if (!c.isSpace() && c != QChar::ParagraphSeparator && c != QChar::LineSeparator)
+            break;
+        --end;
+    }
+    if (end < position) {
+        cursor.setPosition(end);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    return end;
+}
+
+} // namespace
+
+struct CardPreviewText::Laid {
+    int width = -1;
+    std::unique_ptr<QTextDocument> cut; // null: the whole document fits
+    int height = 0;
+    int lines = 0;
+};
+
+CardPreviewText::CardPreviewText(int maxLines, QWidget* parent) : QWidget(parent), m_maxLines(qMax(1, maxLines))
+{
+    m_document.setDocumentMargin(0);
+    m_document.setUndoRedoEnabled(false);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setCursor(Qt::PointingHandCursor);
+}
+
+CardPreviewText::~CardPreviewText() = default;
+
+void CardPreviewText::setMarkdown(const QString& text, int baseSize)
+{
+    if (text == m_text && baseSize == m_baseSize && !m_document.isEmpty())
+        return;
+    m_text = text;
+    m_baseSize = baseSize;
+    render();
+}
+
+void CardPreviewText::setMaxHeight(int height)
+{
+    if (height == m_maxHeight)
+        return;
+    m_maxHeight = height;
+    m_cache.reset();
+    updateGeometry();
+    update();
+}
+
+void CardPreviewText::render()
+{
+    MarkdownText::renderInline(m_document, m_text, m_baseSize, MarkdownStyle::fromPalette(palette()));
+    m_cache.reset();
+    updateGeometry();
+    update();
+}
+
+const CardPreviewText::Laid& CardPreviewText::laidOut(int width) const
+{
+    width = qMax(1, width);
+    if (m_cache && m_cache->width == width)
+        return *m_cache;
+    auto laid = std::make_unique<Laid>();
+    laid->width = width;
+    m_document.setTextWidth(width);
+    const LineEnd whole = countLines(m_document, m_maxLines, m_maxHeight);
+    if (whole.cutPosition < 0) {
+        laid->height = int(std::ceil(m_document.size().height()));
+        laid->lines = whole.lines;
+    } else {
+        // Keep the allowed lines, then give back characters until "…" fits
+        // on the last one.
+        std::unique_ptr<QTextDocument> cut(m_document.clone());
+        cut->setDocumentMargin(0);
+        cut->setTextWidth(width);
+        QTextCursor cursor(cut.get());
+        cursor.setPosition(whole.cutPosition);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        int end = trimBefore(*cut, whole.cutPosition);
+        for (;;) {
+            QTextCursor at(cut.get());
+            at.setPosition(end);
+            at.insertText(ellipsis, at.charFormat());
+            if (countLines(*cut, m_maxLines, 0).lines <= whole.allowed || end == 0)
+                break;
+            // Take the ellipsis out again and one whole character before it.
+            at.setPosition(end);
+            at.setPosition(end + int(ellipsis.size()), QTextCursor::KeepAnchor);
+            at.removeSelectedText();
+            QTextCursor previous(cut.get());
+            previous.setPosition(end);
+            previous.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+            previous.removeSelectedText();
+            end = trimBefore(*cut, previous.position());
+        }
+        laid->height = int(std::ceil(cut->size().height()));
+        laid->lines = countLines(*cut, m_maxLines, 0).lines;
+        laid->cut = std::move(cut);
+    }
+    m_cache = std::move(laid);
+    return *m_cache;
+}
+
+QString CardPreviewText::shownText(int width) const
+{
+    const Laid& laid = laidOut(width);
+    return laid.cut ? laid.cut->toPlainText() : m_document.toPlainText();
+}
+
+int CardPreviewText::shownLineCount(int width) const
+{
+    return laidOut(width).lines;
+}
+
+int CardPreviewText::heightForWidth(int width) const
+{
+    if (m_text.isEmpty())
+        return 0;
+    return laidOut(width).height;
+}
+
+QSize CardPreviewText::sizeHint() const
+{
+    const int w = width() > 1 ? width() : 240;
+    return QSize(w, heightForWidth(w));
+}
+
+QSize CardPreviewText::minimumSizeHint() const
+{
+    return QSize(0, 0);
+}
+
+void CardPreviewText::paintEvent(QPaintEvent*)
+{
+    const Laid& laid = laidOut(width());
+    QTextDocument* document = laid.cut ? laid.cut.get() : &m_document;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setClipRect(rect());
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = palette();
+    context.palette.setColor(QPalette::Text, palette().color(QPalette::WindowText));
+    context.clip = QRectF(rect());
+    document->documentLayout()->draw(&painter, context);
+}
+
+void CardPreviewText::changeEvent(QEvent* event)
+{
+    // The strikethrough colour of the card variant comes from the palette.
+    if (event->type() == QEvent::PaletteChange && !m_text.isEmpty())
+        render();
+    QWidget::changeEvent(event);
+}
+
+void CardPreviewText::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void CardPreviewText::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_pressed && event->button() == Qt::LeftButton) {
+        m_pressed = false;
+        if (rect().contains(event->position().toPoint()))
+            emit clicked();
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+} // namespace kestrum

@@ -1,0 +1,189 @@
+#include "core/l10n/KestrumTheme.h"
+#include "ui/library/CardGhostCopyButton.h"
+#include "ui/library/CardToolbarIconButton.h"
+#include "ui/library/StarRatingView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEnterEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kestrum;
+
+namespace {
+
+CardToolbarIconButton::Options copyOptions()
+{
+    CardToolbarIconButton::Options o;
+    o.symbol = "doc.on.doc";
+    o.helpText = "Copy prompt";
+    o.feedbackSymbol = QStringLiteral("checkmark");
+    o.defaultBg = KestrumTheme::sidebarActiveRow();
+    o.hoverBg = KestrumTheme::sidebarHoverRow();
+    return o;
+}
+
+void hover(QWidget& w, bool in)
+{
+    if (in) {
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(&w, &enter);
+    } else {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&w, &leave);
+    }
+}
+
+TEST(CardToolbarIconButtonTest, CopyShowsAWhiteCheckOnTheAccentAndCallsTheActionOnce)
+{
+    CardToolbarIconButton button(copyOptions());
+    int calls = 0;
+    button.setAction([&] {
+        ++calls;
+        return true;
+    });
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(button.isShowingFeedback());
+    EXPECT_EQ(button.shownSymbol(), "checkmark");
+    EXPECT_EQ(button.glyphColor(), QColor(Qt::white));
+    EXPECT_EQ(button.effectiveBackground(), KestrumTheme::accent());
+    // Under the pointer it stays accent while the feedback lasts.
+    hover(button, true);
+    EXPECT_EQ(button.effectiveBackground(), KestrumTheme::accent());
+    // It ends by itself (1.5 s; the bound is generous).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !button.isShowingFeedback(); }, 5000));
+    EXPECT_EQ(button.shownSymbol(), "doc.on.doc");
+    EXPECT_EQ(button.effectiveBackground(), KestrumTheme::sidebarHoverRow());
+}
+
+TEST(CardToolbarIconButtonTest, ASecondClickDoesNotProlongTheFeedback)
+{
+    CardToolbarIconButton button(copyOptions());
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QTest::qWait(1000);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    const qint64 secondClick = clock.elapsed();
+    ASSERT_TRUE(button.isShowingFeedback());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !button.isShowingFeedback(); }, 5000));
+    // Ended by the first click's reset, well before 1.5 s after the second.
+    EXPECT_LT(clock.elapsed() - secondClick, 1400);
+}
+
+TEST(CardToolbarIconButtonTest, AFailedCopyShowsAFailureMarkNotTheCheck)
+{
+    CardToolbarIconButton button(copyOptions());
+    button.setAction([] { return false; });
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_TRUE(button.isShowingFailure());
+    EXPECT_EQ(button.shownSymbol(), "xmark");
+    EXPECT_NE(button.effectiveBackground(), KestrumTheme::accent());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !button.isShowingFeedback(); }, 5000));
+    EXPECT_FALSE(button.isShowingFailure());
+}
+
+TEST(CardToolbarIconButtonTest, WithoutFeedbackSymbolOrActionOnlyTheirOwnPartsHappen)
+{
+    CardToolbarIconButton::Options o = copyOptions();
+    o.feedbackSymbol.reset();
+    o.symbol = "heart";
+    o.activeColor = KestrumTheme::favoriteActive();
+    CardToolbarIconButton favourite(o);
+    int calls = 0;
+    favourite.setPlainAction([&] { ++calls; });
+    QTest::mouseClick(&favourite, Qt::LeftButton);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(favourite.isShowingFeedback());
+    EXPECT_EQ(favourite.glyphColor(), QColor(Qt::black));
+    favourite.setActive(true);
+    EXPECT_EQ(favourite.glyphColor(), KestrumTheme::favoriteActive());
+
+    // No action: the feedback still shows.
+    CardToolbarIconButton inert(copyOptions());
+    QTest::mouseClick(&inert, Qt::LeftButton);
+    EXPECT_TRUE(inert.isShowingFeedback());
+}
+
+TEST(CardToolbarIconButtonTest, HoverChangesTheBackgroundAndTheButtonIsA28PixelDisc)
+{
+    CardToolbarIconButton button(copyOptions());
+    EXPECT_EQ(button.size(), QSize(28, 28));
+    EXPECT_EQ(button.effectiveBackground(), KestrumTheme::sidebarActiveRow());
+    hover(button, true);
+    EXPECT_EQ(button.effectiveBackground(), KestrumTheme::sidebarHoverRow());
+    hover(button, false);
+    EXPECT_EQ(button.effectiveBackground(), KestrumTheme::sidebarActiveRow());
+    EXPECT_TRUE(button.toolTip().contains("Copy prompt"));
+}
+
+TEST(CardToolbarIconButtonTest, AnActionThatDeletesTheButtonIsSafe)
+{
+    auto* button = new CardToolbarIconButton(copyOptions());
+    button->setAction([button] {
+        delete button;
+        return false;
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::qWait(10);
+    SUCCEED();
+}
+
+TEST(CardGhostCopyButtonTest, TooltipIsACheckMarkDuringTheFeedback)
+{
+    CardGhostCopyButton button("Copy prompt");
+    int calls = 0;
+    button.setAction([&] {
+        ++calls;
+        return true;
+    });
+    EXPECT_TRUE(button.toolTip().contains("Copy prompt"));
+    EXPECT_EQ(button.height(), 32);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(button.justCopied());
+    EXPECT_TRUE(button.toolTip().contains(QStringLiteral("\u2713")));
+    EXPECT_FALSE(button.toolTip().contains("Copy prompt"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !button.justCopied(); }, 5000));
+    EXPECT_TRUE(button.toolTip().contains("Copy prompt"));
+}
+
+TEST(CardGhostCopyButtonTest, AFailedCopyIsShownAsAFailure)
+{
+    CardGhostCopyButton button("Copy prompt");
+    button.setAction([] { return false; });
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_TRUE(button.isShowingFailure());
+}
+
+TEST(StarRatingViewTest, TappingReportsTheNewRating)
+{
+    StarRatingView stars(StarRatingView::Variant::premium, AppLanguage::en);
+    std::vector<int> reported;
+    stars.setOnRatingChanged([&](int r) { reported.push_back(r); });
+    stars.setRating(3);
+    QTest::mouseClick(stars.star(3), Qt::LeftButton);
+    QTest::mouseClick(stars.star(5), Qt::LeftButton);
+    EXPECT_EQ(reported, (std::vector<int>{0, 5}));
+    // The view does not change itself: the window changes the prompt.
+    EXPECT_EQ(stars.rating(), 3);
+    EXPECT_TRUE(stars.star(3)->toolTip().contains("Rating: 3"));
+    EXPECT_EQ(stars.accessibleDescription(), "3 / 5");
+}
+
+TEST(StarRatingViewTest, VariantsHaveTheirFramesAndWithoutHandlerNothingHappens)
+{
+    StarRatingView compact(StarRatingView::Variant::compact, AppLanguage::en);
+    StarRatingView premium(StarRatingView::Variant::premium, AppLanguage::en);
+    StarRatingView screenshot(StarRatingView::Variant::screenshot, AppLanguage::en);
+    EXPECT_EQ(compact.star(1)->size(), QSize(16, 20));
+    EXPECT_EQ(premium.star(1)->size(), QSize(18, 22));
+    EXPECT_EQ(screenshot.star(5)->size(), QSize(18, 22));
+    EXPECT_EQ(compact.star(6), nullptr);
+    QTest::mouseClick(compact.star(2), Qt::LeftButton);
+    EXPECT_EQ(compact.rating(), 0);
+}
+
+} // namespace

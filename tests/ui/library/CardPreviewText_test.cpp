@@ -1,0 +1,93 @@
+#include "ui/library/BusyIndicator.h"
+#include "ui/library/CardPreviewArea.h"
+#include "ui/library/CardPreviewText.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kestrum;
+
+namespace {
+
+QString words(int n)
+{
+    QStringList list;
+    for (int i = 0; i < n; ++i)
+        list << QStringLiteral("word%1").arg(i);
+    return list.join(' ');
+}
+
+TEST(CardPreviewTextTest, LongTextsStopAtTheLineLimitWithAnEllipsis)
+{
+    CardPreviewText preview(7);
+    preview.setMarkdown(words(300), 13);
+    EXPECT_EQ(preview.shownLineCount(300), 7);
+    const QString shown = preview.shownText(300);
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("\u2026"))) << shown.toStdString();
+    // Nothing but whole characters of the text before it.
+    EXPECT_TRUE(words(300).startsWith(shown.chopped(1).trimmed()));
+    // Narrower means the same seven lines hold less.
+    EXPECT_LT(preview.shownText(150).size(), shown.size());
+    EXPECT_EQ(preview.shownLineCount(150), 7);
+}
+
+TEST(CardPreviewTextTest, ShortTextsTakeOnlyTheirLines)
+{
+    CardPreviewText preview(7);
+    preview.setMarkdown(QStringLiteral("one line"), 13);
+    EXPECT_EQ(preview.shownLineCount(300), 1);
+    EXPECT_EQ(preview.shownText(300), "one line");
+    const int one = preview.heightForWidth(300);
+    preview.setMarkdown(QStringLiteral("one\ntwo\nthree"), 13);
+    EXPECT_EQ(preview.shownLineCount(300), 3);
+    EXPECT_GT(preview.heightForWidth(300), 2 * one);
+}
+
+TEST(CardPreviewTextTest, MarkdownIsRenderedAndMarkupStaysText)
+{
+    CardPreviewText preview(4);
+    preview.setMarkdown(QStringLiteral("**bold** <img src=\"file:///etc/passwd\"> [a](http://x)"), 13);
+    EXPECT_EQ(preview.shownText(600), "bold <img src=\"file:///etc/passwd\"> [a](http://x)");
+}
+
+TEST(CardPreviewTextTest, AHeightLimitEndsOnAWholeLine)
+{
+    CardPreviewText preview(4);
+    preview.setMarkdown(words(200), 16);
+    preview.setMaxHeight(40);
+    EXPECT_LT(preview.shownLineCount(200), 4);
+    EXPECT_LE(preview.heightForWidth(200), 40);
+    EXPECT_TRUE(preview.shownText(200).endsWith(QStringLiteral("\u2026")));
+}
+
+TEST(CardPreviewAreaTest, StatesAndClicksAnywhere)
+{
+    CardPreviewArea area(4, 0, 16);
+    area.resize(300, 100);
+    area.show();
+    EXPECT_EQ(area.state(), CardPreviewArea::State::loading);
+    EXPECT_TRUE(area.spinner()->isVisible());
+    area.showUnavailable("Text unavailable");
+    EXPECT_EQ(area.state(), CardPreviewArea::State::unavailable);
+    EXPECT_FALSE(area.spinner()->isVisible());
+    area.showText("hello", 16);
+    EXPECT_EQ(area.state(), CardPreviewArea::State::text);
+    EXPECT_EQ(area.preview()->baseSize(), 16);
+    QSignalSpy clicked(&area, &CardPreviewArea::clicked);
+    // Over the text and in the empty part below it.
+    QTest::mouseClick(&area, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(&area, Qt::LeftButton, {}, QPoint(250, 90));
+    EXPECT_EQ(clicked.size(), 2);
+}
+
+TEST(CardPreviewAreaTest, AFixedHeightAreaIsAlwaysThatHigh)
+{
+    CardPreviewArea area(4, 72, 0);
+    EXPECT_EQ(area.heightForWidth(200), 72);
+    area.showText(words(10), 13);
+    EXPECT_EQ(area.heightForWidth(200), 72);
+    EXPECT_EQ(area.height(), 72);
+}
+
+} // namespace

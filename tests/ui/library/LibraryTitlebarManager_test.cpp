@@ -1,0 +1,113 @@
+#include "core/library/LibraryToolbarState.h"
+#include "ui/library/LibraryTitlebarArea.h"
+#include "ui/library/LibraryTitlebarManager.h"
+#include "ui/library/LibraryToolbarView.h"
+
+#include <QMainWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kestrum;
+
+namespace {
+
+class LibraryTitlebarManagerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.setCentralWidget(new QWidget);
+        window.resize(1050, 720);
+        toggle = new QWidget;
+        toggle->setFixedSize(20, 20);
+    }
+
+    int toggleX() const { return manager.toggleHost()->mapTo(&window, QPoint()).x(); }
+
+    LibraryToolbarState state;
+    LibraryTitlebarManager manager{state};
+    QMainWindow window;
+    QWidget* toggle = nullptr;
+};
+
+TEST_F(LibraryTitlebarManagerTest, AttachMountsTheZoneAndPutsTheToggleAt204)
+{
+    manager.attach(toggle, &window, false);
+    window.show();
+    ASSERT_EQ(window.menuWidget(), manager.area());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toggleX() == 204; }, 3000));
+    QTest::qWait(700); // every calibration has run
+    EXPECT_EQ(toggleX(), 204);
+    EXPECT_EQ(manager.toggleHost()->height(), 28);
+    EXPECT_EQ(manager.spacer()->height(), 28);
+    EXPECT_EQ(manager.toggleHost()->width(), 24);
+    EXPECT_EQ(manager.toolbar()->size(), QSize(1050, 52));
+    EXPECT_EQ(manager.area()->height(), 28 + 52);
+    EXPECT_EQ(toggle->parentWidget(), manager.toggleHost());
+    EXPECT_DOUBLE_EQ(LibraryTitlebarManager::titlebarZoneHeight(&window), 28);
+}
+
+TEST_F(LibraryTitlebarManagerTest, CollapsingMovesTheToggleTo16AndBack)
+{
+    manager.attach(toggle, &window, false);
+    window.show();
+    QTest::qWait(700);
+    manager.setCollapsed(true);
+    EXPECT_TRUE(manager.isCollapsed());
+    // Animated over 0.25 s; the bound is generous.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toggleX() == 16; }, 3000));
+    manager.setCollapsed(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toggleX() == 204; }, 3000));
+}
+
+TEST_F(LibraryTitlebarManagerTest, AttachingCollapsedStartsAt16)
+{
+    manager.attach(toggle, &window, true);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toggleX() == 16; }, 3000));
+    QTest::qWait(700);
+    EXPECT_EQ(toggleX(), 16);
+    // No window controls in the client area: the zone ends at 0.
+    EXPECT_DOUBLE_EQ(manager.trafficLightsRight(), 0);
+    manager.setCollapsed(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toggleX() == 204; }, 3000));
+}
+
+TEST_F(LibraryTitlebarManagerTest, ASecondAttachChangesNothing)
+{
+    manager.attach(toggle, &window, false);
+    window.show();
+    QTest::qWait(700);
+    QWidget* area = manager.area();
+    manager.attach(new QWidget(&window), &window, true);
+    EXPECT_FALSE(manager.isCollapsed());
+    EXPECT_EQ(manager.area(), area);
+    EXPECT_EQ(toggle->parentWidget(), manager.toggleHost());
+    QTest::qWait(700);
+    EXPECT_EQ(toggleX(), 204);
+}
+
+TEST_F(LibraryTitlebarManagerTest, SetCollapsedBeforeAttachDoesNothing)
+{
+    manager.setCollapsed(true);
+    EXPECT_FALSE(manager.isCollapsed());
+    EXPECT_EQ(manager.window(), nullptr);
+    EXPECT_EQ(manager.area(), nullptr);
+}
+
+TEST_F(LibraryTitlebarManagerTest, TheToolbarStripFollowsTheWindowWidth)
+{
+    manager.attach(toggle, &window, false);
+    window.show();
+    QTest::qWait(700);
+    window.resize(1300, 720);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return manager.toolbar()->width() == 1300; }, 3000));
+    EXPECT_EQ(manager.toolbar()->height(), 52);
+    EXPECT_EQ(toggleX(), 204);
+}
+
+TEST_F(LibraryTitlebarManagerTest, TheSharedManagerShowsTheSharedState)
+{
+    EXPECT_EQ(&LibraryTitlebarManager::shared(), &LibraryTitlebarManager::shared());
+}
+
+} // namespace
