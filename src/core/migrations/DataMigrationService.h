@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+namespace kestrum {
+
+class AppModelContainer;
+class FileStorageManager;
+class ModelContext;
+class SmartTagEngine;
+
+// Brings records of older libraries to the current shape. Every launch runs
+// the start-up steps again; each step changes only records not yet in the
+// shape it produces, and writes its changes in one transaction (a failed
+// step leaves the store as it was and is tried again at the next launch).
+// No step deletes a prompt or a tag name that is not junk.
+class DataMigrationService {
+public:
+    // Over SmartTagEngine::shared() and FileStorageManager::shared().
+    static DataMigrationService& shared();
+    DataMigrationService(SmartTagEngine& engine, FileStorageManager& files);
+
+    // Old category display names -> category keys (25 entries).
+    static const QHash<QString, QString>& legacyCategoryMap();
+
+    // At launch, on the main thread, before anything else uses the store:
+    // the five steps below in order, then the removal of orphan tag records.
+    void runStartupMigrations(ModelContext& context);
+
+    // The steps. Each returns how many records it changed (0 when nothing
+    // needed changing, or when the step could not read or write the store).
+    // A prompt with an image file that is still typed "text" becomes "textWithScreenshot".
+    int migrateImageCaptureTypes(ModelContext& context);
+    // Categories stored as old display names become category keys.
+    int migrateLegacyCategories(ModelContext& context);
+    // Prompts whose tags exist only as the line list get tag records.
+    int migrateLegacyTags(ModelContext& context);
+    // Junk tags (stop words) are removed and the prompt refilled from its text, up to 8 tags.
+    int cleanupJunkTags(ModelContext& context);
+    // Dictionary tags get the dictionary's forms where their own are missing.
+    int enrichTagTranslations(ModelContext& context);
+
+    // Later, once, when the library is first shown: tags outside the
+    // dictionary get the translator's forms for the languages they lack.
+    // Returns at once; works through the records one at a time across the
+    // translator's waits, holding only record ids, and calls `finished` on
+    // the main thread at the end (not at all if the container goes away).
+    void enrichTagTranslationsWithAI(AppModelContainer& container, std::function<void()> finished = {});
+
+private:
+    SmartTagEngine& m_engine;
+    FileStorageManager& m_files;
+};
+
+} // namespace kestrum

@@ -1,0 +1,5 @@
+#include "TagTranslator.h"
+
+namespace kestrum {
+TagTranslator::~TagTranslator() = default;
+}

@@ -1,0 +1,5 @@
+#include "PosTagger.h"
+
+namespace kestrum {
+PosTagger::~PosTagger() = default;
+}

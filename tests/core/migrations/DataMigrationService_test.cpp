@@ -1,0 +1,260 @@
+#include "MigrationFixture.h"
+#include "core/tags/TagText.h"
+
+#include <QSignalSpy>
+
+using namespace kestrum;
+
+namespace {
+
+class DataMigration : public test::MigrationFixture {};
+
+} // namespace
+
+TEST_F(DataMigration, ImageCaptureTypes)
+{
+    PromptItem plain = prompt();
+    plain.imageFilePath = QStringLiteral("/data/a.jpg");
+    PromptItem odd = prompt();
+    odd.imageFilePath = QString(); // present, even if empty
+    odd.captureTypeRaw = "Screenshot";
+    PromptItem shot = prompt();
+    shot.imageFilePath = QStringLiteral("/data/b.jpg");
+    shot.captureTypeRaw = "screenshot";
+    PromptItem noImage = prompt();
+    noImage.captureTypeRaw = "weird";
+    for (const PromptItem& p : {plain, odd, shot, noImage})
+        ASSERT_TRUE(context().insertPrompt(p));
+
+    QSignalSpy commits(container.get(), &AppModelContainer::changed);
+    EXPECT_EQ(service->migrateImageCaptureTypes(context()), 2);
+    EXPECT_EQ(commits.count(), 1); // one transaction for the step
+    EXPECT_EQ(stored(plain.id).captureTypeRaw, "textWithScreenshot");
+    EXPECT_EQ(stored(odd.id).captureTypeRaw, "textWithScreenshot");
+    EXPECT_EQ(stored(shot.id).captureTypeRaw, "screenshot");
+    EXPECT_EQ(stored(noImage.id).captureTypeRaw, "weird");
+
+    EXPECT_EQ(service->migrateImageCaptureTypes(context()), 0);
+    EXPECT_EQ(commits.count(), 1);
+}
+
+TEST_F(DataMigration, LegacyCategories)
+{
+    EXPECT_EQ(DataMigrationService::legacyCategoryMap().size(), 25);
+    const struct { const char* category; const char* expected; } cases[] = {
+        {"Код", "code"}, {"Code", "code"}, {"Фото и видео", "image_video"}, {"Image & Video", "image_video"},
+        {"Общее", "general"}, {"code", "code"}, {"My prompts", "My prompts"}, {"Code ", "Code "},
+        {"CODE", "CODE"}, {"код", "код"},
+    };
+    QList<QUuid> ids;
+    for (const auto& c : cases) {
+        PromptItem p = prompt(QString::fromUtf8(c.category));
+        ids << p.id;
+        ASSERT_TRUE(context().insertPrompt(p));
+    }
+    EXPECT_EQ(service->migrateLegacyCategories(context()), 5);
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(stored(ids[i]).category, QString::fromUtf8(cases[i].expected)) << cases[i].category;
+    EXPECT_EQ(service->migrateLegacyCategories(context()), 0);
+}
+
+TEST_F(DataMigration, LegacyTagsBecomeRecords)
+{
+    PromptItem lines = prompt();
+    lines.tagsStorage = QString::fromUtf8("Design\n\n  \nКод\n");
+    PromptItem blanks = prompt();
+    blanks.tagsStorage = QStringLiteral(" \n\t");
+    PromptItem withRecords = prompt();
+    withRecords.tagsStorage = QStringLiteral("old");
+    withRecords.tagsRelation = {tag("kept")};
+    for (const PromptItem& p : {lines, blanks, withRecords})
+        ASSERT_TRUE(context().insertPrompt(p));
+
+    EXPECT_EQ(service->migrateLegacyTags(context()), 1);
+    const PromptItem migrated = stored(lines.id);
+    EXPECT_EQ(canonicals(migrated), QStringList({"design", QString::fromUtf8("код")}));
+    EXPECT_EQ(migrated.tagsStorage, QString::fromUtf8("Design\n\n  \nКод\n")); // left as it was
+    EXPECT_EQ(migrated.tagsRelation[1].translations().value("en"), "code");
+    // A line of blanks never becomes a record with an empty name.
+    EXPECT_TRUE(stored(blanks.id).tagsRelation.isEmpty());
+    EXPECT_EQ(canonicals(stored(withRecords.id)), QStringList({"kept"}));
+
+    EXPECT_EQ(service->migrateLegacyTags(context()), 0);
+    EXPECT_EQ(context().fetchAllTags()->size(), 3);
+}
+
+TEST_F(DataMigration, JunkTagsAreReplacedFromTheText)
+{
+    // All junk; the text ranks ten candidates: at most 8 come in, the first 8.
+    PromptItem allJunk = prompt();
+    allJunk.tagsRelation = {tag("the"), tag(QString::fromUtf8("для"))};
+    allJunk.tagsStorage = QString::fromUtf8("the\nдля");
+    QString text;
+    const QStringList words{"apple", "banana", "cherry", "damson", "elder", "fig", "grape", "hazel", "iris", "juniper"};
+    for (qsizetype i = 0; i < words.size(); ++i)
+        text += (words[i] + u' ').repeated(int(words.size() - i));
+    allJunk.textFilePath = files->saveText(text, allJunk.id);
+    ASSERT_TRUE(allJunk.textFilePath);
+
+    // Keeps its good tags (and their records), gains candidates but no case duplicate.
+    PromptItem mixed = prompt();
+    const TagEntity garden = tag("Garden");
+    mixed.tagsRelation = {tag("With"), garden};
+    mixed.textFilePath = files->saveText(QStringLiteral("garden garden roses"), mixed.id);
+
+    // Eight good names left: nothing is added.
+    PromptItem full = prompt();
+    full.tagsStorage = QStringLiteral("one1\ntwo2\nthr3\nfou4\nfiv5\nsix6\nsev7\neig8\nthe");
+    full.textFilePath = files->saveText(QStringLiteral("zebra zebra"), full.id);
+
+    // A screenshot without recognised text loses its junk and gains nothing.
+    PromptItem shot = prompt();
+    shot.captureTypeRaw = "screenshot";
+    shot.tagsRelation = {tag("und"), tag("photo")};
+
+    // A text prompt whose file is gone falls back to its recognised text.
+    PromptItem fallback = prompt();
+    fallback.tagsStorage = QStringLiteral("of\nthe");
+    fallback.textFilePath = dir.filePath(QStringLiteral("Kestrum/Data/missing.txt"));
+    fallback.ocrText = QStringLiteral("tulip");
+
+    // No junk: untouched, although it has fewer than 8 tags.
+    PromptItem clean = prompt();
+    clean.tagsRelation = {tag("design")};
+    clean.textFilePath = files->saveText(QStringLiteral("lots of other words here"), clean.id);
+
+    for (const PromptItem& p : {allJunk, mixed, full, shot, fallback, clean})
+        ASSERT_TRUE(context().insertPrompt(p));
+
+    QSignalSpy commits(container.get(), &AppModelContainer::changed);
+    EXPECT_EQ(service->cleanupJunkTags(context()), 5);
+    EXPECT_EQ(commits.count(), 1);
+
+    const PromptItem a = stored(allJunk.id);
+    EXPECT_EQ(canonicals(a), words.mid(0, 8));
+    EXPECT_EQ(a.tagsStorage, words.mid(0, 8).join(u'\n'));
+
+    const PromptItem m = stored(mixed.id);
+    EXPECT_EQ(canonicals(m), QStringList({"Garden", "roses"}));
+    EXPECT_EQ(m.tagsRelation.first().id, garden.id); // the same record, not a new one
+    EXPECT_EQ(m.tagsStorage, QStringLiteral("Garden\nroses"));
+
+    const PromptItem f = stored(full.id);
+    EXPECT_EQ(f.tagsStorage, QStringLiteral("one1\ntwo2\nthr3\nfou4\nfiv5\nsix6\nsev7\neig8"));
+    EXPECT_EQ(canonicals(f).size(), 8);
+
+    EXPECT_EQ(canonicals(stored(shot.id)), QStringList({"photo"}));
+    // "of" is too short to be junk and stays.
+    EXPECT_EQ(canonicals(stored(fallback.id)), QStringList({"of", "tulip"}));
+    EXPECT_EQ(canonicals(stored(clean.id)), QStringList({"design"}));
+
+    EXPECT_EQ(service->cleanupJunkTags(context()), 0);
+}
+
+TEST_F(DataMigration, DictionaryTranslationsAreFilledIn)
+{
+    TagEntity russian = tag(QString::fromUtf8("дизайн"), {{"ru", QString::fromUtf8("дизайн")}, {"de", ""}});
+    TagEntity damaged = tag(QString::fromUtf8("код"));
+    damaged.setTranslationsData(QStringLiteral("{not json"));
+    TagEntity unknown = tag("gardening", {{"en", "gardening"}});
+    TagEntity complete = tag("design", {{"ru", QString::fromUtf8("дизайн")}, {"en", "design"}, {"de", "Design"},
+                                        {"fr", "design"}, {"es", QString::fromUtf8("diseño")}, {"it", "design"}});
+    PromptItem p = prompt();
+    p.tagsRelation = {russian, damaged, unknown, complete};
+    ASSERT_TRUE(context().insertPrompt(p));
+
+    EXPECT_EQ(service->enrichTagTranslations(context()), 2);
+    QHash<QUuid, TagEntity> byId;
+    const auto all = context().fetchAllTags();
+    for (const TagEntity& t : *all)
+        byId.insert(t.id, t);
+    EXPECT_EQ(byId[russian.id].translations().value("de"), "Design");
+    EXPECT_EQ(byId[russian.id].translations().value("en"), "design");
+    EXPECT_EQ(byId[russian.id].translations().value("ru"), QString::fromUtf8("дизайн"));
+    // Only the values the dictionary supplies; its own name is not among them.
+    EXPECT_EQ(byId[damaged.id].translations(),
+              (TagEntity::Translations{{"en", "code"}, {"de", "code"}, {"fr", "code"},
+                                       {"es", QString::fromUtf8("código")}, {"it", "codice"}}));
+    EXPECT_EQ(byId[unknown.id].translationsData(), unknown.translationsData());
+    EXPECT_EQ(byId[complete.id].translationsData(), complete.translationsData());
+
+    // A Cyrillic dictionary tag is not rewritten at every launch.
+    QSignalSpy commits(container.get(), &AppModelContainer::changed);
+    EXPECT_EQ(service->enrichTagTranslations(context()), 0);
+    EXPECT_EQ(commits.count(), 0);
+}
+
+TEST_F(DataMigration, OldLibraryMigratesOnceAndLosesNothing)
+{
+    // An old library: image prompts typed as text, display-name categories,
+    // tags only as lines, junk tags, orphan records.
+    PromptItem a = prompt(QString::fromUtf8("Код"));
+    a.imageFilePath = QStringLiteral("/data/a.jpg");
+    a.tagsStorage = QString::fromUtf8("swift\nthe\nДля");
+    a.textFilePath = files->saveText(QStringLiteral("swift code swift compiler"), a.id);
+    PromptItem b = prompt("Design");
+    b.tagsStorage = QStringLiteral("figma\nlayout");
+    PromptItem c = prompt("my own");
+    c.captureTypeRaw = "screenshot";
+    c.imageFilePath = QStringLiteral("/data/c.jpg");
+    c.tagsRelation = {tag(QString::fromUtf8("дизайн"), {{"ru", QString::fromUtf8("дизайн")}})};
+    PromptItem gone = prompt();
+    gone.tagsRelation = {tag("orphan1"), tag("orphan2")};
+    for (const PromptItem& p : {a, b, c, gone})
+        ASSERT_TRUE(context().insertPrompt(p));
+    ASSERT_TRUE(context().deletePrompts({gone.id}));
+
+    auto nonJunkNames = [&] {
+        QMap<QUuid, QStringList> names;
+        const auto prompts = context().fetchAllPrompts();
+        for (const PromptItem& p : *prompts) {
+            QStringList list = p.tagsRelation.isEmpty() ? p.tagsStorage.split(u'\n', Qt::SkipEmptyParts) : canonicals(p);
+            QStringList good;
+            for (const QString& n : list) {
+                if (!SmartTagEngine::isJunkTag(n))
+                    good << n.toLower();
+            }
+            names.insert(p.id, good);
+        }
+        return names;
+    };
+    const QMap<QUuid, QStringList> before = nonJunkNames();
+
+    service->runStartupMigrations(context());
+
+    const std::optional<QList<PromptItem>> after = context().fetchAllPrompts();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->size(), 3); // no prompt removed
+    const QMap<QUuid, QStringList> names = nonJunkNames();
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        for (const QString& n : it.value())
+            EXPECT_TRUE(names.value(it.key()).contains(n)) << n.toStdString();
+    }
+    const PromptItem ma = stored(a.id);
+    EXPECT_EQ(ma.captureTypeRaw, "textWithScreenshot");
+    EXPECT_EQ(ma.category, "code");
+    EXPECT_EQ(canonicals(ma), QStringList({"swift", "code", "compiler"}));
+    EXPECT_EQ(stored(b.id).category, "design");
+    EXPECT_EQ(canonicals(stored(b.id)), QStringList({"figma", "layout"}));
+    EXPECT_EQ(stored(c.id).captureTypeRaw, "screenshot");
+    EXPECT_EQ(stored(c.id).category, "my own");
+    EXPECT_EQ(stored(c.id).tagsRelation.first().translations().value("de"), "Design");
+    // The orphans and the junk records are gone.
+    const auto remaining = context().fetchAllTags();
+    for (const TagEntity& t : *remaining) {
+        EXPECT_TRUE(t.promptId.has_value()) << t.canonical.toStdString();
+        EXPECT_FALSE(SmartTagEngine::isJunkTag(t.canonical)) << t.canonical.toStdString();
+    }
+
+    // A second launch finds nothing to do.
+    const auto tagsBefore = context().fetchAllTags();
+    QSignalSpy commits(container.get(), &AppModelContainer::changed);
+    service->runStartupMigrations(context());
+    EXPECT_EQ(commits.count(), 0);
+    const auto tagsAfter = context().fetchAllTags();
+    ASSERT_EQ(tagsAfter->size(), tagsBefore->size());
+    for (qsizetype i = 0; i < tagsAfter->size(); ++i) {
+        EXPECT_EQ((*tagsAfter)[i].id, (*tagsBefore)[i].id);
+        EXPECT_EQ((*tagsAfter)[i].translationsData(), (*tagsBefore)[i].translationsData());
+    }
+}

@@ -1,0 +1,168 @@
+#include "../tags/FakeTagTranslator.h"
+#include "MigrationFixture.h"
+#include "core/migrations/TagTranslationEnrichment.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace kestrum;
+
+namespace {
+
+class Enrichment : public test::MigrationFixture {
+protected:
+    void SetUp() override
+    {
+        MigrationFixture::SetUp();
+        engine = std::make_unique<SmartTagEngine>(SmartTagEngine::Backends{recognizer, tagger, translator});
+        service = std::make_unique<DataMigrationService>(*engine, *files);
+    }
+
+    // Stores the tags on one prompt.
+    void store(const QList<TagEntity>& tags)
+    {
+        PromptItem p = prompt();
+        p.tagsRelation = tags;
+        ASSERT_TRUE(context().insertPrompt(p));
+    }
+
+    std::optional<TagEntity> fetch(const QUuid& id)
+    {
+        const auto tags = context().fetchAllTags();
+        for (const TagEntity& t : *tags) {
+            if (t.id == id)
+                return t;
+        }
+        return std::nullopt;
+    }
+
+    bool run()
+    {
+        bool done = false;
+        service->enrichTagTranslationsWithAI(*container, [&] { done = true; });
+        return QTest::qWaitFor([&] { return done; }, 10000);
+    }
+
+    std::shared_ptr<test::FakeTagTranslator> translator = std::make_shared<test::FakeTagTranslator>();
+};
+
+} // namespace
+
+TEST_F(Enrichment, MissingLanguages)
+{
+    const struct { TagEntity tag; QStringList expected; } cases[] = {
+        {tag("garden", {{"en", "garden"}, {"de", "Garten"}, {"fr", ""}}), {"ru", "en", "fr", "es", "it"}},
+        {tag(QString::fromUtf8("кошка"), {{"ru", QString::fromUtf8("кошка")}, {"en", "cat"}, {"de", QString::fromUtf8("Катце")}}),
+         {"ru", "en", "fr", "es", "it"}},
+        {tag("x", {{"ru", "a"}, {"en", "b"}, {"de", "c"}, {"fr", "d"}, {"es", "e"}, {"it", "f"}}), {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TagTranslationEnrichment::missingLanguages(c.tag), c.expected) << c.tag.canonical.toStdString();
+}
+
+TEST_F(Enrichment, FillsTheLanguagesATagLacks)
+{
+    translator->answerEverything(true);
+    const TagEntity dictionary = tag(QString::fromUtf8("дизайн"), {{"ru", QString::fromUtf8("дизайн")}});
+    const TagEntity russian = tag(QString::fromUtf8("кошка"), {{"ru", QString::fromUtf8("кошка")}});
+    const TagEntity english = tag("gardening", {{"en", "gardening"}, {"de", "Gartenarbeit"}, {"fr", "gardening"}});
+    store({dictionary, russian, english});
+
+    ASSERT_TRUE(run());
+    // The dictionary tag is never sent to the translator.
+    for (const QString& call : translator->calls())
+        EXPECT_FALSE(call.startsWith(QString::fromUtf8("дизайн|"))) << call.toStdString();
+    // Five answers for the Russian tag; its own language keeps its value.
+    const TagEntity ru = *fetch(russian.id);
+    EXPECT_EQ(ru.translations().value("ru"), QString::fromUtf8("кошка"));
+    for (const char* l : {"en", "de", "fr", "es", "it"})
+        EXPECT_EQ(ru.translations().value(l), QString::fromUtf8("кошка-") + l) << l;
+    // The English tag keeps its German form; empty or self-equal ones are filled.
+    const TagEntity en = *fetch(english.id);
+    EXPECT_EQ(en.translations().value("de"), "Gartenarbeit");
+    EXPECT_EQ(en.translations().value("fr"), "gardening-fr");
+    EXPECT_EQ(en.translations().value("ru"), "gardening-ru");
+    EXPECT_EQ(en.translations().value("en"), "gardening");
+    EXPECT_EQ(fetch(dictionary.id)->translationsData(), dictionary.translationsData());
+}
+
+TEST_F(Enrichment, CyrillicTagWithLatinEnglishIsAskedAgain)
+{
+    const TagEntity t = tag(QString::fromUtf8("котик"), {{"ru", QString::fromUtf8("котик")}, {"en", "kitty"},
+                                                          {"de", QString::fromUtf8("Кätzchen")}, {"fr", "chaton"},
+                                                          {"es", "gatito"}, {"it", "gattino"}});
+    store({t});
+    translator->setAnswer(QString::fromUtf8("котик"), "ru", "en", "kitten");
+    translator->setAnswer(QString::fromUtf8("котик"), "ru", "fr", "chaton");
+    ASSERT_TRUE(run());
+    const TagEntity after = *fetch(t.id);
+    EXPECT_EQ(after.translations().value("en"), "kitten");
+    EXPECT_EQ(after.translations().value("fr"), "chaton");
+    EXPECT_EQ(after.translations().value("de"), QString::fromUtf8("Кätzchen")); // holds a Cyrillic letter: kept
+}
+
+TEST_F(Enrichment, NothingTranslatedNothingSaved)
+{
+    const TagEntity t = tag("gardening", {{"en", "gardening"}});
+    store({t});
+    QSignalSpy commits(container.get(), &AppModelContainer::changed);
+    ASSERT_TRUE(run());
+    EXPECT_EQ(translator->calls().size(), 5);
+    EXPECT_EQ(commits.count(), 0);
+    EXPECT_EQ(fetch(t.id)->translationsData(), t.translationsData());
+}
+
+TEST_F(Enrichment, RenameDuringAPendingTranslationStands)
+{
+    translator->answerEverything(true);
+    translator->holdCalls(true);
+    const TagEntity t = tag("gardening", {{"en", "gardening"}});
+    store({t});
+    bool done = false;
+    service->enrichTagTranslationsWithAI(*container, [&] { done = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return translator->waiting() == 1; }, 5000));
+
+    TagEntity renamed = *fetch(t.id);
+    renamed.canonical = "horticulture";
+    renamed.setTranslations({{"en", "horticulture"}, {"de", "Gartenbau"}});
+    ASSERT_TRUE(context().updateTag(renamed));
+
+    translator->release(5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    const TagEntity after = *fetch(t.id);
+    EXPECT_EQ(after.canonical, "horticulture");
+    EXPECT_EQ(after.translationsData(), renamed.translationsData());
+}
+
+TEST_F(Enrichment, DeleteDuringAPendingTranslationIsNotUndone)
+{
+    translator->answerEverything(true);
+    translator->holdCalls(true);
+    const TagEntity first = tag("gardening", {{"en", "gardening"}});
+    const TagEntity second = tag("pruning", {{"en", "pruning"}});
+    store({first, second});
+    bool done = false;
+    service->enrichTagTranslationsWithAI(*container, [&] { done = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return translator->waiting() == 1; }, 5000));
+
+    ASSERT_TRUE(context().deleteTags({first.id}));
+    translator->release(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    EXPECT_FALSE(fetch(first.id).has_value());
+    EXPECT_EQ(fetch(second.id)->translations().value("de"), "pruning-de"); // the run went on
+    EXPECT_EQ(context().fetchAllTags()->size(), 1);
+}
+
+TEST_F(Enrichment, StoreClosedDuringAPendingTranslation)
+{
+    translator->answerEverything(true);
+    translator->holdCalls(true);
+    store({tag("gardening", {{"en", "gardening"}})});
+    bool done = false;
+    service->enrichTagTranslationsWithAI(*container, [&] { done = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return translator->waiting() == 1; }, 5000));
+    container.reset();
+    translator->release(5);
+    QTest::qWait(200);
+    EXPECT_FALSE(done);
+}
