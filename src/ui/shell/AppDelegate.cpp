@@ -1,6 +1,8 @@
 #include "ui/shell/AppDelegate.h"
 
 #include "core/hotkeys/HotkeyManager.h"
+#include "core/migrations/DataMigrationService.h"
+#include "core/store/AppModelContainer.h"
 #include "core/settings/AppLanguage.h"
 #include "core/settings/UserDefaults.h"
 #include "core/shell/AccessibilityPoll.h"
@@ -58,11 +60,19 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     g_shared = this;
     QApplication::setQuitOnLastWindowClosed(false);
+    setupModelContext();
     setupMenuBar();
     QApplication::setWindowIcon(QIcon(new KestrumLogoIconEngine));
     setupHotkeys();
     if (m_services.defaults)
         connect(m_services.defaults, &UserDefaults::changed, this, &AppDelegate::rebuildMenuObserver);
+}
+
+void AppDelegate::setupModelContext()
+{
+    // Synchronous and before the tray: every step does nothing when there is nothing to do.
+    if (m_services.container)
+        DataMigrationService::shared().runStartupMigrations(m_services.container->mainContext());
 }
 
 // --- Tray and menu --------------------------------------------------------

@@ -56,6 +56,8 @@ public:
     static AppDelegate* shared();
 
     void applicationDidFinishLaunching();
+    // Runs the start-up migrations and the orphan-tag clean-up on the store.
+    void setupModelContext();
 
     // Tray and menu.
     void setupMenuBar();
