@@ -1,8 +1,37 @@
+#include "core/hotkeys/HotkeyManager.h"
+#include "core/l10n/CategoryIconManager.h"
+#include "core/l10n/L10n.h"
+#include "core/language/AILanguageSupportService.h"
+#include "core/language/TagTranslationBridge.h"
+#include "core/language/TranslationService.h"
+#include "core/language/VectorCategorizationService.h"
+#include "core/settings/UserDefaults.h"
+#include "core/shell/SelectedTextCapture.h"
 #include "core/store/AppModelContainer.h"
-#include "ui/shell/PlaceholderWindow.h"
+#include "core/tags/PosTaggerChain.h"
+#include "core/tags/SmartTagEngine.h"
+#include "core/tags/TranslationServiceTagTranslator.h"
+#include "core/workspace/WorkspaceMonitor.h"
+#include "platform/apertium/ApertiumPosTagger.h"
+#include "platform/apertium/ApertiumTranslator.h"
+#include "platform/cld2/Cld2LanguageRecognizer.h"
+#include "platform/hunspell/HunspellPosTagger.h"
+#include "platform/lexical/LexicalSentenceEmbedder.h"
+#include "platform/x11/X11FrontmostApplicationProvider.h"
+#include "platform/x11/X11GlobalHotkeyBackend.h"
+#include "platform/x11/X11SelectionReader.h"
+#include "platform/x11/X11SyntheticCopy.h"
+#include "ui/shell/AppDelegate.h"
+#include "ui/shell/KestrumSessionService.h"
+#include "ui/shell/PlaceholderWindowActions.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QGuiApplication>
 #include <cstdio>
+#include <memory>
+
+using namespace kestrum;
 
 int main(int argc, char** argv)
 {
@@ -14,15 +43,89 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Kestrum"));
     QApplication::setApplicationName(QStringLiteral("Kestrum"));
     QApplication::setApplicationVersion(QStringLiteral(KESTRUM_VERSION));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // One instance per session: a second start shows the first one's library.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    auto service = std::make_unique<KestrumSessionService>();
+    const KestrumSessionService::Registration registration = service->registerOn(bus);
+    if (registration == KestrumSessionService::Registration::alreadyRunning) {
+        const bool asked = KestrumSessionService::askRunningInstanceToShowLibrary(bus);
+        return asked ? 0 : 1;
+    }
+    if (registration == KestrumSessionService::Registration::noBus)
+        std::fprintf(stderr, "kestrum: no session bus; running without the session service\n");
 
     // Without its store the application cannot do anything useful.
     QString error;
-    if (!kestrum::AppModelContainer::openShared(&error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(kestrum::AppModelContainer::failureMessage(error)));
+    AppModelContainer* container = AppModelContainer::openShared(&error);
+    if (!container) {
+        std::fprintf(stderr, "%s\n", qPrintable(AppModelContainer::failureMessage(error)));
         return 1;
     }
 
-    kestrum::PlaceholderWindow window;
-    window.show();
-    return app.exec();
+    UserDefaults& defaults = UserDefaults::shared();
+    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+
+    // Language services (created on the main thread; the bridge stops on quit).
+    lexical::LexicalSentenceEmbedder embedder{lexical::LexicalEmbedderOptions{}};
+    AILanguageSupportService languages(embedder, defaults);
+    VectorCategorizationService categorizer(languages, embedder);
+    CategoryIconManager::shared().setCategoryInference(
+        [&categorizer](const QString& foldedName) { return categorizer.categorize(foldedName); });
+    ApertiumTranslator translator;
+    TagTranslationBridge bridge(translator);
+    TranslationService translation(translator, bridge);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &bridge, [&bridge] { bridge.shutdown(); });
+
+    // Tags: CLD2 for the language; Apertium's analysers first, Hunspell where
+    // they leave gaps (and alone for German); the translation service for AI forms.
+    auto apertiumTagger = std::make_shared<const ApertiumPosTagger>();
+    auto hunspellTagger = std::make_shared<const HunspellPosTagger>();
+    auto taggers = std::make_shared<PosTaggerChain>();
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("fr"),
+                                    QStringLiteral("it"), QStringLiteral("ru")})
+        taggers->setTaggers(language, {apertiumTagger, hunspellTagger});
+    taggers->setTaggers(QStringLiteral("de"), {hunspellTagger});
+    SmartTagEngine::shared().setBackends({std::make_shared<const Cld2LanguageRecognizer>(), taggers,
+                                          std::make_shared<const TranslationServiceTagTranslator>(translation)});
+
+    // X11 backends.
+    std::unique_ptr<X11GlobalHotkeyBackend> hotkeyBackend;
+    if (x11)
+        hotkeyBackend = std::make_unique<X11GlobalHotkeyBackend>();
+    HotkeyManager hotkeys(defaults, hotkeyBackend.get());
+    L10n::setHotkeyDisplayProvider([&hotkeys] {
+        return L10n::HotkeyDisplayStrings{hotkeys.copyPrompt().displayText(), hotkeys.copyTextPhoto().displayText(),
+                                          hotkeys.screenCapture().displayText()};
+    });
+    X11FrontmostApplicationProvider frontmost;
+    WorkspaceMonitor workspace(frontmost, QCoreApplication::applicationPid());
+    X11SelectionReader selections;
+    X11SyntheticCopy syntheticCopy;
+    SelectedTextCapture selectedText(workspace, selections, syntheticCopy);
+
+    PlaceholderWindowActions windows;
+
+    AppDelegate::Services services;
+    services.defaults = &defaults;
+    services.container = container;
+    services.hotkeys = &hotkeys;
+    services.workspace = &workspace;
+    services.selectedText = &selectedText;
+    services.pipeline = nullptr;      // the capture pipeline is wired here once it exists
+    services.regionCapture = nullptr; // likewise the region overlay
+    services.windows = &windows;
+    services.captureAccessAvailable = [x11, &syntheticCopy] { return x11 && syntheticCopy.isAvailable(); };
+    AppDelegate delegate(std::move(services));
+
+    if (registration == KestrumSessionService::Registration::registered)
+        delegate.attachSessionService(*service);
+
+    delegate.applicationDidFinishLaunching();
+    embedder.prepareInBackground();
+
+    const int result = app.exec();
+    L10n::setHotkeyDisplayProvider({});
+    return result;
 }

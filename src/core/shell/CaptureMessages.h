@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/hotkeys/HotkeyAction.h"
+#include "core/hotkeys/HotkeyChangeResult.h"
+#include "core/settings/AppLanguage.h"
+#include "core/shell/CapturePipeline.h"
+#include "core/shell/ToastMessage.h"
+
+#include <optional>
+
+// What the shell says about captures and hot-key changes: which text key an
+// outcome shows, the symbol and tint of each message, and the texts of the
+// hot-key change toasts.
+namespace kestrum::CaptureMessages {
+
+// "promptSaved", "screenshotSaved", "captureDuplicate" or "captureFailed".
+QString outcomeMessageKey(const CapturePipelineOutcome& outcome);
+
+// The toast of one message key in `language`: warnings are orange with an
+// exclamation mark, "captureCancelled" is grey with a cross, anything else is
+// a green check mark.
+ToastMessage messageToast(const QString& key, AppLanguage language);
+
+// The display title of a hot-key action.
+QString hotkeyActionTitle(HotkeyAction action, AppLanguage language);
+
+// The toast for the result of a hot-key change; nothing for `cancelled`.
+// The combination is shown the Linux way ("Ctrl+Alt+P").
+std::optional<ToastMessage> hotkeyChangeToast(HotkeyAction action, const HotkeyChangeResult& result,
+                                              AppLanguage language);
+
+} // namespace kestrum::CaptureMessages

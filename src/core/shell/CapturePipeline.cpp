@@ -1,0 +1,8 @@
+#include "core/shell/CapturePipeline.h"
+
+namespace kestrum {
+
+CapturePipeline::~CapturePipeline() = default;
+RegionCapture::~RegionCapture() = default;
+
+} // namespace kestrum

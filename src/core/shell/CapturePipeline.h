@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/store/PromptCaptureType.h"
+#include "core/workspace/SourceApplicationSnapshot.h"
+
+#include <QImage>
+#include <QString>
+#include <functional>
+
+namespace kestrum {
+
+// What one capture ended with, as the shell shows it.
+struct CapturePipelineOutcome {
+    enum class Kind { saved, duplicate, failed };
+    Kind kind = Kind::failed;
+    // Meaningful for `saved` only.
+    PromptCaptureType type = PromptCaptureType::text;
+
+    static CapturePipelineOutcome saved(PromptCaptureType type) { return {Kind::saved, type}; }
+    static CapturePipelineOutcome duplicate() { return {Kind::duplicate, PromptCaptureType::text}; }
+    static CapturePipelineOutcome failed() { return {Kind::failed, PromptCaptureType::text}; }
+
+    friend bool operator==(const CapturePipelineOutcome&, const CapturePipelineOutcome&) = default;
+};
+
+// The part of the capture pipeline the shell's commands hand their input to.
+// Every completion runs exactly once, on the main thread.
+class CapturePipeline {
+public:
+    using Completion = std::function<void(const CapturePipelineOutcome&)>;
+
+    virtual ~CapturePipeline();
+
+    virtual void captureText(const QString& text, const SourceApplicationSnapshot& source, Completion completion) = 0;
+    // Lets the user drag out a screen region and saves it with the text; a
+    // cancelled region arrives as failed.
+    virtual void captureWithScreenshot(const QString& text, const SourceApplicationSnapshot& source,
+                                       Completion completion) = 0;
+    virtual void captureImage(const QImage& image, const SourceApplicationSnapshot& source, Completion completion) = 0;
+};
+
+// The region selection of the screen-capture command.
+class RegionCapture {
+public:
+    // A null image: Escape, a region too small, or no way to grab the screen.
+    using Completion = std::function<void(const QImage& image)>;
+
+    virtual ~RegionCapture();
+
+    // While a selection is already running the request is ignored and the
+    // completion never runs.
+    virtual void startCapture(Completion completion) = 0;
+};
+
+} // namespace kestrum

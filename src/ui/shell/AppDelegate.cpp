@@ -1,0 +1,390 @@
+#include "ui/shell/AppDelegate.h"
+
+#include "core/hotkeys/HotkeyManager.h"
+#include "core/migrations/DataMigrationService.h"
+#include "core/store/AppModelContainer.h"
+#include "core/settings/AppLanguage.h"
+#include "core/settings/UserDefaults.h"
+#include "core/shell/AccessibilityPoll.h"
+#include "core/shell/CaptureMessages.h"
+#include "core/shell/SelectedTextCapture.h"
+#include "core/shell/ServiceRequest.h"
+#include "core/shell/StatusMenuModel.h"
+#include "core/workspace/WorkspaceMonitor.h"
+#include "ui/shell/CaptureToastPresenter.h"
+#include "ui/shell/KestrumSessionService.h"
+#include "ui/shell/StatusTrayItem.h"
+#include "ui/shell/WindowActions.h"
+#include "ui/theme/KestrumLogoIconEngine.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <QWidget>
+
+namespace kestrum {
+
+namespace {
+QPointer<AppDelegate> g_shared;
+} // namespace
+
+AppDelegate::AppDelegate(Services services, QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+    , m_toasts(std::make_unique<CaptureToastPresenter>())
+    , m_accessibilityPoll(std::make_unique<AccessibilityPoll>(m_services.captureAccessAvailable))
+{
+    connect(m_accessibilityPoll.get(), &AccessibilityPoll::granted, this,
+            [this] { showCaptureMessage(QStringLiteral("accessibilityGranted")); });
+}
+
+AppDelegate::~AppDelegate()
+{
+    if (m_services.hotkeys)
+        m_services.hotkeys->setOnHotkeyChange({});
+}
+
+void AppDelegate::attachSessionService(KestrumSessionService& service)
+{
+    connect(&service, &KestrumSessionService::saveTextRequested, this, &AppDelegate::saveToKestrum);
+    connect(&service, &KestrumSessionService::saveImageRequested, this, &AppDelegate::saveImageToKestrum);
+    connect(&service, &KestrumSessionService::showLibraryRequested, this, &AppDelegate::showLibrary);
+}
+
+AppDelegate* AppDelegate::shared()
+{
+    return g_shared.data();
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    g_shared = this;
+    QApplication::setQuitOnLastWindowClosed(false);
+    setupModelContext();
+    setupMenuBar();
+    QApplication::setWindowIcon(QIcon(new KestrumLogoIconEngine));
+    setupHotkeys();
+    if (m_services.defaults)
+        connect(m_services.defaults, &UserDefaults::changed, this, &AppDelegate::rebuildMenuObserver);
+}
+
+void AppDelegate::setupModelContext()
+{
+    // Synchronous and before the tray: every step does nothing when there is nothing to do.
+    if (m_services.container)
+        DataMigrationService::shared().runStartupMigrations(m_services.container->mainContext());
+}
+
+// --- Tray and menu --------------------------------------------------------
+
+void AppDelegate::setupMenuBar()
+{
+    m_statusItem = std::make_unique<StatusTrayItem>();
+    connect(m_statusItem.get(), &StatusTrayItem::commandTriggered, this, &AppDelegate::runMenuCommand);
+    buildMenu();
+    m_statusItem->show();
+}
+
+void AppDelegate::buildMenu()
+{
+    if (!m_statusItem)
+        return;
+    const HotkeySpec settings = m_services.hotkeys ? m_services.hotkeys->openSettings()
+                                                   : defaultSpec(HotkeyAction::openSettings);
+    const HotkeySpec library = m_services.hotkeys ? m_services.hotkeys->hudToggle() : defaultSpec(HotkeyAction::hudToggle);
+    m_statusItem->setMenuModel(buildStatusMenuModel(currentAppLanguage(), settings, library));
+}
+
+void AppDelegate::rebuildMenuObserver(const QStringList& changedKeys)
+{
+    if (statusMenuNeedsRebuild(changedKeys))
+        buildMenu();
+}
+
+void AppDelegate::runMenuCommand(StatusMenuCommand command)
+{
+    switch (command) {
+    case StatusMenuCommand::showSettings: showSettings(); break;
+    case StatusMenuCommand::toggleLibrary: toggleHUD(); break;
+    case StatusMenuCommand::showStatistics: showStatistics(); break;
+    case StatusMenuCommand::showBackupManagement: showBackupManagement(); break;
+    case StatusMenuCommand::showAbout: showAbout(); break;
+    case StatusMenuCommand::quit: quit(); break;
+    case StatusMenuCommand::none: break;
+    }
+}
+
+void AppDelegate::quit()
+{
+    // Open dialogs end without asking; nothing is pending, every change is saved when made.
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        if (QApplication::activeModalWidget() == modal)
+            break;
+    }
+    QCoreApplication::quit();
+}
+
+// --- Hot keys and captures ------------------------------------------------
+
+void AppDelegate::setupHotkeys()
+{
+    HotkeyManager* hotkeys = m_services.hotkeys;
+    if (!hotkeys)
+        return;
+    const QPointer<AppDelegate> self(this);
+    hotkeys->setOnHotkeyChange([self](HotkeyAction action, const HotkeyChangeResult& result) {
+        if (self)
+            self->showHotkeyChangeToast(action, result);
+    });
+    const auto bind = [self](void (AppDelegate::*method)()) {
+        return [self, method] {
+            if (self)
+                (self.data()->*method)();
+        };
+    };
+    hotkeys->registerAction(HotkeyAction::hudToggle, bind(&AppDelegate::toggleHUD));
+    hotkeys->registerAction(HotkeyAction::hudDismiss, [self] {
+        if (self && self->m_services.windows)
+            self->m_services.windows->hideLibrary();
+    });
+    hotkeys->registerAction(HotkeyAction::openSettings, bind(&AppDelegate::showSettings));
+    hotkeys->registerAction(HotkeyAction::copyTextPhoto, bind(&AppDelegate::handleQuickGrab));
+    hotkeys->registerAction(HotkeyAction::copyPrompt, bind(&AppDelegate::handleClipboardCapture));
+    hotkeys->registerAction(HotkeyAction::screenCapture, bind(&AppDelegate::handleScreenshotOnlyCapture));
+}
+
+CapturePipeline::Completion AppDelegate::outcomeHandler()
+{
+    const QPointer<AppDelegate> self(this);
+    return [self](const CapturePipelineOutcome& outcome) {
+        if (self)
+            self->presentCaptureOutcome(outcome);
+    };
+}
+
+void AppDelegate::captureSelectedText(TextCompletion completion)
+{
+    if (!m_services.selectedText) {
+        showCaptureMessage(QStringLiteral("captureSourceUnavailable"));
+        return;
+    }
+    const QPointer<AppDelegate> self(this);
+    m_services.selectedText->captureSelectedText(
+        [self, completion](const QString& text, const SourceApplicationSnapshot& source) {
+            if (self)
+                completion(text, source);
+        },
+        [self](SelectedTextFailure failure) {
+            if (!self)
+                return;
+            if (const std::optional<QString> key = captureMessageKey(failure))
+                self->showCaptureMessage(*key);
+            else
+                self->handleAccessMissing();
+        });
+}
+
+void AppDelegate::handleAccessMissing()
+{
+    // The capture is abandoned; the user presses the hot key again once access is there.
+    const QPointer<AppDelegate> self(this);
+    QTimer::singleShot(accessRecheckMs, this, [self] {
+        if (!self)
+            return;
+        if (self->m_services.captureAccessAvailable && self->m_services.captureAccessAvailable())
+            self->showCaptureMessage(QStringLiteral("accessibilityGranted"));
+        else
+            self->showAccessibilitySettingsAlert();
+    });
+}
+
+void AppDelegate::handleClipboardCapture()
+{
+    const QPointer<AppDelegate> self(this);
+    captureSelectedText([self](const QString& text, const SourceApplicationSnapshot& source) {
+        if (!self)
+            return;
+        if (!self->m_services.pipeline) {
+            self->showCaptureMessage(QStringLiteral("captureFailed"));
+            return;
+        }
+        self->m_services.pipeline->captureText(text, source, self->outcomeHandler());
+    });
+}
+
+void AppDelegate::handleQuickGrab()
+{
+    const QPointer<AppDelegate> self(this);
+    captureSelectedText([self](const QString& text, const SourceApplicationSnapshot& source) {
+        if (!self)
+            return;
+        const QString trimmed = text.trimmed();
+        if (trimmed.isEmpty() || !self->m_services.pipeline) {
+            self->showCaptureMessage(QStringLiteral("captureFailed"));
+            return;
+        }
+        self->m_services.pipeline->captureWithScreenshot(trimmed, source, self->outcomeHandler());
+    });
+}
+
+void AppDelegate::handleScreenshotOnlyCapture()
+{
+    const std::optional<SourceApplicationSnapshot> source =
+        m_services.workspace ? m_services.workspace->captureSourceApplication() : std::nullopt;
+    if (!source) {
+        showCaptureMessage(QStringLiteral("captureSourceUnavailable"));
+        return;
+    }
+    if (!m_services.regionCapture) {
+        showCaptureMessage(QStringLiteral("captureCancelled"));
+        return;
+    }
+    const QPointer<AppDelegate> self(this);
+    const SourceApplicationSnapshot snapshot = *source;
+    m_services.regionCapture->startCapture([self, snapshot](const QImage& image) {
+        if (!self)
+            return;
+        if (image.isNull()) {
+            self->showCaptureMessage(QStringLiteral("captureCancelled"));
+            return;
+        }
+        if (!self->m_services.pipeline) {
+            self->showCaptureMessage(QStringLiteral("captureFailed"));
+            return;
+        }
+        self->m_services.pipeline->captureImage(image, snapshot, self->outcomeHandler());
+    });
+}
+
+void AppDelegate::saveToKestrum(const QString& text)
+{
+    const std::optional<QString> accepted = ServiceRequest::acceptText(text);
+    const std::optional<SourceApplicationSnapshot> source =
+        accepted && m_services.workspace ? m_services.workspace->captureSourceApplication() : std::nullopt;
+    if (!accepted || !source || !m_services.pipeline) {
+        showCaptureMessage(QStringLiteral("captureNoSelection"));
+        return;
+    }
+    m_services.pipeline->captureText(*accepted, *source, outcomeHandler());
+}
+
+void AppDelegate::saveImageToKestrum(const QByteArray& imageData)
+{
+    const QImage image = ServiceRequest::decodeImage(imageData);
+    const std::optional<SourceApplicationSnapshot> source =
+        !image.isNull() && m_services.workspace ? m_services.workspace->captureSourceApplication() : std::nullopt;
+    if (image.isNull() || !source || !m_services.pipeline) {
+        showCaptureMessage(QStringLiteral("captureFailed"));
+        return;
+    }
+    m_services.pipeline->captureImage(image, *source, outcomeHandler());
+}
+
+// --- Messages -------------------------------------------------------------
+
+void AppDelegate::presentCaptureOutcome(const CapturePipelineOutcome& outcome)
+{
+    showCaptureMessage(CaptureMessages::outcomeMessageKey(outcome));
+}
+
+void AppDelegate::showCaptureMessage(const QString& key)
+{
+    presentToast(CaptureMessages::messageToast(key, currentAppLanguage()));
+}
+
+void AppDelegate::showHotkeyChangeToast(HotkeyAction action, const HotkeyChangeResult& result)
+{
+    if (const std::optional<ToastMessage> toast = CaptureMessages::hotkeyChangeToast(action, result, currentAppLanguage()))
+        presentToast(*toast);
+}
+
+void AppDelegate::presentToast(const ToastMessage& message)
+{
+    m_toasts->presentToast(message);
+}
+
+// --- Capture access -------------------------------------------------------
+
+void AppDelegate::showAccessibilitySettingsAlert()
+{
+    // An installed build runs from the system's binary folders, a development
+    // build from its build tree.
+    const QString dir = QCoreApplication::applicationDirPath();
+    const bool installed = dir.startsWith(QLatin1String("/usr/")) || dir.startsWith(QLatin1String("/opt/"));
+    const AccessibilityAlert::Choice choice = m_services.runAccessibilityAlert
+                                                  ? m_services.runAccessibilityAlert(installed)
+                                                  : AccessibilityAlert::run(installed);
+    switch (choice) {
+    case AccessibilityAlert::Choice::openSettings:
+        // Linux has no permission page to open: watch for access instead.
+        startAccessibilityPolling();
+        break;
+    case AccessibilityAlert::Choice::checkAgain:
+        showCaptureMessage(m_services.captureAccessAvailable && m_services.captureAccessAvailable()
+                               ? QStringLiteral("accessibilityGranted")
+                               : QStringLiteral("accessibilityStillDisabled"));
+        break;
+    case AccessibilityAlert::Choice::cancel:
+        break;
+    }
+}
+
+void AppDelegate::startAccessibilityPolling()
+{
+    m_accessibilityPoll->start();
+}
+
+bool AppDelegate::accessibilityPolling() const
+{
+    return m_accessibilityPoll->isRunning();
+}
+
+// --- Windows --------------------------------------------------------------
+
+void AppDelegate::toggleHUD()
+{
+    if (m_services.windows)
+        m_services.windows->toggleLibrary();
+}
+
+void AppDelegate::showLibrary()
+{
+    if (m_services.windows)
+        m_services.windows->showLibrary();
+}
+
+void AppDelegate::showSettings()
+{
+    if (m_services.windows)
+        m_services.windows->showSettings();
+}
+
+void AppDelegate::showStatistics()
+{
+    if (m_services.windows)
+        m_services.windows->showStatistics();
+}
+
+void AppDelegate::showBackupManagement()
+{
+    if (m_services.windows)
+        m_services.windows->showBackupManagement();
+}
+
+void AppDelegate::showAbout()
+{
+    if (m_services.windows)
+        m_services.windows->showAbout();
+}
+
+void AppDelegate::showAllTags()
+{
+    if (m_services.windows)
+        m_services.windows->showAllTags();
+}
+
+} // namespace kestrum

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "core/hotkeys/HotkeyAction.h"
+#include "core/hotkeys/HotkeyChangeResult.h"
+#include "core/shell/CapturePipeline.h"
+#include "core/shell/ToastMessage.h"
+#include "ui/shell/AccessibilityAlert.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+namespace kestrum {
+
+class AccessibilityPoll;
+class AppModelContainer;
+class CaptureToastPresenter;
+class HotkeyManager;
+class KestrumSessionService;
+class ModelContext;
+class SelectedTextCapture;
+class StatusTrayItem;
+class UserDefaults;
+class WindowActions;
+class WorkspaceMonitor;
+enum class StatusMenuCommand;
+
+// The application's shell: the launch sequence, the tray menu, the capture
+// commands of the hot keys and the session service, and every toast. The
+// backends are chosen by the caller and handed in. Main thread only.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        UserDefaults* defaults = nullptr;
+        AppModelContainer* container = nullptr;
+        // Null where the display has no global hot keys.
+        HotkeyManager* hotkeys = nullptr;
+        WorkspaceMonitor* workspace = nullptr;
+        SelectedTextCapture* selectedText = nullptr;
+        CapturePipeline* pipeline = nullptr;
+        RegionCapture* regionCapture = nullptr;
+        WindowActions* windows = nullptr;
+        // Whether selected text can be read and copied on this display.
+        std::function<bool()> captureAccessAvailable;
+        // The permission explanation; replaceable so tests need no modal loop.
+        std::function<AccessibilityAlert::Choice(bool installedBuild)> runAccessibilityAlert;
+    };
+
+    explicit AppDelegate(Services services, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // The running delegate, or null.
+    static AppDelegate* shared();
+
+    void applicationDidFinishLaunching();
+    // Runs the start-up migrations and the orphan-tag clean-up on the store.
+    void setupModelContext();
+
+    // Tray and menu.
+    void setupMenuBar();
+    void buildMenu();
+    void rebuildMenuObserver(const QStringList& changedKeys);
+    void quit();
+    StatusTrayItem* statusItem() const { return m_statusItem.get(); }
+
+    // Hot keys and captures.
+    void setupHotkeys();
+    void handleClipboardCapture();
+    void handleQuickGrab();
+    void handleScreenshotOnlyCapture();
+    void saveToKestrum(const QString& text);
+    void saveImageToKestrum(const QByteArray& imageData);
+
+    // Messages.
+    void presentCaptureOutcome(const CapturePipelineOutcome& outcome);
+    void showCaptureMessage(const QString& key);
+    void showHotkeyChangeToast(HotkeyAction action, const HotkeyChangeResult& result);
+    void presentToast(const ToastMessage& message);
+    CaptureToastPresenter& toasts() { return *m_toasts; }
+
+    // Capture access.
+    void showAccessibilitySettingsAlert();
+    void startAccessibilityPolling();
+    bool accessibilityPolling() const;
+
+    // Windows.
+    void toggleHUD();
+    void showLibrary();
+    void showSettings();
+    void showStatistics();
+    void showBackupManagement();
+    void showAbout();
+    void showAllTags();
+
+    // Routes the session service's requests to the capture commands and the library.
+    void attachSessionService(KestrumSessionService& service);
+
+    // How long the capture waits after finding access missing before it
+    // checks again.
+    static constexpr int accessRecheckMs = 1500;
+
+private:
+    using TextCompletion = std::function<void(const QString&, const SourceApplicationSnapshot&)>;
+    void captureSelectedText(TextCompletion completion);
+    void handleAccessMissing();
+    void runMenuCommand(StatusMenuCommand command);
+    CapturePipeline::Completion outcomeHandler();
+
+    Services m_services;
+    std::unique_ptr<StatusTrayItem> m_statusItem;
+    std::unique_ptr<CaptureToastPresenter> m_toasts;
+    std::unique_ptr<AccessibilityPoll> m_accessibilityPoll;
+};
+
+} // namespace kestrum

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/shell/ToastMessage.h"
+
+#include <QWidget>
+
+class QLabel;
+
+namespace kestrum {
+
+// The toast: a frameless dark rounded panel with a symbol and one message
+// (plain text, at most three lines). It never takes the keyboard focus, so
+// the application the user works in keeps its focus and selection.
+class CaptureToastPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit CaptureToastPanel(const ToastMessage& message, QWidget* parent = nullptr);
+
+    QString messageText() const;
+    const ToastMessage& message() const { return m_message; }
+
+    // The height of `text` set in the toast's font, 312 wide.
+    static int measureTextHeight(const QString& text);
+    static QColor tintColor(ToastTint tint);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ToastMessage m_message;
+    QLabel* m_text = nullptr;
+};
+
+} // namespace kestrum

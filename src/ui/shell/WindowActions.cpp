@@ -1,0 +1,7 @@
+#include "ui/shell/WindowActions.h"
+
+namespace kestrum {
+
+WindowActions::~WindowActions() = default;
+
+} // namespace kestrum

@@ -1,0 +1,312 @@
+#include "ShellFakes.h"
+
+#include "core/hotkeys/HotkeyKeyTable.h"
+#include "core/hotkeys/HotkeyManager.h"
+#include "core/l10n/L10n.h"
+#include "core/settings/UserDefaults.h"
+#include "core/shell/SelectedTextCapture.h"
+#include "core/workspace/WorkspaceMonitor.h"
+#include "platform/fake/FakeFrontmostApplicationProvider.h"
+#include "platform/fake/FakeGlobalHotkeyBackend.h"
+#include "platform/fake/FakeSelectionReader.h"
+#include "platform/fake/FakeSyntheticCopy.h"
+#include "ui/shell/AppDelegate.h"
+#include "ui/shell/CaptureToastPanel.h"
+#include "ui/shell/CaptureToastPresenter.h"
+#include "ui/shell/StatusTrayItem.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPointer>
+#include <QApplication>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kestrum;
+using namespace kestrum::test;
+
+namespace {
+
+constexpr quint64 kWindow = 0x3c00011;
+
+class AppDelegateTest : public ::testing::Test {
+protected:
+    // The application observes the one shared instance; so does this test.
+    UserDefaults& defaults = UserDefaults::shared();
+    FakeGlobalHotkeyBackend hotkeyBackend;
+    std::unique_ptr<HotkeyManager> hotkeyManager;
+    FakeFrontmostApplicationProvider provider;
+    WorkspaceMonitor workspace{provider};
+    FakeSelectionReader selections;
+    FakeSyntheticCopy copy;
+    SelectedTextCapture selectedText{workspace, selections, copy};
+    RecordingCapturePipeline pipeline;
+    ScriptedRegionCapture region;
+    RecordingWindowActions windows;
+    bool accessAvailable = true;
+    QList<bool> alertsShown;
+    AccessibilityAlert::Choice alertChoice = AccessibilityAlert::Choice::cancel;
+    std::unique_ptr<AppDelegate> delegate;
+    QStringList toasts;
+
+    void SetUp() override
+    {
+        clearDefaults();
+        hotkeyManager = std::make_unique<HotkeyManager>(defaults, &hotkeyBackend);
+        FrontmostApplication front;
+        front.window = {kWindow, 4321, true};
+        front.name = QStringLiteral("Text Editor");
+        front.bundleIdentifier = QStringLiteral("org.example.Editor");
+        provider.setFrontmost(front);
+
+        AppDelegate::Services services;
+        services.defaults = &defaults;
+        services.hotkeys = hotkeyManager.get();
+        services.workspace = &workspace;
+        services.selectedText = &selectedText;
+        services.pipeline = &pipeline;
+        services.regionCapture = &region;
+        services.windows = &windows;
+        services.captureAccessAvailable = [this] { return accessAvailable; };
+        services.runAccessibilityAlert = [this](bool installed) {
+            alertsShown.append(installed);
+            return alertChoice;
+        };
+        delegate = std::make_unique<AppDelegate>(std::move(services));
+        QObject::connect(&delegate->toasts(), &CaptureToastPresenter::toastShown,
+                         [this](const QString& text) { toasts.append(text); });
+        delegate->applicationDidFinishLaunching();
+    }
+    void TearDown() override
+    {
+        delegate.reset();
+        hotkeyManager.reset();
+        clearDefaults();
+    }
+    void clearDefaults()
+    {
+        defaults.remove(QStringLiteral("appLanguage"));
+        defaults.remove(QStringLiteral("sidebarTagsExpanded"));
+        for (HotkeyAction action : allHotkeyActions())
+            defaults.remove(userDefaultsKey(action));
+    }
+    void press(HotkeyAction action)
+    {
+        const HotkeySpec spec = hotkeyManager->spec(action);
+        ASSERT_TRUE(hotkeyBackend.press(*HotkeyKeyTable::keysymForKeyCode(spec.keyCode),
+                                        HotkeyKeyTable::platformModifiers(spec.modifiers)));
+    }
+
+    QString text(const char* key) const { return L10n::text(QString::fromLatin1(key), currentAppLanguage()); }
+    QStringList menuTitles() const
+    {
+        QStringList titles;
+        for (QAction* action : delegate->statusItem()->menu()->actions())
+            titles.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        return titles;
+    }
+};
+
+} // namespace
+
+TEST_F(AppDelegateTest, LaunchRegistersTheSixHotKeysAndSetsShared)
+{
+    EXPECT_EQ(AppDelegate::shared(), delegate.get());
+    for (HotkeyAction action : allHotkeyActions())
+        EXPECT_TRUE(hotkeyManager->isRegistered(action)) << caseName(action).toStdString();
+    EXPECT_EQ(menuTitles().size(), 9);
+}
+
+TEST_F(AppDelegateTest, SelectedTextIsCapturedWithItsSourceAndSavedToastShown)
+{
+    selections.setPrimary(kWindow, {SelectionContent::Kind::Text, QStringLiteral("  a prompt to keep  ")});
+    delegate->handleClipboardCapture();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts.isEmpty(); }, 3000));
+    ASSERT_EQ(pipeline.calls.size(), 1);
+    EXPECT_EQ(pipeline.calls[0].kind, QStringLiteral("text"));
+    EXPECT_EQ(pipeline.calls[0].text, QStringLiteral("a prompt to keep"));
+    EXPECT_EQ(pipeline.calls[0].source.name, QStringLiteral("Text Editor"));
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("Prompt saved.")});
+    ASSERT_NE(delegate->toasts().currentPanel(), nullptr);
+    EXPECT_EQ(delegate->toasts().currentPanel()->messageText(), QStringLiteral("Prompt saved."));
+}
+
+TEST_F(AppDelegateTest, SavedToastSpeaksRussianWhenChosen)
+{
+    UserDefaults::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("ru"));
+    selections.setPrimary(kWindow, {SelectionContent::Kind::Text, QStringLiteral("текст")});
+    delegate->handleClipboardCapture();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts.isEmpty(); }, 3000));
+    EXPECT_EQ(toasts.last(), QStringLiteral("Промпт сохранён."));
+}
+
+TEST_F(AppDelegateTest, DuplicateOutcomeShowsTheDuplicateToast)
+{
+    pipeline.nextOutcome = CapturePipelineOutcome::duplicate();
+    selections.setPrimary(kWindow, {SelectionContent::Kind::Text, QStringLiteral("again")});
+    delegate->handleClipboardCapture();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts.isEmpty(); }, 3000));
+    EXPECT_EQ(toasts.last(), text("captureDuplicate"));
+}
+
+TEST_F(AppDelegateTest, NoFrontmostApplicationShowsSourceUnavailable)
+{
+    provider.setFrontmost(std::nullopt);
+    delegate->handleClipboardCapture();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts.isEmpty(); }, 3000));
+    EXPECT_EQ(toasts.last(), text("captureSourceUnavailable"));
+    EXPECT_TRUE(pipeline.calls.isEmpty());
+
+    toasts.clear();
+    delegate->handleScreenshotOnlyCapture();
+    EXPECT_EQ(toasts, QStringList{text("captureSourceUnavailable")});
+    EXPECT_EQ(region.starts, 0);
+}
+
+TEST_F(AppDelegateTest, NothingSelectedShowsNoSelectionAfterThePolling)
+{
+    delegate->handleClipboardCapture();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts.isEmpty(); }, 5000));
+    EXPECT_EQ(toasts.last(), text("captureNoSelection"));
+    EXPECT_TRUE(pipeline.calls.isEmpty());
+}
+
+TEST_F(AppDelegateTest, MissingAccessOpensTheAlertAndCheckAgainReportsStillDisabled)
+{
+    accessAvailable = false;
+    copy.setAvailable(false);
+    alertChoice = AccessibilityAlert::Choice::checkAgain;
+    delegate->handleClipboardCapture();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !alertsShown.isEmpty(); }, 4000));
+    EXPECT_EQ(alertsShown.size(), 1);
+    EXPECT_FALSE(alertsShown[0]); // a build-tree binary gets the development message
+    ASSERT_FALSE(toasts.isEmpty());
+    EXPECT_EQ(toasts.last(), text("accessibilityStillDisabled"));
+    EXPECT_FALSE(delegate->accessibilityPolling());
+    EXPECT_TRUE(pipeline.calls.isEmpty());
+}
+
+TEST_F(AppDelegateTest, OpenSettingsChoiceWatchesUntilAccessArrives)
+{
+    accessAvailable = false;
+    alertChoice = AccessibilityAlert::Choice::openSettings;
+    delegate->showAccessibilitySettingsAlert();
+    EXPECT_TRUE(delegate->accessibilityPolling());
+    EXPECT_TRUE(toasts.isEmpty());
+    accessAvailable = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts.isEmpty(); }, 3000));
+    EXPECT_EQ(toasts, QStringList{text("accessibilityGranted")});
+    EXPECT_FALSE(delegate->accessibilityPolling());
+}
+
+TEST_F(AppDelegateTest, ScreenshotCommandCancelledOrSaved)
+{
+    delegate->handleScreenshotOnlyCapture();
+    EXPECT_EQ(toasts.last(), text("captureCancelled"));
+    EXPECT_TRUE(pipeline.calls.isEmpty());
+
+    region.result = QImage(20, 20, QImage::Format_RGB32);
+    region.result.fill(Qt::green);
+    pipeline.nextOutcome = CapturePipelineOutcome::saved(PromptCaptureType::screenshot);
+    delegate->handleScreenshotOnlyCapture();
+    ASSERT_EQ(pipeline.calls.size(), 1);
+    EXPECT_EQ(pipeline.calls[0].kind, QStringLiteral("image"));
+    EXPECT_EQ(pipeline.calls[0].source.name, QStringLiteral("Text Editor"));
+    EXPECT_EQ(toasts.last(), text("screenshotSaved"));
+}
+
+TEST_F(AppDelegateTest, QuickGrabHandsTextToTheScreenshotCapture)
+{
+    selections.setPrimary(kWindow, {SelectionContent::Kind::Text, QStringLiteral(" with a picture ")});
+    delegate->handleQuickGrab();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pipeline.calls.isEmpty(); }, 3000));
+    EXPECT_EQ(pipeline.calls[0].kind, QStringLiteral("textWithScreenshot"));
+    EXPECT_EQ(pipeline.calls[0].text, QStringLiteral("with a picture"));
+}
+
+TEST_F(AppDelegateTest, HotKeysDispatchToTheirCommands)
+{
+    press(HotkeyAction::hudToggle);
+    press(HotkeyAction::hudDismiss);
+    press(HotkeyAction::openSettings);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windows.calls.size() == 3; }, 3000));
+    EXPECT_EQ(windows.calls,
+              (QStringList{QStringLiteral("toggleLibrary"), QStringLiteral("hideLibrary"), QStringLiteral("settings")}));
+}
+
+TEST_F(AppDelegateTest, MenuRebuildsOnLanguageAndHotkeyChangesOnly)
+{
+    const QStringList english = menuTitles();
+    EXPECT_TRUE(english[0].startsWith(L10n::text(QStringLiteral("settingsMenuTitle"), AppLanguage::en)));
+
+    defaults.setValue(QStringLiteral("sidebarTagsExpanded"), false);
+    EXPECT_EQ(menuTitles(), english);
+    QAction* before = delegate->statusItem()->menu()->actions().first();
+
+    defaults.setValue(QStringLiteral("appLanguage"), QStringLiteral("ru"));
+    const QStringList russian = menuTitles();
+    EXPECT_NE(delegate->statusItem()->menu()->actions().first(), before);
+    EXPECT_EQ(russian[8], L10n::text(QStringLiteral("quit"), AppLanguage::ru) + QStringLiteral("\tCtrl+Q"));
+
+    const HotkeySpec settings{35, hotkeymodifierbits::control | hotkeymodifierbits::option, QStringLiteral("P")};
+    ASSERT_EQ(hotkeyManager->setHotkey(settings, HotkeyAction::openSettings).kind, HotkeyChangeResult::Kind::saved);
+    EXPECT_TRUE(menuTitles()[0].endsWith(QStringLiteral("\tCtrl+Alt+P")));
+}
+
+TEST_F(AppDelegateTest, MenuCommandsReachTheWindows)
+{
+    const QList<QAction*> actions = delegate->statusItem()->menu()->actions();
+    actions[0]->trigger();
+    actions[2]->trigger();
+    actions[4]->trigger();
+    actions[5]->trigger();
+    actions[6]->trigger();
+    EXPECT_EQ(windows.calls, (QStringList{QStringLiteral("settings"), QStringLiteral("toggleLibrary"),
+                                          QStringLiteral("statistics"), QStringLiteral("backups"),
+                                          QStringLiteral("about")}));
+}
+
+TEST_F(AppDelegateTest, HotkeyChangeShowsItsToast)
+{
+    const HotkeySpec settings{35, hotkeymodifierbits::control | hotkeymodifierbits::option, QStringLiteral("P")};
+    delegate->showHotkeyChangeToast(HotkeyAction::openSettings, HotkeyChangeResult::saved(settings));
+    EXPECT_EQ(toasts.last(), QStringLiteral("Hotkey saved: Ctrl+Alt+P"));
+    delegate->showHotkeyChangeToast(HotkeyAction::openSettings, HotkeyChangeResult::cancelled());
+    EXPECT_EQ(toasts.size(), 1);
+}
+
+TEST_F(AppDelegateTest, NewToastReplacesTheOldOneAtOnce)
+{
+    delegate->showCaptureMessage(QStringLiteral("promptSaved"));
+    QPointer<CaptureToastPanel> first = delegate->toasts().currentPanel();
+    ASSERT_TRUE(first);
+    delegate->showCaptureMessage(QStringLiteral("captureFailed"));
+    CaptureToastPanel* second = delegate->toasts().currentPanel();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first.data());
+    EXPECT_TRUE(!first || !first->isVisible());
+    EXPECT_EQ(second->messageText(), text("captureFailed"));
+    EXPECT_EQ(second->height(), 56);
+    EXPECT_EQ(second->width(), 390);
+    EXPECT_EQ(QApplication::activeWindow(), nullptr);
+    // It goes away by itself after its display time and fade-out.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->toasts().currentPanel() == nullptr; }, 5000));
+}
+
+TEST_F(AppDelegateTest, ToastShowsTextLiterally)
+{
+    delegate->presentToast({QStringLiteral("<b>bold</b> & more"), QStringLiteral("checkmark.circle.fill"), ToastTint::green});
+    ASSERT_NE(delegate->toasts().currentPanel(), nullptr);
+    int textLabels = 0;
+    for (QLabel* l : delegate->toasts().currentPanel()->findChildren<QLabel*>()) {
+        if (l->text().isEmpty())
+            continue;
+        ++textLabels;
+        EXPECT_EQ(l->textFormat(), Qt::PlainText);
+    }
+    EXPECT_EQ(textLabels, 1);
+    EXPECT_EQ(delegate->toasts().currentPanel()->messageText(), QStringLiteral("<b>bold</b> & more"));
+}

@@ -1,0 +1,171 @@
+#include "PrivateSessionBus.h"
+#include "ShellFakes.h"
+
+#include "core/l10n/L10n.h"
+#include "core/settings/UserDefaults.h"
+#include "core/shell/SelectedTextCapture.h"
+#include "core/shell/ServiceRequest.h"
+#include "core/workspace/WorkspaceMonitor.h"
+#include "platform/fake/FakeFrontmostApplicationProvider.h"
+#include "platform/fake/FakeSelectionReader.h"
+#include "platform/fake/FakeSyntheticCopy.h"
+#include "ui/shell/AppDelegate.h"
+#include "ui/shell/CaptureToastPresenter.h"
+#include "ui/shell/KestrumSessionService.h"
+
+#include <QBuffer>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kestrum;
+using namespace kestrum::test;
+
+namespace {
+
+class SessionServiceTest : public ::testing::Test {
+protected:
+    PrivateSessionBus bus;
+    FakeFrontmostApplicationProvider provider;
+    WorkspaceMonitor workspace{provider};
+    FakeSelectionReader selections;
+    FakeSyntheticCopy copy;
+    SelectedTextCapture selectedText{workspace, selections, copy};
+    RecordingCapturePipeline pipeline;
+    RecordingWindowActions windows;
+    std::unique_ptr<AppDelegate> delegate;
+    KestrumSessionService service;
+    QStringList toasts;
+    QStringList names;
+
+    void TearDown() override
+    {
+        for (const QString& name : names)
+            QDBusConnection::disconnectFromBus(name);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+        UserDefaults::shared().remove(QStringLiteral("appLanguage"));
+        FrontmostApplication front;
+        front.window = {0x2200003, 777, true};
+        front.name = QStringLiteral("Notes");
+        provider.setFrontmost(front);
+
+        AppDelegate::Services services;
+        services.workspace = &workspace;
+        services.selectedText = &selectedText;
+        services.pipeline = &pipeline;
+        services.windows = &windows;
+        services.captureAccessAvailable = [] { return true; };
+        delegate = std::make_unique<AppDelegate>(std::move(services));
+        QObject::connect(&delegate->toasts(), &CaptureToastPresenter::toastShown,
+                         [this](const QString& text) { toasts.append(text); });
+        delegate->attachSessionService(service);
+        ASSERT_EQ(service.registerOn(connect(QStringLiteral("app"))), KestrumSessionService::Registration::registered);
+    }
+
+    QDBusConnection connect(const QString& name)
+    {
+        // Names are process-wide: never reuse one that points at an earlier test's bus.
+        static int serial = 0;
+        const QString unique = name + QString::number(++serial);
+        names.append(unique);
+        return QDBusConnection::connectToBus(bus.address(), unique);
+    }
+
+    // Calls a method from another connection and waits for its reply while the
+    // service (on this thread) answers.
+    QDBusMessage call(const QString& method, const QVariantList& args)
+    {
+        QDBusConnection client = connect(QStringLiteral("client"));
+        QDBusMessage message = QDBusMessage::createMethodCall(KestrumSessionService::serviceName,
+                                                              KestrumSessionService::objectPath,
+                                                              KestrumSessionService::interfaceName, method);
+        message.setArguments(args);
+        QDBusPendingCall pending = client.asyncCall(message, 5000);
+        if (!QTest::qWaitFor([&] { return pending.isFinished(); }, 6000))
+            return QDBusMessage::createError(QStringLiteral("org.kestrum.Test.Timeout"), QStringLiteral("no reply"));
+        return pending.reply();
+    }
+
+    QString text(const char* key) const { return L10n::text(QString::fromLatin1(key), AppLanguage::en); }
+};
+
+} // namespace
+
+TEST_F(SessionServiceTest, SaveTextHandsTheTrimmedTextToTheCapture)
+{
+    const QDBusMessage reply = call(QStringLiteral("SaveText"), {QStringLiteral("  from another program \n")});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    ASSERT_EQ(pipeline.calls.size(), 1);
+    EXPECT_EQ(pipeline.calls[0].kind, QStringLiteral("text"));
+    EXPECT_EQ(pipeline.calls[0].text, QStringLiteral("from another program"));
+    EXPECT_EQ(pipeline.calls[0].source.name, QStringLiteral("Notes"));
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("Prompt saved.")});
+}
+
+TEST_F(SessionServiceTest, EmptyOrOversizedTextIsRefusedWithTheNoSelectionToast)
+{
+    for (const QString& refused : {QStringLiteral("\n\n"), QString(ServiceRequest::maxTextLength + 10, QLatin1Char('x'))}) {
+        toasts.clear();
+        const QDBusMessage reply = call(QStringLiteral("SaveText"), {refused});
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        EXPECT_EQ(toasts, QStringList{text("captureNoSelection")});
+    }
+    EXPECT_TRUE(pipeline.calls.isEmpty());
+}
+
+TEST_F(SessionServiceTest, SaveImageWithGarbageBytesFails)
+{
+    const QDBusMessage reply = call(QStringLiteral("SaveImage"), {QByteArray("\x89PNG but not really", 19)});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    EXPECT_EQ(toasts, QStringList{text("captureFailed")});
+    EXPECT_TRUE(pipeline.calls.isEmpty());
+}
+
+TEST_F(SessionServiceTest, SaveImageWithAPngSavesAScreenshot)
+{
+    QImage image(32, 24, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    pipeline.nextOutcome = CapturePipelineOutcome::saved(PromptCaptureType::screenshot);
+    const QDBusMessage reply = call(QStringLiteral("SaveImage"), {bytes});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    ASSERT_EQ(pipeline.calls.size(), 1);
+    EXPECT_EQ(pipeline.calls[0].kind, QStringLiteral("image"));
+    EXPECT_EQ(pipeline.calls[0].image.size(), QSize(32, 24));
+    EXPECT_EQ(toasts, QStringList{text("screenshotSaved")});
+}
+
+TEST_F(SessionServiceTest, NoPathTakingMethodIsExported)
+{
+    QDBusConnection client = connect(QStringLiteral("introspect"));
+    QDBusMessage message = QDBusMessage::createMethodCall(KestrumSessionService::serviceName,
+                                                          KestrumSessionService::objectPath,
+                                                          QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                                                          QStringLiteral("Introspect"));
+    QDBusPendingCall pending = client.asyncCall(message, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pending.isFinished(); }, 6000));
+    const QString xml = pending.reply().arguments().value(0).toString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("name=\"SaveText\"")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("name=\"SaveImage\"")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("name=\"ShowLibrary\"")));
+    EXPECT_FALSE(xml.contains(QStringLiteral("type=\"o\"")));
+}
+
+TEST_F(SessionServiceTest, SecondInstanceFindsTheFirstAndAsksItToShowTheLibrary)
+{
+    KestrumSessionService second;
+    QDBusConnection secondBus = connect(QStringLiteral("second"));
+    ASSERT_EQ(second.registerOn(secondBus), KestrumSessionService::Registration::alreadyRunning);
+    EXPECT_TRUE(KestrumSessionService::askRunningInstanceToShowLibrary(secondBus));
+    EXPECT_EQ(windows.calls, QStringList{QStringLiteral("showLibrary")});
+}
