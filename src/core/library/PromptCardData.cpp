@@ -1,8 +1,23 @@
 #include "PromptCardData.h"
 
+#include "core/l10n/TagColorManager.h"
 #include "core/store/PromptItem.h"
+#include "core/tags/TagDisplayNames.h"
 
 namespace kestrum {
+
+PromptCardData PromptCardData::fromPrompt(const PromptItem& prompt, AppLanguage language)
+{
+    const QString code = rawValue(language);
+    // Only what the colour lookup reads travels with the card.
+    PromptItem tagsOnly;
+    tagsOnly.id = prompt.id;
+    tagsOnly.tagsStorage = prompt.tagsStorage;
+    tagsOnly.tagsRelation = prompt.tagsRelation;
+    return fromPrompt(prompt, TagDisplayNames::tags(prompt, code), [tagsOnly, code](const QString& tag) {
+        return TagDisplayNames::tagColorHex(tagsOnly, tag, code, TagColorManager::storage());
+    });
+}
 
 PromptCardData PromptCardData::fromPrompt(const PromptItem& prompt, const QStringList& shownTags,
                                           TagColorHex tagColorHex)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/settings/AppLanguage.h"
 #include "core/store/PromptCaptureType.h"
 
 #include <QDateTime>
@@ -37,8 +38,10 @@ struct PromptCardData {
     std::optional<QString> textFilePath;
     std::optional<QString> imageFilePath;
 
-    // The record's fields; the tags and their colours come from the caller,
-    // who knows how tags are shown in the interface language.
+    // The record's fields, its tags as shown in `language` and their
+    // colours (the user's colour for a tag, else its record's), read when drawn.
+    static PromptCardData fromPrompt(const PromptItem& prompt, AppLanguage language);
+    // The same with tag names and colours the caller already has.
     static PromptCardData fromPrompt(const PromptItem& prompt, const QStringList& shownTags,
                                      TagColorHex tagColorHex);
 };
