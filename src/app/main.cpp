@@ -1,4 +1,14 @@
+#include "core/capture/PromptCaptureService.h"
+#include "core/capture/ScreenshotAnnotationEnrichment.h"
+#include "core/capture/ScreenshotAnnotationService.h"
+#include "core/capture/VisionImageAnalysisService.h"
 #include "core/hotkeys/HotkeyManager.h"
+#include "core/migrations/DataMigrationService.h"
+#include "core/store/FileStorageManager.h"
+#include "core/tags/TagDisplayNames.h"
+#include "platform/UnavailableImageClassifier.h"
+#include "platform/opencv/OpenCvPersonDetector.h"
+#include "platform/tesseract/TesseractTextRecognizer.h"
 #include "core/l10n/CategoryIconManager.h"
 #include "core/l10n/L10n.h"
 #include "core/language/AILanguageSupportService.h"
@@ -23,7 +33,14 @@
 #include "platform/x11/X11SyntheticCopy.h"
 #include "ui/shell/AppDelegate.h"
 #include "ui/shell/KestrumSessionService.h"
-#include "ui/shell/PlaceholderWindowActions.h"
+#include "ui/capture/CaptureOverlayWindow.h"
+#include "ui/capture/ScreenCaptureService.h"
+#include "ui/shell/OverlayRegionCapture.h"
+#include "ui/shell/PromptCapturePipeline.h"
+#include "ui/shell/ShellWindowActionsAdapter.h"
+#include "ui/windows/HUDWindowManager.h"
+#include "ui/windows/ShellWindowActions.h"
+#include "ui/windows/WindowOrdering.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -105,7 +122,31 @@ int main(int argc, char** argv)
     X11SyntheticCopy syntheticCopy;
     SelectedTextCapture selectedText(workspace, selections, syntheticCopy);
 
-    PlaceholderWindowActions windows;
+    // Capture: text recognition, person count, no image classifier (none ships).
+    auto vision = std::make_shared<const VisionImageAnalysisService>(
+        std::make_shared<const TesseractTextRecognizer>(), std::make_shared<const UnavailableImageClassifier>(),
+        std::make_shared<const OpenCvPersonDetector>());
+    ScreenshotAnnotationService annotations(
+        [](const QString& text) { return SmartTagEngine::shared().detectLanguage(text); },
+        [](const PromptItem& prompt) { return TagDisplayNames::tags(prompt); });
+    ScreenshotAnnotationEnrichment enrichment(annotations, translation);
+    PromptCaptureService captures(PromptCaptureService::Dependencies{
+        FileStorageManager::shared(), categorizer, SmartTagEngine::shared(), vision, annotations, &enrichment,
+        [](auto done) { ScreenCaptureService::shared().startCapture(std::move(done)); }, {}});
+    captures.setModelContext(&container->mainContext());
+    PromptCapturePipeline pipeline(captures);
+    OverlayRegionCapture regionCapture;
+
+    // Windows; the library's first showing starts the background enrichment.
+    ShellWindowActions windowHost(&hotkeys);
+    windowHost.setModelContext(&container->mainContext());
+    WindowOrdering::installObservers();
+    QObject::connect(&windowHost.library(), &HUDWindowManager::firstShown, &app, [container, &enrichment] {
+        DataMigrationService::shared().enrichTagTranslationsWithAI(*container, [container, &enrichment] {
+            enrichment.backfillAnnotations(container->mainContext());
+        });
+    });
+    ShellWindowActionsAdapter windows(windowHost);
 
     AppDelegate::Services services;
     services.defaults = &defaults;
@@ -113,8 +154,8 @@ int main(int argc, char** argv)
     services.hotkeys = &hotkeys;
     services.workspace = &workspace;
     services.selectedText = &selectedText;
-    services.pipeline = nullptr;      // the capture pipeline is wired here once it exists
-    services.regionCapture = nullptr; // likewise the region overlay
+    services.pipeline = &pipeline;
+    services.regionCapture = &regionCapture;
     services.windows = &windows;
     services.captureAccessAvailable = [x11, &syntheticCopy] { return x11 && syntheticCopy.isAvailable(); };
     AppDelegate delegate(std::move(services));
