@@ -45,8 +45,14 @@ QColor CardTagRow::chipColor(const QString& hex)
 
 void CardTagRow::setTags(const CardTagOrder& order, ColorOf colorOf)
 {
+    const bool sameTags = order.names == m_order.names && order.firstIsActive == m_order.firstIsActive;
     m_order = order;
     m_colorOf = std::move(colorOf);
+    if (sameTags && (!m_chips.isEmpty() || m_order.names.isEmpty())) {
+        // A new snapshot of the same tags: keep the chips, read the colours again.
+        refreshColors();
+        return;
+    }
     m_shown.clear();
     rebuild();
 }

@@ -27,7 +27,7 @@ LibraryTitlebarManager::~LibraryTitlebarManager() = default;
 
 QMainWindow* LibraryTitlebarManager::window() const
 {
-    return m_window.data();
+    return m_window ? m_mainWindow : nullptr;
 }
 
 void LibraryTitlebarManager::attach(QWidget* toggle, QMainWindow* window, bool collapsed)
@@ -37,6 +37,7 @@ void LibraryTitlebarManager::attach(QWidget* toggle, QMainWindow* window, bool c
     if (m_window == window && m_toggleHost)
         return;
     m_window = window;
+    m_mainWindow = window;
     m_pendingToggle = toggle;
     m_geometry.resetCollapsed(collapsed);
     registerObservers(window);
@@ -74,7 +75,7 @@ LibraryTitlebarArea* LibraryTitlebarManager::ensureArea()
     if (!m_area) {
         m_area = new LibraryTitlebarArea;
         m_area->setObjectName(QStringLiteral("libraryTitlebarArea"));
-        m_window->setMenuWidget(m_area);
+        m_mainWindow->setMenuWidget(m_area);
     }
     return m_area;
 }
@@ -83,7 +84,7 @@ void LibraryTitlebarManager::mountSpacerA()
 {
     if (m_spacer)
         return;
-    const qreal h = titlebarZoneHeight(m_window);
+    const qreal h = titlebarZoneHeight(window());
     m_spacer = new QWidget;
     m_spacer->setObjectName(QStringLiteral("titlebarSpacer"));
     m_spacerIndex = ensureArea()->addLeading(m_spacer, QSizeF(TitlebarGeometry::initialSpacerWidth, h));
@@ -93,7 +94,7 @@ void LibraryTitlebarManager::mountToggle()
 {
     if (!m_pendingToggle || m_toggleHost)
         return;
-    const qreal h = titlebarZoneHeight(m_window);
+    const qreal h = titlebarZoneHeight(window());
     m_toggleHost = new QWidget;
     m_toggleHost->setObjectName(QStringLiteral("titlebarToggle"));
     auto* column = new QVBoxLayout(m_toggleHost);

@@ -97,7 +97,10 @@ private:
 
     LibraryToolbarState& m_state;
     TitlebarGeometry m_geometry;
-    QPointer<QMainWindow> m_window;
+    // Held as a plain widget: while the window is being destroyed it is no
+    // longer a QMainWindow, and its last events still reach the filter.
+    QPointer<QWidget> m_window;
+    QMainWindow* m_mainWindow = nullptr; // valid while m_window is
     QPointer<QWidget> m_pendingToggle;
     LibraryTitlebarArea* m_area = nullptr;
     QWidget* m_spacer = nullptr;

@@ -160,7 +160,8 @@ void PromptCardView::setData(const PromptCardData& data)
         while (QLayoutItem* item = m_root->takeAt(0))
             delete item;
         for (QObject* child : children()) {
-            if (auto* widget = qobject_cast<QWidget*>(child); widget && widget != m_border) {
+            auto* widget = qobject_cast<QWidget*>(child);
+            if (widget && widget != m_border && widget != m_confirmation) {
                 widget->hide();
                 widget->deleteLater();
             }

@@ -391,3 +391,25 @@ TEST_F(PromptCardViewTest, HeightForWidthCountsWhatJustArrived)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PromptCardViewTest, AnotherCaptureTypeGetsItsOwnLayout)
+{
+    PromptCardData data = files.prompt(PromptCaptureType::text, "x");
+    auto view = card(data, PromptDisplayMode::compact);
+    showLoaded(*view);
+    data.captureType = PromptCaptureType::screenshot;
+    data.imageFilePath = files.writeImage(samplePicture(80, 60, 0));
+    QSignalSpy loaded(view.get(), &PromptCardView::contentLoaded);
+    view->setData(data);
+    EXPECT_EQ(view->cardLayout(), PromptCardLayout::mediaCompact);
+    EXPECT_TRUE(view->parts().primary);
+    EXPECT_FALSE(view->parts().copy);
+    ASSERT_TRUE(loaded.wait(5000));
+    EXPECT_TRUE(view->loadedImage());
+    QTest::qWait(10); // the old parts go
+    EXPECT_TRUE(view->findChildren<CardToolbarIconButton*>().isEmpty());
+}
+
+} // namespace

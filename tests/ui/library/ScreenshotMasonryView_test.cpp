@@ -87,6 +87,8 @@ TEST_F(ScreenshotMasonryViewTest, SizesFromTheHeadersShapeTheColumns)
     ScreenshotTileView* tile = view->tileFor(prompts[1].id);
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(tile->geometry(), tiles[1].rect.toRect());
+    // One thumbnail per screenshot, each made once.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allTilesLoaded(*view); }, 5000));
     EXPECT_EQ(thumbnails.decodeCount(), 8);
 }
 
