@@ -46,15 +46,15 @@ QString replaceToken(const QString& text, const QString& token, const QString& r
 
 } // namespace
 
-QString outcomeMessageKey(const CapturePipelineOutcome& outcome)
+QString outcomeMessageKey(const CaptureOutcome& outcome)
 {
     switch (outcome.kind) {
-    case CapturePipelineOutcome::Kind::saved:
-        return outcome.type == PromptCaptureType::screenshot ? QStringLiteral("screenshotSaved")
-                                                             : QStringLiteral("promptSaved");
-    case CapturePipelineOutcome::Kind::duplicate:
+    case CaptureOutcome::Kind::saved:
+        return outcome.savedType == PromptCaptureType::screenshot ? QStringLiteral("screenshotSaved")
+                                                                  : QStringLiteral("promptSaved");
+    case CaptureOutcome::Kind::duplicate:
         return QStringLiteral("captureDuplicate");
-    case CapturePipelineOutcome::Kind::failed:
+    case CaptureOutcome::Kind::failed:
         break;
     }
     return QStringLiteral("captureFailed");

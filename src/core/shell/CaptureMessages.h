@@ -14,7 +14,7 @@
 namespace kestrum::CaptureMessages {
 
 // "promptSaved", "screenshotSaved", "captureDuplicate" or "captureFailed".
-QString outcomeMessageKey(const CapturePipelineOutcome& outcome);
+QString outcomeMessageKey(const CaptureOutcome& outcome);
 
 // The toast of one message key in `language`: warnings are orange with an
 // exclamation mark, "captureCancelled" is grey with a cross, anything else is

@@ -160,7 +160,7 @@ void AppDelegate::setupHotkeys()
 CapturePipeline::Completion AppDelegate::outcomeHandler()
 {
     const QPointer<AppDelegate> self(this);
-    return [self](const CapturePipelineOutcome& outcome) {
+    return [self](const CaptureOutcome& outcome) {
         if (self)
             self->presentCaptureOutcome(outcome);
     };
@@ -286,7 +286,7 @@ void AppDelegate::saveImageToKestrum(const QByteArray& imageData)
 
 // --- Messages -------------------------------------------------------------
 
-void AppDelegate::presentCaptureOutcome(const CapturePipelineOutcome& outcome)
+void AppDelegate::presentCaptureOutcome(const CaptureOutcome& outcome)
 {
     showCaptureMessage(CaptureMessages::outcomeMessageKey(outcome));
 }

@@ -75,7 +75,7 @@ public:
     void saveImageToKestrum(const QByteArray& imageData);
 
     // Messages.
-    void presentCaptureOutcome(const CapturePipelineOutcome& outcome);
+    void presentCaptureOutcome(const CaptureOutcome& outcome);
     void showCaptureMessage(const QString& key);
     void showHotkeyChangeToast(HotkeyAction action, const HotkeyChangeResult& result);
     void presentToast(const ToastMessage& message);

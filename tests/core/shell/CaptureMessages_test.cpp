@@ -10,14 +10,14 @@ using namespace kestrum;
 TEST(CaptureMessagesTest, OutcomeGivesItsMessageKey)
 {
     const struct {
-        CapturePipelineOutcome outcome;
+        CaptureOutcome outcome;
         const char* key;
     } cases[] = {
-        {CapturePipelineOutcome::saved(PromptCaptureType::text), "promptSaved"},
-        {CapturePipelineOutcome::saved(PromptCaptureType::textWithScreenshot), "promptSaved"},
-        {CapturePipelineOutcome::saved(PromptCaptureType::screenshot), "screenshotSaved"},
-        {CapturePipelineOutcome::duplicate(), "captureDuplicate"},
-        {CapturePipelineOutcome::failed(), "captureFailed"},
+        {CaptureOutcome::saved(PromptCaptureType::text), "promptSaved"},
+        {CaptureOutcome::saved(PromptCaptureType::textWithScreenshot), "promptSaved"},
+        {CaptureOutcome::saved(PromptCaptureType::screenshot), "screenshotSaved"},
+        {CaptureOutcome::duplicate(), "captureDuplicate"},
+        {CaptureOutcome::failed(), "captureFailed"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CaptureMessages::outcomeMessageKey(c.outcome), QString::fromLatin1(c.key)) << c.key;
