@@ -1,0 +1,125 @@
+#include "core/capture/CaptureFixture.h"
+#include "core/hotkeys/HotkeyManager.h"
+#include "platform/x11/X11FrontmostApplicationProvider.h"
+#include "platform/x11/X11GlobalHotkeyBackend.h"
+#include "platform/x11/X11SelectionReader.h"
+#include "platform/x11/X11SyntheticCopy.h"
+#include "ui/shell/AppDelegate.h"
+#include "ui/shell/CaptureToastPresenter.h"
+#include "ui/shell/ShellComposition.h"
+#include "x11/support/FakeX11Client.h"
+#include "x11/support/X11TestKeyboard.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kestrum;
+using namespace kestrum::test;
+
+namespace {
+
+// The whole road on the real X server: a hot key pressed with XTest, the
+// selection of the client in front, the capture service, the store on disk,
+// and the toast. Only the language analysis runs on fake backends.
+class ShellEndToEndTest : public ::testing::Test {
+protected:
+    CaptureFixture capture;
+    X11TestKeyboard keyboard;
+    FakeX11Client app;
+    X11GlobalHotkeyBackend hotkeyBackend;
+    X11FrontmostApplicationProvider frontmost;
+    X11SelectionReader selections;
+    X11SyntheticCopy syntheticCopy;
+    std::unique_ptr<ShellComposition> shell;
+    QStringList toasts;
+
+    void SetUp() override
+    {
+        UserDefaults::shared().remove(QStringLiteral("appLanguage"));
+        const QString apps = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+        ASSERT_TRUE(QDir().mkpath(apps));
+        QFile entry(apps + "/org.example.TextEditor.desktop");
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Example Text Editor\nStartupWMClass=example-editor\n");
+        entry.close();
+
+        app.setWindowClass("example-editor", "Example-editor");
+        app.makeActive();
+        app.focus();
+    }
+    void TearDown() override
+    {
+        shell.reset();
+        keyboard.releaseAll();
+        keyboard.focusPointerRoot();
+        UserDefaults::shared().remove(QStringLiteral("appLanguage"));
+    }
+
+    void startShell()
+    {
+        shell = std::make_unique<ShellComposition>(ShellComposition::Backends{
+            capture.defaults, *capture.container, *capture.service, &hotkeyBackend, frontmost, selections,
+            syntheticCopy,
+            // The client in front belongs to this process: stand in for another one.
+            /*ownProcessIdentifier=*/1, [this] { return syntheticCopy.isAvailable(); },
+            [](bool) { return AccessibilityAlert::Choice::cancel; }});
+        QObject::connect(&shell->delegate().toasts(), &CaptureToastPresenter::toastShown,
+                         [this](const QString& text) { toasts.append(text); });
+        shell->start();
+    }
+
+    void pressCopyPromptHotkey()
+    {
+        // The default combination: Alt+C.
+        keyboard.tap(XK_c, {XK_Alt_L});
+    }
+
+    bool waitForToasts(qsizetype count) { return QTest::qWaitFor([&] { return toasts.size() >= count; }, 20000); }
+};
+
+QString fileText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<unreadable>");
+}
+
+} // namespace
+
+TEST_F(ShellEndToEndTest, HotkeyStoresTheSelectedTextWithItsSourceAndASecondPressIsADuplicate)
+{
+    startShell();
+    ASSERT_TRUE(shell->hotkeys().isRegistered(HotkeyAction::copyPrompt));
+    app.ownPrimary("  Plan a garden with native plants \n");
+
+    pressCopyPromptHotkey();
+    ASSERT_TRUE(waitForToasts(1));
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("Prompt saved.")});
+    QList<PromptItem> prompts = capture.prompts();
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].sourceApp, QStringLiteral("Example Text Editor"));
+    EXPECT_EQ(prompts[0].captureTypeRaw, QStringLiteral("text"));
+    ASSERT_TRUE(prompts[0].textFilePath.has_value());
+    EXPECT_EQ(fileText(*prompts[0].textFilePath), QStringLiteral("Plan a garden with native plants"));
+
+    pressCopyPromptHotkey();
+    ASSERT_TRUE(waitForToasts(2));
+    EXPECT_EQ(toasts.last(), QStringLiteral("This text prompt is already in your library."));
+    EXPECT_EQ(capture.prompts().size(), 1);
+}
+
+TEST_F(ShellEndToEndTest, SavedToastIsRussianWithRussianChosen)
+{
+    UserDefaults::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("ru"));
+    startShell();
+    app.ownPrimary("Составь план сада");
+
+    pressCopyPromptHotkey();
+    ASSERT_TRUE(waitForToasts(1));
+    EXPECT_EQ(toasts.last(), QStringLiteral("Промпт сохранён."));
+    const QList<PromptItem> prompts = capture.prompts();
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].sourceApp, QStringLiteral("Example Text Editor"));
+}
