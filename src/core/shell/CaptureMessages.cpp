@@ -106,4 +106,13 @@ std::optional<ToastMessage> hotkeyChangeToast(HotkeyAction action, const HotkeyC
     return std::nullopt;
 }
 
+ToastMessage hotkeyUnavailableToast(HotkeyAction action, const HotkeySpec& spec, AppLanguage language)
+{
+    // As above: {h} first, so a "{h}" inside the title stays as it is.
+    const QString text =
+        replaceToken(L10n::text(QStringLiteral("hotkeyUnavailable"), language), QStringLiteral("{h}"), spec.displayText());
+    return ToastMessage{replaceToken(text, QStringLiteral("{a}"), hotkeyActionTitle(action, language)), conflictSymbol,
+                        ToastTint::orange};
+}
+
 } // namespace kestrum::CaptureMessages

@@ -29,4 +29,8 @@ QString hotkeyActionTitle(HotkeyAction action, AppLanguage language);
 std::optional<ToastMessage> hotkeyChangeToast(HotkeyAction action, const HotkeyChangeResult& result,
                                               AppLanguage language);
 
+// The warning that another application holds an action's combination, so the
+// action has no global hot key for now.
+ToastMessage hotkeyUnavailableToast(HotkeyAction action, const HotkeySpec& spec, AppLanguage language);
+
 } // namespace kestrum::CaptureMessages

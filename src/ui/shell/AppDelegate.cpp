@@ -140,6 +140,8 @@ void AppDelegate::setupHotkeys()
         if (self)
             self->showHotkeyChangeToast(action, result);
     });
+    connect(hotkeys, &HotkeyManager::registrationFailed, this, &AppDelegate::showHotkeyUnavailableToast,
+            Qt::UniqueConnection);
     const auto bind = [self](void (AppDelegate::*method)()) {
         return [self, method] {
             if (self)
@@ -300,6 +302,11 @@ void AppDelegate::showHotkeyChangeToast(HotkeyAction action, const HotkeyChangeR
 {
     if (const std::optional<ToastMessage> toast = CaptureMessages::hotkeyChangeToast(action, result, currentAppLanguage()))
         presentToast(*toast);
+}
+
+void AppDelegate::showHotkeyUnavailableToast(HotkeyAction action, const HotkeySpec& spec)
+{
+    presentToast(CaptureMessages::hotkeyUnavailableToast(action, spec, currentAppLanguage()));
 }
 
 void AppDelegate::presentToast(const ToastMessage& message)

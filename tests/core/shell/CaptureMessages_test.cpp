@@ -85,6 +85,16 @@ TEST(CaptureMessagesTest, ConflictNamesTheOtherActionByItsTitle)
     EXPECT_EQ(toast->tint, ToastTint::orange);
 }
 
+TEST(CaptureMessagesTest, UnavailableCombinationNamesItsActionAndCombination)
+{
+    const HotkeySpec spec = defaultSpec(HotkeyAction::copyPrompt);
+    const ToastMessage en = CaptureMessages::hotkeyUnavailableToast(HotkeyAction::copyPrompt, spec, AppLanguage::en);
+    EXPECT_EQ(en.text, QStringLiteral("Combination Alt+C for Copy prompt is taken by another application"));
+    EXPECT_EQ(en.tint, ToastTint::orange);
+    const ToastMessage ru = CaptureMessages::hotkeyUnavailableToast(HotkeyAction::copyPrompt, spec, AppLanguage::ru);
+    EXPECT_EQ(ru.text, QStringLiteral("Комбинация Alt+C для функции «Копировать промпт» занята другим приложением"));
+}
+
 TEST(CaptureMessagesTest, CancelledChangeShowsNothing)
 {
     EXPECT_FALSE(CaptureMessages::hotkeyChangeToast(HotkeyAction::copyPrompt, HotkeyChangeResult::cancelled(),

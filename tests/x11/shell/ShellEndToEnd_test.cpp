@@ -8,6 +8,7 @@
 #include "ui/shell/CaptureToastPresenter.h"
 #include "ui/shell/ShellComposition.h"
 #include "x11/support/FakeX11Client.h"
+#include "x11/support/OtherClientGrab.h"
 #include "x11/support/X11TestKeyboard.h"
 
 #include <QDir>
@@ -122,4 +123,19 @@ TEST_F(ShellEndToEndTest, SavedToastIsRussianWithRussianChosen)
     const QList<PromptItem> prompts = capture.prompts();
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].sourceApp, QStringLiteral("Example Text Editor"));
+}
+
+TEST_F(ShellEndToEndTest, ACombinationHeldByAnotherClientAtStartIsReportedByItsAction)
+{
+    OtherClientGrab other(keyboard, XK_c, XCB_MOD_MASK_1);
+    ASSERT_TRUE(other.ok());
+    startShell();
+    EXPECT_FALSE(shell->hotkeys().isRegistered(HotkeyAction::copyPrompt));
+    EXPECT_TRUE(shell->hotkeys().isRegistered(HotkeyAction::screenCapture));
+
+    ASSERT_TRUE(waitForToasts(1));
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("Combination Alt+C for Copy prompt is taken by another application")});
+    // Reported once, not at every retry.
+    QTest::qWait(3500);
+    EXPECT_EQ(toasts.size(), 1);
 }
