@@ -4,9 +4,12 @@
 #include "platform/x11/X11GlobalHotkeyBackend.h"
 #include "platform/x11/X11SelectionReader.h"
 #include "platform/x11/X11SyntheticCopy.h"
+#include "ui/capture/CaptureOverlayWindow.h"
+#include "ui/capture/ScreenCaptureService.h"
 #include "ui/shell/AppDelegate.h"
 #include "ui/shell/CaptureToastPresenter.h"
 #include "ui/shell/ShellComposition.h"
+#include "x11/capture/ColourBlocksClient.h"
 #include "x11/support/FakeX11Client.h"
 #include "x11/support/OtherClientGrab.h"
 #include "x11/support/X11TestKeyboard.h"
@@ -138,4 +141,37 @@ TEST_F(ShellEndToEndTest, ACombinationHeldByAnotherClientAtStartIsReportedByItsA
     // Reported once, not at every retry.
     QTest::qWait(3500);
     EXPECT_EQ(toasts.size(), 1);
+}
+
+TEST_F(ShellEndToEndTest, ScreenshotHotkeyOpensTheOverlayADragStoresItAndEscapeCancels)
+{
+    ColourBlocksClient blocks{QRect(200, 150, 400, 200)};
+    startShell();
+    ScreenCaptureService& screen = ScreenCaptureService::shared();
+    const auto overlayHoldsTheKeyboard = [&] {
+        return QTest::qWaitFor([&] { return screen.overlayWindow() && screen.overlayWindow()->holdsKeyboard(); }, 5000);
+    };
+
+    // The default combination: Alt+Shift+S.
+    keyboard.tap(XK_s, {XK_Alt_L, XK_Shift_L});
+    ASSERT_TRUE(overlayHoldsTheKeyboard());
+    blocks.drag({250, 170}, {450, 270});
+    ASSERT_TRUE(waitForToasts(1));
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("Screenshot saved.")});
+    const QList<PromptItem> prompts = capture.prompts();
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].captureTypeRaw, QStringLiteral("screenshot"));
+    EXPECT_EQ(prompts[0].sourceApp, QStringLiteral("Example Text Editor"));
+    ASSERT_TRUE(prompts[0].imageFilePath.has_value());
+    const std::optional<QImage> stored = capture.files.loadImage(*prompts[0].imageFilePath);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->deviceIndependentSize().toSize(), QSize(200, 100));
+
+    keyboard.tap(XK_s, {XK_Alt_L, XK_Shift_L});
+    ASSERT_TRUE(overlayHoldsTheKeyboard());
+    keyboard.tap(XK_Escape);
+    ASSERT_TRUE(waitForToasts(2));
+    EXPECT_EQ(toasts.last(), QStringLiteral("Screenshot capture cancelled."));
+    EXPECT_EQ(capture.prompts().size(), 1);
+    EXPECT_TRUE(blocks.canGrabKeyboard()) << "the keyboard is free again";
 }
