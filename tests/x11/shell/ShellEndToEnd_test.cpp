@@ -8,12 +8,17 @@
 #include "ui/capture/ScreenCaptureService.h"
 #include "ui/shell/AppDelegate.h"
 #include "ui/shell/CaptureToastPresenter.h"
+#include "ui/shell/KestrumSessionService.h"
+#include "ui/shell/PrivateSessionBus.h"
 #include "ui/shell/ShellComposition.h"
 #include "x11/capture/ColourBlocksClient.h"
 #include "x11/support/FakeX11Client.h"
 #include "x11/support/OtherClientGrab.h"
 #include "x11/support/X11TestKeyboard.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -174,4 +179,38 @@ TEST_F(ShellEndToEndTest, ScreenshotHotkeyOpensTheOverlayADragStoresItAndEscapeC
     EXPECT_EQ(toasts.last(), QStringLiteral("Screenshot capture cancelled."));
     EXPECT_EQ(capture.prompts().size(), 1);
     EXPECT_TRUE(blocks.canGrabKeyboard()) << "the keyboard is free again";
+}
+
+TEST_F(ShellEndToEndTest, SaveTextOnTheSessionBusStoresTheTextFromTheApplicationInFront)
+{
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    startShell();
+    KestrumSessionService service;
+    shell->delegate().attachSessionService(service);
+    const QString serviceConnection = QStringLiteral("shell-end-to-end-service");
+    const QString clientConnection = QStringLiteral("shell-end-to-end-client");
+    ASSERT_EQ(service.registerOn(QDBusConnection::connectToBus(bus.address(), serviceConnection)),
+              KestrumSessionService::Registration::registered);
+
+    {
+        QDBusConnection client = QDBusConnection::connectToBus(bus.address(), clientConnection);
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(KestrumSessionService::serviceName, KestrumSessionService::objectPath,
+                                           KestrumSessionService::interfaceName, QStringLiteral("SaveText"));
+        message.setArguments({QStringLiteral("  A prompt sent by another program\n")});
+        QDBusPendingCall pending = client.asyncCall(message, 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pending.isFinished(); }, 6000));
+        EXPECT_FALSE(pending.isError()) << pending.error().message().toStdString();
+    }
+    ASSERT_TRUE(waitForToasts(1));
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("Prompt saved.")});
+    const QList<PromptItem> prompts = capture.prompts();
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].sourceApp, QStringLiteral("Example Text Editor"));
+    ASSERT_TRUE(prompts[0].textFilePath.has_value());
+    EXPECT_EQ(fileText(*prompts[0].textFilePath), QStringLiteral("A prompt sent by another program"));
+
+    QDBusConnection::disconnectFromBus(clientConnection);
+    QDBusConnection::disconnectFromBus(serviceConnection);
 }
