@@ -5,9 +5,7 @@
 // It also offers the checks a second client can make: whether it could grab
 // the keyboard now, and a pointer driven through XTest.
 
-#include <QPoint>
 #include <QRect>
-#include <QTest>
 #include <stdexcept>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -69,19 +67,6 @@ public:
     }
     void pressButton() { fake(XCB_BUTTON_PRESS); }
     void releaseButton() { fake(XCB_BUTTON_RELEASE); }
-
-    // A real drag: press, two moves, release, each a server event.
-    void drag(QPoint from, QPoint to)
-    {
-        movePointer(from.x(), from.y());
-        pressButton();
-        QTest::qWait(20);
-        movePointer((from.x() + to.x()) / 2, (from.y() + to.y()) / 2);
-        QTest::qWait(20);
-        movePointer(to.x(), to.y());
-        QTest::qWait(20);
-        releaseButton();
-    }
 
     void sync() { std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
 

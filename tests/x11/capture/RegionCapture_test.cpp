@@ -45,7 +45,18 @@ bool waitForOverlayWithGrab(ScreenCaptureService& service)
 struct RegionCapture : testing::Test {
     void SetUp() override { ASSERT_TRUE(blocks.canGrabKeyboard()) << "the keyboard is held before the test"; }
 
-    void drag(QPoint from, QPoint to) { blocks.drag(from, to); }
+    // A real drag: press, two moves, release, each a server event.
+    void drag(QPoint from, QPoint to)
+    {
+        blocks.movePointer(from.x(), from.y());
+        blocks.pressButton();
+        QTest::qWait(20);
+        blocks.movePointer((from.x() + to.x()) / 2, (from.y() + to.y()) / 2);
+        QTest::qWait(20);
+        blocks.movePointer(to.x(), to.y());
+        QTest::qWait(20);
+        blocks.releaseButton();
+    }
 
     ColourBlocksClient blocks{kBlocks};
 };

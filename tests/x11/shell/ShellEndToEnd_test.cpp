@@ -160,7 +160,15 @@ TEST_F(ShellEndToEndTest, ScreenshotHotkeyOpensTheOverlayADragStoresItAndEscapeC
     // The default combination: Alt+Shift+S.
     keyboard.tap(XK_s, {XK_Alt_L, XK_Shift_L});
     ASSERT_TRUE(overlayHoldsTheKeyboard());
-    blocks.drag({250, 170}, {450, 270});
+    // A real drag: press, move, release, each a server event.
+    blocks.movePointer(250, 170);
+    blocks.pressButton();
+    QTest::qWait(20);
+    blocks.movePointer(350, 220);
+    QTest::qWait(20);
+    blocks.movePointer(450, 270);
+    QTest::qWait(20);
+    blocks.releaseButton();
     ASSERT_TRUE(waitForToasts(1));
     EXPECT_EQ(toasts, QStringList{QStringLiteral("Screenshot saved.")});
     const QList<PromptItem> prompts = capture.prompts();
