@@ -11,6 +11,7 @@
 //
 // Needs an X server (DISPLAY; Xvfb will do) and `dbus-daemon`.
 // Usage: bench_startup [path/to/kestrum] [runs (default 5)] [prompts (default 10000)]
+#include "core/migrations/DataMigrationService.h"
 #include "core/store/AppModelContainer.h"
 #include "core/store/DataLocations.h"
 #include "core/store/FileStorageManager.h"
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <poll.h>
 #include <xcb/xcb.h>
@@ -225,6 +227,25 @@ long residentKiB(qint64 pid)
     return -1;
 }
 
+// The launch's data migrations on the prepared library, in this process: the
+// part of the start-up that grows with the library.
+double migrationsMs()
+{
+    QString error;
+    std::unique_ptr<AppModelContainer> container = AppModelContainer::open(DataLocations::storeFile(), &error);
+    if (!container)
+        return -1;
+    QList<double> times;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        DataMigrationService::shared().runStartupMigrations(container->mainContext());
+        times.append(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[1];
+}
+
 struct Run {
     double startMs = 0;
     long rssKiB = 0;
@@ -299,6 +320,7 @@ int main(int argc, char** argv)
         return 1;
     std::printf("library: %d prompts with their text files (%lld ms to prepare)\n", prompts,
                 static_cast<long long>(seedTimer.elapsed()));
+    std::printf("launch data migrations on it: %.1f ms (median of 3, in this process)\n", migrationsMs());
 
     // One tray for all runs: it also keeps a bare X server from resetting
     // between them, when its last client leaves.
