@@ -229,12 +229,15 @@ long residentKiB(qint64 pid)
 
 // The launch's data migrations on the prepared library, in this process: the
 // part of the start-up that grows with the library.
+// A first, unmeasured run leaves the library as an earlier launch would
+// (the new tag records get their dictionary forms); then the median of three.
 double migrationsMs()
 {
     QString error;
     std::unique_ptr<AppModelContainer> container = AppModelContainer::open(DataLocations::storeFile(), &error);
     if (!container)
         return -1;
+    DataMigrationService::shared().runStartupMigrations(container->mainContext());
     QList<double> times;
     for (int i = 0; i < 3; ++i) {
         QElapsedTimer timer;
