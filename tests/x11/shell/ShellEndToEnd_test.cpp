@@ -11,6 +11,8 @@
 #include "ui/shell/KestrumSessionService.h"
 #include "ui/shell/PrivateSessionBus.h"
 #include "ui/shell/ShellComposition.h"
+#include "ui/windows/SettingsWindow.h"
+#include "ui/windows/ShellWindowActions.h"
 #include "x11/capture/ColourBlocksClient.h"
 #include "x11/support/FakeX11Client.h"
 #include "x11/support/OtherClientGrab.h"
@@ -84,6 +86,21 @@ protected:
     {
         // The default combination: Alt+C.
         keyboard.tap(XK_c, {XK_Alt_L});
+    }
+
+    // Records a combination for `action` in the settings window, as the user
+    // does by clicking its row and pressing the keys, then closes the window.
+    void record(HotkeyAction action, Qt::Key key, Qt::KeyboardModifiers modifiers)
+    {
+        shell->windows().openSettings();
+        SettingsWindow* settings = shell->windows().settingsWindow();
+        ASSERT_NE(settings, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+        shell->hotkeys().toggleRecording(action);
+        ASSERT_TRUE(shell->hotkeys().hotkeysSuspended());
+        QTest::keyClick(settings->windowHandle(), key, modifiers);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shell->hotkeys().recordingAction(); }, 5000));
+        settings->close();
     }
 
     bool waitForToasts(qsizetype count) { return QTest::qWaitFor([&] { return toasts.size() >= count; }, 20000); }
@@ -221,4 +238,45 @@ TEST_F(ShellEndToEndTest, SaveTextOnTheSessionBusStoresTheTextFromTheApplication
 
     QDBusConnection::disconnectFromBus(clientConnection);
     QDBusConnection::disconnectFromBus(serviceConnection);
+}
+
+TEST_F(ShellEndToEndTest, AChangedCombinationCapturesAtOnceAndAfterARestart)
+{
+    startShell();
+    const HotkeySpec altK{40, hotkeymodifierbits::option, "K"};
+    record(HotkeyAction::copyPrompt, Qt::Key_K, Qt::AltModifier);
+    ASSERT_TRUE(waitForToasts(1));
+    EXPECT_TRUE(shell->hotkeys().isRegistered(HotkeyAction::copyPrompt));
+    EXPECT_EQ(toasts.last(), QStringLiteral("Hotkey saved: Alt+K"));
+
+    app.ownPrimary("First prompt after the change");
+    keyboard.tap(XK_k, {XK_Alt_L});
+    ASSERT_TRUE(waitForToasts(2));
+    EXPECT_EQ(toasts.last(), QStringLiteral("Prompt saved."));
+
+    // A new start reads the stored combination and grabs it.
+    shell.reset();
+    toasts.clear();
+    startShell();
+    EXPECT_TRUE(shell->hotkeys().isRegistered(HotkeyAction::copyPrompt));
+    EXPECT_EQ(shell->hotkeys().copyPrompt(), altK);
+    app.ownPrimary("Second prompt after the restart");
+    keyboard.tap(XK_k, {XK_Alt_L});
+    ASSERT_TRUE(waitForToasts(1));
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("Prompt saved.")});
+    EXPECT_EQ(capture.prompts().size(), 2);
+}
+
+TEST_F(ShellEndToEndTest, AChangeToACombinationAnotherClientHoldsIsSavedAndThenReported)
+{
+    startShell();
+    OtherClientGrab other(keyboard, XK_k, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
+    ASSERT_TRUE(other.ok());
+    const HotkeySpec ctrlAltK{40, hotkeymodifierbits::control | hotkeymodifierbits::option, "K"};
+    record(HotkeyAction::copyPrompt, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(waitForToasts(2));
+    EXPECT_EQ(shell->hotkeys().copyPrompt(), ctrlAltK);
+    EXPECT_EQ(toasts, (QStringList{QStringLiteral("Hotkey saved: Ctrl+Alt+K"),
+                                   QStringLiteral("Combination Ctrl+Alt+K for Copy prompt is taken by another application")}));
+    EXPECT_FALSE(shell->hotkeys().isRegistered(HotkeyAction::copyPrompt));
 }
