@@ -88,8 +88,9 @@ protected:
         keyboard.tap(XK_c, {XK_Alt_L});
     }
 
-    // Records a combination for `action` in the settings window, as the user
-    // does by clicking its row and pressing the keys, then closes the window.
+    // Records a combination for `action` in the settings window: the recording
+    // starts as a click on the action's row starts it, then the keys arrive
+    // at the window; the window closes afterwards.
     void record(HotkeyAction action, Qt::Key key, Qt::KeyboardModifiers modifiers)
     {
         shell->windows().openSettings();
