@@ -7,6 +7,7 @@
 #include "core/tags/SmartTagEngine.h"
 #include "core/tags/TagText.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 namespace kestrum {
@@ -77,6 +78,7 @@ DataMigrationService& DataMigrationService::shared()
 DataMigrationService::DataMigrationService(SmartTagEngine& engine, FileStorageManager& files)
     : m_engine(engine)
     , m_files(files)
+    , m_buildVersion(QCoreApplication::applicationVersion())
 {
 }
 
@@ -112,19 +114,35 @@ const QHash<QString, QString>& DataMigrationService::legacyCategoryMap()
     return kMap;
 }
 
-void DataMigrationService::runStartupMigrations(ModelContext& context)
+bool DataMigrationService::runStartupMigrations(ModelContext& context)
 {
-    // The launch waits for these steps; on a library that needs nothing the
-    // four prompt steps read the prompts once between them.
-    std::optional<QList<PromptItem>> snapshot;
-    m_promptSnapshot = &snapshot;
-    migrateImageCaptureTypes(context);
-    migrateLegacyCategories(context);
-    migrateLegacyTags(context);
-    cleanupJunkTags(context);
-    m_promptSnapshot = nullptr;
-    enrichTagTranslations(context);
+    // The launch waits for these steps. When nothing was written to prompts
+    // or tags since they last left the library in shape under this build,
+    // they would find nothing to do, so they are not run at all; otherwise
+    // the four prompt steps share one read when none of them writes.
+    const QString mark = QStringLiteral("%1/%2").arg(kStepsRevision).arg(m_buildVersion);
+    const std::optional<qint64> serialBefore = context.writeSerial();
+    const std::optional<QString> lastClean = context.metaValue(QLatin1String(kCleanMarkKey));
+    const bool scan = !serialBefore || !lastClean || *lastClean != mark + u'@' + QString::number(*serialBefore);
+    if (scan) {
+        std::optional<QList<PromptItem>> snapshot;
+        m_promptSnapshot = &snapshot;
+        migrateImageCaptureTypes(context);
+        migrateLegacyCategories(context);
+        migrateLegacyTags(context);
+        cleanupJunkTags(context);
+        m_promptSnapshot = nullptr;
+        enrichTagTranslations(context);
+        // The steps are idempotent: after a run, a second one would change
+        // nothing, whatever this one wrote. A failed step leaves the mark
+        // unset so the next launch tries again.
+        if (context.lastError().isEmpty()) {
+            if (const std::optional<qint64> serialAfter = context.writeSerial())
+                context.setMetaValue(QLatin1String(kCleanMarkKey), mark + u'@' + QString::number(*serialAfter));
+        }
+    }
     SmartTagEngine::cleanupOrphanTags(context);
+    return scan;
 }
 
 int DataMigrationService::migrateImageCaptureTypes(ModelContext& context)

@@ -15,8 +15,9 @@ class ModelContext;
 struct PromptItem;
 class SmartTagEngine;
 
-// Brings records of older libraries to the current shape. Every launch runs
-// the start-up steps again; each step changes only records not yet in the
+// Brings records of older libraries to the current shape. A launch runs the
+// start-up steps again unless the store is unchanged since they last ran
+// there under this build; each step changes only records not yet in the
 // shape it produces, and writes its changes in one transaction (a failed
 // step leaves the store as it was and is tried again at the next launch).
 // No step deletes a prompt or a tag name that is not junk.
@@ -31,7 +32,9 @@ public:
 
     // At launch, on the main thread, before anything else uses the store:
     // the five steps below in order, then the removal of orphan tag records.
-    void runStartupMigrations(ModelContext& context);
+    // The steps are skipped when nothing was written to prompts or tags since
+    // they last completed under this build. Returns whether they ran.
+    bool runStartupMigrations(ModelContext& context);
 
     // The steps. Each returns how many records it changed (0 when nothing
     // needed changing, or when the step could not read or write the store).
@@ -54,8 +57,15 @@ public:
     void enrichTagTranslationsWithAI(AppModelContainer& container, std::function<void()> finished = {});
 
 private:
+    // Raise when a step's rule changes, so that libraries are looked at again.
+    static constexpr int kStepsRevision = 1;
+    static constexpr const char* kCleanMarkKey = "startup_migrations_clean";
+
     SmartTagEngine& m_engine;
     FileStorageManager& m_files;
+    // With the steps' revision, what a library's clean mark is tied to: the
+    // junk list and the dictionary come with the build.
+    QString m_buildVersion;
     // The prompts as last read, shared by the steps of runStartupMigrations.
     std::optional<QList<PromptItem>>* m_promptSnapshot = nullptr;
 };

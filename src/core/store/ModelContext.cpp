@@ -244,4 +244,43 @@ bool ModelContext::deleteTags(const QList<QUuid>& ids)
     return deleteByIds("DELETE FROM tag_entity WHERE id = ?", ids);
 }
 
+std::optional<qint64> ModelContext::writeSerial()
+{
+    m_lastError.clear();
+    Statement st = m_db.prepare("SELECT value FROM store_meta WHERE key = 'write_serial'");
+    if (st.step() != Statement::Step::Row) {
+        fail(st.errorMessage().isEmpty() ? QStringLiteral("the store has no write counter") : st.errorMessage());
+        return std::nullopt;
+    }
+    return st.integer(0);
+}
+
+std::optional<QString> ModelContext::metaValue(const QString& key)
+{
+    m_lastError.clear();
+    Statement st = m_db.prepare("SELECT value FROM store_meta WHERE key = ?");
+    st.bind(1, key);
+    switch (st.step()) {
+    case Statement::Step::Row:
+        return st.text(0);
+    case Statement::Step::Done:
+        return QString();
+    case Statement::Step::Error:
+        break;
+    }
+    fail(st.errorMessage());
+    return std::nullopt;
+}
+
+bool ModelContext::setMetaValue(const QString& key, const QString& value)
+{
+    return write([&] {
+        Statement st = m_db.prepare("INSERT INTO store_meta (key, value) VALUES (?, ?) "
+                                    "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+        st.bind(1, key);
+        st.bind(2, value);
+        return st.run() || fail(st.errorMessage());
+    });
+}
+
 } // namespace kestrum

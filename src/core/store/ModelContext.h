@@ -58,6 +58,14 @@ public:
     bool updateTag(const TagEntity& tag);
     bool deleteTags(const QList<QUuid>& ids);
 
+    // A number every write to prompts or tags raises (also writes made
+    // without this context); nothing when the store cannot be read.
+    std::optional<qint64> writeSerial();
+    // Small values kept beside the records (not prompts or tags: setting one
+    // does not raise writeSerial). An absent key reads as an empty string.
+    std::optional<QString> metaValue(const QString& key);
+    bool setMetaValue(const QString& key, const QString& value);
+
     // Runs `work` in one transaction: commits when it returns true, rolls
     // everything back when it returns false (or throws). Writes inside it
     // join the transaction; nesting is allowed.

@@ -50,6 +50,28 @@ constexpr std::array kMigrations = {
     );
     CREATE INDEX prompt_version_by_prompt ON prompt_version(prompt_id, version_number);
     )SQL",
+    // 2: a counter every write to prompts or tags raises in its own
+    // transaction, so a launch can tell whether the library changed since a
+    // step last looked at it; and a place for such marks.
+    R"SQL(
+    CREATE TABLE store_meta (
+        key TEXT PRIMARY KEY NOT NULL,
+        value
+    );
+    INSERT INTO store_meta (key, value) VALUES ('write_serial', 0);
+    CREATE TRIGGER prompt_item_inserted AFTER INSERT ON prompt_item
+        BEGIN UPDATE store_meta SET value = value + 1 WHERE key = 'write_serial'; END;
+    CREATE TRIGGER prompt_item_updated AFTER UPDATE ON prompt_item
+        BEGIN UPDATE store_meta SET value = value + 1 WHERE key = 'write_serial'; END;
+    CREATE TRIGGER prompt_item_deleted AFTER DELETE ON prompt_item
+        BEGIN UPDATE store_meta SET value = value + 1 WHERE key = 'write_serial'; END;
+    CREATE TRIGGER tag_entity_inserted AFTER INSERT ON tag_entity
+        BEGIN UPDATE store_meta SET value = value + 1 WHERE key = 'write_serial'; END;
+    CREATE TRIGGER tag_entity_updated AFTER UPDATE ON tag_entity
+        BEGIN UPDATE store_meta SET value = value + 1 WHERE key = 'write_serial'; END;
+    CREATE TRIGGER tag_entity_deleted AFTER DELETE ON tag_entity
+        BEGIN UPDATE store_meta SET value = value + 1 WHERE key = 'write_serial'; END;
+    )SQL",
 };
 
 // PRAGMA takes no bound parameters; the number comes from our own table.

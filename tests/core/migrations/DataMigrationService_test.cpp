@@ -246,15 +246,54 @@ TEST_F(DataMigration, OldLibraryMigratesOnceAndLosesNothing)
         EXPECT_FALSE(SmartTagEngine::isJunkTag(t.canonical)) << t.canonical.toStdString();
     }
 
-    // A second launch finds nothing to do.
+    // A second launch finds nothing to do, even when it looks again.
+    ASSERT_TRUE(context().setMetaValue(QStringLiteral("startup_migrations_clean"), QString()));
     const auto tagsBefore = context().fetchAllTags();
-    QSignalSpy commits(container.get(), &AppModelContainer::changed);
-    service->runStartupMigrations(context());
-    EXPECT_EQ(commits.count(), 0);
+    const std::optional<qint64> serialBefore = context().writeSerial();
+    ASSERT_TRUE(serialBefore);
+    EXPECT_TRUE(service->runStartupMigrations(context()));
+    EXPECT_EQ(context().writeSerial(), serialBefore); // no prompt or tag written
     const auto tagsAfter = context().fetchAllTags();
     ASSERT_EQ(tagsAfter->size(), tagsBefore->size());
     for (qsizetype i = 0; i < tagsAfter->size(); ++i) {
         EXPECT_EQ((*tagsAfter)[i].id, (*tagsBefore)[i].id);
         EXPECT_EQ((*tagsAfter)[i].translationsData(), (*tagsBefore)[i].translationsData());
     }
+}
+
+TEST_F(DataMigration, LaunchSkipsStepsOnlyWhileTheLibraryIsUnchanged)
+{
+    PromptItem a = prompt(QString::fromUtf8("Код"));
+    PromptItem b = prompt();
+    b.tagsRelation = {tag("layout")};
+    for (const PromptItem& p : {a, b})
+        ASSERT_TRUE(context().insertPrompt(p));
+
+    EXPECT_TRUE(service->runStartupMigrations(context()));
+    EXPECT_EQ(stored(a.id).category, "code");
+    EXPECT_FALSE(service->runStartupMigrations(context()));
+
+    // Each kind of write makes the next launch look again, and what it
+    // wrote is brought to shape.
+    PromptItem changed = stored(a.id);
+    changed.category = QString::fromUtf8("Дизайн");
+    ASSERT_TRUE(context().updatePrompt(changed));
+    EXPECT_TRUE(service->runStartupMigrations(context()));
+    EXPECT_EQ(stored(a.id).category, "design");
+    EXPECT_FALSE(service->runStartupMigrations(context()));
+
+    ASSERT_TRUE(context().replaceTags(b.id, {tag("the")}));
+    EXPECT_TRUE(service->runStartupMigrations(context()));
+    ASSERT_TRUE(SmartTagEngine::isJunkTag(QStringLiteral("the")));
+    for (const TagEntity& t : stored(b.id).tagsRelation)
+        EXPECT_FALSE(SmartTagEngine::isJunkTag(t.canonical)) << t.canonical.toStdString();
+
+    PromptItem late = prompt(QStringLiteral("Travel"));
+    ASSERT_TRUE(context().insertPrompt(late));
+    EXPECT_TRUE(service->runStartupMigrations(context()));
+    EXPECT_EQ(stored(late.id).category, "travel");
+
+    ASSERT_TRUE(context().deletePrompts({late.id}));
+    EXPECT_TRUE(service->runStartupMigrations(context()));
+    EXPECT_FALSE(service->runStartupMigrations(context()));
 }
