@@ -35,17 +35,26 @@ bool containsCentre(const cv::Rect& outer, const cv::Rect& inner)
 } // namespace
 
 OpenCvPersonDetector::OpenCvPersonDetector(const QString& cascadeFile)
+    : m_cascadeFile(cascadeFile.isEmpty() ? defaultCascadeFile() : cascadeFile)
 {
-    const QString file = cascadeFile.isEmpty() ? defaultCascadeFile() : cascadeFile;
-    if (!file.isEmpty() && QFileInfo::exists(file)) {
+}
+
+// Reading the cascade takes tens of milliseconds; the application makes its
+// detector at launch but counts persons only when a screenshot comes in.
+cv::CascadeClassifier* OpenCvPersonDetector::faceCascade() const
+{
+    std::call_once(m_cascadeLoaded, [this] {
+        if (m_cascadeFile.isEmpty() || !QFileInfo::exists(m_cascadeFile))
+            return;
         auto cascade = std::make_unique<cv::CascadeClassifier>();
         try {
-            if (cascade->load(QFile::encodeName(file).toStdString()) && !cascade->empty())
+            if (cascade->load(QFile::encodeName(m_cascadeFile).toStdString()) && !cascade->empty())
                 m_faceCascade = std::move(cascade);
         } catch (const cv::Exception&) {
             // An unreadable cascade leaves the figure detector alone.
         }
-    }
+    });
+    return m_faceCascade.get();
 }
 
 OpenCvPersonDetector::~OpenCvPersonDetector() = default;
@@ -62,7 +71,7 @@ QString OpenCvPersonDetector::defaultCascadeFile()
 
 bool OpenCvPersonDetector::hasFaceCascade() const
 {
-    return m_faceCascade != nullptr;
+    return faceCascade() != nullptr;
 }
 
 int OpenCvPersonDetector::countPersons(const QImage& image) const
@@ -82,11 +91,11 @@ int OpenCvPersonDetector::countPersons(const QImage& image) const
             people.setSVMDetector(cv::HOGDescriptor::getDefaultPeopleDetector());
             people.detectMultiScale(mat, figures, 0.0, cv::Size(8, 8), cv::Size(0, 0), 1.05, 2.0);
         }
-        if (m_faceCascade) {
+        if (cv::CascadeClassifier* cascade = faceCascade()) {
             cv::Mat equalised;
             cv::equalizeHist(mat, equalised);
             std::lock_guard lock(m_cascadeMutex);
-            m_faceCascade->detectMultiScale(equalised, faces, 1.1, 6, 0, cv::Size(36, 36));
+            cascade->detectMultiScale(equalised, faces, 1.1, 6, 0, cv::Size(36, 36));
         }
     } catch (const cv::Exception&) {
         return 0;

@@ -28,8 +28,12 @@ public:
     static QString defaultCascadeFile();
 
 private:
+    cv::CascadeClassifier* faceCascade() const;
+
+    QString m_cascadeFile;
+    mutable std::once_flag m_cascadeLoaded;
     mutable std::mutex m_cascadeMutex; // a cascade is not safe for concurrent detection
-    std::unique_ptr<cv::CascadeClassifier> m_faceCascade;
+    mutable std::unique_ptr<cv::CascadeClassifier> m_faceCascade;
 };
 
 } // namespace kestrum
