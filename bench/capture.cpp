@@ -8,6 +8,7 @@
 //   images. The engines are loaded before timing, as the running app keeps them.
 // Compiled lexicons are kept in bench-cache/ beside the program, so that only
 // the first run builds them.
+#include "BenchMain.h"
 #include "RenderedScreenshot.h"
 #include "core/capture/PromptCaptureService.h"
 #include "core/capture/ScreenshotAnnotationService.h"
@@ -417,8 +418,7 @@ BENCHMARK(BM_ScreenshotRoad_TextWithRegion)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreenPlatform();
     // Nothing of the user's own data or settings is read or written.
     QTemporaryDir xdg;
     for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
@@ -427,9 +427,7 @@ int main(int argc, char** argv)
         qputenv(name, folder.toLocal8Bit());
     }
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = bench::runBenchmarks(argc, argv);
     Library::release();
-    return 0;
+    return result;
 }

@@ -12,9 +12,9 @@
 #include "core/language/AILanguageSupportService.h"
 #include "core/language/CategoryDefinition.h"
 #include "core/language/SemanticSearchService.h"
-#include "core/language/TextFolding.h"
 #include "core/language/VectorCategorizationService.h"
 #include "core/settings/UserDefaults.h"
+#include "core/text/TextFolding.h"
 #include "platform/LanguageRecognizer.h"
 #include "platform/lexical/LexicalSentenceEmbedder.h"
 

@@ -11,13 +11,10 @@
 #include "core/language/NLPService.h"
 #include "core/language/VectorCategorizationService.h"
 #include "core/settings/UserDefaults.h"
-#include "core/tags/PosTaggerChain.h"
 #include "core/tags/SmartTagEngine.h"
 #include "core/tags/TagDisplayNames.h"
 #include "platform/NoSentenceEmbedder.h"
-#include "platform/apertium/ApertiumPosTagger.h"
-#include "platform/cld2/Cld2LanguageRecognizer.h"
-#include "platform/hunspell/HunspellPosTagger.h"
+#include "support/RealTaggers.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -58,14 +55,7 @@ int main(int argc, char** argv)
         }
     }
 
-    auto apertium = std::make_shared<ApertiumPosTagger>();
-    auto hunspell = std::make_shared<HunspellPosTagger>();
-    auto chain = std::make_shared<PosTaggerChain>();
-    for (const char* language : {"en", "es", "fr", "it"})
-        chain->setTaggers(QLatin1String(language), {apertium});
-    chain->setTaggers(QStringLiteral("ru"), {apertium, hunspell});
-    chain->setTaggers(QStringLiteral("de"), {hunspell});
-    SmartTagEngine engine({std::make_shared<Cld2LanguageRecognizer>(), chain, nullptr});
+    SmartTagEngine engine({test::realRecognizer(), test::realPosTagger(), nullptr});
 
     // The language-support probe keeps its answer in user defaults: keep
     // them away from the user's own settings.

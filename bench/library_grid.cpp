@@ -4,6 +4,7 @@
 // and for screenshot tiles. Both windows make widgets only for what is in
 // view; the card window here is a plain two-column list with estimated
 // heights, standing in for the library window's own grid.
+#include "BenchMain.h"
 #include "core/library/MasonryLayout.h"
 #include "core/library/PromptCardContent.h"
 #include "core/library/PromptCardData.h"
@@ -239,18 +240,12 @@ BENCHMARK(BM_ScreenshotWindowFirstPaint)->Arg(10000)->UseManualTime()->Iteration
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreenPlatform();
     // Keep the user's settings and data folder out of it.
     QTemporaryDir xdg;
     qputenv("XDG_CONFIG_HOME", xdg.filePath("config").toLocal8Bit());
     qputenv("XDG_DATA_HOME", xdg.filePath("data").toLocal8Bit());
     qputenv("XDG_CACHE_HOME", xdg.filePath("cache").toLocal8Bit());
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

@@ -1,5 +1,6 @@
 // Time to render a 100 KB prompt into a document, in both variants, for a
 // typical mixed text and for one long line full of unclosed markers.
+#include "BenchMain.h"
 #include "core/markdown/MarkdownText.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -97,13 +98,7 @@ BENCHMARK(BM_RenderAndLayOut_Mixed)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreenPlatform();
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 // Text recognition time on rendered screenshots (800x300 and 1920x1080),
 // next to the other two image requests and the scene analysis of the text.
 // The engine is loaded before timing: the app keeps it alive between captures.
+#include "BenchMain.h"
 #include "RenderedScreenshot.h"
 #include "core/capture/ScreenshotContentAnalyzer.h"
 #include "core/capture/VisionImageAnalysisService.h"
@@ -78,11 +79,7 @@ BENCHMARK(BM_SceneAnalysis)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreenPlatform();
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

@@ -3,11 +3,9 @@
 // items_per_second is texts tagged per second; "tags" is the mean number of
 // tags a text received.
 
-#include "core/tags/PosTaggerChain.h"
+#include "BenchMain.h"
 #include "core/tags/TagProposer.h"
-#include "platform/apertium/ApertiumPosTagger.h"
-#include "platform/cld2/Cld2LanguageRecognizer.h"
-#include "platform/hunspell/HunspellPosTagger.h"
+#include "support/RealTaggers.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -18,16 +16,7 @@ namespace {
 
 const TagProposer& proposer()
 {
-    static const TagProposer instance = [] {
-        auto apertium = std::make_shared<ApertiumPosTagger>();
-        auto hunspell = std::make_shared<HunspellPosTagger>();
-        auto chain = std::make_shared<PosTaggerChain>();
-        for (const char* language : {"en", "es", "fr", "it"})
-            chain->setTaggers(QLatin1String(language), {apertium});
-        chain->setTaggers(QStringLiteral("ru"), {apertium, hunspell});
-        chain->setTaggers(QStringLiteral("de"), {hunspell});
-        return TagProposer(std::make_shared<Cld2LanguageRecognizer>(), chain);
-    }();
+    static const TagProposer instance(test::realRecognizer(), test::realPosTagger());
     return instance;
 }
 
@@ -79,10 +68,5 @@ BENCHMARK(BM_TagKilobyte)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseR
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

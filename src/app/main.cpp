@@ -2,7 +2,6 @@
 #include "core/capture/ScreenshotAnnotationEnrichment.h"
 #include "core/capture/ScreenshotAnnotationService.h"
 #include "core/capture/VisionImageAnalysisService.h"
-#include "core/hotkeys/HotkeyManager.h"
 #include "core/migrations/DataMigrationService.h"
 #include "core/store/FileStorageManager.h"
 #include "core/tags/TagDisplayNames.h"
@@ -10,18 +9,15 @@
 #include "platform/opencv/OpenCvPersonDetector.h"
 #include "platform/tesseract/TesseractTextRecognizer.h"
 #include "core/l10n/CategoryIconManager.h"
-#include "core/l10n/L10n.h"
 #include "core/language/AILanguageSupportService.h"
 #include "core/language/TagTranslationBridge.h"
 #include "core/language/TranslationService.h"
 #include "core/language/VectorCategorizationService.h"
 #include "core/settings/UserDefaults.h"
-#include "core/shell/SelectedTextCapture.h"
 #include "core/store/AppModelContainer.h"
 #include "core/tags/PosTaggerChain.h"
 #include "core/tags/SmartTagEngine.h"
 #include "core/tags/TranslationServiceTagTranslator.h"
-#include "core/workspace/WorkspaceMonitor.h"
 #include "platform/apertium/ApertiumPosTagger.h"
 #include "platform/apertium/ApertiumTranslator.h"
 #include "platform/cld2/Cld2LanguageRecognizer.h"
@@ -33,14 +29,11 @@
 #include "platform/x11/X11SyntheticCopy.h"
 #include "ui/shell/AppDelegate.h"
 #include "ui/shell/KestrumSessionService.h"
+#include "ui/shell/ShellComposition.h"
 #include "ui/capture/CaptureOverlayWindow.h"
 #include "ui/capture/ScreenCaptureService.h"
-#include "ui/shell/OverlayRegionCapture.h"
-#include "ui/shell/PromptCapturePipeline.h"
-#include "ui/shell/ShellWindowActionsAdapter.h"
 #include "ui/windows/HUDWindowManager.h"
 #include "ui/windows/ShellWindowActions.h"
-#include "ui/windows/WindowOrdering.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -111,16 +104,9 @@ int main(int argc, char** argv)
     std::unique_ptr<X11GlobalHotkeyBackend> hotkeyBackend;
     if (x11)
         hotkeyBackend = std::make_unique<X11GlobalHotkeyBackend>();
-    HotkeyManager hotkeys(defaults, hotkeyBackend.get());
-    L10n::setHotkeyDisplayProvider([&hotkeys] {
-        return L10n::HotkeyDisplayStrings{hotkeys.copyPrompt().displayText(), hotkeys.copyTextPhoto().displayText(),
-                                          hotkeys.screenCapture().displayText()};
-    });
     X11FrontmostApplicationProvider frontmost;
-    WorkspaceMonitor workspace(frontmost, QCoreApplication::applicationPid());
     X11SelectionReader selections;
     X11SyntheticCopy syntheticCopy;
-    SelectedTextCapture selectedText(workspace, selections, syntheticCopy);
 
     // Capture: text recognition, person count, no image classifier (none ships).
     auto vision = std::make_shared<const VisionImageAnalysisService>(
@@ -133,40 +119,23 @@ int main(int argc, char** argv)
     PromptCaptureService captures(PromptCaptureService::Dependencies{
         FileStorageManager::shared(), categorizer, SmartTagEngine::shared(), vision, annotations, &enrichment,
         [](auto done) { ScreenCaptureService::shared().startCapture(std::move(done)); }, {}});
-    captures.setModelContext(&container->mainContext());
-    PromptCapturePipeline pipeline(captures);
-    OverlayRegionCapture regionCapture;
 
-    // Windows; the library's first showing starts the background enrichment.
-    ShellWindowActions windowHost(&hotkeys);
-    windowHost.setModelContext(&container->mainContext());
-    WindowOrdering::installObservers();
-    QObject::connect(&windowHost.library(), &HUDWindowManager::firstShown, &app, [container, &enrichment] {
+    ShellComposition shell(ShellComposition::Backends{
+        defaults, *container, captures, hotkeyBackend.get(), frontmost, selections, syntheticCopy,
+        QCoreApplication::applicationPid(), [x11, &syntheticCopy] { return x11 && syntheticCopy.isAvailable(); }, {}});
+
+    // The library's first showing starts the background enrichment.
+    QObject::connect(&shell.windows().library(), &HUDWindowManager::firstShown, &app, [container, &enrichment] {
         DataMigrationService::shared().enrichTagTranslationsWithAI(*container, [container, &enrichment] {
             enrichment.backfillAnnotations(container->mainContext());
         });
     });
-    ShellWindowActionsAdapter windows(windowHost);
-
-    AppDelegate::Services services;
-    services.defaults = &defaults;
-    services.container = container;
-    services.hotkeys = &hotkeys;
-    services.workspace = &workspace;
-    services.selectedText = &selectedText;
-    services.pipeline = &pipeline;
-    services.regionCapture = &regionCapture;
-    services.windows = &windows;
-    services.captureAccessAvailable = [x11, &syntheticCopy] { return x11 && syntheticCopy.isAvailable(); };
-    AppDelegate delegate(std::move(services));
 
     if (registration == KestrumSessionService::Registration::registered)
-        delegate.attachSessionService(*service);
+        shell.delegate().attachSessionService(*service);
 
-    delegate.applicationDidFinishLaunching();
+    shell.start();
     embedder.prepareInBackground();
 
-    const int result = app.exec();
-    L10n::setHotkeyDisplayProvider({});
-    return result;
+    return app.exec();
 }

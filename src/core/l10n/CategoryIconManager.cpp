@@ -4,11 +4,7 @@
 #include "ColorVersion.h"
 #include "SymbolGlyphs.h"
 #include "core/settings/UserDefaults.h"
-
-#include <memory>
-#include <unicode/locid.h>
-#include <unicode/translit.h>
-#include <unicode/unistr.h>
+#include "core/text/TextFolding.h"
 
 namespace kestrum {
 namespace {
@@ -42,27 +38,6 @@ bool keywordMatches(const QString& keyword, const QString& key, const QStringLis
         return false;
     }
     return key.contains(keyword);
-}
-
-// Case- and diacritic-insensitive form in the current locale (ё -> е, é -> e).
-QString foldCaseAndDiacritics(const QString& text)
-{
-    static std::mutex lock;
-    static std::unique_ptr<icu::Transliterator> stripMarks = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Transliterator> t(icu::Transliterator::createInstance(
-            "NFD; [:Nonspacing Mark:] Remove; NFC", UTRANS_FORWARD, status));
-        return U_SUCCESS(status) ? std::move(t) : nullptr;
-    }();
-
-    icu::UnicodeString u(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
-    {
-        std::lock_guard guard(lock);
-        if (stripMarks)
-            stripMarks->transliterate(u);
-    }
-    u.toLower(icu::Locale::getDefault());
-    return QString(reinterpret_cast<const QChar*>(u.getBuffer()), u.length());
 }
 
 } // namespace
@@ -190,7 +165,7 @@ QString CategoryIconManager::inferredCategory(const QString& key) const
     }
     if (!inference)
         return QStringLiteral("general");
-    const QString category = inference(foldCaseAndDiacritics(key));
+    const QString category = inference(TextFolding::fold(key));
     return category.isEmpty() ? QStringLiteral("general") : category;
 }
 

@@ -2,7 +2,7 @@
 
 #include "AILanguageSupportService.h"
 #include "CosineSimilarity.h"
-#include "TextFolding.h"
+#include "core/text/TextFolding.h"
 
 namespace kestrum {
 

@@ -1,11 +1,11 @@
 #include "ScreenshotImageFile.h"
 
+#include "core/store/PrivateFiles.h"
+
 #include <QFile>
 #include <QImageIOHandler>
 #include <QImageReader>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace kestrum {
 
@@ -25,19 +25,12 @@ std::optional<ScreenshotImageFile> ScreenshotImageFile::open(const QString& path
 {
     if (path.isEmpty())
         return std::nullopt;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    std::unique_ptr<QFile> file = PrivateFiles::openRegularFile(path);
+    if (!file)
         return std::nullopt;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (::fstat(file->handle(), &st) != 0)
         return std::nullopt;
-    }
-    auto file = std::make_unique<QFile>();
-    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return std::nullopt;
-    }
     const FileRevision revision{qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec, qint64(st.st_size)};
     return ScreenshotImageFile(std::move(file), revision);
 }

@@ -34,18 +34,27 @@ int runWrites(ModelContext& context, const QList<Write>& writes)
 }
 
 // Runs one step over all prompts: `plan` looks at a prompt and returns the
-// write that brings it to shape, or nothing.
-int forEachPrompt(ModelContext& context, const std::function<std::optional<Write>(PromptItem&)>& plan)
+// write that brings it to shape, or nothing. With a `snapshot`, the prompts
+// are read only when it is empty and it is emptied after a step wrote, so
+// steps in a row that change nothing share one read.
+int forEachPrompt(ModelContext& context, std::optional<QList<PromptItem>>* snapshot,
+                  const std::function<std::optional<Write>(PromptItem&)>& plan)
 {
-    const std::optional<QList<PromptItem>> prompts = context.fetchAllPrompts();
+    std::optional<QList<PromptItem>> fetched;
+    std::optional<QList<PromptItem>>& prompts = snapshot ? *snapshot : fetched;
+    if (!prompts)
+        prompts = context.fetchAllPrompts();
     if (!prompts)
         return 0;
     QList<Write> writes;
-    for (PromptItem prompt : *prompts) {
+    for (PromptItem prompt : std::as_const(*prompts)) {
         if (std::optional<Write> write = plan(prompt))
             writes.append(std::move(*write));
     }
-    return runWrites(context, writes);
+    const int written = runWrites(context, writes);
+    if (written > 0)
+        prompts.reset();
+    return written;
 }
 
 bool containsIgnoringCase(const QStringList& names, const QString& name)
@@ -105,17 +114,22 @@ const QHash<QString, QString>& DataMigrationService::legacyCategoryMap()
 
 void DataMigrationService::runStartupMigrations(ModelContext& context)
 {
+    // The launch waits for these steps; on a library that needs nothing the
+    // four prompt steps read the prompts once between them.
+    std::optional<QList<PromptItem>> snapshot;
+    m_promptSnapshot = &snapshot;
     migrateImageCaptureTypes(context);
     migrateLegacyCategories(context);
     migrateLegacyTags(context);
     cleanupJunkTags(context);
+    m_promptSnapshot = nullptr;
     enrichTagTranslations(context);
     SmartTagEngine::cleanupOrphanTags(context);
 }
 
 int DataMigrationService::migrateImageCaptureTypes(ModelContext& context)
 {
-    return forEachPrompt(context, [&](PromptItem& prompt) -> std::optional<Write> {
+    return forEachPrompt(context, m_promptSnapshot, [&](PromptItem& prompt) -> std::optional<Write> {
         if (!prompt.imageFilePath || prompt.captureType() != PromptCaptureType::text)
             return std::nullopt;
         prompt.captureTypeRaw = rawValue(PromptCaptureType::textWithScreenshot);
@@ -125,7 +139,7 @@ int DataMigrationService::migrateImageCaptureTypes(ModelContext& context)
 
 int DataMigrationService::migrateLegacyCategories(ModelContext& context)
 {
-    return forEachPrompt(context, [&](PromptItem& prompt) -> std::optional<Write> {
+    return forEachPrompt(context, m_promptSnapshot, [&](PromptItem& prompt) -> std::optional<Write> {
         const auto key = legacyCategoryMap().constFind(prompt.category);
         if (key == legacyCategoryMap().constEnd())
             return std::nullopt;
@@ -136,7 +150,7 @@ int DataMigrationService::migrateLegacyCategories(ModelContext& context)
 
 int DataMigrationService::migrateLegacyTags(ModelContext& context)
 {
-    return forEachPrompt(context, [&](PromptItem& prompt) -> std::optional<Write> {
+    return forEachPrompt(context, m_promptSnapshot, [&](PromptItem& prompt) -> std::optional<Write> {
         if (!prompt.tagsRelation.isEmpty() || prompt.tagsStorage.isEmpty())
             return std::nullopt;
         QList<TagEntity> records;
@@ -154,7 +168,7 @@ int DataMigrationService::migrateLegacyTags(ModelContext& context)
 
 int DataMigrationService::cleanupJunkTags(ModelContext& context)
 {
-    return forEachPrompt(context, [&](PromptItem& prompt) -> std::optional<Write> {
+    return forEachPrompt(context, m_promptSnapshot, [&](PromptItem& prompt) -> std::optional<Write> {
         QStringList names;
         if (!prompt.tagsRelation.isEmpty()) {
             for (const TagEntity& tag : std::as_const(prompt.tagsRelation))

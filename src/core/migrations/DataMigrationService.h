@@ -1,15 +1,18 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace kestrum {
 
 class AppModelContainer;
 class FileStorageManager;
 class ModelContext;
+struct PromptItem;
 class SmartTagEngine;
 
 // Brings records of older libraries to the current shape. Every launch runs
@@ -53,6 +56,8 @@ public:
 private:
     SmartTagEngine& m_engine;
     FileStorageManager& m_files;
+    // The prompts as last read, shared by the steps of runStartupMigrations.
+    std::optional<QList<PromptItem>>* m_promptSnapshot = nullptr;
 };
 
 } // namespace kestrum

@@ -46,15 +46,15 @@ QString replaceToken(const QString& text, const QString& token, const QString& r
 
 } // namespace
 
-QString outcomeMessageKey(const CapturePipelineOutcome& outcome)
+QString outcomeMessageKey(const CaptureOutcome& outcome)
 {
     switch (outcome.kind) {
-    case CapturePipelineOutcome::Kind::saved:
-        return outcome.type == PromptCaptureType::screenshot ? QStringLiteral("screenshotSaved")
-                                                             : QStringLiteral("promptSaved");
-    case CapturePipelineOutcome::Kind::duplicate:
+    case CaptureOutcome::Kind::saved:
+        return outcome.savedType == PromptCaptureType::screenshot ? QStringLiteral("screenshotSaved")
+                                                                  : QStringLiteral("promptSaved");
+    case CaptureOutcome::Kind::duplicate:
         return QStringLiteral("captureDuplicate");
-    case CapturePipelineOutcome::Kind::failed:
+    case CaptureOutcome::Kind::failed:
         break;
     }
     return QStringLiteral("captureFailed");
@@ -104,6 +104,15 @@ std::optional<ToastMessage> hotkeyChangeToast(HotkeyAction action, const HotkeyC
         break;
     }
     return std::nullopt;
+}
+
+ToastMessage hotkeyUnavailableToast(HotkeyAction action, const HotkeySpec& spec, AppLanguage language)
+{
+    // As above: {h} first, so a "{h}" inside the title stays as it is.
+    const QString text =
+        replaceToken(L10n::text(QStringLiteral("hotkeyUnavailable"), language), QStringLiteral("{h}"), spec.displayText());
+    return ToastMessage{replaceToken(text, QStringLiteral("{a}"), hotkeyActionTitle(action, language)), conflictSymbol,
+                        ToastTint::orange};
 }
 
 } // namespace kestrum::CaptureMessages

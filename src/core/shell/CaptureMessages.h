@@ -14,7 +14,7 @@
 namespace kestrum::CaptureMessages {
 
 // "promptSaved", "screenshotSaved", "captureDuplicate" or "captureFailed".
-QString outcomeMessageKey(const CapturePipelineOutcome& outcome);
+QString outcomeMessageKey(const CaptureOutcome& outcome);
 
 // The toast of one message key in `language`: warnings are orange with an
 // exclamation mark, "captureCancelled" is grey with a cross, anything else is
@@ -28,5 +28,9 @@ QString hotkeyActionTitle(HotkeyAction action, AppLanguage language);
 // The combination is shown the Linux way ("Ctrl+Alt+P").
 std::optional<ToastMessage> hotkeyChangeToast(HotkeyAction action, const HotkeyChangeResult& result,
                                               AppLanguage language);
+
+// The warning that another application holds an action's combination, so the
+// action has no global hot key for now.
+ToastMessage hotkeyUnavailableToast(HotkeyAction action, const HotkeySpec& spec, AppLanguage language);
 
 } // namespace kestrum::CaptureMessages

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/store/PromptCaptureType.h"
+#include "core/capture/CaptureOutcome.h"
 #include "core/workspace/SourceApplicationSnapshot.h"
 
 #include <QImage>
@@ -9,25 +9,11 @@
 
 namespace kestrum {
 
-// What one capture ended with, as the shell shows it.
-struct CapturePipelineOutcome {
-    enum class Kind { saved, duplicate, failed };
-    Kind kind = Kind::failed;
-    // Meaningful for `saved` only.
-    PromptCaptureType type = PromptCaptureType::text;
-
-    static CapturePipelineOutcome saved(PromptCaptureType type) { return {Kind::saved, type}; }
-    static CapturePipelineOutcome duplicate() { return {Kind::duplicate, PromptCaptureType::text}; }
-    static CapturePipelineOutcome failed() { return {Kind::failed, PromptCaptureType::text}; }
-
-    friend bool operator==(const CapturePipelineOutcome&, const CapturePipelineOutcome&) = default;
-};
-
 // The part of the capture pipeline the shell's commands hand their input to.
 // Every completion runs exactly once, on the main thread.
 class CapturePipeline {
 public:
-    using Completion = std::function<void(const CapturePipelineOutcome&)>;
+    using Completion = std::function<void(CaptureOutcome)>;
 
     virtual ~CapturePipeline();
 

@@ -23,6 +23,15 @@ qsizetype kib(qint64 bytes)
     return qsizetype((bytes + 1023) / 1024);
 }
 
+template <typename T>
+std::optional<T> lookUp(QMutex& mutex, const QCache<QString, T>& cache, const QString& key)
+{
+    QMutexLocker lock(&mutex);
+    if (const T* cached = cache.object(key))
+        return *cached;
+    return std::nullopt;
+}
+
 QString normalizedLineEnds(QString text)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -109,11 +118,8 @@ std::optional<QString> FileStorageManager::loadText(const QString& path)
     const std::optional<QString> key = confinedPath(path);
     if (!key)
         return std::nullopt;
-    {
-        QMutexLocker lock(&m_mutex);
-        if (const QString* cached = m_textCache.object(*key))
-            return *cached;
-    }
+    if (std::optional<QString> cached = lookUp(m_mutex, m_textCache, *key))
+        return cached;
 
     const std::optional<QByteArray> bytes = PrivateFiles::readRegularFile(*key);
     if (!bytes)
@@ -148,11 +154,8 @@ std::optional<QImage> FileStorageManager::loadImage(const QString& path)
     const std::optional<QString> key = confinedPath(path);
     if (!key)
         return std::nullopt;
-    {
-        QMutexLocker lock(&m_mutex);
-        if (const QImage* cached = m_imageCache.object(*key))
-            return *cached;
-    }
+    if (std::optional<QImage> cached = lookUp(m_mutex, m_imageCache, *key))
+        return cached;
 
     std::optional<QByteArray> bytes = PrivateFiles::readRegularFile(*key);
     if (!bytes)
@@ -201,10 +204,7 @@ std::optional<QString> FileStorageManager::cachedText(const QString& path) const
     const std::optional<QString> key = confinedPath(path);
     if (!key)
         return std::nullopt;
-    QMutexLocker lock(&m_mutex);
-    if (const QString* cached = m_textCache.object(*key))
-        return *cached;
-    return std::nullopt;
+    return lookUp(m_mutex, m_textCache, *key);
 }
 
 void FileStorageManager::insertCachedText(const QString& path, const QString& text)

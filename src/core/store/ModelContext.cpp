@@ -30,6 +30,39 @@ bool ModelContext::write(const std::function<bool()>& work)
     return false;
 }
 
+bool ModelContext::eachRow(Statement& st, const std::function<void()>& row)
+{
+    for (Statement::Step step = st.step(); step != Statement::Step::Done; step = st.step()) {
+        if (step == Statement::Step::Error)
+            return fail(st.errorMessage());
+        row();
+    }
+    return true;
+}
+
+bool ModelContext::updateOne(Statement& st, const QString& gone)
+{
+    if (!st.run())
+        return fail(st.errorMessage());
+    if (m_db.changes() == 0)
+        return fail(gone);
+    return true;
+}
+
+bool ModelContext::deleteByIds(const char* sql, const QList<QUuid>& ids)
+{
+    return write([&] {
+        Statement st = m_db.prepare(sql);
+        for (const QUuid& id : ids) {
+            st.reset();
+            st.bindUuid(1, id);
+            if (!st.run())
+                return fail(st.errorMessage());
+        }
+        return true;
+    });
+}
+
 bool ModelContext::transaction(const std::function<bool()>& work)
 {
     return write(work);
@@ -42,47 +75,32 @@ std::optional<QList<PromptItem>> ModelContext::fetchAllPrompts()
     QHash<QUuid, qsizetype> indexById;
 
     Statement st = m_db.prepare(StoreRows::selectPromptSql());
-    for (;;) {
-        const Statement::Step step = st.step();
-        if (step == Statement::Step::Done)
-            break;
-        if (step == Statement::Step::Error) {
-            fail(st.errorMessage());
-            return std::nullopt;
-        }
+    const bool read = eachRow(st, [&] {
         prompts.append(StoreRows::readPrompt(st));
         indexById.insert(prompts.constLast().id, prompts.size() - 1);
-    }
+    });
+    if (!read)
+        return std::nullopt;
 
     Statement tags = m_db.prepare(StoreRows::selectLinkedTagsSql());
-    for (;;) {
-        const Statement::Step step = tags.step();
-        if (step == Statement::Step::Done)
-            break;
-        if (step == Statement::Step::Error) {
-            fail(tags.errorMessage());
-            return std::nullopt;
-        }
+    const bool tagsRead = eachRow(tags, [&] {
         TagEntity tag = StoreRows::readTag(tags);
         const qsizetype at = indexById.value(tag.promptId.value_or(QUuid()), -1);
         if (at >= 0)
             prompts[at].tagsRelation.append(std::move(tag));
-    }
+    });
+    if (!tagsRead)
+        return std::nullopt;
 
     Statement versions = m_db.prepare(StoreRows::selectLinkedVersionsSql());
-    for (;;) {
-        const Statement::Step step = versions.step();
-        if (step == Statement::Step::Done)
-            break;
-        if (step == Statement::Step::Error) {
-            fail(versions.errorMessage());
-            return std::nullopt;
-        }
+    const bool versionsRead = eachRow(versions, [&] {
         PromptVersion version = StoreRows::readVersion(versions);
         const qsizetype at = indexById.value(version.promptId.value_or(QUuid()), -1);
         if (at >= 0)
             prompts[at].versions.append(std::move(version));
-    }
+    });
+    if (!versionsRead)
+        return std::nullopt;
     return prompts;
 }
 
@@ -102,23 +120,13 @@ std::optional<PromptItem> ModelContext::fetchPrompt(const QUuid& id)
 
     Statement tags = m_db.prepare(StoreRows::selectTagsOfPromptSql());
     tags.bindUuid(1, id);
-    for (Statement::Step s = tags.step(); s != Statement::Step::Done; s = tags.step()) {
-        if (s == Statement::Step::Error) {
-            fail(tags.errorMessage());
-            return std::nullopt;
-        }
-        prompt.tagsRelation.append(StoreRows::readTag(tags));
-    }
+    if (!eachRow(tags, [&] { prompt.tagsRelation.append(StoreRows::readTag(tags)); }))
+        return std::nullopt;
 
     Statement versions = m_db.prepare(StoreRows::selectVersionsOfPromptSql());
     versions.bindUuid(1, id);
-    for (Statement::Step s = versions.step(); s != Statement::Step::Done; s = versions.step()) {
-        if (s == Statement::Step::Error) {
-            fail(versions.errorMessage());
-            return std::nullopt;
-        }
-        prompt.versions.append(StoreRows::readVersion(versions));
-    }
+    if (!eachRow(versions, [&] { prompt.versions.append(StoreRows::readVersion(versions)); }))
+        return std::nullopt;
     return prompt;
 }
 
@@ -176,11 +184,7 @@ bool ModelContext::updatePrompt(const PromptItem& prompt)
     return write([&] {
         Statement st = m_db.prepare(StoreRows::updatePromptSql());
         StoreRows::bindPromptForUpdate(st, prompt);
-        if (!st.run())
-            return fail(st.errorMessage());
-        if (m_db.changes() == 0)
-            return fail(QStringLiteral("the prompt is no longer in the store"));
-        return true;
+        return updateOne(st, QStringLiteral("the prompt is no longer in the store"));
     });
 }
 
@@ -202,16 +206,7 @@ bool ModelContext::replaceTags(const QUuid& promptId, const QList<TagEntity>& ta
 
 bool ModelContext::deletePrompts(const QList<QUuid>& ids)
 {
-    return write([&] {
-        Statement st = m_db.prepare("DELETE FROM prompt_item WHERE id = ?");
-        for (const QUuid& id : ids) {
-            st.reset();
-            st.bindUuid(1, id);
-            if (!st.run())
-                return fail(st.errorMessage());
-        }
-        return true;
-    });
+    return deleteByIds("DELETE FROM prompt_item WHERE id = ?", ids);
 }
 
 std::optional<QList<TagEntity>> ModelContext::fetchAllTags()
@@ -219,13 +214,8 @@ std::optional<QList<TagEntity>> ModelContext::fetchAllTags()
     m_lastError.clear();
     QList<TagEntity> result;
     Statement st = m_db.prepare(StoreRows::selectAllTagsSql());
-    for (Statement::Step s = st.step(); s != Statement::Step::Done; s = st.step()) {
-        if (s == Statement::Step::Error) {
-            fail(st.errorMessage());
-            return std::nullopt;
-        }
-        result.append(StoreRows::readTag(st));
-    }
+    if (!eachRow(st, [&] { result.append(StoreRows::readTag(st)); }))
+        return std::nullopt;
     return result;
 }
 
@@ -235,13 +225,8 @@ std::optional<QList<TagEntity>> ModelContext::fetchOrphanTags(qint64 limit)
     QList<TagEntity> result;
     Statement st = m_db.prepare(StoreRows::selectOrphanTagsSql());
     st.bind(1, limit < 0 ? qint64(-1) : limit);
-    for (Statement::Step s = st.step(); s != Statement::Step::Done; s = st.step()) {
-        if (s == Statement::Step::Error) {
-            fail(st.errorMessage());
-            return std::nullopt;
-        }
-        result.append(StoreRows::readTag(st));
-    }
+    if (!eachRow(st, [&] { result.append(StoreRows::readTag(st)); }))
+        return std::nullopt;
     return result;
 }
 
@@ -250,26 +235,13 @@ bool ModelContext::updateTag(const TagEntity& tag)
     return write([&] {
         Statement st = m_db.prepare(StoreRows::updateTagSql());
         StoreRows::bindTagUpdate(st, tag);
-        if (!st.run())
-            return fail(st.errorMessage());
-        if (m_db.changes() == 0)
-            return fail(QStringLiteral("the tag record is no longer in the store"));
-        return true;
+        return updateOne(st, QStringLiteral("the tag record is no longer in the store"));
     });
 }
 
 bool ModelContext::deleteTags(const QList<QUuid>& ids)
 {
-    return write([&] {
-        Statement st = m_db.prepare("DELETE FROM tag_entity WHERE id = ?");
-        for (const QUuid& id : ids) {
-            st.reset();
-            st.bindUuid(1, id);
-            if (!st.run())
-                return fail(st.errorMessage());
-        }
-        return true;
-    });
+    return deleteByIds("DELETE FROM tag_entity WHERE id = ?", ids);
 }
 
 } // namespace kestrum

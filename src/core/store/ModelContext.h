@@ -12,6 +12,7 @@
 namespace kestrum {
 
 class Database;
+class Statement;
 
 // Reads and writes the records of the store; main thread only. Get it from
 // AppModelContainer::mainContext().
@@ -69,6 +70,12 @@ private:
     bool write(const std::function<bool()>& work);
     bool linkTags(const QUuid& promptId, const QList<TagEntity>& tags);
     bool promptExists(const QUuid& id, bool* exists);
+    // Steps `st` to its end, handing each row to `row`; false (the error
+    // kept) when a step fails.
+    bool eachRow(Statement& st, const std::function<void()>& row);
+    // Runs an UPDATE of one record; `gone` is the error when it matched none.
+    bool updateOne(Statement& st, const QString& gone);
+    bool deleteByIds(const char* sql, const QList<QUuid>& ids);
 
     Database& m_db;
     QString m_lastError;

@@ -2,7 +2,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <optional>
+
+class QFile;
 
 namespace kestrum {
 
@@ -20,6 +23,9 @@ public:
     // `path`, so a reader sees the old or the new content, never a mix. The
     // file ends up with mode 0600.
     static bool writeAtomically(const QString& path, const QByteArray& bytes);
+    // Opens a regular file for reading without following a symbolic link at
+    // `path`; null for anything else or when it cannot be opened.
+    static std::unique_ptr<QFile> openRegularFile(const QString& path);
     // Reads a whole regular file without following a symbolic link at `path`.
     static std::optional<QByteArray> readRegularFile(const QString& path);
 };

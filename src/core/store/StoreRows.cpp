@@ -36,6 +36,15 @@ void bindAttributes(Statement& st, const PromptItem& p, int first)
     st.bind(i++, p.currentVersionNumber);
 }
 
+// canonical, translations_data, created_at, color_hex from `first` on.
+void bindTagAttributes(Statement& st, const TagEntity& tag, int first)
+{
+    st.bind(first, tag.canonical);
+    st.bind(first + 1, tag.translationsData());
+    st.bindDateTime(first + 2, tag.createdAt);
+    st.bind(first + 3, tag.colorHex);
+}
+
 } // namespace
 
 const char* StoreRows::selectPromptSql()
@@ -148,20 +157,14 @@ TagEntity StoreRows::readTag(const Statement& st)
 void StoreRows::bindTagLink(Statement& st, const TagEntity& tag, const QUuid& promptId, qint64 position)
 {
     st.bindUuid(1, tag.id);
-    st.bind(2, tag.canonical);
-    st.bind(3, tag.translationsData());
-    st.bindDateTime(4, tag.createdAt);
-    st.bind(5, tag.colorHex);
+    bindTagAttributes(st, tag, 2);
     st.bindUuid(6, promptId);
     st.bind(7, position);
 }
 
 void StoreRows::bindTagUpdate(Statement& st, const TagEntity& tag)
 {
-    st.bind(1, tag.canonical);
-    st.bind(2, tag.translationsData());
-    st.bindDateTime(3, tag.createdAt);
-    st.bind(4, tag.colorHex);
+    bindTagAttributes(st, tag, 1);
     st.bindUuid(5, tag.id);
 }
 

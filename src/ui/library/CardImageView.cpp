@@ -138,24 +138,14 @@ void CardImageView::paintEvent(QPaintEvent*)
 
 void CardImageView::mousePressEvent(QMouseEvent* event)
 {
-    if (m_clickable && event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        event->accept();
-        return;
-    }
-    QWidget::mousePressEvent(event);
+    if (!(m_clickable && m_click.press(event)))
+        QWidget::mousePressEvent(event);
 }
 
 void CardImageView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (m_clickable && m_pressed && event->button() == Qt::LeftButton) {
-        m_pressed = false;
-        if (rect().contains(event->position().toPoint()))
-            emit clicked();
-        event->accept();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
+    if (!(m_clickable && m_click.release(event, rect(), [this] { emit clicked(); })))
+        QWidget::mouseReleaseEvent(event);
 }
 
 } // namespace kestrum

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ClickTracker.h"
+
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
@@ -49,7 +51,7 @@ private:
     qreal m_radii[4] = {0, 0, 0, 0};
     qreal m_backgroundOpacity = 0;
     bool m_clickable = false;
-    bool m_pressed = false;
+    ClickTracker m_click;
 };
 
 } // namespace kestrum

@@ -104,24 +104,14 @@ void CardPreviewArea::place()
 
 void CardPreviewArea::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        event->accept();
-        return;
-    }
-    QWidget::mousePressEvent(event);
+    if (!m_click.press(event))
+        QWidget::mousePressEvent(event);
 }
 
 void CardPreviewArea::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (m_pressed && event->button() == Qt::LeftButton) {
-        m_pressed = false;
-        if (rect().contains(event->position().toPoint()))
-            emit clicked();
-        event->accept();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
+    if (!m_click.release(event, rect(), [this] { emit clicked(); }))
+        QWidget::mouseReleaseEvent(event);
 }
 
 } // namespace kestrum

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ClickTracker.h"
+
 #include <QWidget>
 
 namespace kestrum {
@@ -54,7 +56,7 @@ private:
     CardPreviewText* m_preview;
     BusyIndicator* m_spinner;
     ElidedLabel* m_unavailable;
-    bool m_pressed = false;
+    ClickTracker m_click;
 };
 
 } // namespace kestrum

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ClickTracker.h"
+
 #include <QTextDocument>
 #include <QWidget>
 #include <memory>
@@ -55,7 +57,7 @@ private:
     int m_maxHeight = 0;
     mutable QTextDocument m_document;
     mutable std::unique_ptr<Laid> m_cache;
-    bool m_pressed = false;
+    ClickTracker m_click;
 };
 
 } // namespace kestrum

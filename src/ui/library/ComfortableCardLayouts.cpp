@@ -3,7 +3,7 @@
 #include "CardCategoryHeader.h"
 #include "CardGhostCopyButton.h"
 #include "CardImageView.h"
-#include "CardPalette.h"
+#include "CardLayoutBlocks.h"
 #include "CardPreviewArea.h"
 #include "CardTagRow.h"
 #include "CardToolbarIconButton.h"
@@ -11,12 +11,12 @@
 #include "PromptCardControls.h"
 #include "PromptCardLayouts.h"
 #include "StarRatingView.h"
-#include "core/markdown/TextStyle.h"
 
 #include <QBoxLayout>
-#include <QSpacerItem>
 
 namespace kestrum::PromptCardLayouts {
+
+using namespace CardLayoutBlocks;
 
 namespace {
 
@@ -26,38 +26,19 @@ constexpr int previewLines = 7;
 constexpr int loadingMinHeight = 20;
 constexpr qreal screenshotAspect = 16.0 / 7.0;
 
-QHBoxLayout* row(int spacing)
-{
-    auto* layout = new QHBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-void addFlexibleSpace(QBoxLayout* layout, int minimum)
-{
-    layout->addItem(new QSpacerItem(minimum, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
-}
-
 // Category group, spacer, stars; the category label in bold body text.
 QHBoxLayout* header(QWidget* card, AppLanguage language, const PromptCardHandlers& handlers, PromptCardParts& parts)
 {
-    auto* layout = row(10);
-    parts.header = new CardCategoryHeader(12, 7, card);
-    parts.rating = PromptCardControls::premiumRating(card, language, handlers);
-    layout->addWidget(parts.header, 0, Qt::AlignVCenter);
-    addFlexibleSpace(layout, 8);
-    layout->addWidget(parts.rating, 0, Qt::AlignVCenter);
-    return layout;
+    auto* category = new CardCategoryHeader(12, 7, card);
+    auto* rating = PromptCardControls::premiumRating(card, language, handlers);
+    return headerRow(category, rating, 10, parts);
 }
 
 CardImageView* picture(QWidget* card, qreal aspect, const PromptCardHandlers& handlers)
 {
-    auto* image = new CardImageView(card);
+    auto* image = clickableImage(card, handlers);
     image->setAspectRatio(aspect);
     image->setTextBackground(1.0);
-    image->setClickable(true);
-    QObject::connect(image, &CardImageView::clicked, card, [open = handlers.open] { open(); });
     return image;
 }
 
@@ -134,9 +115,7 @@ PromptCardParts buildScreenshotComfortable(QWidget* card, QBoxLayout* root, AppL
     auto* info = row(8);
     info->setContentsMargins(mediaPadding, 10, mediaPadding, 10);
     parts.rating = PromptCardControls::screenshotPremiumRating(card, language, handlers);
-    parts.date = new ElidedLabel(QString(), card);
-    parts.date->setFont(textStyleFont(TextStyle::caption2));
-    parts.date->setTextOpacity(CardPalette::secondaryOpacity);
+    parts.date = dateLabel(card);
     parts.date->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     info->addWidget(parts.rating, 0, Qt::AlignVCenter);
     addFlexibleSpace(info, 0);

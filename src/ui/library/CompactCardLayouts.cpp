@@ -2,6 +2,7 @@
 #include "CardActionButton.h"
 #include "CardCategoryHeader.h"
 #include "CardImageView.h"
+#include "CardLayoutBlocks.h"
 #include "CardMetadataChip.h"
 #include "CardPalette.h"
 #include "CardPreviewArea.h"
@@ -15,9 +16,10 @@
 #include "core/markdown/TextStyle.h"
 
 #include <QBoxLayout>
-#include <QSpacerItem>
 
 namespace kestrum::PromptCardLayouts {
+
+using namespace CardLayoutBlocks;
 
 namespace {
 
@@ -26,29 +28,12 @@ constexpr int detailsPadding = 12;
 constexpr int leadingColumnWidth = 142;
 constexpr int previewLines = 4;
 
-QHBoxLayout* row(int spacing)
-{
-    auto* layout = new QHBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-void addFlexibleSpace(QBoxLayout* layout, int minimum)
-{
-    layout->addItem(new QSpacerItem(minimum, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
-}
-
 // Category, spacer, small stars.
 QHBoxLayout* headerRow(QWidget* card, AppLanguage language, const PromptCardHandlers& handlers, PromptCardParts& parts)
 {
-    auto* header = row(8);
-    parts.header = new CardCategoryHeader(11, 6, card);
-    parts.rating = PromptCardControls::compactRating(card, language, handlers);
-    header->addWidget(parts.header, 0, Qt::AlignVCenter);
-    addFlexibleSpace(header, 8);
-    header->addWidget(parts.rating, 0, Qt::AlignVCenter);
-    return header;
+    auto* category = new CardCategoryHeader(11, 6, card);
+    auto* rating = PromptCardControls::compactRating(card, language, handlers);
+    return CardLayoutBlocks::headerRow(category, rating, 8, parts);
 }
 
 // Two tags, spacer, the four icon buttons.
@@ -84,11 +69,9 @@ PromptCardParts buildCompactText(QWidget* card, QBoxLayout* root, AppLanguage la
 
     if (withPicture) {
         auto* middle = row(10);
-        parts.image = new CardImageView(card);
+        parts.image = clickableImage(card, handlers);
         parts.image->setFixedSize(compactTextPhotoPreviewHeight, compactTextPhotoPreviewHeight);
         parts.image->setCornerRadii(8, 8, 8, 8);
-        parts.image->setClickable(true);
-        QObject::connect(parts.image, &CardImageView::clicked, card, [open = handlers.open] { open(); });
         parts.preview = new CardPreviewArea(previewLines, compactTextPhotoPreviewHeight, 0, card);
         middle->addWidget(parts.image, 0, Qt::AlignTop);
         middle->addWidget(parts.preview, 1, Qt::AlignTop);
@@ -110,13 +93,11 @@ PromptCardParts buildMediaCompact(QWidget* card, QBoxLayout* root, AppLanguage l
     PromptCardParts parts;
     auto* whole = row(0);
 
-    parts.image = new CardImageView(card);
+    parts.image = clickableImage(card, handlers);
     parts.image->setFixedWidth(leadingColumnWidth);
     parts.image->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     parts.image->setCornerRadii(16, 0, 0, 16);
     parts.image->setTextBackground(0.65);
-    parts.image->setClickable(true);
-    QObject::connect(parts.image, &CardImageView::clicked, card, [open = handlers.open] { open(); });
     whole->addWidget(parts.image);
 
     auto* details = new QVBoxLayout;
@@ -134,9 +115,7 @@ PromptCardParts buildMediaCompact(QWidget* card, QBoxLayout* root, AppLanguage l
     auto* chips = row(6);
     parts.typeChip = new CardMetadataChip(screenshots, QStringLiteral("photo"), card);
     parts.sourceChip = new CardMetadataChip(QString(), QStringLiteral("app.fill"), card);
-    parts.date = new ElidedLabel(QString(), card);
-    parts.date->setFont(textStyleFont(TextStyle::caption2));
-    parts.date->setTextOpacity(CardPalette::secondaryOpacity);
+    parts.date = dateLabel(card);
     chips->addWidget(parts.typeChip);
     chips->addWidget(parts.sourceChip);
     addFlexibleSpace(chips, 0);

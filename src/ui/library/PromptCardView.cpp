@@ -10,7 +10,6 @@
 #include "ElidedLabel.h"
 #include "PromptCardControls.h"
 #include "PromptCardLayouts.h"
-#include "RoundedShadow.h"
 #include "StarRatingView.h"
 #include "core/l10n/ColorVersion.h"
 #include "core/l10n/KestrumTheme.h"
@@ -19,6 +18,7 @@
 #include "core/library/PromptCardText.h"
 #include "core/settings/UserDefaults.h"
 #include "core/store/FileStorageManager.h"
+#include "ui/theme/RoundedShadow.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

@@ -1,9 +1,9 @@
 #include "ScreenshotMasonryView.h"
 
-#include "RoundedShadow.h"
 #include "core/l10n/KestrumTheme.h"
 #include "core/library/ScreenshotThumbnails.h"
 #include "core/store/PromptItem.h"
+#include "ui/theme/RoundedShadow.h"
 
 #include <QCoreApplication>
 #include <QPaintEvent>

@@ -203,26 +203,18 @@ void ScreenshotTileView::leaveEvent(QEvent* event)
 
 void ScreenshotTileView::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        event->accept();
-        return;
-    }
-    QWidget::mousePressEvent(event);
+    if (!m_click.press(event))
+        QWidget::mousePressEvent(event);
 }
 
 void ScreenshotTileView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (m_pressed && event->button() == Qt::LeftButton) {
-        m_pressed = false;
-        event->accept();
-        if (rect().contains(event->position().toPoint())) {
-            if (auto f = m_onOpen)
-                f();
-        }
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
+    const bool taken = m_click.release(event, rect(), [this] {
+        if (auto f = m_onOpen)
+            f();
+    });
+    if (!taken)
+        QWidget::mouseReleaseEvent(event);
 }
 
 void ScreenshotTileView::paintEvent(QPaintEvent*)

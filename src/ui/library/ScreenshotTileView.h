@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ClickTracker.h"
+
 #include <QImage>
 #include <QUuid>
 #include <QWidget>
@@ -93,7 +95,7 @@ private:
     std::shared_ptr<std::atomic<quint64>> m_wanted = std::make_shared<std::atomic<quint64>>(0);
     bool m_loading = false;
     bool m_hovered = false;
-    bool m_pressed = false;
+    ClickTracker m_click;
     BusyIndicator* m_spinner;
     QWidget* m_controls;
     TileCheckbox* m_checkbox;

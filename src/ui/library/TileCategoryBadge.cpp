@@ -1,10 +1,10 @@
 #include "TileCategoryBadge.h"
 
-#include "RoundedShadow.h"
 #include "SymbolView.h"
 #include "core/l10n/CategoryIconManager.h"
 #include "core/l10n/L10n.h"
 #include "core/markdown/TextStyle.h"
+#include "ui/theme/RoundedShadow.h"
 #include "ui/theme/SymbolIcon.h"
 
 #include <QFontMetricsF>

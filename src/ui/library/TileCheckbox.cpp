@@ -1,8 +1,7 @@
 #include "TileCheckbox.h"
 
-#include "SymbolView.h"
+#include "TileDiscPainter.h"
 #include "core/l10n/KestrumTheme.h"
-#include "ui/theme/SymbolIcon.h"
 
 #include <QPainter>
 
@@ -27,23 +26,8 @@ void TileCheckbox::setPicked(bool picked)
 void TileCheckbox::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    const QRectF circle = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(KestrumTheme::floatingControlSurface());
-    painter.drawEllipse(circle);
-    if (m_picked) {
-        const int glyph = SymbolView::symbolSide(11);
-        SymbolIcon::paint(painter, QRectF((width() - glyph) / 2.0, (height() - glyph) / 2.0, glyph, glyph),
-                          QStringLiteral("checkmark"), Qt::black);
-    }
-    // The tile is over a picture, never over a palette: the outline uses the
-    // light appearance's text colour.
-    QColor outline(Qt::black);
-    outline.setAlphaF(0.12f);
-    painter.setPen(QPen(outline, 1.0));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(circle);
+    TileDiscPainter::paint(painter, rect(), m_picked ? QStringLiteral("checkmark") : QString(),
+                           KestrumTheme::floatingControlSurface());
 }
 
 } // namespace kestrum

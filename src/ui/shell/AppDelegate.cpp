@@ -140,6 +140,8 @@ void AppDelegate::setupHotkeys()
         if (self)
             self->showHotkeyChangeToast(action, result);
     });
+    connect(hotkeys, &HotkeyManager::registrationFailed, this, &AppDelegate::showHotkeyUnavailableToast,
+            Qt::UniqueConnection);
     const auto bind = [self](void (AppDelegate::*method)()) {
         return [self, method] {
             if (self)
@@ -160,7 +162,7 @@ void AppDelegate::setupHotkeys()
 CapturePipeline::Completion AppDelegate::outcomeHandler()
 {
     const QPointer<AppDelegate> self(this);
-    return [self](const CapturePipelineOutcome& outcome) {
+    return [self](const CaptureOutcome& outcome) {
         if (self)
             self->presentCaptureOutcome(outcome);
     };
@@ -286,7 +288,7 @@ void AppDelegate::saveImageToKestrum(const QByteArray& imageData)
 
 // --- Messages -------------------------------------------------------------
 
-void AppDelegate::presentCaptureOutcome(const CapturePipelineOutcome& outcome)
+void AppDelegate::presentCaptureOutcome(const CaptureOutcome& outcome)
 {
     showCaptureMessage(CaptureMessages::outcomeMessageKey(outcome));
 }
@@ -300,6 +302,11 @@ void AppDelegate::showHotkeyChangeToast(HotkeyAction action, const HotkeyChangeR
 {
     if (const std::optional<ToastMessage> toast = CaptureMessages::hotkeyChangeToast(action, result, currentAppLanguage()))
         presentToast(*toast);
+}
+
+void AppDelegate::showHotkeyUnavailableToast(HotkeyAction action, const HotkeySpec& spec)
+{
+    presentToast(CaptureMessages::hotkeyUnavailableToast(action, spec, currentAppLanguage()));
 }
 
 void AppDelegate::presentToast(const ToastMessage& message)

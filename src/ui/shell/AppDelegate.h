@@ -75,9 +75,11 @@ public:
     void saveImageToKestrum(const QByteArray& imageData);
 
     // Messages.
-    void presentCaptureOutcome(const CapturePipelineOutcome& outcome);
+    void presentCaptureOutcome(const CaptureOutcome& outcome);
     void showCaptureMessage(const QString& key);
     void showHotkeyChangeToast(HotkeyAction action, const HotkeyChangeResult& result);
+    // Another application holds the action's combination.
+    void showHotkeyUnavailableToast(HotkeyAction action, const HotkeySpec& spec);
     void presentToast(const ToastMessage& message);
     CaptureToastPresenter& toasts() { return *m_toasts; }
 

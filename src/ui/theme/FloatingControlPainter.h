@@ -18,7 +18,8 @@ public:
     static constexpr qreal kDefaultCornerRadius = 16.0;
     static constexpr qreal kShadowBlur = 2.0;
     static constexpr qreal kShadowOffsetY = 0.5;
-    // Room the shadow needs outside the control's rectangle.
+    // Room kept for the shadow outside the control's rectangle; its faintest
+    // outer row (alpha near zero) may fall beyond and be clipped.
     static constexpr int kShadowMargin = 3;
 
     // `rect` is the control itself; the shadow spills up to kShadowMargin

@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFuture>
+#include <QString>
+#include <gtest/gtest.h>
+#include <optional>
 
 namespace kestrum::test {
 
@@ -24,6 +27,14 @@ bool waitUntil(Condition condition, int timeoutMs = 10000)
     while (!condition() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return condition();
+}
+
+// What an answer delivered, waiting for it (a wait that runs out fails the
+// test); "<none>" when it finished without a result.
+inline std::optional<QString> resultOf(const QFuture<std::optional<QString>>& answer)
+{
+    EXPECT_TRUE(waitFor(answer));
+    return answer.isFinished() && answer.resultCount() > 0 ? answer.result() : std::optional<QString>("<none>");
 }
 
 // Runs the event loop for `ms` milliseconds.

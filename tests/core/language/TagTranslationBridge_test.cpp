@@ -9,18 +9,13 @@
 
 using namespace kestrum;
 using kestrum::test::spin;
+using kestrum::test::resultOf;
 using kestrum::test::waitFor;
 using kestrum::test::waitUntil;
 
 namespace {
 
 using Answer = QFuture<std::optional<QString>>;
-
-std::optional<QString> resultOf(const Answer& answer)
-{
-    EXPECT_TRUE(waitFor(answer));
-    return answer.isFinished() && answer.resultCount() > 0 ? answer.result() : std::optional<QString>("<none>");
-}
 
 class BridgeTest : public ::testing::Test {
 protected:

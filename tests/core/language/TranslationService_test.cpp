@@ -6,18 +6,13 @@
 #include <gtest/gtest.h>
 
 using namespace kestrum;
+using kestrum::test::resultOf;
 using kestrum::test::waitFor;
 using kestrum::test::waitUntil;
 
 namespace {
 
 using Answer = QFuture<std::optional<QString>>;
-
-std::optional<QString> resultOf(const Answer& answer)
-{
-    EXPECT_TRUE(waitFor(answer));
-    return answer.isFinished() && answer.resultCount() > 0 ? answer.result() : std::optional<QString>("<none>");
-}
 
 class TranslationServiceTest : public ::testing::Test {
 protected:

@@ -1,8 +1,8 @@
 #include "core/language/AILanguageSupportService.h"
 #include "core/language/CategoryDefinition.h"
-#include "core/language/TextFolding.h"
 #include "core/language/VectorCategorizationService.h"
 #include "core/settings/UserDefaults.h"
+#include "core/text/TextFolding.h"
 #include "platform/NoSentenceEmbedder.h"
 #include "platform/fake/FakeSentenceEmbedder.h"
 

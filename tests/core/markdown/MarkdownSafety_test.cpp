@@ -32,6 +32,15 @@ protected:
     }
 };
 
+// The card variant renders inline; the full one, blocks.
+void renderAs(bool card, QTextDocument& document, const QString& text, const MarkdownStyle& style)
+{
+    if (card)
+        MarkdownText::renderInline(document, text, 13, style);
+    else
+        MarkdownText::render(document, text, 13, style);
+}
+
 // Lays the document out and paints it, which is when images are fetched.
 void layOutAndPaint(QTextDocument& document)
 {
@@ -99,10 +108,7 @@ TEST(MarkdownSafety, HostileTextIsShownLiterallyAndLoadsNothing)
         const QString text = QString::fromUtf8(raw);
         for (bool card : {false, true}) {
             CountingDocument document;
-            if (card)
-                MarkdownText::renderInline(document, text, 13, style);
-            else
-                MarkdownText::render(document, text, 13, style);
+            renderAs(card, document, text, style);
             layOutAndPaint(document);
 
             EXPECT_EQ(document.toPlainText(), text) << raw;
@@ -160,10 +166,7 @@ TEST(MarkdownSafety, DocumentControlCharactersCannotBreakTheStructure)
     text += QStringLiteral("**b\n`\uFDD0`");
     for (bool card : {false, true}) {
         CountingDocument document;
-        if (card)
-            MarkdownText::renderInline(document, text, 13, style);
-        else
-            MarkdownText::render(document, text, 13, style);
+        renderAs(card, document, text, style);
         layOutAndPaint(document);
         const QString shown = document.toPlainText();
         EXPECT_TRUE(shown.startsWith(u'a')) << card;

@@ -10,14 +10,14 @@ using namespace kestrum;
 TEST(CaptureMessagesTest, OutcomeGivesItsMessageKey)
 {
     const struct {
-        CapturePipelineOutcome outcome;
+        CaptureOutcome outcome;
         const char* key;
     } cases[] = {
-        {CapturePipelineOutcome::saved(PromptCaptureType::text), "promptSaved"},
-        {CapturePipelineOutcome::saved(PromptCaptureType::textWithScreenshot), "promptSaved"},
-        {CapturePipelineOutcome::saved(PromptCaptureType::screenshot), "screenshotSaved"},
-        {CapturePipelineOutcome::duplicate(), "captureDuplicate"},
-        {CapturePipelineOutcome::failed(), "captureFailed"},
+        {CaptureOutcome::saved(PromptCaptureType::text), "promptSaved"},
+        {CaptureOutcome::saved(PromptCaptureType::textWithScreenshot), "promptSaved"},
+        {CaptureOutcome::saved(PromptCaptureType::screenshot), "screenshotSaved"},
+        {CaptureOutcome::duplicate(), "captureDuplicate"},
+        {CaptureOutcome::failed(), "captureFailed"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CaptureMessages::outcomeMessageKey(c.outcome), QString::fromLatin1(c.key)) << c.key;
@@ -83,6 +83,16 @@ TEST(CaptureMessagesTest, ConflictNamesTheOtherActionByItsTitle)
     EXPECT_EQ(toast->text, QStringLiteral("Combination %1 is already used by Open Kestrum").arg(spec.displayText()));
     EXPECT_EQ(toast->symbol, QStringLiteral("exclamationmark.triangle.fill"));
     EXPECT_EQ(toast->tint, ToastTint::orange);
+}
+
+TEST(CaptureMessagesTest, UnavailableCombinationNamesItsActionAndCombination)
+{
+    const HotkeySpec spec = defaultSpec(HotkeyAction::copyPrompt);
+    const ToastMessage en = CaptureMessages::hotkeyUnavailableToast(HotkeyAction::copyPrompt, spec, AppLanguage::en);
+    EXPECT_EQ(en.text, QStringLiteral("Combination Alt+C for Copy prompt is taken by another application"));
+    EXPECT_EQ(en.tint, ToastTint::orange);
+    const ToastMessage ru = CaptureMessages::hotkeyUnavailableToast(HotkeyAction::copyPrompt, spec, AppLanguage::ru);
+    EXPECT_EQ(ru.text, QStringLiteral("Комбинация Alt+C для функции «Копировать промпт» занята другим приложением"));
 }
 
 TEST(CaptureMessagesTest, CancelledChangeShowsNothing)

@@ -4,6 +4,7 @@
 #include "core/store/StoreSchema.h"
 #include "platform/process/BoundedProcess.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -15,22 +16,10 @@
 #include <sys/stat.h>
 
 using namespace kestrum;
+using kestrum::test::readAll;
+using kestrum::test::writeAll;
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 unsigned mode(const QString& path)
 {

@@ -1,6 +1,7 @@
 #include "core/store/FileStorageManager.h"
 #include "core/store/PromptFileNames.h"
 #include "core/store/PromptImageEncoder.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -13,6 +14,8 @@
 #include <sys/stat.h>
 
 using namespace kestrum;
+using kestrum::test::readAll;
+using kestrum::test::writeAll;
 
 namespace {
 
@@ -29,20 +32,6 @@ ino_t inode(const QString& path)
     struct stat st {};
     ::stat(QFile::encodeName(path).constData(), &st);
     return st.st_ino;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
 }
 
 QImage filled(int w, int h, QColor color = Qt::darkCyan)

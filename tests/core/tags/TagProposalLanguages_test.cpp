@@ -1,7 +1,7 @@
 // Tag proposal end to end with the installed analysers (Apertium, Hunspell, CLD2).
-#include "RealTaggers.h"
 #include "core/tags/StopWords.h"
 #include "core/tags/TagProposer.h"
+#include "support/RealTaggers.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "CaptureEvents.h"
+#include "support/CaptureResult.h"
 #include "ui/capture/CaptureOverlayWindow.h"
 #include "ui/capture/ScreenCaptureService.h"
 #include "ui/capture/SelectionView.h"
@@ -13,18 +14,6 @@ using namespace kestrum::test;
 
 namespace {
 
-struct Result {
-    int calls = 0;
-    std::optional<QImage> image;
-    ScreenCaptureService::Completion completion()
-    {
-        return [this](std::optional<QImage> i) {
-            ++calls;
-            image = std::move(i);
-        };
-    }
-};
-
 SelectionView* waitForView(ScreenCaptureService& service)
 {
     if (!QTest::qWaitFor([&] { return service.overlayWindow() != nullptr; }, 3000))
@@ -37,7 +26,7 @@ SelectionView* waitForView(ScreenCaptureService& service)
 TEST(ScreenCaptureService, AnAcceptedDragGivesTheRegionAtDevicePixels)
 {
     ScreenCaptureService service;
-    Result r;
+    CaptureResult r;
     service.startCapture(r.completion());
     EXPECT_TRUE(service.isCapturing());
     SelectionView* view = waitForView(service);
@@ -60,7 +49,7 @@ TEST(ScreenCaptureService, EscapeAndSmallDragsGiveNoImage)
 {
     for (int road = 0; road < 3; ++road) {
         ScreenCaptureService service;
-        Result r;
+        CaptureResult r;
         service.startCapture(r.completion());
         SelectionView* view = waitForView(service);
         ASSERT_NE(view, nullptr);
@@ -80,7 +69,7 @@ TEST(ScreenCaptureService, EscapeAndSmallDragsGiveNoImage)
 TEST(ScreenCaptureService, ARequestWhileASelectionIsOpenIsDropped)
 {
     ScreenCaptureService service;
-    Result first, second;
+    CaptureResult first, second;
     service.startCapture(first.completion());
     service.startCapture(second.completion());
     SelectionView* view = waitForView(service);
@@ -97,7 +86,7 @@ TEST(ScreenCaptureService, ARequestWhileASelectionIsOpenIsDropped)
 TEST(ScreenCaptureService, ASecondDragNeverReachesTheNextSelection)
 {
     ScreenCaptureService service;
-    Result first, second;
+    CaptureResult first, second;
     service.startCapture(first.completion());
     SelectionView* view = waitForView(service);
     ASSERT_NE(view, nullptr);
@@ -127,7 +116,7 @@ TEST(ScreenCaptureService, OwnWindowsAreHiddenDuringTheSelectionAndComeBack)
     own.resize(200, 100);
     own.show();
     ScreenCaptureService service;
-    Result r;
+    CaptureResult r;
     service.startCapture(r.completion());
     EXPECT_FALSE(own.isVisible());
     SelectionView* view = waitForView(service);
@@ -141,7 +130,7 @@ TEST(ScreenCaptureService, OwnWindowsAreHiddenDuringTheSelectionAndComeBack)
 TEST(ScreenCaptureService, ACompletionMayStartTheNextCapture)
 {
     ScreenCaptureService service;
-    Result second;
+    CaptureResult second;
     bool restarted = false;
     service.startCapture([&](std::optional<QImage>) {
         service.startCapture(second.completion());

@@ -1,15 +1,15 @@
+#include "LibraryFixtures.h"
 #include "core/l10n/KestrumTheme.h"
 #include "ui/library/CardGhostCopyButton.h"
 #include "ui/library/CardToolbarIconButton.h"
 #include "ui/library/StarRatingView.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QEnterEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
 using namespace kestrum;
+using kestrum::test::hover;
 
 namespace {
 
@@ -22,17 +22,6 @@ CardToolbarIconButton::Options copyOptions()
     o.defaultBg = KestrumTheme::sidebarActiveRow();
     o.hoverBg = KestrumTheme::sidebarHoverRow();
     return o;
-}
-
-void hover(QWidget& w, bool in)
-{
-    if (in) {
-        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-        QApplication::sendEvent(&w, &enter);
-    } else {
-        QEvent leave(QEvent::Leave);
-        QApplication::sendEvent(&w, &leave);
-    }
 }
 
 TEST(CardToolbarIconButtonTest, CopyShowsAWhiteCheckOnTheAccentAndCallsTheActionOnce)

@@ -2,7 +2,9 @@
 
 #include "core/l10n/KestrumTheme.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QEnterEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QUuid>
@@ -82,6 +84,17 @@ QPalette darkPalette()
     palette.setColor(QPalette::ButtonText, QColor(236, 236, 238));
     palette.setColor(QPalette::Highlight, KestrumTheme::accent());
     return palette;
+}
+
+void hover(QWidget& widget, bool in)
+{
+    if (in) {
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(&widget, &enter);
+    } else {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&widget, &leave);
+    }
 }
 
 QImage renderOn(QWidget& widget, const QPalette& palette)

@@ -35,6 +35,9 @@ QImage samplePicture(int width, int height, int seed);
 QPalette lightPalette();
 QPalette darkPalette();
 
+// Sends the widget the event of the pointer coming in (or going out).
+void hover(QWidget& widget, bool in);
+
 // The widget drawn on a plain background of the palette's window colour.
 QImage renderOn(QWidget& widget, const QPalette& palette);
 

@@ -6,8 +6,6 @@
 #include "ui/library/TileCheckbox.h"
 #include "ui/library/TileDeleteButton.h"
 
-#include <QApplication>
-#include <QEnterEvent>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -35,17 +33,6 @@ protected:
         view->setOnDelete([this] { ++deleted; });
         view->resize(232, 130);
         return view;
-    }
-
-    void hover(QWidget& w, bool in)
-    {
-        if (in) {
-            QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-            QApplication::sendEvent(&w, &enter);
-        } else {
-            QEvent leave(QEvent::Leave);
-            QApplication::sendEvent(&w, &leave);
-        }
     }
 
     LibraryFiles files;

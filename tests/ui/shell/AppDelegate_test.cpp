@@ -145,7 +145,7 @@ TEST_F(AppDelegateTest, SavedToastSpeaksRussianWhenChosen)
 
 TEST_F(AppDelegateTest, DuplicateOutcomeShowsTheDuplicateToast)
 {
-    pipeline.nextOutcome = CapturePipelineOutcome::duplicate();
+    pipeline.nextOutcome = CaptureOutcome::duplicate();
     selections.setPrimary(kWindow, {SelectionContent::Kind::Text, QStringLiteral("again")});
     delegate->handleClipboardCapture();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts.isEmpty(); }, 3000));
@@ -210,7 +210,7 @@ TEST_F(AppDelegateTest, ScreenshotCommandCancelledOrSaved)
 
     region.result = QImage(20, 20, QImage::Format_RGB32);
     region.result.fill(Qt::green);
-    pipeline.nextOutcome = CapturePipelineOutcome::saved(PromptCaptureType::screenshot);
+    pipeline.nextOutcome = CaptureOutcome::saved(PromptCaptureType::screenshot);
     delegate->handleScreenshotOnlyCapture();
     ASSERT_EQ(pipeline.calls.size(), 1);
     EXPECT_EQ(pipeline.calls[0].kind, QStringLiteral("image"));

@@ -136,7 +136,7 @@ TEST_F(SessionServiceTest, SaveImageWithAPngSavesAScreenshot)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(image.save(&buffer, "PNG"));
-    pipeline.nextOutcome = CapturePipelineOutcome::saved(PromptCaptureType::screenshot);
+    pipeline.nextOutcome = CaptureOutcome::saved(PromptCaptureType::screenshot);
     const QDBusMessage reply = call(QStringLiteral("SaveImage"), {bytes});
     ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
     ASSERT_EQ(pipeline.calls.size(), 1);

@@ -19,7 +19,7 @@ public:
         SourceApplicationSnapshot source;
     };
     QList<Call> calls;
-    CapturePipelineOutcome nextOutcome = CapturePipelineOutcome::saved(PromptCaptureType::text);
+    CaptureOutcome nextOutcome = CaptureOutcome::saved(PromptCaptureType::text);
 
     void captureText(const QString& text, const SourceApplicationSnapshot& source, Completion completion) override
     {

@@ -1,6 +1,7 @@
 // Region capture on a real X server: known content from another client, a
 // real drag and real keys through XTest, the grabs checked from outside.
 #include "ForeignWindowClient.h"
+#include "support/CaptureResult.h"
 #include "ui/capture/CaptureOverlayWindow.h"
 #include "ui/capture/ScreenCaptureService.h"
 #include "x11/support/X11TestKeyboard.h"
@@ -18,18 +19,6 @@ using namespace kestrum::test;
 namespace {
 
 const QRect kBlocks(200, 150, 400, 200); // quadrants of 200×100
-
-struct Result {
-    int calls = 0;
-    std::optional<QImage> image;
-    ScreenCaptureService::Completion completion()
-    {
-        return [this](std::optional<QImage> i) {
-            ++calls;
-            image = std::move(i);
-        };
-    }
-};
 
 QRgb rgb(quint32 colour)
 {
@@ -66,7 +55,7 @@ TEST_F(RegionCapture, ADragGivesTheRegionWithoutOwnWindowsOrThePointer)
 
     // The pointer rests inside the future region while the screen is frozen.
     blocks.movePointer(300, 200);
-    Result r;
+    CaptureResult r;
     ScreenCaptureService::shared().startCapture(r.completion());
     ASSERT_TRUE(waitForOverlayWithGrab(ScreenCaptureService::shared()));
     EXPECT_FALSE(blocks.canGrabKeyboard()) << "the overlay holds the keyboard";
@@ -102,7 +91,7 @@ TEST_F(RegionCapture, ADragGivesTheRegionWithoutOwnWindowsOrThePointer)
 TEST_F(RegionCapture, EscapeGivesNoImageAndFreesTheKeyboard)
 {
     ScreenCaptureService service;
-    Result r;
+    CaptureResult r;
     blocks.movePointer(400, 300);
     service.startCapture(r.completion());
     ASSERT_TRUE(waitForOverlayWithGrab(service));
@@ -121,7 +110,7 @@ TEST_F(RegionCapture, ADragOfTenPointsOrLessGivesNoImageAndFreesTheKeyboard)
 {
     for (const QPoint to : {QPoint(310, 400), QPoint(600, 210), QPoint(300, 200)}) {
         ScreenCaptureService service;
-        Result r;
+        CaptureResult r;
         blocks.movePointer(300, 200);
         service.startCapture(r.completion());
         ASSERT_TRUE(waitForOverlayWithGrab(service));
@@ -135,7 +124,7 @@ TEST_F(RegionCapture, ADragOfTenPointsOrLessGivesNoImageAndFreesTheKeyboard)
 
 TEST_F(RegionCapture, DestroyingTheServiceMidSelectionFreesTheKeyboard)
 {
-    Result r;
+    CaptureResult r;
     {
         ScreenCaptureService service;
         blocks.movePointer(400, 300);

@@ -104,7 +104,7 @@ TEST_F(ShellHotkeyCaptureTest, HotkeyCapturesThePrimarySelectionWithItsSource)
     EXPECT_EQ(toasts, QStringList{QStringLiteral("Prompt saved.")});
 
     // The same text again: the pipeline answers duplicate and the toast says so.
-    pipeline.nextOutcome = CapturePipelineOutcome::duplicate();
+    pipeline.nextOutcome = CaptureOutcome::duplicate();
     pressCopyPromptHotkey();
     ASSERT_TRUE(QTest::qWaitFor([&] { return toasts.size() == 2; }, 5000));
     EXPECT_EQ(pipeline.calls.size(), 2);

@@ -8,9 +8,11 @@ class QPainter;
 
 namespace kestrum {
 
-// The soft shadow under a rounded rectangle (cards, tiles). Drawn from a
-// small blurred corner piece stretched along the sides, so its cost does not
-// grow with the rectangle; the pieces are cached per radius, blur and colour.
+// The soft shadow under a rounded rectangle (cards, tiles, floating
+// controls). Drawn from a small blurred piece whose straight middle is
+// stretched along the sides, so its cost does not grow with the rectangle;
+// the pieces are cached per radius, blur and colour (and per length for a
+// side too short to stretch).
 class RoundedShadow {
 public:
     RoundedShadow() = delete;

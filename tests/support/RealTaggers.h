@@ -9,7 +9,7 @@
 
 namespace kestrum::test {
 
-// The analysers the application uses, as the application wires them.
+// The installed analysers (Apertium, Hunspell, CLD2), wired per language.
 inline std::shared_ptr<PosTaggerChain> realPosTagger()
 {
     auto apertium = std::make_shared<ApertiumPosTagger>();

@@ -55,20 +55,18 @@ int boxRadius(qreal blur)
     return qMax(1, int(std::lround(blur / 2.0)));
 }
 
-// A shadow of a (2r + 2) square with corner radius r, padded by the spread:
-// its corners are the shadow's corners, its middle rows and columns repeat.
-QPixmap piece(int radius, qreal blur, const QColor& color)
+// The blurred shadow of a rounded rectangle of `core` pixels with corner
+// radius r, padded by the spread on every side.
+QPixmap piece(QSize core, int radius, qreal blur, const QColor& color)
 {
     const int pad = RoundedShadow::spread(blur);
-    const int core = 2 * radius + 2;
-    const int side = core + 2 * pad;
-    QImage mask(side, side, QImage::Format_ARGB32);
+    QImage mask(core + QSize(2 * pad, 2 * pad), QImage::Format_ARGB32);
     mask.fill(Qt::transparent);
     {
         QPainter p(&mask);
         p.setRenderHint(QPainter::Antialiasing, true);
         QPainterPath path;
-        path.addRoundedRect(QRectF(pad, pad, core, core), radius, radius);
+        path.addRoundedRect(QRectF(QPointF(pad, pad), QSizeF(core)), radius, radius);
         p.fillPath(path, Qt::black);
     }
     blurAlpha(mask, boxRadius(blur));
@@ -83,6 +81,33 @@ QPixmap piece(int radius, qreal blur, const QColor& color)
     return QPixmap::fromImage(tinted);
 }
 
+// Where one axis of the piece is cut and where the cuts land on the target.
+struct Cuts {
+    int core;       // the piece's core along this axis
+    qreal from[4];  // in the piece
+    qreal to[4];    // on the target
+};
+
+// A side long enough gets a piece whose straight middle (2 pixels, stretched)
+// lies at least a spread away from the corners, so the blur there sees a
+// straight edge; a shorter side gets a piece of its own length, unstretched.
+Cuts cuts(qreal length, qreal start, int radius, int pad)
+{
+    const int straight = 2 * (radius + pad) + 2;
+    // Whole pixels: pieces meeting inside a pixel would each cover it only
+    // partly and leave a fainter seam.
+    const qreal end = std::round(start + length + pad);
+    start = std::round(start - pad);
+    if (length >= straight) {
+        const int corner = 2 * pad + radius;
+        const qreal side = straight + 2 * pad;
+        return {straight, {0, qreal(corner), qreal(corner + 2), side}, {start, start + corner, end - corner, end}};
+    }
+    const int core = qMax(1, int(std::lround(length)));
+    const qreal side = core + 2 * pad;
+    return {core, {0, side, side, side}, {start, end, end, end}};
+}
+
 } // namespace
 
 int RoundedShadow::spread(qreal blur)
@@ -95,8 +120,14 @@ void RoundedShadow::paint(QPainter& painter, const QRectF& rect, qreal radius, q
 {
     if (color.alpha() == 0 || rect.isEmpty())
         return;
-    const int r = qMax(0, int(std::lround(qMin(radius, qMin(rect.width(), rect.height()) / 2.0))));
-    const QString key = QStringLiteral("%1/%2/%3").arg(r).arg(blur).arg(color.rgba());
+    // Never more than half the shorter side.
+    const int half = int(std::floor(qMin(rect.width(), rect.height()) / 2.0));
+    const int r = qBound(0, int(std::lround(radius)), half);
+    const int pad = spread(blur);
+    const QRectF moved = rect.translated(offset);
+    const Cuts x = cuts(moved.width(), moved.left(), r, pad);
+    const Cuts y = cuts(moved.height(), moved.top(), r, pad);
+    const QString key = QStringLiteral("%1/%2/%3/%4x%5").arg(r).arg(blur).arg(color.rgba()).arg(x.core).arg(y.core);
     static QCache<QString, QPixmap> cache(64);
     static QMutex mutex;
     QPixmap pixmap;
@@ -105,26 +136,19 @@ void RoundedShadow::paint(QPainter& painter, const QRectF& rect, qreal radius, q
         if (const QPixmap* cached = cache.object(key)) {
             pixmap = *cached;
         } else {
-            pixmap = piece(r, blur, color);
+            pixmap = piece(QSize(x.core, y.core), r, blur, color);
             cache.insert(key, new QPixmap(pixmap));
         }
     }
-    const int pad = spread(blur);
-    const int corner = pad + r + 1;
-    const QRectF target = rect.translated(offset).adjusted(-pad, -pad, pad, pad);
-    const qreal side = pixmap.width();
-    const qreal middle = side - 2 * corner;
-    // Nine pieces: corners as they are, edges and centre stretched.
-    const qreal xs[] = {target.left(), target.left() + corner, target.right() - corner, target.right()};
-    const qreal ys[] = {target.top(), target.top() + corner, target.bottom() - corner, target.bottom()};
-    const qreal sx[] = {0, qreal(corner), qreal(corner) + middle, side};
+    // Nine pieces: corners as they are, edges and centre stretched. Empty
+    // ones are left out (Qt would read a source of no width as "to the end").
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
-            const QRectF to(QPointF(xs[col], ys[row]), QPointF(xs[col + 1], ys[row + 1]));
-            const QRectF from(QPointF(sx[col], sx[row]), QPointF(sx[col + 1], sx[row + 1]));
-            if (to.width() > 0 && to.height() > 0)
+            const QRectF to(QPointF(x.to[col], y.to[row]), QPointF(x.to[col + 1], y.to[row + 1]));
+            const QRectF from(QPointF(x.from[col], y.from[row]), QPointF(x.from[col + 1], y.from[row + 1]));
+            if (to.width() > 0 && to.height() > 0 && from.width() > 0 && from.height() > 0)
                 painter.drawPixmap(to, pixmap, from);
         }
     }

@@ -1,0 +1,46 @@
+#include "core/text/TextFolding.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrum;
+
+namespace {
+
+struct FoldCase {
+    const char* text;
+    const char* folded;
+};
+
+// Category names and prompts are matched through this form, so each
+// interface language's letters must land where a user typing without
+// accents or capitals would expect.
+const FoldCase cases[] = {
+    {"", ""},
+    {"ОТЧЁТ", "отчет"},
+    {"ёлка", "елка"},
+    {"Йогурт", "иогурт"},
+    {"ЙЁ", "ие"},
+    {"Straße", "straße"},
+    {"STRASSE", "strasse"},
+    {"\u1E9E", "ß"},
+    {"Äpfel Öl Über", "apfel ol uber"},
+    {"Ça va, Débogage", "ca va, debogage"},
+    {"Élève Noël garçon", "eleve noel garcon"},
+    {"Señor NIÑO acción", "senor nino accion"},
+    {"¿Qué pasó?", "¿que paso?"},
+    {"Città perché", "citta perche"},
+    {"Crème brûlée", "creme brulee"},
+    {"ŁÓDŹ", "łodz"},
+    {"Ωμέγα", "ωμεγα"},
+    {"e\u0301", "e"},
+    {"a\u0308\u0301", "a"},
+    {"日本語 123", "日本語 123"},
+};
+
+TEST(TextFoldingTest, FoldsCaseAndDiacriticsOfEveryInterfaceLanguage)
+{
+    for (const FoldCase& c : cases)
+        EXPECT_EQ(TextFolding::fold(QString::fromUtf8(c.text)), QString::fromUtf8(c.folded)) << c.text;
+}
+
+} // namespace
