@@ -67,6 +67,18 @@ struct ScreenshotRoad : testing::Test {
 
     void dragOverTheText() { text.drag(kDragFrom, kDragTo); }
 
+    // The one prompt stored, with the region's image and the known words.
+    std::optional<PromptItem> onlyPromptOfTheRegion()
+    {
+        const QList<PromptItem> prompts = f.prompts();
+        EXPECT_EQ(prompts.size(), 1);
+        if (prompts.size() != 1)
+            return std::nullopt;
+        expectStoredRegion(prompts.first());
+        expectKnownWords(prompts.first().ocrText);
+        return prompts.first();
+    }
+
     // The stored image is the region at device pixels, as a JPEG.
     void expectStoredRegion(const PromptItem& p)
     {
@@ -100,11 +112,9 @@ TEST_F(ScreenshotRoad, TextWithADraggedRegionIsStoredWithTheRegionAndItsText)
         [&] { dragOverTheText(); });
     ASSERT_EQ(outcome, CaptureOutcome::saved(PromptCaptureType::textWithScreenshot));
 
-    const QList<PromptItem> prompts = f.prompts();
-    ASSERT_EQ(prompts.size(), 1);
-    const PromptItem& p = prompts.first();
-    expectStoredRegion(p);
-    expectKnownWords(p.ocrText);
+    const std::optional<PromptItem> stored = onlyPromptOfTheRegion();
+    ASSERT_TRUE(stored.has_value());
+    const PromptItem& p = *stored;
     ASSERT_TRUE(p.textFilePath.has_value());
     EXPECT_EQ(f.files.loadText(*p.textFilePath), QString("Notes on the garden invoice"));
     EXPECT_FALSE(p.annotationData.has_value());
@@ -127,11 +137,9 @@ TEST_F(ScreenshotRoad, ADraggedScreenshotIsStoredWithItsTextAndAnnotation)
         [&] { dragOverTheText(); });
     ASSERT_EQ(outcome, CaptureOutcome::saved(PromptCaptureType::screenshot));
 
-    const QList<PromptItem> prompts = f.prompts();
-    ASSERT_EQ(prompts.size(), 1);
-    const PromptItem& p = prompts.first();
-    expectStoredRegion(p);
-    expectKnownWords(p.ocrText);
+    const std::optional<PromptItem> stored = onlyPromptOfTheRegion();
+    ASSERT_TRUE(stored.has_value());
+    const PromptItem& p = *stored;
     EXPECT_NE(p.title, "Screenshot");
 
     ASSERT_TRUE(p.annotationData.has_value());
