@@ -1,15 +1,10 @@
 #pragma once
 
+#include "core/language/BoundedRegex.h"
+
 #include <QString>
 #include <QStringList>
-#include <memory>
 #include <optional>
-
-#include <unicode/uversion.h>
-
-U_NAMESPACE_BEGIN
-class RegexPattern;
-U_NAMESPACE_END
 
 namespace kestrum {
 
@@ -32,11 +27,8 @@ public:
     static constexpr int kTotalTimeMs = 1000;
 
     explicit ScreenTextPattern(const QString& pattern, Case caseMode = Case::Insensitive);
-    ~ScreenTextPattern();
-    ScreenTextPattern(const ScreenTextPattern&) = delete;
-    ScreenTextPattern& operator=(const ScreenTextPattern&) = delete;
 
-    bool isValid() const { return m_pattern != nullptr; }
+    bool isValid() const { return m_regex.isValid(); }
 
     // Texts of all non-overlapping matches, left to right; nothing when the
     // pattern could not be used on this text (invalid, timed out, text too long).
@@ -56,10 +48,7 @@ public:
     QString removeAll(const QString& text) const;
 
 private:
-    enum class Anchor { Anywhere, Start, Whole };
-    std::optional<bool> tryAnchored(const QString& text, Anchor anchor) const;
-
-    std::unique_ptr<icu::RegexPattern> m_pattern;
+    BoundedRegex m_regex;
 };
 
 } // namespace kestrum

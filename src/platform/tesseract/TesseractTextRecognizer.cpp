@@ -57,12 +57,6 @@ struct TesseractTextRecognizer::Engine {
 TesseractTextRecognizer::TesseractTextRecognizer(QString dataPath)
     : m_dataPath(dataPath.isEmpty() ? findDataPath() : std::move(dataPath))
 {
-    // The effect of OMP_THREAD_LIMIT=1, which the OpenMP runtime only reads
-    // when it is loaded, before main: with no active parallel level every
-    // OpenMP region in the process runs on its calling thread. Tesseract's
-    // thread teams spin while they wait and, measured, cost three times the
-    // processor time for no gain in wall time on a busy machine.
-    omp_set_max_active_levels(0);
 }
 
 TesseractTextRecognizer::~TesseractTextRecognizer() = default;
@@ -129,6 +123,14 @@ QStringList TesseractTextRecognizer::recognizeLines(const QImage& image, const Q
     if (names.isEmpty())
         return {};
     const QString languageSet = names.join(QChar(u'+'));
+
+    // The effect of OMP_THREAD_LIMIT=1, which the OpenMP runtime only reads
+    // when it is loaded, before main: with no active parallel level every
+    // OpenMP region runs on its calling thread. Tesseract's thread teams spin
+    // while they wait and, measured, cost three times the processor time and
+    // up to three times the wall time on a busy machine. The setting belongs
+    // to the calling thread, so it is made on every thread that recognises.
+    omp_set_max_active_levels(0);
 
     const Prepared prepared = prepare(image);
     const std::shared_ptr<Engine> engine = engineFor(languageSet);

@@ -51,6 +51,8 @@ struct CaptureFixture {
     // The region the fake selection hands over; nothing plays a cancel.
     std::optional<QImage> region;
     int selections = 0;
+    // A real region selection in place of the fake one, when set.
+    PromptCaptureService::RegionSelector selectRegion;
     // The identifier the next capture gets; null: a random one.
     QUuid nextId;
 
@@ -71,7 +73,10 @@ struct CaptureFixture {
             files, categorizer, engine, vision, annotations, nullptr,
             [this](std::function<void(std::optional<QImage>)> done) {
                 ++selections;
-                done(region);
+                if (selectRegion)
+                    selectRegion(std::move(done));
+                else
+                    done(region);
             },
             [this] { return nextId.isNull() ? QUuid::createUuid() : nextId; }});
         service->setModelContext(&context());
@@ -140,6 +145,21 @@ struct CaptureFixture {
         const QByteArray sql = QByteArray("CREATE TRIGGER injected_failure BEFORE INSERT ON ") + table
                                + " BEGIN SELECT RAISE(ABORT, 'injected failure'); END";
         ASSERT_TRUE(db->exec(sql.constData(), &error)) << error.toStdString();
+    }
+
+    // Makes every later commit that inserted a prompt fail: each prompt row
+    // brings a row whose foreign key is checked only at commit and never holds.
+    void failCommits()
+    {
+        QString error;
+        std::unique_ptr<Database> db = Database::open(container->path(), false, &error);
+        ASSERT_TRUE(db) << error.toStdString();
+        for (const char* sql :
+             {"CREATE TABLE injected_parent(id INTEGER PRIMARY KEY)",
+              "CREATE TABLE injected_child(parent INTEGER REFERENCES injected_parent(id) DEFERRABLE INITIALLY DEFERRED)",
+              "CREATE TRIGGER injected_commit_failure AFTER INSERT ON prompt_item BEGIN "
+              "INSERT INTO injected_child VALUES (1); END"})
+            ASSERT_TRUE(db->exec(sql, &error)) << error.toStdString();
     }
 };
 

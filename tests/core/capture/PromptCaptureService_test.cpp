@@ -159,6 +159,8 @@ TEST_P(PromptCaptureFailure, LeavesNothingBehind)
         ASSERT_TRUE(data.mkdir(QFileInfo(f.files.imageFilePath(f.nextId)).fileName()));
     } else if (failure == "prompt row") {
         f.failInsertsInto("prompt_item");
+    } else if (failure == "commit") {
+        f.failCommits();
     } else {
         f.failInsertsInto("tag_entity");
     }
@@ -184,7 +186,7 @@ TEST_P(PromptCaptureFailure, LeavesNothingBehind)
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, PromptCaptureFailure,
-                         ::testing::Values("text", "image", "prompt row", "tag row"));
+                         ::testing::Values("text", "image", "prompt row", "tag row", "commit"));
 
 TEST(PromptCaptureRegion, TextWithRegionStoresTheImageAndItsText)
 {

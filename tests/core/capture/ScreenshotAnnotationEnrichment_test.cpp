@@ -161,6 +161,28 @@ TEST_F(EnrichmentTest, ScreenshotDeletedWhileItsTranslationWaitsStaysDeleted)
     EXPECT_EQ(writes.count(), 0);
 }
 
+// The backfill holds ids only across its waits: the screenshot whose
+// translation is pending is deleted, stays deleted, and the run goes on.
+TEST_F(EnrichmentTest, BackfillSkipsAScreenshotDeletedWhileItsTranslationWaits)
+{
+    translator.setDelayed(true);
+    const QUuid first = storeScreenshot(englishAnnotation("First shot").toJson());
+    const QUuid second = storeScreenshot(englishAnnotation("Second shot").toJson());
+    QFuture<void> future = enrichment.backfillAnnotations(context());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !translator.calls().isEmpty(); }, 10000));
+    const bool firstWaits = translator.calls().first().texts.join(' ').contains("First shot");
+    const QUuid deleted = firstWaits ? first : second;
+    const QUuid kept = firstWaits ? second : first;
+    ASSERT_TRUE(context().deletePrompts({deleted}));
+
+    ASSERT_TRUE(finish(future, &translator));
+    EXPECT_FALSE(context().fetchPrompt(deleted).has_value());
+    EXPECT_EQ(context().fetchAllPrompts()->size(), 1);
+    const std::optional<ScreenshotAnnotation> other = storedAnnotation(kept);
+    ASSERT_TRUE(other.has_value());
+    EXPECT_TRUE(other->titles.contains("es")) << "the run went on after the deleted one";
+}
+
 TEST_F(EnrichmentTest, AnnotationRewrittenWhileWaitingIsNotOverwritten)
 {
     translator.setDelayed(true);

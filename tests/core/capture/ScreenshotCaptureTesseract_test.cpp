@@ -1,43 +1,16 @@
 // The screenshot road with the real text recognizer on a rendered image.
 #include "CaptureFixture.h"
 
+#include "TesseractSupport.h"
 #include "core/capture/ScreenshotAnnotation.h"
-#include "platform/tesseract/TesseractTextRecognizer.h"
 
-#include <QFont>
 #include <QImageReader>
-#include <QPainter>
 #include <gtest/gtest.h>
 
 using namespace kestrum;
 using test::CaptureFixture;
-
-namespace {
-
-QImage renderedWindow(QSize size, const QStringList& lines)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(QColor(250, 250, 250));
-    QPainter p(&image);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(18);
-    p.setFont(font);
-    p.setPen(QColor(30, 30, 30));
-    int y = 60;
-    for (const QString& line : lines) {
-        p.drawText(40, y, line);
-        y += 48;
-    }
-    return image;
-}
-
-std::shared_ptr<const TextRecognizer> tesseract()
-{
-    static auto instance = std::make_shared<TesseractTextRecognizer>();
-    return instance;
-}
-
-} // namespace
+using test::renderedWindow;
+using test::tesseract;
 
 TEST(ScreenshotCaptureTesseract, StoresImageRecognisedTextAndAnnotation)
 {

@@ -50,3 +50,37 @@ TEST(BoundedRegex, InvalidPatternMatchesNothing)
     EXPECT_FALSE(regex.isValid());
     EXPECT_FALSE(regex.firstMatch("([unclosed").has_value());
 }
+
+TEST(BoundedRegex, WholeTextOperations)
+{
+    const BoundedRegex regex("\\bfoo\\w*", UREGEX_CASE_INSENSITIVE);
+    const QString text = QStringLiteral("FOO bar fooBAR xfoo");
+    const auto all = regex.allMatches(text);
+    ASSERT_TRUE(all.has_value());
+    ASSERT_EQ(all->size(), 2);
+    EXPECT_EQ(all->at(1).start, 8);
+    EXPECT_EQ(all->at(1).end, 14);
+    EXPECT_EQ(regex.removeAll(text), QString(" bar  xfoo"));
+    EXPECT_EQ(regex.test(text, BoundedRegex::Anchor::Start), true);
+    EXPECT_EQ(regex.test("bar foo", BoundedRegex::Anchor::Start), false);
+    EXPECT_EQ(regex.test("fooBAR", BoundedRegex::Anchor::Whole), true);
+    EXPECT_EQ(regex.test("fooBAR!", BoundedRegex::Anchor::Whole), false);
+    EXPECT_EQ(regex.test("bar"), false);
+}
+
+TEST(BoundedRegex, WholeTextOperationsRefuseAHugeTextThatFirstMatchCuts)
+{
+    const BoundedRegex regex("needle", 0, BoundedRegex::defaultTimeLimit, 100);
+    const QString huge = QStringLiteral("needle") + QString(100, QLatin1Char('x'));
+    EXPECT_TRUE(regex.firstMatch(huge).has_value());
+    EXPECT_FALSE(regex.test(huge).has_value());
+    EXPECT_FALSE(regex.allMatches(huge).has_value());
+    EXPECT_FALSE(regex.removeAll(huge).has_value());
+}
+
+TEST(BoundedRegex, AllMatchesGiveUpWhenTheirDeadlineHasPassed)
+{
+    const BoundedRegex regex("a");
+    EXPECT_FALSE(regex.allMatches("banana", QDeadlineTimer(0)).has_value());
+    EXPECT_TRUE(regex.allMatches("xyz", QDeadlineTimer(0)).has_value()); // no match to collect
+}

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <omp.h>
+#include <thread>
 
 using namespace kestrum;
 
@@ -85,12 +86,23 @@ TEST(TesseractTextRecognizer, SmallInterfaceTextOnALargeScreen)
         EXPECT_EQ(all.count(QString::fromUtf8(word)), 4) << word << "\n" << all.toStdString();
 }
 
-TEST(TesseractTextRecognizer, RecognitionRunsWithoutAnOpenMpTeam)
+// No parallel level may become active: every region runs on its caller.
+// The setting is per thread, and captures recognise on pool threads, so it is
+// checked on a fresh thread that did not make the recognizer.
+TEST(TesseractTextRecognizer, RecognitionRunsWithoutAnOpenMpTeamOnEveryThread)
 {
-    omp_set_max_active_levels(1);
-    const TesseractTextRecognizer another;
-    // No parallel level may become active: every region runs on its caller.
-    EXPECT_EQ(omp_get_max_active_levels(), 0);
+    const QImage image = renderedScreenshot(kLines);
+    recognizer(); // made here, on the test's thread
+    int before = -1;
+    int after = -1;
+    std::thread worker([&] {
+        before = omp_get_max_active_levels();
+        recognizer().recognizeLines(image, {"en"});
+        after = omp_get_max_active_levels();
+    });
+    worker.join();
+    ASSERT_NE(before, 0) << "a fresh thread starts with parallel levels allowed";
+    EXPECT_EQ(after, 0);
 }
 
 TEST(TesseractTextRecognizer, NothingToReadGivesNoLines)

@@ -1,6 +1,6 @@
 // Region capture on a real X server: known content from another client, a
 // real drag and real keys through XTest, the grabs checked from outside.
-#include "ColourBlocksClient.h"
+#include "ForeignWindowClient.h"
 #include "support/CaptureResult.h"
 #include "ui/capture/CaptureOverlayWindow.h"
 #include "ui/capture/ScreenCaptureService.h"
@@ -34,20 +34,7 @@ bool waitForOverlayWithGrab(ScreenCaptureService& service)
 struct RegionCapture : testing::Test {
     void SetUp() override { ASSERT_TRUE(blocks.canGrabKeyboard()) << "the keyboard is held before the test"; }
 
-    // A real drag: press, two moves, release, each a server event.
-    void drag(QPoint from, QPoint to)
-    {
-        blocks.movePointer(from.x(), from.y());
-        blocks.pressButton();
-        QTest::qWait(20);
-        blocks.movePointer((from.x() + to.x()) / 2, (from.y() + to.y()) / 2);
-        QTest::qWait(20);
-        blocks.movePointer(to.x(), to.y());
-        QTest::qWait(20);
-        blocks.releaseButton();
-    }
-
-    ColourBlocksClient blocks{kBlocks};
+    ForeignWindowClient blocks{kBlocks};
 };
 
 } // namespace
@@ -73,7 +60,7 @@ TEST_F(RegionCapture, ADragGivesTheRegionWithoutOwnWindowsOrThePointer)
     ASSERT_TRUE(waitForOverlayWithGrab(ScreenCaptureService::shared()));
     EXPECT_FALSE(blocks.canGrabKeyboard()) << "the overlay holds the keyboard";
 
-    drag({250, 170}, {450, 270});
+    blocks.drag({250, 170}, {450, 270});
     ASSERT_TRUE(QTest::qWaitFor([&] { return r.calls > 0; }, 5000));
     EXPECT_EQ(r.calls, 1);
     ASSERT_TRUE(r.image.has_value());
@@ -84,17 +71,17 @@ TEST_F(RegionCapture, ADragGivesTheRegionWithoutOwnWindowsOrThePointer)
     const QImage image = r.image->convertToFormat(QImage::Format_RGB32);
     // Region (250,170)-(450,270) on blocks starting at (200,150): split at
     // x = 150 and y = 80 inside the image.
-    EXPECT_EQ(image.pixel(5, 5), rgb(ColourBlocksClient::colours[0]));
-    EXPECT_EQ(image.pixel(195, 5), rgb(ColourBlocksClient::colours[1]));
-    EXPECT_EQ(image.pixel(5, 95), rgb(ColourBlocksClient::colours[2]));
-    EXPECT_EQ(image.pixel(195, 95), rgb(ColourBlocksClient::colours[3]));
-    EXPECT_EQ(image.pixel(149, 79), rgb(ColourBlocksClient::colours[0]));
-    EXPECT_EQ(image.pixel(150, 80), rgb(ColourBlocksClient::colours[3]));
+    EXPECT_EQ(image.pixel(5, 5), rgb(ForeignWindowClient::colours[0]));
+    EXPECT_EQ(image.pixel(195, 5), rgb(ForeignWindowClient::colours[1]));
+    EXPECT_EQ(image.pixel(5, 95), rgb(ForeignWindowClient::colours[2]));
+    EXPECT_EQ(image.pixel(195, 95), rgb(ForeignWindowClient::colours[3]));
+    EXPECT_EQ(image.pixel(149, 79), rgb(ForeignWindowClient::colours[0]));
+    EXPECT_EQ(image.pixel(150, 80), rgb(ForeignWindowClient::colours[3]));
     // Where our own window and the pointer were, only the red block shows:
     // no magenta, no overlay tint, no cursor.
     for (int y = 0; y < 80; ++y)
         for (int x = 0; x < 150; ++x)
-            ASSERT_EQ(image.pixel(x, y), rgb(ColourBlocksClient::colours[0])) << x << "," << y;
+            ASSERT_EQ(image.pixel(x, y), rgb(ForeignWindowClient::colours[0])) << x << "," << y;
 
     EXPECT_TRUE(blocks.canGrabKeyboard()) << "the keyboard is free again";
     EXPECT_TRUE(QTest::qWaitFor([&] { return own.isVisible(); }, 1000));
@@ -127,7 +114,7 @@ TEST_F(RegionCapture, ADragOfTenPointsOrLessGivesNoImageAndFreesTheKeyboard)
         blocks.movePointer(300, 200);
         service.startCapture(r.completion());
         ASSERT_TRUE(waitForOverlayWithGrab(service));
-        drag({300, 200}, to);
+        blocks.drag({300, 200}, to);
         ASSERT_TRUE(QTest::qWaitFor([&] { return r.calls > 0; }, 5000)) << to.x() << "," << to.y();
         EXPECT_EQ(r.calls, 1);
         EXPECT_FALSE(r.image.has_value()) << to.x() << "," << to.y();

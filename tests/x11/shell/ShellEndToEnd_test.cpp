@@ -13,7 +13,7 @@
 #include "ui/shell/ShellComposition.h"
 #include "ui/windows/SettingsWindow.h"
 #include "ui/windows/ShellWindowActions.h"
-#include "x11/capture/ColourBlocksClient.h"
+#include "x11/capture/ForeignWindowClient.h"
 #include "x11/support/FakeX11Client.h"
 #include "x11/support/OtherClientGrab.h"
 #include "x11/support/X11TestKeyboard.h"
@@ -168,7 +168,7 @@ TEST_F(ShellEndToEndTest, ACombinationHeldByAnotherClientAtStartIsReportedByItsA
 
 TEST_F(ShellEndToEndTest, ScreenshotHotkeyOpensTheOverlayADragStoresItAndEscapeCancels)
 {
-    ColourBlocksClient blocks{QRect(200, 150, 400, 200)};
+    ForeignWindowClient blocks{QRect(200, 150, 400, 200)};
     startShell();
     ScreenCaptureService& screen = ScreenCaptureService::shared();
     const auto overlayHoldsTheKeyboard = [&] {

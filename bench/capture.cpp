@@ -1,0 +1,433 @@
+// The capture roads against their bare work, on a library of 10k prompts in
+// a real store (temporary data and settings folders):
+// - text: captureText with the backends the application wires (CLD2,
+//   Apertium and Hunspell tags, lexical categories), against writing one
+//   text file and inserting one prompt row; and the road's parts one by one;
+// - screenshots: captureImage and captureWithScreenshot on rendered 800×300
+//   and 1920×1080 screenshots, against text recognition alone on the same
+//   images. The engines are loaded before timing, as the running app keeps them.
+// Compiled lexicons are kept in bench-cache/ beside the program, so that only
+// the first run builds them.
+#include "BenchMain.h"
+#include "RenderedScreenshot.h"
+#include "core/capture/PromptCaptureService.h"
+#include "core/capture/ScreenshotAnnotationService.h"
+#include "core/capture/ScreenshotContentAnalyzer.h"
+#include "core/capture/VisionImageAnalysisService.h"
+#include "core/language/AILanguageSupportService.h"
+#include "core/language/NLPService.h"
+#include "core/language/TagTranslationBridge.h"
+#include "core/language/TranslationService.h"
+#include "core/language/VectorCategorizationService.h"
+#include "core/settings/UserDefaults.h"
+#include "core/store/AppModelContainer.h"
+#include "core/store/FileStorageManager.h"
+#include "core/tags/PosTaggerChain.h"
+#include "core/tags/SmartTagEngine.h"
+#include "core/tags/TagDisplayNames.h"
+#include "core/tags/TranslationServiceTagTranslator.h"
+#include "platform/UnavailableImageClassifier.h"
+#include "platform/apertium/ApertiumPosTagger.h"
+#include "platform/apertium/ApertiumTranslator.h"
+#include "platform/cld2/Cld2LanguageRecognizer.h"
+#include "platform/hunspell/HunspellPosTagger.h"
+#include "platform/lexical/LexicalSentenceEmbedder.h"
+#include "platform/opencv/OpenCvPersonDetector.h"
+#include "platform/tesseract/TesseractTextRecognizer.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+using namespace kestrum;
+using bench::screenshot;
+
+namespace {
+
+constexpr int kLibrarySize = 10000;
+
+// Prompt texts as people capture them: a request, a subject and a detail, in
+// four languages, different for every index.
+QString promptText(int i)
+{
+    static const QStringList requests{
+        QStringLiteral("Write a short email to the team about"),
+        QStringLiteral("Summarise the following notes on"),
+        QStringLiteral("Explain to a new colleague how we handle"),
+        QString::fromUtf8("Составь краткий план встречи по теме"),
+        QString::fromUtf8("Schreibe eine freundliche Erinnerung an die Kunden wegen"),
+        QString::fromUtf8("Rédige une annonce courte pour le site au sujet de"),
+    };
+    static const QStringList subjects{
+        QStringLiteral("the quarterly budget review"), QStringLiteral("garden design for the city park"),
+        QStringLiteral("database migrations and backups"), QStringLiteral("the travel policy for conferences"),
+        QStringLiteral("onboarding of new developers"), QStringLiteral("the recipe collection of the canteen"),
+        QStringLiteral("customer support response times"), QStringLiteral("the marketing plan for spring"),
+    };
+    static const QStringList details{
+        QStringLiteral("Keep it friendly and under two hundred words."),
+        QStringLiteral("Mention the deadline and who to contact with questions."),
+        QStringLiteral("Use a numbered list for the steps and add a short example."),
+        QStringLiteral("Avoid jargon; the readers are not engineers."),
+        QStringLiteral("End with a question that invites feedback from the team."),
+    };
+    return QStringLiteral("%1 %2 (item %3).\n%4")
+        .arg(requests[i % requests.size()], subjects[(i / requests.size()) % subjects.size()])
+        .arg(i)
+        .arg(details[(i / 7) % details.size()]);
+}
+
+SourceApplicationSnapshot editor()
+{
+    SourceApplicationSnapshot source;
+    source.processIdentifier = 4242;
+    source.name = QStringLiteral("Text Editor");
+    source.bundleIdentifier = QStringLiteral("org.example.editor");
+    return source;
+}
+
+// The application's services over a store of 10k prompts, built once.
+class Library {
+public:
+    // Made at first use, gone before the application object.
+    static Library& instance()
+    {
+        if (!s_instance)
+            s_instance.reset(new Library);
+        return *s_instance;
+    }
+    static void release() { s_instance.reset(); }
+    ~Library() { m_bridge.shutdown(); }
+
+    ModelContext& context() { return m_container->mainContext(); }
+    FileStorageManager& files() { return m_files; }
+    const VectorCategorizationService& categorizer() const { return m_categorizer; }
+    const SmartTagEngine& tags() const { return m_tags; }
+    const TesseractTextRecognizer& ocr() const { return *m_ocr; }
+    const VisionImageAnalysisService& vision() const { return *m_vision; }
+    PromptCaptureService& captures() { return *m_captures; }
+    // The image the region selection hands over next.
+    void setRegion(const QImage& image) { m_region = image; }
+
+private:
+    Library()
+        : m_files(m_dir.filePath(QStringLiteral("Data")))
+        , m_defaults(m_dir.filePath(QStringLiteral("Kestrum.conf")))
+        , m_embedder(embedderOptions())
+        , m_languages(m_embedder, m_defaults)
+        , m_categorizer(m_languages, m_embedder)
+        , m_bridge(m_translator)
+        , m_translation(m_translator, m_bridge)
+        , m_ocr(std::make_shared<const TesseractTextRecognizer>())
+        , m_annotations([this](const QString& text) { return m_tags.detectLanguage(text); },
+                        [](const PromptItem& prompt) { return TagDisplayNames::tags(prompt); })
+    {
+        QString error;
+        m_container = AppModelContainer::open(m_dir.filePath(QStringLiteral("Kestrum/store.sqlite")), &error);
+        if (!m_container) {
+            std::fprintf(stderr, "store: %s\n", qPrintable(error));
+            std::exit(1);
+        }
+        // The taggers as main() picks them.
+        auto apertium = std::make_shared<const ApertiumPosTagger>();
+        auto hunspell = std::make_shared<const HunspellPosTagger>();
+        auto taggers = std::make_shared<PosTaggerChain>();
+        for (const QString& language : {QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("fr"),
+                                        QStringLiteral("it"), QStringLiteral("ru")})
+            taggers->setTaggers(language, {apertium, hunspell});
+        taggers->setTaggers(QStringLiteral("de"), {hunspell});
+        m_tags.setBackends({std::make_shared<const Cld2LanguageRecognizer>(), taggers,
+                            std::make_shared<const TranslationServiceTagTranslator>(m_translation)});
+        for (const char* language : {"en", "ru", "de", "fr"})
+            m_embedder.prepare(QString::fromLatin1(language));
+
+        m_vision = std::make_shared<const VisionImageAnalysisService>(
+            m_ocr, std::make_shared<const UnavailableImageClassifier>(), std::make_shared<const OpenCvPersonDetector>());
+        m_captures = std::make_unique<PromptCaptureService>(PromptCaptureService::Dependencies{
+            m_files, m_categorizer, m_tags, m_vision, m_annotations, nullptr,
+            [this](auto done) { done(m_region); }, {}});
+        m_captures->setModelContext(&context());
+        fill();
+        m_ocr->recognizeLines(screenshot(0), VisionImageAnalysisService::ocrLanguages()); // loads the engine
+    }
+
+    static lexical::LexicalEmbedderOptions embedderOptions()
+    {
+        lexical::LexicalEmbedderOptions options;
+        options.cacheDirectory = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-cache/lexicon");
+        return options;
+    }
+
+    // 10k text prompts with their files and tag records, as captures leave
+    // them, written in one transaction to save time.
+    void fill()
+    {
+        static const QStringList vocabulary{"budget", "email", "garden", "database", "travel", "onboarding",
+                                            "recipe", "support", "marketing", "review", "plan", "policy"};
+        const bool ok = context().transaction([&] {
+            for (int i = 0; i < kLibrarySize; ++i) {
+                const QString text = promptText(i);
+                const QUuid id = QUuid::createUuid();
+                const std::optional<QString> path = m_files.saveText(text, id);
+                QStringList names;
+                QList<TagEntity> records;
+                for (int t = 0; t < 4; ++t) {
+                    names << vocabulary[(i + 3 * t) % vocabulary.size()];
+                    records << m_tags.createTagEntity(names.last());
+                }
+                const PromptItem item(id, NLPService::generateTitle(text), QStringLiteral("writing"),
+                                      QStringLiteral("Text Editor"), QStringLiteral("org.example.editor"),
+                                      PromptCaptureType::text, names, records, 1, 0, false, false,
+                                      QDateTime::currentDateTimeUtc(), path, std::nullopt, std::nullopt,
+                                      std::nullopt, {}, 1);
+                if (!path || !context().insertPrompt(item))
+                    return false;
+            }
+            return true;
+        });
+        if (!ok) {
+            std::fprintf(stderr, "filling the library failed: %s\n", qPrintable(context().lastError()));
+            std::exit(1);
+        }
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<AppModelContainer> m_container;
+    FileStorageManager m_files;
+    UserDefaults m_defaults;
+    lexical::LexicalSentenceEmbedder m_embedder;
+    AILanguageSupportService m_languages;
+    VectorCategorizationService m_categorizer;
+    ApertiumTranslator m_translator;
+    TagTranslationBridge m_bridge;
+    TranslationService m_translation;
+    SmartTagEngine m_tags;
+    std::shared_ptr<const TesseractTextRecognizer> m_ocr;
+    std::shared_ptr<const VisionImageAnalysisService> m_vision;
+    ScreenshotAnnotationService m_annotations;
+    std::unique_ptr<PromptCaptureService> m_captures;
+    std::optional<QImage> m_region;
+    static inline std::unique_ptr<Library> s_instance;
+};
+
+// Starts one capture and waits in the event loop for its outcome.
+template<typename Start>
+CaptureOutcome capture(Start start)
+{
+    QEventLoop loop;
+    std::optional<CaptureOutcome> outcome;
+    start([&](CaptureOutcome o) {
+        outcome = o;
+        loop.quit();
+    });
+    if (!outcome)
+        loop.exec();
+    return *outcome;
+}
+
+void expectSaved(benchmark::State& state, const CaptureOutcome& outcome)
+{
+    if (outcome.kind != CaptureOutcome::Kind::saved)
+        state.SkipWithError("a capture was not saved");
+}
+
+// Texts not in the library yet, so that no capture is a duplicate.
+QString freshText()
+{
+    static int next = kLibrarySize;
+    return promptText(next++);
+}
+
+// --- Text road ------------------------------------------------------------
+
+void BM_TextRoad(benchmark::State& state)
+{
+    Library& library = Library::instance();
+    for (auto _ : state) {
+        const QString text = freshText();
+        expectSaved(state, capture([&](auto done) { library.captures().captureText(text, editor(), done); }));
+    }
+}
+BENCHMARK(BM_TextRoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(100);
+
+// The bare work: the text file and the prompt row with the same fields.
+void BM_TextBareInsert(benchmark::State& state)
+{
+    Library& library = Library::instance();
+    const bool withTagRows = state.range(0) != 0;
+    const QStringList tags{"budget", "email", "review", "plan"};
+    for (auto _ : state) {
+        const QString text = freshText();
+        const QUuid id = QUuid::createUuid();
+        const std::optional<QString> path = library.files().saveText(text, id);
+        QList<TagEntity> records;
+        if (withTagRows)
+            for (const QString& tag : tags)
+                records << library.tags().createTagEntity(tag);
+        const PromptItem item(id, QStringLiteral("Write a short email"), QStringLiteral("writing"),
+                              QStringLiteral("Text Editor"), QStringLiteral("org.example.editor"),
+                              PromptCaptureType::text, tags, records, 1, 0, false, false,
+                              QDateTime::currentDateTimeUtc(), path, std::nullopt, std::nullopt, std::nullopt, {},
+                              1);
+        if (!path || !library.context().insertPrompt(item))
+            state.SkipWithError("the bare insert failed");
+    }
+    state.SetLabel(withTagRows ? "prompt row, 4 tag rows, text file" : "prompt row, text file");
+}
+BENCHMARK(BM_TextBareInsert)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(100);
+
+// The road's parts, each as the service runs it.
+void BM_TextPart_LibraryContext(benchmark::State& state)
+{
+    Library& library = Library::instance();
+    for (auto _ : state) {
+        const std::optional<QList<PromptItem>> prompts = library.context().fetchAllPrompts();
+        benchmark::DoNotOptimize(TagLibraryContext::fromPrompts(prompts.value_or(QList<PromptItem>())));
+    }
+}
+BENCHMARK(BM_TextPart_LibraryContext)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+void BM_TextPart_TitleAndCategory(benchmark::State& state)
+{
+    Library& library = Library::instance();
+    int i = 0;
+    for (auto _ : state) {
+        const QString text = promptText(i++);
+        benchmark::DoNotOptimize(library.categorizer().categorize(text));
+        benchmark::DoNotOptimize(NLPService::generateTitle(text));
+    }
+}
+BENCHMARK(BM_TextPart_TitleAndCategory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(100);
+
+void BM_TextPart_Tags(benchmark::State& state)
+{
+    Library& library = Library::instance();
+    const TagLibraryContext context =
+        TagLibraryContext::fromPrompts(library.context().fetchAllPrompts().value_or(QList<PromptItem>()));
+    int i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(library.tags().analyzeTags(promptText(i++), context));
+}
+BENCHMARK(BM_TextPart_Tags)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
+
+// The duplicate test of a new text: every text prompt, newest first, its
+// text from the file store's cache (warm, as in a running app).
+void BM_TextPart_DuplicateScan(benchmark::State& state)
+{
+    Library& library = Library::instance();
+    for (auto _ : state) {
+        std::optional<QList<PromptItem>> prompts = library.context().fetchAllPrompts();
+        std::stable_sort(prompts->begin(), prompts->end(),
+                         [](const PromptItem& a, const PromptItem& b) { return a.createdAt > b.createdAt; });
+        qsizetype read = 0;
+        for (const PromptItem& prompt : std::as_const(*prompts))
+            if (prompt.textFilePath)
+                read += library.files().loadText(*prompt.textFilePath).value_or(QString()).toLower().size();
+        benchmark::DoNotOptimize(read);
+    }
+}
+BENCHMARK(BM_TextPart_DuplicateScan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// --- Screenshot road ------------------------------------------------------
+
+void BM_ScreenshotBareOcr(benchmark::State& state)
+{
+    Library& library = Library::instance();
+    const QImage& image = screenshot(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(library.ocr().recognizeLines(image, VisionImageAnalysisService::ocrLanguages()));
+    state.SetLabel(bench::sizeLabel(image));
+}
+BENCHMARK(BM_ScreenshotBareOcr)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_ScreenshotRoad_Image(benchmark::State& state)
+{
+    Library& library = Library::instance();
+    const QImage& image = screenshot(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        expectSaved(state, capture([&](auto done) { library.captures().captureImage(image, editor(), done); }));
+    state.SetLabel(bench::sizeLabel(image));
+}
+BENCHMARK(BM_ScreenshotRoad_Image)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The image analysis as the road runs it: on a pool thread, text recognition
+// beside the classifier and the person detector.
+void BM_ScreenshotPart_Analysis(benchmark::State& state)
+{
+    Library& library = Library::instance();
+    const QImage& image = screenshot(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(library.vision().analyzeAsync(image).result());
+    state.SetLabel(bench::sizeLabel(image));
+}
+BENCHMARK(BM_ScreenshotPart_Analysis)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// What the screenshot road does with the recognised text, part by part.
+void BM_ScreenshotPart_RecognisedText(benchmark::State& state)
+{
+    Library& library = Library::instance();
+    const QImage& image = screenshot(static_cast<int>(state.range(0)));
+    const QString ocr =
+        library.ocr().recognizeLines(image, VisionImageAnalysisService::ocrLanguages()).join(QChar(u'\n'));
+    const TagLibraryContext context =
+        TagLibraryContext::fromPrompts(library.context().fetchAllPrompts().value_or(QList<PromptItem>()));
+    const int part = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        switch (part) {
+        case 0: benchmark::DoNotOptimize(ScreenshotContentAnalyzer::analyze(ocr)); break;
+        case 1: benchmark::DoNotOptimize(library.categorizer().categorize(ocr)); break;
+        case 2: benchmark::DoNotOptimize(NLPService::generateTitle(ocr)); break;
+        default: benchmark::DoNotOptimize(library.tags().analyzeTags(ocr, context)); break;
+        }
+    }
+    static const char* const names[] = {"scene", "category", "title", "tags"};
+    state.SetLabel(bench::sizeLabel(image) + " " + names[part] + ", " + std::to_string(ocr.size()) + " chars");
+}
+BENCHMARK(BM_ScreenshotPart_RecognisedText)
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+// A text with a region; the region selection hands the image over at once.
+void BM_ScreenshotRoad_TextWithRegion(benchmark::State& state)
+{
+    Library& library = Library::instance();
+    const QImage& image = screenshot(static_cast<int>(state.range(0)));
+    library.setRegion(image);
+    for (auto _ : state) {
+        const QString text = freshText();
+        expectSaved(state, capture([&](auto done) { library.captures().captureWithScreenshot(text, editor(), done); }));
+    }
+    state.SetLabel(bench::sizeLabel(image));
+}
+BENCHMARK(BM_ScreenshotRoad_TextWithRegion)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bench::preferOffscreenPlatform();
+    // Nothing of the user's own data or settings is read or written.
+    QTemporaryDir xdg;
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+        const QString folder = xdg.filePath(QString::fromLatin1(name));
+        QDir().mkpath(folder);
+        qputenv(name, folder.toLocal8Bit());
+    }
+    QGuiApplication app(argc, argv);
+    const int result = bench::runBenchmarks(argc, argv);
+    Library::release();
+    return result;
+}
