@@ -70,6 +70,22 @@ bool ModelContext::transaction(const std::function<bool()>& work)
 
 std::optional<QList<PromptItem>> ModelContext::fetchAllPrompts()
 {
+    // Inside a transaction the serial can go back on a rollback and later
+    // name other contents, so such reads are neither served nor kept.
+    const bool cacheable = !m_db.inTransaction();
+    const std::optional<qint64> serial = cacheable ? writeSerial() : std::nullopt;
+    if (serial && m_promptsRead && m_promptsRead->serial == *serial)
+        return m_promptsRead->prompts;
+    std::optional<QList<PromptItem>> prompts = readAllPrompts();
+    if (serial && prompts)
+        m_promptsRead = PromptsRead{*serial, *prompts};
+    else
+        m_promptsRead.reset();
+    return prompts;
+}
+
+std::optional<QList<PromptItem>> ModelContext::readAllPrompts()
+{
     m_lastError.clear();
     QList<PromptItem> prompts;
     QHash<QUuid, qsizetype> indexById;

@@ -29,7 +29,8 @@ public:
     ModelContext& operator=(const ModelContext&) = delete;
 
     // Every prompt in insertion order, each with its tag records (in relation
-    // order) and its versions.
+    // order) and its versions. Served from the last read while nothing was
+    // written to the store since (by anyone).
     std::optional<QList<PromptItem>> fetchAllPrompts();
     // One prompt with its tags and versions; nothing when there is no such
     // prompt (lastError() stays empty) or the read failed.
@@ -58,8 +59,8 @@ public:
     bool updateTag(const TagEntity& tag);
     bool deleteTags(const QList<QUuid>& ids);
 
-    // A number every write to prompts or tags raises (also writes made
-    // without this context); nothing when the store cannot be read.
+    // A number every write to prompts, tags or versions raises (also writes
+    // made without this context); nothing when the store cannot be read.
     std::optional<qint64> writeSerial();
     // Small values kept beside the records (not prompts or tags: setting one
     // does not raise writeSerial). An absent key reads as an empty string.
@@ -85,8 +86,17 @@ private:
     bool updateOne(Statement& st, const QString& gone);
     bool deleteByIds(const char* sql, const QList<QUuid>& ids);
 
+    std::optional<QList<PromptItem>> readAllPrompts();
+
     Database& m_db;
     QString m_lastError;
+    // The whole library as read at this write serial. A large library takes
+    // a quarter of a second to read, and a capture needs it twice.
+    struct PromptsRead {
+        qint64 serial = -1;
+        QList<PromptItem> prompts;
+    };
+    std::optional<PromptsRead> m_promptsRead;
 };
 
 } // namespace kestrum

@@ -50,7 +50,7 @@ constexpr std::array kMigrations = {
     );
     CREATE INDEX prompt_version_by_prompt ON prompt_version(prompt_id, version_number);
     )SQL",
-    // 2: a counter every write to prompts or tags raises in its own
+    // 2: a counter every write to prompts, tags or versions raises in its own
     // transaction, so a launch can tell whether the library changed since a
     // step last looked at it; and a place for such marks.
     R"SQL(
@@ -70,6 +70,12 @@ constexpr std::array kMigrations = {
     CREATE TRIGGER tag_entity_updated AFTER UPDATE ON tag_entity
         BEGIN UPDATE store_meta SET value = value + 1 WHERE key = 'write_serial'; END;
     CREATE TRIGGER tag_entity_deleted AFTER DELETE ON tag_entity
+        BEGIN UPDATE store_meta SET value = value + 1 WHERE key = 'write_serial'; END;
+    CREATE TRIGGER prompt_version_inserted AFTER INSERT ON prompt_version
+        BEGIN UPDATE store_meta SET value = value + 1 WHERE key = 'write_serial'; END;
+    CREATE TRIGGER prompt_version_updated AFTER UPDATE ON prompt_version
+        BEGIN UPDATE store_meta SET value = value + 1 WHERE key = 'write_serial'; END;
+    CREATE TRIGGER prompt_version_deleted AFTER DELETE ON prompt_version
         BEGIN UPDATE store_meta SET value = value + 1 WHERE key = 'write_serial'; END;
     )SQL",
 };

@@ -382,3 +382,42 @@ TEST_F(ModelContextTest, DatesKeepTheirMilliseconds)
     ASSERT_TRUE(context().insertPrompt(item));
     EXPECT_EQ(context().fetchPrompt(item.id)->createdAt, item.createdAt);
 }
+
+TEST_F(ModelContextTest, TheWholeLibraryIsReadAgainAfterAnyWrite)
+{
+    const PromptItem a = fullPrompt({"one"});
+    ASSERT_TRUE(context().insertPrompt(a));
+    ASSERT_EQ(context().fetchAllPrompts()->size(), 1);
+
+    // Writes through another connection: a prompt, a tag rename, a version.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(storePath()).constData(), &db), SQLITE_OK);
+    auto exec = [&](const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); };
+    ASSERT_EQ(exec("INSERT INTO prompt_item (id, title, category, click_count, rating, created_at) "
+                   "VALUES ('0F0E0D0C-0B0A-4909-8807-060504030201', 't', 'general', 1, 0, 0)"),
+              SQLITE_OK);
+    EXPECT_EQ(context().fetchAllPrompts()->size(), 2);
+    ASSERT_EQ(exec("UPDATE tag_entity SET canonical = 'renamed'"), SQLITE_OK);
+    const auto renamed = context().fetchAllPrompts();
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(canonicals(renamed->first().tagsRelation), QStringList({"renamed"}));
+    ASSERT_FALSE(renamed->first().versions.isEmpty());
+    ASSERT_EQ(exec("DELETE FROM prompt_version"), SQLITE_OK);
+    EXPECT_TRUE(context().fetchAllPrompts()->first().versions.isEmpty());
+    sqlite3_close(db);
+
+    // A read inside a group of writes that is rolled back leaves nothing
+    // behind that a later read with the same counter could be served from.
+    const PromptItem b = fullPrompt({"two"});
+    EXPECT_FALSE(context().transaction([&] {
+        EXPECT_TRUE(context().insertPrompt(b));
+        EXPECT_EQ(context().fetchAllPrompts()->size(), 3);
+        return false;
+    }));
+    EXPECT_EQ(context().fetchAllPrompts()->size(), 2);
+    const PromptItem c = fullPrompt({"three"});
+    ASSERT_TRUE(context().insertPrompt(c));
+    const auto last = context().fetchAllPrompts();
+    ASSERT_EQ(last->size(), 3);
+    EXPECT_EQ(last->last().id, c.id);
+}
