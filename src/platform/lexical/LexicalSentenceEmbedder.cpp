@@ -1,5 +1,6 @@
 #include "LexicalSentenceEmbedder.h"
 
+#include "CompoundSplitter.h"
 #include "HunspellLemmatizer.h"
 #include "LexicalSources.h"
 #include "LexicalText.h"
@@ -153,6 +154,14 @@ std::optional<SentenceVector> LexicalSentenceEmbedder::vector(const QString& tex
     for (const QString& word : words)
         ++counts[word];
 
+    // A folded word's entry, by its form or its stem.
+    auto findFolded = [&](const QString& folded) -> std::optional<std::uint32_t> {
+        if (auto e = lexicon->findForm(LexicalText::hash(u"f", folded)))
+            return e;
+        return lexicon->findStem(LexicalText::hash(u"t", stemmer.stem(folded)));
+    };
+    const bool splitsCompounds = st->sources.language == QLatin1String("de");
+
     const std::uint32_t dim = lexicon->dimension();
     std::vector<double> v(dim, 0.0);
     bool any = false;
@@ -172,19 +181,42 @@ std::optional<SentenceVector> LexicalSentenceEmbedder::vector(const QString& tex
             if (!lemma.isEmpty())
                 entry = lexicon->findForm(LexicalText::hash(u"f", LexicalText::fold(lemma)));
         }
-        if (entry) {
+        auto addEntry = [&](std::uint32_t e, double scale) {
             // Known words count fully here even when their vectors are
             // scaled down for being general: the share is about coverage.
             bool known = false;
-            for (const PackedFeature& f : lexicon->features(*entry)) {
-                v[f.bucket] += tf * (f.weight / 32767.0);
+            for (const PackedFeature& f : lexicon->features(e)) {
+                v[f.bucket] += scale * tf * (f.weight / 32767.0);
                 known = true;
             }
-            if (known) {
+            return known;
+        };
+        if (entry) {
+            if (addEntry(*entry, 1.0)) {
                 knownMass += tf;
                 any = true;
             }
             continue;
+        }
+        if (splitsCompounds) {
+            // Only words with a meaning count as parts: a stop word ("ein",
+            // "die") inside a compound is a chance match.
+            const QStringList parts = CompoundSplitter::split(folded, [&](const QString& part) {
+                const auto e = findFolded(part);
+                return e && !lexicon->features(*e).empty();
+            });
+            bool known = false;
+            for (qsizetype i = 0; i < parts.size(); ++i) {
+                // The head says what the compound is; modifiers narrow it.
+                const double scale = i + 1 == parts.size() ? 1.0 : w.compoundModifier;
+                if (const auto e = findFolded(parts[i]))
+                    known = addEntry(*e, scale) || known;
+            }
+            if (known) {
+                knownMass += tf;
+                any = true;
+                continue;
+            }
         }
         // A word no source knows (a name, a product, a term of art) still
         // counts as itself.

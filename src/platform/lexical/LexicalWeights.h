@@ -8,8 +8,8 @@ namespace kestrum::lexical {
 // the word vectors add up to a sentence vector. Changing a value changes the
 // compiled lexicon, so `version` is part of the cache signature.
 struct LexicalWeights {
-    std::uint32_t version = 2;
-    std::uint32_t dimension = 512;
+    std::uint32_t version = 3;
+    std::uint32_t dimension = 2048;
     int maxFeaturesPerWord = 48;
 
     // Shares of the three blocks of evidence in a word's vector: the word's
@@ -17,6 +17,12 @@ struct LexicalWeights {
     double own = 0.45;
     double thesaurus = 0.5;
     double wordNet = 0.75;
+    // The words of the definitions of a word's senses (and, weaker, of their
+    // hypernyms): second-order evidence that links words of one topic.
+    double gloss = 0.6;
+    double glossWord = 1.0;
+    double glossHypernym = 0.5;
+    int glossHypernymDepth = 1;
     // Thesaurus: the other words of a meaning group, the group itself, and
     // the group's generic terms.
     double synonym = 0.5;
@@ -47,6 +53,8 @@ struct LexicalWeights {
     double specificWords = 40.0;
     double generalityPower = 0.5;
     double minimumSpecificity = 0.3;
+    // Sentence: weight of the modifiers of a split compound (the head has 1).
+    double compoundModifier = 0.7;
     // Sentence: weight of a word the lexicon does not know (names, code terms).
     double unknownWord = 0.9;
     // Share of the mean word vector taken off the sentence vector.
