@@ -1,9 +1,12 @@
 // Speed and memory of the lexical sentence embedder.
-//   bench_embed_speed [--cache DIR] [--rebuild] [lang ...]
+//   bench_embed_speed [--cache DIR] [--rebuild] [--texts LANG,LANG] [lang ...]
 // With --rebuild the lexicons are compiled anew into DIR (first use); without
 // it they are loaded from DIR (later launches). Prints, per language, the
 // time to make the lexicon ready, the mean time of one vector of a 1 KB text,
-// and at the end the resident memory of the process.
+// and at the end the resident memory of the process. With --texts only the
+// texts of those languages are made into vectors, each in every language, as
+// the category inference does: the memory of an application whose prompts
+// are in those languages.
 #include "platform/lexical/LexicalSentenceEmbedder.h"
 
 #include <QCoreApplication>
@@ -65,9 +68,12 @@ int main(int argc, char** argv)
     LexicalEmbedderOptions options;
     bool rebuild = false;
     QStringList languages;
+    QStringList textLanguages;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == "--cache" && i + 1 < args.size())
             options.cacheDirectory = args[++i];
+        else if (args[i] == "--texts" && i + 1 < args.size())
+            textLanguages = args[++i].split(u',', Qt::SkipEmptyParts);
         else if (args[i] == "--rebuild")
             rebuild = true;
         else
@@ -83,6 +89,19 @@ int main(int argc, char** argv)
     const long rssStart = statusKb("VmRSS:");
     LexicalSentenceEmbedder embedder(options);
     QTextStream out(stdout);
+    if (!textLanguages.isEmpty()) {
+        for (const QString& textLanguage : textLanguages) {
+            const QString text = kilobyteText(textLanguage);
+            for (const QString& lang : languages) {
+                if (embedder.hasLanguage(lang))
+                    embedder.vector(text, lang);
+            }
+        }
+        out << "texts in " << textLanguages.join(u',') << " made into vectors in " << languages.join(u',') << "\n";
+        out << "resident_kb start=" << rssStart << " end=" << statusKb("VmRSS:") << " peak=" << statusKb("VmHWM:")
+            << "\n";
+        return 0;
+    }
     for (const QString& lang : languages) {
         if (!embedder.hasLanguage(lang)) {
             out << lang << " not available\n";

@@ -160,24 +160,49 @@ std::optional<SentenceVector> LexicalSentenceEmbedder::vector(const QString& tex
             return e;
         return lexicon->findStem(LexicalText::hash(u"t", stemmer.stem(folded)));
     };
+    // Closed compounds the lexicon cannot list one by one.
     const bool splitsCompounds = st->sources.language == QLatin1String("de");
+
+    // Words the lexicon knows by form or stem. Hunspell (whose dictionary
+    // takes tens of megabytes once loaded) is asked about the rest only when
+    // most words are known: a text in another language, as the category
+    // inference hands every language, then never loads it.
+    struct Word {
+        QString text, folded, stem;
+        double tf = 1;
+        std::optional<std::uint32_t> entry;
+    };
+    std::vector<Word> lookedUp;
+    lookedUp.reserve(static_cast<std::size_t>(counts.size()));
+    int knownWords = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        Word wd;
+        wd.text = it.key();
+        wd.tf = 1.0 + std::log(static_cast<double>(it.value()));
+        wd.folded = LexicalText::fold(wd.text);
+        wd.entry = lexicon->findForm(LexicalText::hash(u"f", wd.folded));
+        if (!wd.entry) {
+            wd.stem = stemmer.stem(wd.folded);
+            wd.entry = lexicon->findStem(LexicalText::hash(u"t", wd.stem));
+        }
+        if (wd.entry)
+            ++knownWords;
+        lookedUp.push_back(std::move(wd));
+    }
+    const bool mostlyKnown = 2 * knownWords >= static_cast<int>(lookedUp.size());
+    const bool askHunspell = hunspell && mostlyKnown;
 
     const std::uint32_t dim = lexicon->dimension();
     std::vector<double> v(dim, 0.0);
     bool any = false;
     double knownMass = 0, unknownMass = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        const QString& word = it.key();
-        const double tf = 1.0 + std::log(static_cast<double>(it.value()));
-        const QString folded = LexicalText::fold(word);
-        std::optional<std::uint32_t> entry = lexicon->findForm(LexicalText::hash(u"f", folded));
-        QString stem;
-        if (!entry) {
-            stem = stemmer.stem(folded);
-            entry = lexicon->findStem(LexicalText::hash(u"t", stem));
-        }
-        if (!entry && hunspell) {
-            const QString lemma = hunspell->lemma(word);
+    for (const Word& wd : lookedUp) {
+        const double tf = wd.tf;
+        const QString& folded = wd.folded;
+        const QString& stem = wd.stem;
+        std::optional<std::uint32_t> entry = wd.entry;
+        if (!entry && askHunspell) {
+            const QString lemma = hunspell->lemma(wd.text);
             if (!lemma.isEmpty())
                 entry = lexicon->findForm(LexicalText::hash(u"f", LexicalText::fold(lemma)));
         }
