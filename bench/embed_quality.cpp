@@ -1,6 +1,6 @@
 // Search and category quality of the lexical sentence embedder, through the
 // services the application uses.
-//   bench_embed_quality EVAL.json [--cache DIR] [--shared X] [--dimension N] [--gloss X] [--verbose]
+//   bench_embed_quality EVAL.json [--cache DIR] [--shared X] [--dimension N] [--set NAME=VALUE] [--verbose]
 // EVAL.json: {"prompts": [{"id", "lang", "text"}], "queries": [{"lang", "query", "relevant": [ids]}],
 //             "categoryPrompts": [{"lang", "text", "category"}]} (the last part optional; a
 // category of "general" marks a prompt that belongs to no category).
@@ -25,6 +25,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -93,8 +94,31 @@ int main(int argc, char** argv)
             options.weights.sharedComponent = args[++i].toDouble(); // diagnostics: calibration sweeps
         else if (args[i] == "--dimension" && i + 1 < args.size())
             options.weights.dimension = args[++i].toUInt(); // diagnostics: size sweeps
-        else if (args[i] == "--gloss" && i + 1 < args.size())
-            options.weights.gloss = args[++i].toDouble(); // diagnostics: evidence sweeps
+        else if (args[i] == "--set" && i + 1 < args.size()) {
+            // diagnostics: evidence sweeps, "name=value" (use a fresh --cache)
+            const QStringList kv = args[++i].split(u'=');
+            const double x = kv.value(1).toDouble();
+            auto& w = options.weights;
+            const QHash<QString, double*> fields = {
+                {"own", &w.own}, {"thesaurus", &w.thesaurus}, {"wordNet", &w.wordNet}, {"gloss", &w.gloss},
+                {"glossHypernym", &w.glossHypernym}, {"synonym", &w.synonym}, {"generic", &w.generic},
+                {"synset", &w.synset}, {"hypernymDecay", &w.hypernymDecay}, {"domain", &w.domain},
+                {"related", &w.related}, {"lexFile", &w.lexFile}, {"translation", &w.translation},
+                {"idfPower", &w.idfPower}, {"requestWord", &w.requestWord}, {"specificWords", &w.specificWords},
+                {"generalityPower", &w.generalityPower}, {"unknownWord", &w.unknownWord},
+                {"compoundModifier", &w.compoundModifier},
+                {"sharedCoveragePower", &w.sharedCoveragePower}, {"loanword", &w.loanword}};
+            if (double* f = fields.value(kv.value(0)))
+                *f = x;
+            else if (kv.value(0) == "maxFeaturesPerWord")
+                w.maxFeaturesPerWord = int(x);
+            else if (kv.value(0) == "hypernymDepth")
+                w.hypernymDepth = int(x);
+            else if (kv.value(0) == "maxSenses")
+                w.maxSenses = int(x);
+            else
+                QTextStream(stderr) << "unknown weight " << kv.value(0) << "\n";
+        }
         else if (args[i] == "--verbose")
             verbose = true;
         else
@@ -103,7 +127,7 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     QFile file(evalPath);
     if (evalPath.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        QTextStream(stderr) << "usage: bench_embed_quality EVAL.json [--cache DIR] [--shared X] [--dimension N] [--gloss X] [--verbose]\n";
+        QTextStream(stderr) << "usage: bench_embed_quality EVAL.json [--cache DIR] [--shared X] [--dimension N] [--set NAME=VALUE] [--verbose]\n";
         return 2;
     }
     const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
@@ -136,6 +160,37 @@ int main(int argc, char** argv)
     LexicalSentenceEmbedder embedder(options);
     AILanguageSupportService languages(embedder, defaults);
     SemanticSearchService search(languages, embedder, recognizer);
+
+    if (verbose) {
+        // Words of the set the lexicon does not know: a known word alone gets
+        // the shared component (dimension 0), an unknown one does not.
+        QMap<QString, QMap<QString, int>> unknown;
+        QMap<QString, QPair<int, int>> coverage;
+        auto probe = [&](const QString& text, const QString& lang) {
+            static const QRegularExpression split(QStringLiteral("[^\\p{L}\\p{N}]+"));
+            for (const QString& word : text.toLower().split(split, Qt::SkipEmptyParts)) {
+                if (word.size() < 3)
+                    continue;
+                const auto v = embedder.vector(word, lang);
+                const bool known = v && !v->isEmpty() && v->at(0) > 0;
+                ++coverage[lang].second;
+                if (!known) {
+                    ++coverage[lang].first;
+                    ++unknown[lang][word];
+                }
+            }
+        };
+        for (const QJsonValue& v : root.value("prompts").toArray())
+            probe(v.toObject().value("text").toString(), v.toObject().value("lang").toString());
+        for (const QJsonValue& v : queries)
+            probe(v.toObject().value("query").toString(), v.toObject().value("lang").toString());
+        for (auto it = unknown.cbegin(); it != unknown.cend(); ++it) {
+            out << "unknown " << it.key() << " " << coverage[it.key()].first << "/" << coverage[it.key()].second << ":";
+            for (auto w = it->cbegin(); w != it->cend(); ++w)
+                out << " " << w.key();
+            out << "\n";
+        }
+    }
 
     QMap<QString, SearchTotals> totals;
     for (const QJsonValue& v : queries) {

@@ -160,6 +160,27 @@ std::optional<SentenceVector> LexicalSentenceEmbedder::vector(const QString& tex
             return e;
         return lexicon->findStem(LexicalText::hash(u"t", stemmer.stem(folded)));
     };
+    // A Latin-script word this language's lexicon lacks is often an English
+    // loanword ("logo", "yoga", "spaghettis"): its WordNet meanings, which
+    // every lexicon hashes the same way, come from the English lexicon.
+    const LexiconFile* english = nullptr;
+    bool englishTried = language == QLatin1String("en") || w.loanword <= 0;
+    auto findEnglish = [&](const QString& folded) -> std::optional<std::uint32_t> {
+        for (QChar c : folded) {
+            if (c.isLetter() && c.script() != QChar::Script_Latin)
+                return std::nullopt;
+        }
+        if (!englishTried) {
+            englishTried = true;
+            if (prepare(QStringLiteral("en")))
+                english = state(QStringLiteral("en"))->lexicon.get();
+        }
+        if (!english)
+            return std::nullopt;
+        if (auto e = english->findForm(LexicalText::hash(u"f", folded)))
+            return e;
+        return english->findStem(LexicalText::hash(u"t", stemmerFor(QStringLiteral("english")).stem(folded)));
+    };
     // Closed compounds the lexicon cannot list one by one.
     const bool splitsCompounds = st->sources.language == QLatin1String("de");
 
@@ -206,11 +227,11 @@ std::optional<SentenceVector> LexicalSentenceEmbedder::vector(const QString& tex
             if (!lemma.isEmpty())
                 entry = lexicon->findForm(LexicalText::hash(u"f", LexicalText::fold(lemma)));
         }
-        auto addEntry = [&](std::uint32_t e, double scale) {
+        auto addEntry = [&](std::uint32_t e, double scale, const LexiconFile* from = nullptr) {
             // Known words count fully here even when their vectors are
             // scaled down for being general: the share is about coverage.
             bool known = false;
-            for (const PackedFeature& f : lexicon->features(e)) {
+            for (const PackedFeature& f : (from ? from : lexicon)->features(e)) {
                 v[f.bucket] += scale * tf * (f.weight / 32767.0);
                 known = true;
             }
@@ -242,6 +263,11 @@ std::optional<SentenceVector> LexicalSentenceEmbedder::vector(const QString& tex
                 any = true;
                 continue;
             }
+        }
+        if (const auto e = findEnglish(folded)) {
+            // Counted as unknown for the shared component: a text in English
+            // stays unlike this language's texts.
+            addEntry(*e, w.loanword, english);
         }
         // A word no source knows (a name, a product, a term of art) still
         // counts as itself.
@@ -279,7 +305,7 @@ std::optional<SentenceVector> LexicalSentenceEmbedder::vector(const QString& tex
     // (0.36) were chosen for. A text the lexicon does not know at all (one
     // in another language) gets none, so it stays unlike everything.
     if (w.sharedComponent > 0 && knownMass > 0) {
-        const double beta = w.sharedComponent * knownMass / (knownMass + unknownMass);
+        const double beta = w.sharedComponent * std::pow(knownMass / (knownMass + unknownMass), w.sharedCoveragePower);
         const double rest = std::sqrt(1.0 - beta * beta);
         for (double& x : v)
             x *= rest;
