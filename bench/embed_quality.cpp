@@ -107,7 +107,7 @@ int main(int argc, char** argv)
                 {"idfPower", &w.idfPower}, {"requestWord", &w.requestWord}, {"specificWords", &w.specificWords},
                 {"generalityPower", &w.generalityPower}, {"unknownWord", &w.unknownWord},
                 {"compoundModifier", &w.compoundModifier},
-                {"sharedCoveragePower", &w.sharedCoveragePower}, {"loanword", &w.loanword}};
+                {"sharedCoveragePower", &w.sharedCoveragePower}, {"loanword", &w.loanword}, {"centring", &w.centring}};
             if (double* f = fields.value(kv.value(0)))
                 *f = x;
             else if (kv.value(0) == "maxFeaturesPerWord")
@@ -125,6 +125,22 @@ int main(int argc, char** argv)
             evalPath = args[i];
     }
     QTextStream out(stdout);
+    if (evalPath.startsWith("pair:")) {
+        // diagnostics: "pair:LANG:TEXT A:TEXT B" prints their cosine and shared components
+        const QStringList p = evalPath.mid(5).split(u':');
+        LexicalSentenceEmbedder e(options);
+        const auto a = e.vector(p.value(1), p.value(0));
+        const auto b = e.vector(p.value(2), p.value(0));
+        double d = 0, nonzeroA = 0, nonzeroB = 0;
+        for (qsizetype i = 0; a && b && i < a->size(); ++i) {
+            d += a->at(i) * b->at(i);
+            nonzeroA += a->at(i) != 0;
+            nonzeroB += b->at(i) != 0;
+        }
+        out << "cos=" << d << " a0=" << (a ? a->at(0) : -1) << " b0=" << (b ? b->at(0) : -1) << " nonzero " << nonzeroA
+            << "/" << nonzeroB << "\n";
+        return 0;
+    }
     QFile file(evalPath);
     if (evalPath.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         QTextStream(stderr) << "usage: bench_embed_quality EVAL.json [--cache DIR] [--shared X] [--dimension N] [--set NAME=VALUE] [--verbose]\n";

@@ -8,13 +8,13 @@ namespace kestrum::lexical {
 // the word vectors add up to a sentence vector. Changing a value changes the
 // compiled lexicon, so `version` is part of the cache signature.
 struct LexicalWeights {
-    std::uint32_t version = 4;
+    std::uint32_t version = 7;
     std::uint32_t dimension = 2048;
-    int maxFeaturesPerWord = 48;
+    int maxFeaturesPerWord = 96;
 
     // Shares of the three blocks of evidence in a word's vector: the word's
     // own lemma (stem), its thesaurus groups, its WordNet meanings.
-    double own = 0.3;
+    double own = 0.45;
     double thesaurus = 0.5;
     double wordNet = 0.75;
     // The words of the definitions of a word's senses (and, weaker, of their
@@ -32,9 +32,9 @@ struct LexicalWeights {
     // derivations and attributes, the lexicographer file, and the other
     // words of the synset.
     double synset = 0.8;
-    double hypernymDecay = 0.9;
-    int hypernymDepth = 6;
-    double domain = 1.0;
+    double hypernymDecay = 0.7;
+    int hypernymDepth = 4;
+    double domain = 0.7;
     double related = 0.4;
     double lexFile = 0.12;
     double synsetMember = 0.45;

@@ -287,6 +287,10 @@ std::optional<LexiconImage> LexiconBuilder::build(const LexicalSources& sources)
         }
     } else if (wn) {
         QHash<QString, QStringList> toEnglish;
+        // How many entries and lists give each translation of a word: a
+        // meaning several sources agree on ("лук": onion through Zwiebel,
+        // oignon and cipolla) comes before one a single entry lists.
+        QHash<QString, QHash<QString, int>> votes;
         for (const auto& list : sources.bilingual) {
             BilingualDictionaryReader::read(list.indexPath, list.dataPath,
                                             [&](const QString& head, const QStringList& translations) {
@@ -295,10 +299,12 @@ std::optional<LexiconImage> LexiconBuilder::build(const LexicalSources& sources)
                     if (!LexicalText::isSingleWord(f))
                         return;
                     QStringList& target = toEnglish[f];
+                    QHash<QString, int>& count = votes[f];
                     for (const QString& t : translations) {
                         const QString k = englishKey(t);
                         if (!target.contains(k))
                             target << k;
+                        ++count[k];
                     }
                 } else {
                     const QString k = englishKey(head);
@@ -309,6 +315,7 @@ std::optional<LexiconImage> LexiconBuilder::build(const LexicalSources& sources)
                         QStringList& target = toEnglish[f];
                         if (!target.contains(k))
                             target << k;
+                        ++votes[f][k];
                     }
                 }
             });
@@ -336,16 +343,22 @@ std::optional<LexiconImage> LexiconBuilder::build(const LexicalSources& sources)
                     if (!LexicalText::isSingleWord(f))
                         continue;
                     QStringList& target = toEnglish[f];
+                    QHash<QString, int>& count = votes[f];
                     for (const QString& k : *english) {
                         if (!target.contains(k))
                             target << k;
+                        ++count[k];
                     }
                 }
             });
         }
-        for (auto it = toEnglish.cbegin(); it != toEnglish.cend(); ++it) {
+        for (auto it = toEnglish.begin(); it != toEnglish.end(); ++it) {
+            const QHash<QString, int>& count = votes[it.key()];
+            std::stable_sort(it->begin(), it->end(), [&](const QString& a, const QString& b) {
+                return count.value(a) > count.value(b);
+            });
             QStringList known;
-            for (const QString& k : *it) {
+            for (const QString& k : std::as_const(*it)) {
                 if (!wn->senses(k).empty())
                     known << k;
                 if (known.size() >= w.maxTranslations)
