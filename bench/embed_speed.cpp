@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
+#include <cctype>
 #include <cstdio>
 
 using kestrum::lexical::LexicalEmbedderOptions;
@@ -97,9 +98,20 @@ int main(int argc, char** argv)
                     embedder.vector(text, lang);
             }
         }
+        if (qEnvironmentVariableIsSet("KESTRUM_BENCH_SMAPS")) {
+            QFile smaps("/proc/self/smaps");
+            smaps.open(QIODevice::ReadOnly);
+            QString name;
+            for (const QByteArray& line : smaps.readAll().split('\n')) {
+                if (!line.isEmpty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.contains('-'))
+                    name = QString::fromUtf8(line.mid(73));
+                else if (line.startsWith("Rss:") && line.mid(4).trimmed().split(' ').first().toLong() > 2000)
+                    out << line.mid(4).trimmed() << " " << name << "\n";
+            }
+        }
         out << "texts in " << textLanguages.join(u',') << " made into vectors in " << languages.join(u',') << "\n";
         out << "resident_kb start=" << rssStart << " end=" << statusKb("VmRSS:") << " peak=" << statusKb("VmHWM:")
-            << "\n";
+            << " anonymous=" << statusKb("RssAnon:") << " file=" << statusKb("RssFile:") << "\n";
         return 0;
     }
     for (const QString& lang : languages) {
@@ -111,6 +123,7 @@ int main(int argc, char** argv)
         t.start();
         const bool ok = embedder.prepare(lang);
         const double readyMs = t.nsecsElapsed() / 1e6;
+        const long fileAfterLoad = statusKb("RssFile:");
         const QString text = kilobyteText(lang);
         int rounds = 0;
         QElapsedTimer v;
@@ -122,10 +135,12 @@ int main(int argc, char** argv)
         }
         const double vectorMs = rounds ? v.nsecsElapsed() / 1e6 / rounds : -1;
         out << lang << (rebuild ? " build_ms=" : " load_ms=") << QString::number(readyMs, 'f', 1)
-            << " ok=" << ok << " vector_1kb_ms=" << QString::number(vectorMs, 'f', 3) << "\n";
+            << " ok=" << ok << " vector_1kb_ms=" << QString::number(vectorMs, 'f', 3)
+            << " file_kb_after_load=" << fileAfterLoad << " after_vectors=" << statusKb("RssFile:") << "\n";
         out.flush();
     }
     const long rssEnd = statusKb("VmRSS:");
-    out << "resident_kb start=" << rssStart << " end=" << rssEnd << " peak=" << statusKb("VmHWM:") << "\n";
+    out << "resident_kb start=" << rssStart << " end=" << rssEnd << " peak=" << statusKb("VmHWM:")
+        << " anonymous=" << statusKb("RssAnon:") << " file=" << statusKb("RssFile:") << "\n";
     return 0;
 }
