@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 
 #include <cmath>
+#include <malloc.h>
 #include <condition_variable>
 #include <vector>
 
@@ -105,6 +106,10 @@ bool LexicalSentenceEmbedder::prepare(const QString& language) const
             if (LexiconFile::write(*image, path))
                 lexicon = LexiconFile::open(path, signature, m_options.weights.dimension);
         }
+        // Building takes hundreds of megabytes of small allocations (WordNet,
+        // the lists, every word's features); hand the freed heap back to the
+        // system instead of keeping it for the rest of the run.
+        ::malloc_trim(0);
     }
 
     lock.lock();

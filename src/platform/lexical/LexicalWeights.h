@@ -8,9 +8,9 @@ namespace kestrum::lexical {
 // the word vectors add up to a sentence vector. Changing a value changes the
 // compiled lexicon, so `version` is part of the cache signature.
 struct LexicalWeights {
-    std::uint32_t version = 9;
+    std::uint32_t version = 12;
     std::uint32_t dimension = 2048;
-    int maxFeaturesPerWord = 96;
+    int maxFeaturesPerWord = 64;
 
     // Shares of the three blocks of evidence in a word's vector: the word's
     // own lemma (stem), its thesaurus groups, its WordNet meanings.

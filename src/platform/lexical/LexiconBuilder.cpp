@@ -286,11 +286,20 @@ std::optional<LexiconImage> LexiconBuilder::build(const LexicalSources& sources)
             addWordNetMeanings(c, e, *wn, glosses.get(), lemma, 1.0, true, w);
         }
     } else if (wn) {
-        QHash<QString, QStringList> toEnglish;
-        // How many entries and lists give each translation of a word: a
-        // meaning several sources agree on ("лук": onion through Zwiebel,
-        // oignon and cipolla) comes before one a single entry lists.
-        QHash<QString, QHash<QString, int>> votes;
+        // Each word's English translations with how many entries and lists
+        // give them: a meaning several sources agree on ("лук": onion
+        // through Zwiebel, oignon and cipolla) comes before one a single
+        // entry lists.
+        QHash<QString, QList<QPair<QString, int>>> toEnglish;
+        auto vote = [](QList<QPair<QString, int>>& target, const QString& k) {
+            for (auto& [t, n] : target) {
+                if (t == k) {
+                    ++n;
+                    return;
+                }
+            }
+            target.append({k, 1});
+        };
         for (const auto& list : sources.bilingual) {
             BilingualDictionaryReader::read(list.indexPath, list.dataPath,
                                             [&](const QString& head, const QStringList& translations) {
@@ -298,24 +307,16 @@ std::optional<LexiconImage> LexiconBuilder::build(const LexicalSources& sources)
                     const QString f = LexicalText::fold(head);
                     if (!LexicalText::isSingleWord(f))
                         return;
-                    QStringList& target = toEnglish[f];
-                    QHash<QString, int>& count = votes[f];
-                    for (const QString& t : translations) {
-                        const QString k = englishKey(t);
-                        if (!target.contains(k))
-                            target << k;
-                        ++count[k];
-                    }
+                    auto& target = toEnglish[f];
+                    for (const QString& t : translations)
+                        vote(target, englishKey(t));
                 } else {
                     const QString k = englishKey(head);
                     for (const QString& t : translations) {
                         const QString f = LexicalText::fold(t);
                         if (!LexicalText::isSingleWord(f))
                             continue;
-                        QStringList& target = toEnglish[f];
-                        if (!target.contains(k))
-                            target << k;
-                        ++votes[f][k];
+                        vote(toEnglish[f], k);
                     }
                 }
             });
@@ -342,23 +343,16 @@ std::optional<LexiconImage> LexiconBuilder::build(const LexicalSources& sources)
                     const QString f = LexicalText::fold(t);
                     if (!LexicalText::isSingleWord(f))
                         continue;
-                    QStringList& target = toEnglish[f];
-                    QHash<QString, int>& count = votes[f];
-                    for (const QString& k : *english) {
-                        if (!target.contains(k))
-                            target << k;
-                        ++count[k];
-                    }
+                    auto& target = toEnglish[f];
+                    for (const QString& k : *english)
+                        vote(target, k);
                 }
             });
         }
         for (auto it = toEnglish.begin(); it != toEnglish.end(); ++it) {
-            const QHash<QString, int>& count = votes[it.key()];
-            std::stable_sort(it->begin(), it->end(), [&](const QString& a, const QString& b) {
-                return count.value(a) > count.value(b);
-            });
+            std::stable_sort(it->begin(), it->end(), [](const auto& a, const auto& b) { return a.second > b.second; });
             QStringList known;
-            for (const QString& k : std::as_const(*it)) {
+            for (const auto& [k, votes] : std::as_const(*it)) {
                 if (!wn->senses(k).empty())
                     known << k;
                 if (known.size() >= w.maxTranslations)
