@@ -114,6 +114,8 @@ int main(int argc, char** argv)
                 w.maxFeaturesPerWord = int(x);
             else if (kv.value(0) == "hypernymDepth")
                 w.hypernymDepth = int(x);
+            else if (kv.value(0) == "maxTranslations")
+                w.maxTranslations = int(x);
             else if (kv.value(0) == "maxSenses")
                 w.maxSenses = int(x);
             else
