@@ -1,6 +1,6 @@
 // Search and category quality of the lexical sentence embedder, through the
 // services the application uses.
-//   bench_embed_quality EVAL.json [--cache DIR] [--shared X] [--verbose]
+//   bench_embed_quality EVAL.json [--cache DIR] [--shared X] [--dimension N] [--set NAME=VALUE] [--verbose]
 // EVAL.json: {"prompts": [{"id", "lang", "text"}], "queries": [{"lang", "query", "relevant": [ids]}],
 //             "categoryPrompts": [{"lang", "text", "category"}]} (the last part optional; a
 // category of "general" marks a prompt that belongs to no category).
@@ -25,11 +25,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 #include <optional>
 
 using namespace kestrum;
@@ -89,15 +92,60 @@ int main(int argc, char** argv)
             options.cacheDirectory = args[++i];
         else if (args[i] == "--shared" && i + 1 < args.size())
             options.weights.sharedComponent = args[++i].toDouble(); // diagnostics: calibration sweeps
+        else if (args[i] == "--dimension" && i + 1 < args.size())
+            options.weights.dimension = args[++i].toUInt(); // diagnostics: size sweeps
+        else if (args[i] == "--set" && i + 1 < args.size()) {
+            // diagnostics: evidence sweeps, "name=value" (use a fresh --cache)
+            const QStringList kv = args[++i].split(u'=');
+            const double x = kv.value(1).toDouble();
+            auto& w = options.weights;
+            const QHash<QString, double*> fields = {
+                {"own", &w.own}, {"thesaurus", &w.thesaurus}, {"wordNet", &w.wordNet}, {"gloss", &w.gloss},
+                {"glossHypernym", &w.glossHypernym}, {"synonym", &w.synonym}, {"generic", &w.generic},
+                {"synset", &w.synset}, {"hypernymDecay", &w.hypernymDecay}, {"domain", &w.domain},
+                {"related", &w.related}, {"lexFile", &w.lexFile}, {"translation", &w.translation},
+                {"idfPower", &w.idfPower}, {"requestWord", &w.requestWord}, {"specificWords", &w.specificWords},
+                {"generalityPower", &w.generalityPower}, {"unknownWord", &w.unknownWord},
+                {"compoundModifier", &w.compoundModifier},
+                {"sharedCoveragePower", &w.sharedCoveragePower}, {"loanword", &w.loanword}, {"centring", &w.centring}};
+            if (double* f = fields.value(kv.value(0)))
+                *f = x;
+            else if (kv.value(0) == "maxFeaturesPerWord")
+                w.maxFeaturesPerWord = int(x);
+            else if (kv.value(0) == "hypernymDepth")
+                w.hypernymDepth = int(x);
+            else if (kv.value(0) == "maxTranslations")
+                w.maxTranslations = int(x);
+            else if (kv.value(0) == "maxSenses")
+                w.maxSenses = int(x);
+            else
+                QTextStream(stderr) << "unknown weight " << kv.value(0) << "\n";
+        }
         else if (args[i] == "--verbose")
             verbose = true;
         else
             evalPath = args[i];
     }
     QTextStream out(stdout);
+    if (evalPath.startsWith("pair:")) {
+        // diagnostics: "pair:LANG:TEXT A:TEXT B" prints their cosine and shared components
+        const QStringList p = evalPath.mid(5).split(u':');
+        LexicalSentenceEmbedder e(options);
+        const auto a = e.vector(p.value(1), p.value(0));
+        const auto b = e.vector(p.value(2), p.value(0));
+        double d = 0, nonzeroA = 0, nonzeroB = 0;
+        for (qsizetype i = 0; a && b && i < a->size(); ++i) {
+            d += a->at(i) * b->at(i);
+            nonzeroA += a->at(i) != 0;
+            nonzeroB += b->at(i) != 0;
+        }
+        out << "cos=" << d << " a0=" << (a ? a->at(0) : -1) << " b0=" << (b ? b->at(0) : -1) << " nonzero " << nonzeroA
+            << "/" << nonzeroB << "\n";
+        return 0;
+    }
     QFile file(evalPath);
     if (evalPath.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        QTextStream(stderr) << "usage: bench_embed_quality EVAL.json [--cache DIR] [--shared X] [--verbose]\n";
+        QTextStream(stderr) << "usage: bench_embed_quality EVAL.json [--cache DIR] [--shared X] [--dimension N] [--set NAME=VALUE] [--verbose]\n";
         return 2;
     }
     const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
@@ -130,6 +178,37 @@ int main(int argc, char** argv)
     LexicalSentenceEmbedder embedder(options);
     AILanguageSupportService languages(embedder, defaults);
     SemanticSearchService search(languages, embedder, recognizer);
+
+    if (verbose) {
+        // Words of the set the lexicon does not know: a known word alone gets
+        // the shared component (dimension 0), an unknown one does not.
+        QMap<QString, QMap<QString, int>> unknown;
+        QMap<QString, QPair<int, int>> coverage;
+        auto probe = [&](const QString& text, const QString& lang) {
+            static const QRegularExpression split(QStringLiteral("[^\\p{L}\\p{N}]+"));
+            for (const QString& word : text.toLower().split(split, Qt::SkipEmptyParts)) {
+                if (word.size() < 3)
+                    continue;
+                const auto v = embedder.vector(word, lang);
+                const bool known = v && !v->isEmpty() && v->at(0) > 0;
+                ++coverage[lang].second;
+                if (!known) {
+                    ++coverage[lang].first;
+                    ++unknown[lang][word];
+                }
+            }
+        };
+        for (const QJsonValue& v : root.value("prompts").toArray())
+            probe(v.toObject().value("text").toString(), v.toObject().value("lang").toString());
+        for (const QJsonValue& v : queries)
+            probe(v.toObject().value("query").toString(), v.toObject().value("lang").toString());
+        for (auto it = unknown.cbegin(); it != unknown.cend(); ++it) {
+            out << "unknown " << it.key() << " " << coverage[it.key()].first << "/" << coverage[it.key()].second << ":";
+            for (auto w = it->cbegin(); w != it->cend(); ++w)
+                out << " " << w.key();
+            out << "\n";
+        }
+    }
 
     QMap<QString, SearchTotals> totals;
     for (const QJsonValue& v : queries) {
@@ -174,6 +253,80 @@ int main(int argc, char** argv)
             << " n=" << t.n << "\n";
     }
     out << "min recall@5 over languages: " << QString::number(totals.isEmpty() ? 0 : minRecall, 'f', 3) << "\n";
+
+    // Diagnostics: ranking alone, without the threshold, by the cosine of the
+    // vectors among the prompts of the query's language.
+    {
+        QHash<QString, QString> langOf;
+        QHash<QString, SentenceVector> vectorOf;
+        for (const QJsonValue& v : root.value("prompts").toArray()) {
+            const QJsonObject o = v.toObject();
+            langOf.insert(o.value("id").toString(), o.value("lang").toString());
+            if (auto vec = embedder.vector(o.value("text").toString(), o.value("lang").toString()))
+                vectorOf.insert(o.value("id").toString(), *vec);
+        }
+        auto cosine = [](const SentenceVector& a, const SentenceVector& b) {
+            double d = 0, na = 0, nb = 0;
+            for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i) {
+                d += a[i] * b[i];
+                na += a[i] * a[i];
+                nb += b[i] * b[i];
+            }
+            return na > 0 && nb > 0 ? d / std::sqrt(na * nb) : 0.0;
+        };
+        QMap<QString, SearchTotals> ranked;
+        double relevantScore = 0;
+        int relevantCount = 0;
+        for (const QJsonValue& v : queries) {
+            const QJsonObject q = v.toObject();
+            const QString lang = q.value("lang").toString();
+            SearchTotals& t = ranked[lang];
+            ++t.n;
+            const auto qv = embedder.vector(q.value("query").toString(), lang);
+            if (!qv)
+                continue;
+            QSet<QString> relevant;
+            for (const QJsonValue& r : q.value("relevant").toArray())
+                relevant.insert(r.toString());
+            std::vector<std::pair<double, QString>> scored;
+            for (auto it = vectorOf.cbegin(); it != vectorOf.cend(); ++it) {
+                if (langOf.value(it.key()) == lang)
+                    scored.emplace_back(cosine(*qv, it.value()), it.key());
+            }
+            std::sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) {
+                return a.first != b.first ? a.first > b.first : a.second < b.second;
+            });
+            int top5 = 0;
+            double rr = 0;
+            for (std::size_t rank = 0; rank < scored.size(); ++rank) {
+                if (!relevant.contains(scored[rank].second))
+                    continue;
+                relevantScore += scored[rank].first;
+                ++relevantCount;
+                if (rank < 5)
+                    ++top5;
+                if (rr == 0)
+                    rr = 1.0 / double(rank + 1);
+            }
+            if (verbose && top5 < relevant.size() && !scored.empty()) {
+                for (std::size_t rank = 0; rank < scored.size(); ++rank) {
+                    if (relevant.contains(scored[rank].second))
+                        out << "rank " << lang << " \"" << q.value("query").toString() << "\": relevant at "
+                            << rank + 1 << " cos=" << QString::number(scored[rank].first, 'f', 3) << "; top1 "
+                            << scored[0].second << " cos=" << QString::number(scored[0].first, 'f', 3) << "\n";
+                }
+            }
+            if (!relevant.isEmpty())
+                t.recall += double(top5) / relevant.size();
+            t.mrr += rr;
+        }
+        out << "without threshold:";
+        for (auto it = ranked.cbegin(); it != ranked.cend(); ++it)
+            out << " " << it.key() << "=" << QString::number(it->n ? it->recall / it->n : 0, 'f', 3) << "/"
+                << QString::number(it->n ? it->mrr / it->n : 0, 'f', 3);
+        out << " (recall@5/mrr); mean cosine of relevant pairs "
+            << QString::number(relevantCount ? relevantScore / relevantCount : 0, 'f', 3) << "\n";
+    }
 
     const QJsonArray categoryPrompts = root.value("categoryPrompts").toArray();
     if (categoryPrompts.isEmpty())

@@ -1,9 +1,12 @@
 // Speed and memory of the lexical sentence embedder.
-//   bench_embed_speed [--cache DIR] [--rebuild] [lang ...]
+//   bench_embed_speed [--cache DIR] [--rebuild] [--texts LANG,LANG] [lang ...]
 // With --rebuild the lexicons are compiled anew into DIR (first use); without
 // it they are loaded from DIR (later launches). Prints, per language, the
 // time to make the lexicon ready, the mean time of one vector of a 1 KB text,
-// and at the end the resident memory of the process.
+// and at the end the resident memory of the process. With --texts only the
+// texts of those languages are made into vectors, each in every language, as
+// the category inference does: the memory of an application whose prompts
+// are in those languages.
 #include "platform/lexical/LexicalSentenceEmbedder.h"
 
 #include <QCoreApplication>
@@ -13,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
+#include <cctype>
 #include <cstdio>
 
 using kestrum::lexical::LexicalEmbedderOptions;
@@ -65,9 +69,12 @@ int main(int argc, char** argv)
     LexicalEmbedderOptions options;
     bool rebuild = false;
     QStringList languages;
+    QStringList textLanguages;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == "--cache" && i + 1 < args.size())
             options.cacheDirectory = args[++i];
+        else if (args[i] == "--texts" && i + 1 < args.size())
+            textLanguages = args[++i].split(u',', Qt::SkipEmptyParts);
         else if (args[i] == "--rebuild")
             rebuild = true;
         else
@@ -83,6 +90,30 @@ int main(int argc, char** argv)
     const long rssStart = statusKb("VmRSS:");
     LexicalSentenceEmbedder embedder(options);
     QTextStream out(stdout);
+    if (!textLanguages.isEmpty()) {
+        for (const QString& textLanguage : textLanguages) {
+            const QString text = kilobyteText(textLanguage);
+            for (const QString& lang : languages) {
+                if (embedder.hasLanguage(lang))
+                    embedder.vector(text, lang);
+            }
+        }
+        if (qEnvironmentVariableIsSet("KESTRUM_BENCH_SMAPS")) {
+            QFile smaps("/proc/self/smaps");
+            smaps.open(QIODevice::ReadOnly);
+            QString name;
+            for (const QByteArray& line : smaps.readAll().split('\n')) {
+                if (!line.isEmpty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.contains('-'))
+                    name = QString::fromUtf8(line.mid(73));
+                else if (line.startsWith("Rss:") && line.mid(4).trimmed().split(' ').first().toLong() > 2000)
+                    out << line.mid(4).trimmed() << " " << name << "\n";
+            }
+        }
+        out << "texts in " << textLanguages.join(u',') << " made into vectors in " << languages.join(u',') << "\n";
+        out << "resident_kb start=" << rssStart << " end=" << statusKb("VmRSS:") << " peak=" << statusKb("VmHWM:")
+            << " anonymous=" << statusKb("RssAnon:") << " file=" << statusKb("RssFile:") << "\n";
+        return 0;
+    }
     for (const QString& lang : languages) {
         if (!embedder.hasLanguage(lang)) {
             out << lang << " not available\n";
@@ -92,6 +123,7 @@ int main(int argc, char** argv)
         t.start();
         const bool ok = embedder.prepare(lang);
         const double readyMs = t.nsecsElapsed() / 1e6;
+        const long fileAfterLoad = statusKb("RssFile:");
         const QString text = kilobyteText(lang);
         int rounds = 0;
         QElapsedTimer v;
@@ -103,10 +135,12 @@ int main(int argc, char** argv)
         }
         const double vectorMs = rounds ? v.nsecsElapsed() / 1e6 / rounds : -1;
         out << lang << (rebuild ? " build_ms=" : " load_ms=") << QString::number(readyMs, 'f', 1)
-            << " ok=" << ok << " vector_1kb_ms=" << QString::number(vectorMs, 'f', 3) << "\n";
+            << " ok=" << ok << " vector_1kb_ms=" << QString::number(vectorMs, 'f', 3)
+            << " file_kb_after_load=" << fileAfterLoad << " after_vectors=" << statusKb("RssFile:") << "\n";
         out.flush();
     }
     const long rssEnd = statusKb("VmRSS:");
-    out << "resident_kb start=" << rssStart << " end=" << rssEnd << " peak=" << statusKb("VmHWM:") << "\n";
+    out << "resident_kb start=" << rssStart << " end=" << rssEnd << " peak=" << statusKb("VmHWM:")
+        << " anonymous=" << statusKb("RssAnon:") << " file=" << statusKb("RssFile:") << "\n";
     return 0;
 }

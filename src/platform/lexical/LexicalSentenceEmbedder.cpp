@@ -1,5 +1,6 @@
 #include "LexicalSentenceEmbedder.h"
 
+#include "CompoundSplitter.h"
 #include "HunspellLemmatizer.h"
 #include "LexicalSources.h"
 #include "LexicalText.h"
@@ -12,6 +13,7 @@
 #include <QStandardPaths>
 
 #include <cmath>
+#include <malloc.h>
 #include <condition_variable>
 #include <vector>
 
@@ -104,6 +106,10 @@ bool LexicalSentenceEmbedder::prepare(const QString& language) const
             if (LexiconFile::write(*image, path))
                 lexicon = LexiconFile::open(path, signature, m_options.weights.dimension);
         }
+        // Building takes hundreds of megabytes of small allocations (WordNet,
+        // the lists, every word's features); hand the freed heap back to the
+        // system instead of keeping it for the rest of the run.
+        ::malloc_trim(0);
     }
 
     lock.lock();
@@ -153,38 +159,120 @@ std::optional<SentenceVector> LexicalSentenceEmbedder::vector(const QString& tex
     for (const QString& word : words)
         ++counts[word];
 
+    // A folded word's entry, by its form or its stem.
+    auto findFolded = [&](const QString& folded) -> std::optional<std::uint32_t> {
+        if (auto e = lexicon->findForm(LexicalText::hash(u"f", folded)))
+            return e;
+        return lexicon->findStem(LexicalText::hash(u"t", stemmer.stem(folded)));
+    };
+    // A Latin-script word this language's lexicon lacks is often an English
+    // loanword ("logo", "yoga", "spaghettis"): its WordNet meanings, which
+    // every lexicon hashes the same way, come from the English lexicon.
+    const LexiconFile* english = nullptr;
+    bool englishTried = language == QLatin1String("en") || w.loanword <= 0;
+    auto findEnglish = [&](const QString& folded) -> std::optional<std::uint32_t> {
+        for (QChar c : folded) {
+            if (c.isLetter() && c.script() != QChar::Script_Latin)
+                return std::nullopt;
+        }
+        if (!englishTried) {
+            englishTried = true;
+            if (prepare(QStringLiteral("en")))
+                english = state(QStringLiteral("en"))->lexicon.get();
+        }
+        if (!english)
+            return std::nullopt;
+        if (auto e = english->findForm(LexicalText::hash(u"f", folded)))
+            return e;
+        return english->findStem(LexicalText::hash(u"t", stemmerFor(QStringLiteral("english")).stem(folded)));
+    };
+    // Closed compounds the lexicon cannot list one by one.
+    const bool splitsCompounds = st->sources.language == QLatin1String("de");
+
+    // Words the lexicon knows by form or stem. Hunspell (whose dictionary
+    // takes tens of megabytes once loaded) is asked about the rest only when
+    // most words are known: a text in another language, as the category
+    // inference hands every language, then never loads it.
+    struct Word {
+        QString text, folded, stem;
+        double tf = 1;
+        std::optional<std::uint32_t> entry;
+    };
+    std::vector<Word> lookedUp;
+    lookedUp.reserve(static_cast<std::size_t>(counts.size()));
+    int knownWords = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        Word wd;
+        wd.text = it.key();
+        wd.tf = 1.0 + std::log(static_cast<double>(it.value()));
+        wd.folded = LexicalText::fold(wd.text);
+        wd.entry = lexicon->findForm(LexicalText::hash(u"f", wd.folded));
+        if (!wd.entry) {
+            wd.stem = stemmer.stem(wd.folded);
+            wd.entry = lexicon->findStem(LexicalText::hash(u"t", wd.stem));
+        }
+        if (wd.entry)
+            ++knownWords;
+        lookedUp.push_back(std::move(wd));
+    }
+    const bool mostlyKnown = 2 * knownWords >= static_cast<int>(lookedUp.size());
+    const bool askHunspell = hunspell && mostlyKnown;
+
     const std::uint32_t dim = lexicon->dimension();
     std::vector<double> v(dim, 0.0);
     bool any = false;
     double knownMass = 0, unknownMass = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        const QString& word = it.key();
-        const double tf = 1.0 + std::log(static_cast<double>(it.value()));
-        const QString folded = LexicalText::fold(word);
-        std::optional<std::uint32_t> entry = lexicon->findForm(LexicalText::hash(u"f", folded));
-        QString stem;
-        if (!entry) {
-            stem = stemmer.stem(folded);
-            entry = lexicon->findStem(LexicalText::hash(u"t", stem));
-        }
-        if (!entry && hunspell) {
-            const QString lemma = hunspell->lemma(word);
+    for (const Word& wd : lookedUp) {
+        const double tf = wd.tf;
+        const QString& folded = wd.folded;
+        const QString& stem = wd.stem;
+        std::optional<std::uint32_t> entry = wd.entry;
+        if (!entry && askHunspell) {
+            const QString lemma = hunspell->lemma(wd.text);
             if (!lemma.isEmpty())
                 entry = lexicon->findForm(LexicalText::hash(u"f", LexicalText::fold(lemma)));
         }
-        if (entry) {
+        auto addEntry = [&](std::uint32_t e, double scale, const LexiconFile* from = nullptr) {
             // Known words count fully here even when their vectors are
             // scaled down for being general: the share is about coverage.
             bool known = false;
-            for (const PackedFeature& f : lexicon->features(*entry)) {
-                v[f.bucket] += tf * (f.weight / 32767.0);
+            for (const PackedFeature& f : (from ? from : lexicon)->features(e)) {
+                v[f.bucket] += scale * tf * (f.weight / 32767.0);
                 known = true;
             }
-            if (known) {
+            return known;
+        };
+        if (entry) {
+            if (addEntry(*entry, 1.0)) {
                 knownMass += tf;
                 any = true;
             }
             continue;
+        }
+        if (splitsCompounds) {
+            // Only words with a meaning count as parts: a stop word ("ein",
+            // "die") inside a compound is a chance match.
+            const QStringList parts = CompoundSplitter::split(folded, [&](const QString& part) {
+                const auto e = findFolded(part);
+                return e && !lexicon->features(*e).empty();
+            });
+            bool known = false;
+            for (qsizetype i = 0; i < parts.size(); ++i) {
+                // The head says what the compound is; modifiers narrow it.
+                const double scale = i + 1 == parts.size() ? 1.0 : w.compoundModifier;
+                if (const auto e = findFolded(parts[i]))
+                    known = addEntry(*e, scale) || known;
+            }
+            if (known) {
+                knownMass += tf;
+                any = true;
+                continue;
+            }
+        }
+        if (const auto e = findEnglish(folded)) {
+            // Counted as unknown for the shared component: a text in English
+            // stays unlike this language's texts.
+            addEntry(*e, w.loanword, english);
         }
         // A word no source knows (a name, a product, a term of art) still
         // counts as itself.
@@ -222,7 +310,7 @@ std::optional<SentenceVector> LexicalSentenceEmbedder::vector(const QString& tex
     // (0.36) were chosen for. A text the lexicon does not know at all (one
     // in another language) gets none, so it stays unlike everything.
     if (w.sharedComponent > 0 && knownMass > 0) {
-        const double beta = w.sharedComponent * knownMass / (knownMass + unknownMass);
+        const double beta = w.sharedComponent * std::pow(knownMass / (knownMass + unknownMass), w.sharedCoveragePower);
         const double rest = std::sqrt(1.0 - beta * beta);
         for (double& x : v)
             x *= rest;

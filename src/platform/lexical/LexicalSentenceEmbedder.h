@@ -25,9 +25,11 @@ struct LexicalEmbedderOptions {
 
 // Sentence vectors made from the lexical data the system ships: each word
 // becomes its lemma plus its meanings (thesaurus groups and generic terms,
-// WordNet synsets, hypernyms and domains), weighted by how specific they
-// are, hashed into a fixed number of dimensions; a text is the normalised
-// sum of its words. Every language has a lexicon of its own, compiled from
+// WordNet synsets, hypernyms, domains and the words of their definitions),
+// weighted by how specific they are, hashed into a fixed number of
+// dimensions; a text is the normalised sum of its words. German compounds
+// are split into known words; English loanwords in other languages take
+// their meanings from the English lexicon. Every language has a lexicon of its own, compiled from
 // the installed packages at first use into the cache folder and then
 // memory-mapped; it is compiled again when the packages change.
 class LexicalSentenceEmbedder final : public SentenceEmbedder {

@@ -2,6 +2,7 @@
 
 #include "BilingualDictionaryReader.h"
 #include "FunctionWords.h"
+#include "GlossWords.h"
 #include "LexicalText.h"
 #include "SnowballStemmer.h"
 #include "ThesaurusReader.h"
@@ -24,7 +25,7 @@ using Feature = std::pair<std::uint64_t, float>;
 // WordNet meanings); each block is normalised on its own and then weighted,
 // so a word listed in hundreds of thesaurus groups does not drown its
 // WordNet meanings, nor the other way round.
-enum Block : std::uint64_t { OwnBlock = 0, ThesaurusBlock = 1, WordNetBlock = 2 };
+enum Block : std::uint64_t { OwnBlock = 0, ThesaurusBlock = 1, WordNetBlock = 2, GlossBlock = 3 };
 constexpr int kBlockShift = 62;
 constexpr std::uint64_t kIdMask = (std::uint64_t(1) << kBlockShift) - 1;
 
@@ -172,8 +173,17 @@ void addThesaurus(Collector& c, const QString& path, const LexicalWeights& w)
     });
 }
 
-void addWordNetMeanings(Collector& c, std::uint32_t e, const WordNetDatabase& wn, const QString& lemma,
-                        double scale, bool ownLanguage, const LexicalWeights& w)
+void addGloss(Collector& c, std::uint32_t e, const GlossWords* glosses, WordNetDatabase::SynsetId synset,
+              double weight)
+{
+    if (!glosses || weight <= 0)
+        return;
+    for (const auto& [stem, share] : glosses->words(synset))
+        c.add(e, tagged(stem, GlossBlock), weight * share);
+}
+
+void addWordNetMeanings(Collector& c, std::uint32_t e, const WordNetDatabase& wn, const GlossWords* glosses,
+                        const QString& lemma, double scale, bool ownLanguage, const LexicalWeights& w)
 {
     auto senses = wn.senses(lemma);
     if (senses.empty())
@@ -189,6 +199,7 @@ void addWordNetMeanings(Collector& c, std::uint32_t e, const WordNetDatabase& wn
             continue;
         const double p = scale * s.prior / total;
         c.add(e, idFeature('w', s.synset), w.synset * p);
+        addGloss(c, e, glosses, s.synset, w.glossWord * p);
         c.add(e, idFeature('x', static_cast<std::uint64_t>(syn->lexFile)), w.lexFile * p);
         for (auto d : syn->domains)
             c.add(e, idFeature('d', d), w.domain * p);
@@ -212,6 +223,8 @@ void addWordNetMeanings(Collector& c, std::uint32_t e, const WordNetDatabase& wn
             std::vector<WordNetDatabase::SynsetId> next;
             for (auto h : frontier) {
                 c.add(e, idFeature('w', h), w.synset * share);
+                if (depth <= w.glossHypernymDepth)
+                    addGloss(c, e, glosses, h, w.glossWord * w.glossHypernym * p / std::sqrt(static_cast<double>(frontier.size())));
                 const auto* hs = wn.synset(h);
                 if (!hs)
                     continue;
@@ -260,15 +273,33 @@ std::optional<LexiconImage> LexiconBuilder::build(const LexicalSources& sources)
             wn.reset();
     }
     const bool english = sources.language == QLatin1String("en");
+    // English definitions share their stems with English words; other
+    // languages see them as a feature space of their own.
+    std::unique_ptr<GlossWords> glosses;
+    if (wn && w.gloss > 0)
+        glosses = std::make_unique<GlossWords>(*wn, english ? u"s" : u"e", !english);
     if (wn && english) {
         for (const QString& lemma : wn->lemmas()) {
             if (!LexicalText::isSingleWord(lemma))
                 continue;
             const std::uint32_t e = c.entryFor(LexicalText::fold(lemma));
-            addWordNetMeanings(c, e, *wn, lemma, 1.0, true, w);
+            addWordNetMeanings(c, e, *wn, glosses.get(), lemma, 1.0, true, w);
         }
     } else if (wn) {
-        QHash<QString, QStringList> toEnglish;
+        // Each word's English translations with how many entries and lists
+        // give them: a meaning several sources agree on ("лук": onion
+        // through Zwiebel, oignon and cipolla) comes before one a single
+        // entry lists.
+        QHash<QString, QList<QPair<QString, int>>> toEnglish;
+        auto vote = [](QList<QPair<QString, int>>& target, const QString& k) {
+            for (auto& [t, n] : target) {
+                if (t == k) {
+                    ++n;
+                    return;
+                }
+            }
+            target.append({k, 1});
+        };
         for (const auto& list : sources.bilingual) {
             BilingualDictionaryReader::read(list.indexPath, list.dataPath,
                                             [&](const QString& head, const QStringList& translations) {
@@ -276,21 +307,16 @@ std::optional<LexiconImage> LexiconBuilder::build(const LexicalSources& sources)
                     const QString f = LexicalText::fold(head);
                     if (!LexicalText::isSingleWord(f))
                         return;
-                    QStringList& target = toEnglish[f];
-                    for (const QString& t : translations) {
-                        const QString k = englishKey(t);
-                        if (!target.contains(k))
-                            target << k;
-                    }
+                    auto& target = toEnglish[f];
+                    for (const QString& t : translations)
+                        vote(target, englishKey(t));
                 } else {
                     const QString k = englishKey(head);
                     for (const QString& t : translations) {
                         const QString f = LexicalText::fold(t);
                         if (!LexicalText::isSingleWord(f))
                             continue;
-                        QStringList& target = toEnglish[f];
-                        if (!target.contains(k))
-                            target << k;
+                        vote(toEnglish[f], k);
                     }
                 }
             });
@@ -317,17 +343,16 @@ std::optional<LexiconImage> LexiconBuilder::build(const LexicalSources& sources)
                     const QString f = LexicalText::fold(t);
                     if (!LexicalText::isSingleWord(f))
                         continue;
-                    QStringList& target = toEnglish[f];
-                    for (const QString& k : *english) {
-                        if (!target.contains(k))
-                            target << k;
-                    }
+                    auto& target = toEnglish[f];
+                    for (const QString& k : *english)
+                        vote(target, k);
                 }
             });
         }
-        for (auto it = toEnglish.cbegin(); it != toEnglish.cend(); ++it) {
+        for (auto it = toEnglish.begin(); it != toEnglish.end(); ++it) {
+            std::stable_sort(it->begin(), it->end(), [](const auto& a, const auto& b) { return a.second > b.second; });
             QStringList known;
-            for (const QString& k : *it) {
+            for (const auto& [k, votes] : std::as_const(*it)) {
                 if (!wn->senses(k).empty())
                     known << k;
                 if (known.size() >= w.maxTranslations)
@@ -338,7 +363,7 @@ std::optional<LexiconImage> LexiconBuilder::build(const LexicalSources& sources)
             const std::uint32_t e = c.entryFor(it.key());
             const double share = w.translation / std::sqrt(static_cast<double>(known.size()));
             for (const QString& k : known)
-                addWordNetMeanings(c, e, *wn, k, share, false, w);
+                addWordNetMeanings(c, e, *wn, glosses.get(), k, share, false, w);
         }
     }
 
@@ -396,12 +421,12 @@ std::optional<LexiconImage> LexiconBuilder::build(const LexicalSources& sources)
             continue;
         auto& f = entries[i];
         const double distinctFeatures = static_cast<double>(f.size());
-        double blockNorm[3] = {0, 0, 0};
+        double blockNorm[4] = {0, 0, 0, 0};
         for (auto& [id, weight] : f) {
             weight = static_cast<float>(weight * std::pow(std::log(1.0 + n / df[id]), w.idfPower));
             blockNorm[id >> kBlockShift] += double(weight) * weight;
         }
-        const double blockWeight[3] = {w.own, w.thesaurus, w.wordNet};
+        const double blockWeight[4] = {w.own, w.thesaurus, w.wordNet, w.gloss};
         for (auto& [id, weight] : f) {
             const auto b = id >> kBlockShift;
             weight = static_cast<float>(weight * blockWeight[b] / std::sqrt(blockNorm[b]));

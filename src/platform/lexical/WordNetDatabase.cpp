@@ -115,6 +115,8 @@ bool WordNetDatabase::loadData(const QString& path, char pos)
             else if (symbol == "+" || symbol == "=" || symbol == "\\" || symbol == "&")
                 s.related.push_back(id);
         }
+        if (bar >= 0)
+            s.gloss = QByteArray(line.constData() + bar + 3, line.size() - bar - 3).trimmed();
         m_synsets.emplace(makeId(ssType, offset), std::move(s));
     });
     return true;

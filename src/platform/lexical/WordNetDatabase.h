@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,7 @@ public:
         std::vector<SynsetId> hypernyms;  // @ and @i
         std::vector<SynsetId> domains;    // ;c topic domains
         std::vector<SynsetId> related;    // + derivation, = attribute, \ pertainym, & similar
+        QByteArray gloss;                 // definition and examples, as the data file has them
     };
 
     struct Sense {
@@ -38,6 +40,7 @@ public:
     const QHash<QString, QStringList>& exceptions() const { return m_exceptions; }
     // Every lemma of the index files.
     QStringList lemmas() const;
+    const std::unordered_map<SynsetId, Synset>& synsets() const { return m_synsets; }
 
 private:
     bool loadData(const QString& path, char pos);

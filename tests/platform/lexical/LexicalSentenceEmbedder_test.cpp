@@ -73,7 +73,7 @@ TEST(LexicalSentenceEmbedder, VectorsAreDeterministicAcrossCallsAndInstances)
     LexicalSentenceEmbedder loaded(optionsFor(root)); // maps the file the first one wrote
     EXPECT_EQ(loaded.vector(text, "en"), first);
     EXPECT_TRUE(isUnitAndFinite(*first));
-    EXPECT_EQ(first->size(), 512);
+    EXPECT_EQ(first->size(), static_cast<qsizetype>(LexicalWeights{}.dimension));
 }
 
 TEST(LexicalSentenceEmbedder, LexiconIsRebuiltWhenASourceChanges)
