@@ -10,7 +10,9 @@ namespace kestrum {
 // keep several additions in flight; the grouping differs from a plain loop
 // only in the last bits.
 double dotProduct(const double* a, const double* b, qsizetype n);
+double dotProduct(const double* a, const float* b, qsizetype n);
 double sumOfSquares(const double* a, qsizetype n);
+double sumOfSquares(const float* a, qsizetype n);
 
 // The dot product over the product of the norms; nothing when the lengths
 // differ, are zero, or the product of the norms is not positive.

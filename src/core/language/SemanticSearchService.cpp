@@ -45,7 +45,7 @@ QList<QUuid> SemanticSearchService::search(const QString& rawQuery, const QList<
     };
     QList<Hit> hits;
     const double* queryData = queryVector->constData();
-    auto keep = [&](qsizetype position, const SentenceVector& vector, double norm) {
+    auto keep = [&](qsizetype position, const SemanticVectorCache::StoredVector& vector, double norm) {
         if (vector.size() != dimensions || !(queryNorm * norm > 0))
             return;
         const double score = dotProduct(queryData, vector.constData(), dimensions) / (queryNorm * norm);
@@ -62,12 +62,14 @@ QList<QUuid> SemanticSearchService::search(const QString& rawQuery, const QList<
             (item.title + QLatin1Char(' ') + item.providerText + QLatin1Char(' ') + item.ocrText).trimmed();
         if (text.isEmpty() || languageOf(text) != language)
             continue;
-        auto made = m_embedder.vector(text, language);
+        const auto made = m_embedder.vector(text, language);
         if (!made)
             continue;
-        const double norm = std::sqrt(sumOfSquares(made->constData(), made->size()));
-        m_cache.store(item.id, item.textRevision, language, *made, norm);
-        keep(position, *made, norm);
+        // Scored from the stored copy, so a later search ranks it the same.
+        SemanticVectorCache::StoredVector stored(made->begin(), made->end());
+        const double norm = std::sqrt(sumOfSquares(stored.constData(), stored.size()));
+        keep(position, stored, norm);
+        m_cache.store(item.id, item.textRevision, language, std::move(stored), norm);
     }
 
     // Best first; equal scores in the order of the list.

@@ -22,7 +22,7 @@ QList<qsizetype> SemanticVectorCache::scanInOrder(const QList<SemanticSearchItem
         Entry& entry = m_entries[i];
         if (entry.textRevision != items[i].textRevision) {
             // Made from an older text: never used again; store() replaces it.
-            entry.vector = SentenceVector();
+            entry.vector = StoredVector();
             entry.language.clear();
             missing << i;
         } else if (entry.language == language) {
@@ -64,7 +64,7 @@ QList<qsizetype> SemanticVectorCache::scanAndReorder(const QList<SemanticSearchI
 }
 
 void SemanticVectorCache::store(const QUuid& id, quint64 textRevision, const QString& language,
-                                SentenceVector vector, double norm)
+                                StoredVector vector, double norm)
 {
     std::lock_guard lock(m_mutex);
     Entry entry{id, textRevision, language, std::move(vector), norm};

@@ -20,13 +20,16 @@ struct SemanticSearchItem;
 // Safe to use from several threads.
 class SemanticVectorCache {
 public:
-    using Visitor = std::function<void(qsizetype position, const SentenceVector& vector, double norm)>;
+    // Kept in single precision: a prompt's vector has thousands of numbers,
+    // and a large library keeps one per prompt.
+    using StoredVector = QList<float>;
+    using Visitor = std::function<void(qsizetype position, const StoredVector& vector, double norm)>;
 
     // Calls `visit` for every item whose cached vector is current and made in
     // `language`; gives the positions of the items that have no current
     // vector. Entries in another language stay as they are.
     QList<qsizetype> scan(const QList<SemanticSearchItem>& items, const QString& language, const Visitor& visit);
-    void store(const QUuid& id, quint64 textRevision, const QString& language, SentenceVector vector, double norm);
+    void store(const QUuid& id, quint64 textRevision, const QString& language, StoredVector vector, double norm);
     qsizetype size() const;
 
 private:
@@ -34,7 +37,7 @@ private:
         QUuid id;
         quint64 textRevision = 0;
         QString language;
-        SentenceVector vector;
+        StoredVector vector;
         double norm = 0;
     };
 
