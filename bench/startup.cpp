@@ -16,6 +16,8 @@
 #include "core/store/DataLocations.h"
 #include "core/store/FileStorageManager.h"
 #include "core/store/PromptItem.h"
+#include "platform/lexical/LexicalSentenceEmbedder.h"
+#include "platform/lexical/LexicalSources.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -231,13 +233,20 @@ long residentKiB(qint64 pid)
 // part of the start-up that grows with the library.
 // A first, unmeasured run leaves the library as an earlier launch would
 // (the new tag records get their dictionary forms); then the median of three.
+// The first launch on a library looks at every prompt; later launches find
+// the library unchanged since and skip the steps.
+double firstMigrationsMs = -1;
+
 double migrationsMs()
 {
     QString error;
     std::unique_ptr<AppModelContainer> container = AppModelContainer::open(DataLocations::storeFile(), &error);
     if (!container)
         return -1;
+    QElapsedTimer first;
+    first.start();
     DataMigrationService::shared().runStartupMigrations(container->mainContext());
+    firstMigrationsMs = first.nsecsElapsed() / 1e6;
     QList<double> times;
     for (int i = 0; i < 3; ++i) {
         QElapsedTimer timer;
@@ -323,7 +332,25 @@ int main(int argc, char** argv)
         return 1;
     std::printf("library: %d prompts with their text files (%lld ms to prepare)\n", prompts,
                 static_cast<long long>(seedTimer.elapsed()));
-    std::printf("launch data migrations on it: %.1f ms (median of 3, in this process)\n", migrationsMs());
+    const double laterMigrations = migrationsMs();
+    std::printf("launch data migrations on it, in this process: first %.1f ms, later launches %.1f ms (median of 3)\n",
+                firstMigrationsMs, laterMigrations);
+
+    // The application builds missing lexicons in the background after its
+    // first start, which takes a minute and hundreds of megabytes; measure
+    // the steady state, in which they are built.
+    QElapsedTimer lexiconTimer;
+    lexiconTimer.start();
+    {
+        lexical::LexicalEmbedderOptions options;
+        options.cacheDirectory = root.filePath("cache") + QStringLiteral("/Kestrum/lexicon");
+        const lexical::LexicalSentenceEmbedder embedder(options);
+        for (const QString& language : lexical::LexicalSourceLocator::knownLanguages()) {
+            if (embedder.hasLanguage(language))
+                embedder.prepare(language);
+        }
+    }
+    std::printf("lexicons built beforehand in %lld ms\n", static_cast<long long>(lexiconTimer.elapsed()));
 
     // One tray for all runs: it also keeps a bare X server from resetting
     // between them, when its last client leaves.
@@ -338,8 +365,8 @@ int main(int argc, char** argv)
         const std::optional<Run> run = runOnce(tray, program, env);
         if (!run)
             return 1;
-        std::printf("run %d (%s cache): tray icon after %6.1f ms, resident %5.1f MiB after %d s idle\n", i + 1,
-                    i == 0 ? "empty" : "warm ", run->startMs, run->rssKiB / 1024.0, settleMs / 1000);
+        std::printf("run %d (%s): tray icon after %6.1f ms, resident %5.1f MiB after %d s idle\n", i + 1,
+                    i == 0 ? "first launch" : "later launch", run->startMs, run->rssKiB / 1024.0, settleMs / 1000);
         if (i > 0) {
             warmStarts.append(run->startMs);
             warmRss.append(run->rssKiB);

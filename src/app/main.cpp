@@ -135,7 +135,7 @@ int main(int argc, char** argv)
         shell.delegate().attachSessionService(*service);
 
     shell.start();
-    embedder.prepareInBackground();
+    embedder.buildInBackground();
 
     return app.exec();
 }

@@ -79,6 +79,11 @@ std::shared_ptr<LexicalSentenceEmbedder::LanguageState> LexicalSentenceEmbedder:
 
 bool LexicalSentenceEmbedder::prepare(const QString& language) const
 {
+    return load(language, true);
+}
+
+bool LexicalSentenceEmbedder::load(const QString& language, bool keep) const
+{
     if (!LexicalSourceLocator::knownLanguages().contains(language))
         return false;
     const auto st = state(language);
@@ -113,21 +118,26 @@ bool LexicalSentenceEmbedder::prepare(const QString& language) const
     }
 
     lock.lock();
-    if (lexicon) {
+    const bool loaded = lexicon != nullptr;
+    if (loaded && keep) {
         st->sources = *sources;
         st->lexicon = std::move(lexicon);
         if (!sources->hunspellDic.isEmpty())
             st->hunspell = std::make_unique<HunspellLemmatizer>(sources->hunspellAff, sources->hunspellDic);
         st->phase = LanguageState::Phase::Ready;
+    } else if (loaded) {
+        // Only the file was wanted: the first text of the language maps it.
+        lexicon.reset();
+        st->phase = LanguageState::Phase::Idle;
     } else {
         st->phase = LanguageState::Phase::Failed;
         st->failedSignature = signature;
     }
     st->done.notify_all();
-    return st->phase == LanguageState::Phase::Ready;
+    return loaded;
 }
 
-void LexicalSentenceEmbedder::prepareInBackground()
+void LexicalSentenceEmbedder::buildInBackground()
 {
     if (m_background.joinable())
         return;
@@ -136,7 +146,7 @@ void LexicalSentenceEmbedder::prepareInBackground()
             if (m_stopping)
                 return;
             if (hasLanguage(language))
-                prepare(language);
+                load(language, false);
         }
     });
 }

@@ -41,20 +41,24 @@ public:
     // installed. Cheap: looks at files only, never builds.
     bool hasLanguage(const QString& language) const override;
     // Loads (or first builds) the language's lexicon when needed, which can
-    // block the first call for seconds; see prepareInBackground().
+    // block the first call for seconds; see buildInBackground().
     std::optional<SentenceVector> vector(const QString& text, const QString& language) const override;
 
     // Loads or builds the lexicon of `language` now; false when it cannot.
     bool prepare(const QString& language) const;
-    // Prepares every available language on a background thread, so that
-    // later calls do not wait. Returns at once.
-    void prepareInBackground();
+    // Builds the lexicon files of every available language that lacks a
+    // current one, on a background thread, so that no later call waits for a
+    // build; loads none of them (a language is mapped by its first text, in
+    // milliseconds). Returns at once.
+    void buildInBackground();
 
     QString cacheDirectory() const { return m_cacheDirectory; }
 
 private:
     struct LanguageState;
     std::shared_ptr<LanguageState> state(const QString& language) const;
+    // Opens the lexicon, building it first when needed; keeps it only with `keep`.
+    bool load(const QString& language, bool keep) const;
 
     LexicalEmbedderOptions m_options;
     QString m_cacheDirectory;

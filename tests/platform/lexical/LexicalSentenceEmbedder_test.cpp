@@ -2,7 +2,10 @@
 
 #include "platform/lexical/LexicalSentenceEmbedder.h"
 
+#include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
+#include <QTest>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
@@ -164,11 +167,18 @@ TEST(LexicalSentenceEmbedder, TextTheLexiconDoesNotKnowStaysUnlikeKnownText)
     EXPECT_LT(cosineOf(e.vector("banana", "en"), e.vector("doctor", "en")), 0.36);
 }
 
-TEST(LexicalSentenceEmbedder, PreparesInTheBackgroundWithoutBlockingTheCaller)
+TEST(LexicalSentenceEmbedder, BuildsInTheBackgroundWithoutBlockingTheCaller)
 {
     MiniLexicalRoot root;
+    {
+        LexicalSentenceEmbedder builder(optionsFor(root));
+        const QString file = QDir(builder.cacheDirectory()).filePath(QStringLiteral("lexicon-en.bin"));
+        ASSERT_FALSE(QFileInfo::exists(file));
+        builder.buildInBackground();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(file); }, 30000));
+    }
     LexicalSentenceEmbedder e(optionsFor(root));
-    e.prepareInBackground();
+    e.buildInBackground();
     // Whether the background build is done or not, a caller gets the same answer.
     const auto v = e.vector("doctor", "en");
     ASSERT_TRUE(v.has_value());
