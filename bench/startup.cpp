@@ -15,6 +15,7 @@
 #include "core/store/AppModelContainer.h"
 #include "core/store/DataLocations.h"
 #include "core/store/FileStorageManager.h"
+#include "BenchPrompts.h"
 #include "core/store/PromptItem.h"
 #include "platform/lexical/LexicalSentenceEmbedder.h"
 #include "platform/lexical/LexicalSources.h"
@@ -42,23 +43,6 @@ namespace {
 constexpr int settleMs = 3000;
 constexpr int startTimeoutMs = 20000;
 
-PromptItem makePrompt(int i, const QString& textPath, const QUuid& id)
-{
-    static const QStringList words = {"design", "code", "rust", "email", "recipe", "travel", "budget", "poem"};
-    QStringList names;
-    QList<TagEntity> tags;
-    for (int t = 0; t < 5; ++t) {
-        const QString name = words[(i + t) % words.size()];
-        names.append(name);
-        tags.append(TagEntity(QUuid::createUuid(), name, {{"en", name}, {"de", name.toUpper()}},
-                              QDateTime::currentDateTimeUtc(), {}));
-    }
-    return PromptItem(id, QString("Prompt number %1 about something").arg(i), "code", "Terminal",
-                      QString("org.example.terminal"), PromptCaptureType::text, names, tags, 1, i % 6, i % 7 == 0,
-                      false, QDateTime::currentDateTimeUtc(), textPath, std::nullopt, std::nullopt, std::nullopt, {},
-                      1);
-}
-
 // A library as the application keeps it: the store and one text file per prompt.
 bool seedLibrary(int count)
 {
@@ -75,7 +59,7 @@ bool seedLibrary(int count)
             const QUuid id = QUuid::createUuid();
             const std::optional<QString> path =
                 files.saveText(QString("Write a short text number %1 about gardens, code and travel.").arg(i), id);
-            if (!path || !context.insertPrompt(makePrompt(i, *path, id)))
+            if (!path || !context.insertPrompt(bench::benchPrompt(i, id, *path)))
                 return false;
         }
         return true;

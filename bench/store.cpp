@@ -3,6 +3,7 @@
 // restore can), then fetches everything back and reopens the file (the
 // start-up integrity check). Prints inserts/s, times and peak memory.
 // Usage: bench_store [count...]   (default: 10000 100000)
+#include "BenchPrompts.h"
 #include "core/store/AppModelContainer.h"
 #include "core/store/PromptItem.h"
 
@@ -26,21 +27,9 @@ long peakRssMiB()
 
 PromptItem makePrompt(int i)
 {
-    static const QStringList words = {"design", "code", "rust", "email", "recipe", "travel", "budget", "poem"};
-    QStringList names;
-    QList<TagEntity> tags;
-    for (int t = 0; t < 5; ++t) {
-        const QString name = words[(i + t) % words.size()];
-        names.append(name);
-        tags.append(TagEntity(QUuid::createUuid(), name, {{"en", name}, {"de", name.toUpper()}},
-                              QDateTime::currentDateTimeUtc(), {}));
-    }
     const QUuid id = QUuid::createUuid();
-    return PromptItem(id, QString("Prompt number %1 about something").arg(i), "code", "Terminal",
-                      QString("org.example.terminal"), PromptCaptureType::text, names, tags, 1, i % 6, i % 7 == 0,
-                      false, QDateTime::currentDateTimeUtc(),
-                      "/home/user/.local/share/Kestrum/Data/" + id.toString(QUuid::WithoutBraces).toUpper() + ".txt",
-                      std::nullopt, std::nullopt, std::nullopt, {}, 1);
+    return bench::benchPrompt(
+        i, id, "/home/user/.local/share/Kestrum/Data/" + id.toString(QUuid::WithoutBraces).toUpper() + ".txt");
 }
 
 bool run(int count, bool oneTransaction)

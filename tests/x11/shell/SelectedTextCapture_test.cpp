@@ -4,6 +4,7 @@
 #include "platform/x11/X11FrontmostApplicationProvider.h"
 #include "platform/x11/X11SelectionReader.h"
 #include "platform/x11/X11SyntheticCopy.h"
+#include "x11/support/ExampleEditor.h"
 #include "x11/support/FakeX11Client.h"
 #include "x11/support/X11TestKeyboard.h"
 
@@ -74,16 +75,7 @@ protected:
 
     void SetUp() override
     {
-        const QString apps = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
-        ASSERT_TRUE(QDir().mkpath(apps));
-        QFile entry(apps + "/org.example.TextEditor.desktop");
-        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-        entry.write("[Desktop Entry]\nType=Application\nName=Example Text Editor\nStartupWMClass=example-editor\n");
-        entry.close();
-
-        app.setWindowClass("example-editor", "Example-editor");
-        app.makeActive();
-        app.focus();
+        ASSERT_NO_FATAL_FAILURE(test::bringExampleEditorToFront(app));
     }
     void TearDown() override { keyboard.focusPointerRoot(); }
 

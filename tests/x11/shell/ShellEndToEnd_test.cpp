@@ -14,6 +14,7 @@
 #include "ui/windows/SettingsWindow.h"
 #include "ui/windows/ShellWindowActions.h"
 #include "x11/capture/ForeignWindowClient.h"
+#include "x11/support/ExampleEditor.h"
 #include "x11/support/FakeX11Client.h"
 #include "x11/support/OtherClientGrab.h"
 #include "x11/support/X11TestKeyboard.h"
@@ -50,16 +51,7 @@ protected:
     void SetUp() override
     {
         UserDefaults::shared().remove(QStringLiteral("appLanguage"));
-        const QString apps = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
-        ASSERT_TRUE(QDir().mkpath(apps));
-        QFile entry(apps + "/org.example.TextEditor.desktop");
-        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-        entry.write("[Desktop Entry]\nType=Application\nName=Example Text Editor\nStartupWMClass=example-editor\n");
-        entry.close();
-
-        app.setWindowClass("example-editor", "Example-editor");
-        app.makeActive();
-        app.focus();
+        ASSERT_NO_FATAL_FAILURE(test::bringExampleEditorToFront(app));
     }
     void TearDown() override
     {

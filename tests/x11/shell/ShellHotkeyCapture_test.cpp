@@ -9,6 +9,7 @@
 #include "ui/shell/AppDelegate.h"
 #include "ui/shell/CaptureToastPresenter.h"
 #include "ui/shell/ShellFakes.h"
+#include "x11/support/ExampleEditor.h"
 #include "x11/support/FakeX11Client.h"
 #include "x11/support/X11TestKeyboard.h"
 
@@ -48,16 +49,7 @@ protected:
     void SetUp() override
     {
         UserDefaults::shared().remove(QStringLiteral("appLanguage"));
-        const QString apps = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
-        ASSERT_TRUE(QDir().mkpath(apps));
-        QFile entry(apps + "/org.example.TextEditor.desktop");
-        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-        entry.write("[Desktop Entry]\nType=Application\nName=Example Text Editor\nStartupWMClass=example-editor\n");
-        entry.close();
-
-        app.setWindowClass("example-editor", "Example-editor");
-        app.makeActive();
-        app.focus();
+        ASSERT_NO_FATAL_FAILURE(test::bringExampleEditorToFront(app));
 
         hotkeys = std::make_unique<HotkeyManager>(defaults, &hotkeyBackend);
         AppDelegate::Services services;
