@@ -6,8 +6,7 @@
 #include "core/store/FileStorageManager.h"
 #include "core/tags/TagDisplayNames.h"
 #include "platform/UnavailableImageClassifier.h"
-#include "platform/opencv/OpenCvPersonDetector.h"
-#include "platform/tesseract/TesseractTextRecognizer.h"
+#include "platform/vision/VisionModule.h"
 #include "core/l10n/CategoryIconManager.h"
 #include "core/language/AILanguageSupportService.h"
 #include "core/language/TagTranslationBridge.h"
@@ -108,10 +107,11 @@ int main(int argc, char** argv)
     X11SelectionReader selections;
     X11SyntheticCopy syntheticCopy;
 
-    // Capture: text recognition, person count, no image classifier (none ships).
+    // Capture: text recognition, person count (both from their module, loaded
+    // by the first screenshot), no image classifier (none ships).
     auto vision = std::make_shared<const VisionImageAnalysisService>(
-        std::make_shared<const TesseractTextRecognizer>(), std::make_shared<const UnavailableImageClassifier>(),
-        std::make_shared<const OpenCvPersonDetector>());
+        std::make_shared<const DeferredTextRecognizer>(), std::make_shared<const UnavailableImageClassifier>(),
+        std::make_shared<const DeferredPersonDetector>());
     ScreenshotAnnotationService annotations(
         [](const QString& text) { return SmartTagEngine::shared().detectLanguage(text); },
         [](const PromptItem& prompt) { return TagDisplayNames::tags(prompt); });

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/PersonDetector.h"
+#include "platform/TextRecognizer.h"
+
+#include <QString>
+#include <memory>
+#include <mutex>
+
+namespace kestrum {
+
+// Loads the text-recognition and person-detection backends from their module
+// (beside the executable by default) on first use, and keeps them for the
+// rest of the run; the module is never unloaded while they live. When the
+// module cannot be loaded, both are missing and why() says why.
+class VisionModule {
+public:
+    // The module next to the application's executable.
+    static VisionModule& shared();
+    explicit VisionModule(QString path);
+    ~VisionModule();
+    VisionModule(const VisionModule&) = delete;
+    VisionModule& operator=(const VisionModule&) = delete;
+
+    const TextRecognizer* textRecognizer() const;
+    const PersonDetector* personDetector() const;
+    QString why() const;
+
+private:
+    void load() const;
+
+    QString m_path;
+    mutable std::once_flag m_loaded;
+    mutable void* m_handle = nullptr;
+    mutable std::unique_ptr<TextRecognizer> m_textRecognizer;
+    mutable std::unique_ptr<PersonDetector> m_personDetector;
+    mutable QString m_why;
+};
+
+// Forward to the module's backends, loading it on their first call; without
+// the module they read nothing and count no one.
+class DeferredTextRecognizer : public TextRecognizer {
+public:
+    explicit DeferredTextRecognizer(const VisionModule& module = VisionModule::shared());
+    QStringList recognizeLines(const QImage& image, const QStringList& languages) const override;
+
+private:
+    const VisionModule& m_module;
+};
+
+class DeferredPersonDetector : public PersonDetector {
+public:
+    explicit DeferredPersonDetector(const VisionModule& module = VisionModule::shared());
+    int countPersons(const QImage& image) const override;
+
+private:
+    const VisionModule& m_module;
+};
+
+} // namespace kestrum

@@ -1,0 +1,55 @@
+#include "platform/vision/VisionModule.h"
+
+#include <QFile>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kestrum;
+
+namespace {
+
+QImage lineOfText(const QString& text)
+{
+    QImage image(QSize(640, 120), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(22);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(30, 70, text);
+    return image;
+}
+
+} // namespace
+
+TEST(VisionModule, TheBuiltModuleReadsTextAndCountsPersons)
+{
+    VisionModule module(QStringLiteral(KESTRUM_VISION_MODULE));
+    ASSERT_TRUE(module.why().isEmpty()) << module.why().toStdString();
+    const DeferredTextRecognizer recognizer(module);
+    const QString lines = recognizer.recognizeLines(lineOfText("Window settings appearance"), {"en"}).join(' ');
+    EXPECT_TRUE(lines.contains("settings")) << lines.toStdString();
+    const DeferredPersonDetector detector(module);
+    EXPECT_EQ(detector.countPersons(lineOfText("no people here")), 0);
+}
+
+TEST(VisionModule, AMissingOrForeignModuleLeavesBothEmptyAndSaysWhy)
+{
+    QTemporaryDir dir;
+    const QString foreign = dir.filePath("libkestrum-vision.so");
+    // A shared library without the module's entry points.
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/lib/x86_64-linux-gnu/libz.so.1"), foreign));
+    for (const QString& path : {dir.filePath("missing.so"), foreign}) {
+        VisionModule module(path);
+        EXPECT_FALSE(module.why().isEmpty()) << path.toStdString();
+        EXPECT_EQ(module.textRecognizer(), nullptr);
+        const DeferredTextRecognizer recognizer(module);
+        EXPECT_TRUE(recognizer.recognizeLines(lineOfText("Window settings"), {"en"}).isEmpty());
+        const DeferredPersonDetector detector(module);
+        EXPECT_EQ(detector.countPersons(lineOfText("x")), 0);
+    }
+}
