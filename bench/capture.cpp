@@ -10,6 +10,7 @@
 // the first run builds them.
 #include "BenchMain.h"
 #include "RenderedScreenshot.h"
+#include "core/capture/DuplicateTextFinder.h"
 #include "core/capture/PromptCaptureService.h"
 #include "core/capture/ScreenshotAnnotationService.h"
 #include "core/capture/ScreenshotContentAnalyzer.h"
@@ -316,20 +317,16 @@ void BM_TextPart_Tags(benchmark::State& state)
 }
 BENCHMARK(BM_TextPart_Tags)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 
-// The duplicate test of a new text: every text prompt, newest first, its
-// text from the file store's cache (warm, as in a running app).
+// The duplicate test of a new text as the service runs it: every text
+// prompt's text from the file store's cache (warm, as in a running app),
+// folded texts kept from the previous test.
 void BM_TextPart_DuplicateScan(benchmark::State& state)
 {
     Library& library = Library::instance();
+    DuplicateTextFinder finder(library.files());
     for (auto _ : state) {
-        std::optional<QList<PromptItem>> prompts = library.context().fetchAllPrompts();
-        std::stable_sort(prompts->begin(), prompts->end(),
-                         [](const PromptItem& a, const PromptItem& b) { return a.createdAt > b.createdAt; });
-        qsizetype read = 0;
-        for (const PromptItem& prompt : std::as_const(*prompts))
-            if (prompt.textFilePath)
-                read += library.files().loadText(*prompt.textFilePath).value_or(QString()).toLower().size();
-        benchmark::DoNotOptimize(read);
+        const std::optional<QList<PromptItem>> prompts = library.context().fetchAllPrompts();
+        benchmark::DoNotOptimize(finder.find(prompts.value_or(QList<PromptItem>()), freshText()));
     }
 }
 BENCHMARK(BM_TextPart_DuplicateScan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);

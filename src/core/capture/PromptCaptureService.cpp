@@ -12,10 +12,8 @@
 #include "core/tags/SmartTagEngine.h"
 
 #include <QDateTime>
-#include <QLocale>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
-#include <algorithm>
 
 namespace kestrum {
 
@@ -24,15 +22,6 @@ namespace {
 // Short recognised texts say less than a confident look at the picture.
 constexpr qsizetype kVisualCategoryMaxLength = 79;
 constexpr double kVisualCategoryMinConfidence = 0.55;
-
-// Compared as it would be stored: the text file has LF line ends only.
-QString foldForDuplicate(const QString& text)
-{
-    QString stored = text.trimmed();
-    stored.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    stored.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return QLocale().toLower(stored);
-}
 
 bool hasSides(const QImage& image)
 {
@@ -76,6 +65,7 @@ PromptCaptureService::PromptCaptureService(Dependencies dependencies, QObject* p
     , m_enrichment(dependencies.enrichment)
     , m_selectRegion(std::move(dependencies.selectRegion))
     , m_makeId(std::move(dependencies.makeId))
+    , m_duplicates(dependencies.files)
 {
     m_processingQueue.setObjectName(QStringLiteral("com.kestrum.processing"));
     m_processingQueue.setMaxThreadCount(1);
@@ -266,20 +256,10 @@ void PromptCaptureService::captureImage(const QImage& image, const SourceApplica
 
 std::optional<PromptItem> PromptCaptureService::findDuplicate(const QString& text)
 {
-    std::optional<QList<PromptItem>> prompts = m_context->fetchAllPrompts();
+    const std::optional<QList<PromptItem>> prompts = m_context->fetchAllPrompts();
     if (!prompts)
         return std::nullopt;
-    std::stable_sort(prompts->begin(), prompts->end(),
-                     [](const PromptItem& a, const PromptItem& b) { return a.createdAt > b.createdAt; });
-    const QString needle = foldForDuplicate(text);
-    for (const PromptItem& prompt : std::as_const(*prompts)) {
-        if (prompt.captureType() != PromptCaptureType::text || !prompt.textFilePath)
-            continue;
-        const std::optional<QString> stored = m_files.loadText(*prompt.textFilePath);
-        if (stored && foldForDuplicate(*stored) == needle)
-            return prompt;
-    }
-    return std::nullopt;
+    return m_duplicates.find(*prompts, text);
 }
 
 void PromptCaptureService::persist(Request request, const Completion& completion)

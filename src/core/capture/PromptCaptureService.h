@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CaptureOutcome.h"
+#include "DuplicateTextFinder.h"
 #include "core/store/PromptCaptureType.h"
 #include "core/store/PromptItem.h"
 #include "core/store/TagEntity.h"
@@ -104,6 +105,7 @@ private:
     std::function<QUuid()> m_makeId;
     ModelContext* m_context = nullptr;
     QThreadPool m_processingQueue;
+    DuplicateTextFinder m_duplicates;
 };
 
 } // namespace kestrum

@@ -83,10 +83,17 @@ std::optional<QString> FileStorageManager::confinedPath(const QString& path) con
     const QString name = info.fileName();
     if (!PromptFileNames::isPromptFileName(name))
         return std::nullopt;
+    // Paths as this manager hands them out name the folder as it is spelled
+    // here; resolving both spellings (a dozen system calls) is only needed
+    // for other ones. Readers such as the duplicate test call this for
+    // every prompt of the library.
+    const QString key = m_base + QLatin1Char('/') + name;
+    if (info.path() == m_base)
+        return QFileInfo::exists(m_base) ? std::optional<QString>(key) : std::nullopt;
     const QString folder = QFileInfo(info.path()).canonicalFilePath();
     if (folder.isEmpty() || folder != QFileInfo(m_base).canonicalFilePath())
         return std::nullopt;
-    return m_base + QLatin1Char('/') + name;
+    return key;
 }
 
 std::optional<QString> FileStorageManager::writeText(const QString& path, const QString& text)

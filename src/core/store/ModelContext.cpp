@@ -173,9 +173,19 @@ bool ModelContext::linkTags(const QUuid& promptId, const QList<TagEntity>& tags)
 
 bool ModelContext::insertPrompt(const PromptItem& prompt)
 {
-    return write([&] {
+    // Only an insert that commits on its own can keep the whole-library read
+    // current: inside an outer transaction it may still be rolled back.
+    const bool onItsOwn = !m_db.inTransaction();
+    std::optional<qint64> before;
+    std::optional<qint64> after;
+    bool movesStoredTag = false;
+    const bool inserted = write([&] {
         if (prompt.id.isNull())
             return fail(QStringLiteral("the prompt has no id"));
+        if (onItsOwn) {
+            before = readSerial();
+            movesStoredTag = storesAnyTag(prompt.tagsRelation);
+        }
         Statement st = m_db.prepare(StoreRows::insertPromptSql());
         StoreRows::bindPromptForInsert(st, prompt);
         if (!st.run())
@@ -191,8 +201,51 @@ bool ModelContext::insertPrompt(const PromptItem& prompt)
             if (!versions.run())
                 return fail(versions.errorMessage());
         }
+        if (onItsOwn)
+            after = readSerial();
         return true;
     });
+    if (onItsOwn)
+        keepReadAfterInsert(inserted && !movesStoredTag ? before : std::nullopt, inserted ? after : std::nullopt,
+                            prompt.id);
+    return inserted;
+}
+
+void ModelContext::keepReadAfterInsert(std::optional<qint64> before, std::optional<qint64> after, const QUuid& id)
+{
+    if (!m_promptsRead)
+        return;
+    // Writers are serialised, so the counter moved between `before` and
+    // `after` by this insert alone; a read kept at `before` differs from the
+    // store by exactly the new prompt.
+    if (!before || !after || m_promptsRead->serial != *before) {
+        // A listener of the commit may already have read the store anew.
+        if (!after || m_promptsRead->serial != *after)
+            m_promptsRead.reset();
+        return;
+    }
+    const QString error = m_lastError;
+    std::optional<PromptItem> stored = fetchPrompt(id);
+    m_lastError = error;
+    if (!stored) {
+        m_promptsRead.reset();
+        return;
+    }
+    m_promptsRead->prompts.append(std::move(*stored));
+    m_promptsRead->serial = *after;
+}
+
+bool ModelContext::storesAnyTag(const QList<TagEntity>& tags)
+{
+    Statement st = m_db.prepare("SELECT 1 FROM tag_entity WHERE id = ?");
+    for (const TagEntity& tag : tags) {
+        st.reset();
+        st.bindUuid(1, tag.id);
+        // A failed look-up counts as stored: the kept read is then dropped.
+        if (st.step() != Statement::Step::Done)
+            return true;
+    }
+    return false;
 }
 
 bool ModelContext::updatePrompt(const PromptItem& prompt)
@@ -263,9 +316,19 @@ bool ModelContext::deleteTags(const QList<QUuid>& ids)
 std::optional<qint64> ModelContext::writeSerial()
 {
     m_lastError.clear();
+    QString error;
+    const std::optional<qint64> serial = readSerial(&error);
+    if (!serial)
+        fail(error);
+    return serial;
+}
+
+std::optional<qint64> ModelContext::readSerial(QString* error)
+{
     Statement st = m_db.prepare("SELECT value FROM store_meta WHERE key = 'write_serial'");
     if (st.step() != Statement::Step::Row) {
-        fail(st.errorMessage().isEmpty() ? QStringLiteral("the store has no write counter") : st.errorMessage());
+        if (error)
+            *error = st.errorMessage().isEmpty() ? QStringLiteral("the store has no write counter") : st.errorMessage();
         return std::nullopt;
     }
     return st.integer(0);

@@ -88,6 +88,22 @@ TEST(PromptCaptureText, DuplicatesIgnoreCaseAndOuterSpaceOnly)
     EXPECT_EQ(f.prompts().size(), 3);
 }
 
+TEST(PromptCaptureText, AnEditedTextIsComparedByItsNewContent)
+{
+    CaptureFixture f;
+    f.nextId = QUuid::createUuid();
+    ASSERT_EQ(f.captureText(QStringLiteral("Old words")), kSavedText);
+    const QUuid id = f.nextId;
+    f.nextId = QUuid::createUuid();
+    ASSERT_EQ(f.captureText(QStringLiteral("old WORDS")), CaptureOutcome::duplicate());
+
+    // Rewritten in place, as editing a prompt does: same path, new content.
+    ASSERT_EQ(f.files.saveText(QStringLiteral("New words"), id), f.files.textFilePath(id));
+    EXPECT_EQ(f.captureText(QStringLiteral("new words")), CaptureOutcome::duplicate());
+    EXPECT_EQ(f.captureText(QStringLiteral("Old words")), kSavedText);
+    EXPECT_EQ(f.prompts().size(), 2);
+}
+
 TEST(PromptCaptureText, OnlyReadableTextPromptsMakeADuplicate)
 {
     CaptureFixture f;

@@ -187,6 +187,14 @@ TEST_F(FileStorageManagerTest, StoredPathsOutsideTheDataFolderAreNeverUsed)
     EXPECT_EQ(files.confinedPath(base() + "/./" + stem() + ".txt"), base() + "/" + stem() + ".txt");
 }
 
+TEST_F(FileStorageManagerTest, PathsOfAMissingDataFolderAreNotConfined)
+{
+    ASSERT_EQ(files.confinedPath(files.textFilePath(id)), base() + "/" + stem() + ".txt");
+    ASSERT_TRUE(QDir(base()).removeRecursively());
+    EXPECT_FALSE(files.confinedPath(files.textFilePath(id)));
+    EXPECT_FALSE(files.confinedPath(base() + "/./" + stem() + ".txt"));
+}
+
 TEST_F(FileStorageManagerTest, ImagesAreShrunkToAtMost800AndStoredAsQuality80Jpeg)
 {
     struct Case {

@@ -42,6 +42,38 @@ void expectSameAttributes(const PromptItem& a, const PromptItem& b)
     EXPECT_EQ(a.currentVersionNumber, b.currentVersionNumber);
 }
 
+// The whole library as this context serves it against a fresh read of the
+// same file through a second container: order, attributes, tags, versions.
+void expectSameAsFreshRead(ModelContext& context, const QString& path)
+{
+    const std::optional<QList<PromptItem>> served = context.fetchAllPrompts();
+    QString error;
+    const std::unique_ptr<AppModelContainer> other = AppModelContainer::open(path, &error);
+    ASSERT_TRUE(other) << error.toStdString();
+    const std::optional<QList<PromptItem>> fresh = other->mainContext().fetchAllPrompts();
+    ASSERT_TRUE(served);
+    ASSERT_TRUE(fresh);
+    ASSERT_EQ(served->size(), fresh->size());
+    for (qsizetype i = 0; i < fresh->size(); ++i) {
+        const PromptItem& a = served->at(i);
+        const PromptItem& b = fresh->at(i);
+        expectSameAttributes(a, b);
+        ASSERT_EQ(a.tagsRelation.size(), b.tagsRelation.size()) << i;
+        for (qsizetype t = 0; t < b.tagsRelation.size(); ++t) {
+            EXPECT_EQ(a.tagsRelation[t].id, b.tagsRelation[t].id);
+            EXPECT_EQ(a.tagsRelation[t].canonical, b.tagsRelation[t].canonical);
+            EXPECT_EQ(a.tagsRelation[t].translationsData(), b.tagsRelation[t].translationsData());
+            EXPECT_EQ(a.tagsRelation[t].promptId, b.tagsRelation[t].promptId);
+        }
+        ASSERT_EQ(a.versions.size(), b.versions.size()) << i;
+        for (qsizetype v = 0; v < b.versions.size(); ++v) {
+            EXPECT_EQ(a.versions[v].id, b.versions[v].id);
+            EXPECT_EQ(a.versions[v].versionNumber, b.versions[v].versionNumber);
+            EXPECT_EQ(a.versions[v].promptId, b.versions[v].promptId);
+        }
+    }
+}
+
 // Raw SQL on the same file through a second connection, for checks the API
 // does not offer on purpose.
 qint64 countRows(const QString& path, const char* sql)
@@ -420,4 +452,35 @@ TEST_F(ModelContextTest, TheWholeLibraryIsReadAgainAfterAnyWrite)
     const auto last = context().fetchAllPrompts();
     ASSERT_EQ(last->size(), 3);
     EXPECT_EQ(last->last().id, c.id);
+}
+
+TEST_F(ModelContextTest, TheKeptLibraryReadFollowsThisContextsInserts)
+{
+    const PromptItem first = fullPrompt({"one", "two"});
+    ASSERT_TRUE(context().insertPrompt(first));
+    ASSERT_EQ(context().fetchAllPrompts()->size(), 1);
+
+    // A plain insert, read twice: once kept up to date, once served again.
+    ASSERT_TRUE(context().insertPrompt(fullPrompt({"three"})));
+    expectSameAsFreshRead(context(), storePath());
+    expectSameAsFreshRead(context(), storePath());
+
+    // An insert that takes a stored tag record over from the first prompt.
+    PromptItem mover = fullPrompt({});
+    mover.tagsRelation = {first.tagsRelation.at(1), tag("four")};
+    ASSERT_TRUE(context().insertPrompt(mover));
+    expectSameAsFreshRead(context(), storePath());
+    EXPECT_EQ(canonicals(context().fetchAllPrompts()->first().tagsRelation), QStringList({"one"}));
+
+    // Inserts inside a group of writes that is rolled back, then committed.
+    EXPECT_FALSE(context().transaction([&] { return context().insertPrompt(fullPrompt({"five"})) && false; }));
+    expectSameAsFreshRead(context(), storePath());
+    EXPECT_EQ(context().fetchAllPrompts()->size(), 3);
+    EXPECT_TRUE(context().transaction([&] { return context().insertPrompt(fullPrompt({"six"})); }));
+    expectSameAsFreshRead(context(), storePath());
+    EXPECT_EQ(context().fetchAllPrompts()->size(), 4);
+
+    // A failed insert (a stored id) leaves the kept read as the store is.
+    EXPECT_FALSE(context().insertPrompt(first));
+    expectSameAsFreshRead(context(), storePath());
 }
