@@ -13,11 +13,8 @@ DuplicateTextFinder::DuplicateTextFinder(FileStorageManager& files)
 
 QString DuplicateTextFinder::fold(const QString& text)
 {
-    // Compared as it would be stored: the text file has LF line ends only.
-    QString stored = text.trimmed();
-    stored.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    stored.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return QLocale().toLower(stored);
+    // Compared as it would be stored.
+    return QLocale().toLower(FileStorageManager::storedForm(text.trimmed()));
 }
 
 std::optional<QString> DuplicateTextFinder::foldedStoredText(const QString& path)

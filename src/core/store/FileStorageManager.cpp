@@ -32,13 +32,6 @@ std::optional<T> lookUp(QMutex& mutex, const QCache<QString, T>& cache, const QS
     return std::nullopt;
 }
 
-QString normalizedLineEnds(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
-
 } // namespace
 
 FileStorageManager& FileStorageManager::shared()
@@ -96,9 +89,16 @@ std::optional<QString> FileStorageManager::confinedPath(const QString& path) con
     return key;
 }
 
+QString FileStorageManager::storedForm(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
 std::optional<QString> FileStorageManager::writeText(const QString& path, const QString& text)
 {
-    const QString normalized = normalizedLineEnds(text);
+    const QString normalized = storedForm(text);
     if (!ensureFolder() || !PrivateFiles::writeAtomically(path, normalized.toUtf8()))
         return std::nullopt;
     cacheText(path, normalized);

@@ -44,7 +44,10 @@ public:
     // directly inside the data folder; nothing otherwise.
     std::optional<QString> confinedPath(const QString& path) const;
 
-    // Writes the text (line ends turned into LF) as <UUID>.txt in UTF-8 and
+    // The text as a text file keeps it: line ends turned into LF.
+    static QString storedForm(QString text);
+
+    // Writes the text in its stored form as <UUID>.txt in UTF-8 and
     // caches it. Returns the absolute path, or nothing when the write failed.
     std::optional<QString> saveText(const QString& text, const QUuid& id);
     // The same for <UUID>_v<N>.txt.
