@@ -175,7 +175,8 @@ bool ModelContext::insertPrompt(const PromptItem& prompt)
 {
     // Only an insert that commits on its own can keep the whole-library read
     // current: inside an outer transaction it may still be rolled back.
-    const bool onItsOwn = !m_db.inTransaction();
+    // Without a kept read there is nothing to keep current.
+    const bool onItsOwn = !m_db.inTransaction() && m_promptsRead.has_value();
     std::optional<qint64> before;
     std::optional<qint64> after;
     bool movesStoredTag = false;
