@@ -33,6 +33,20 @@ const SnowballStemmer& stemmerFor(const QString& algorithm)
     return *s;
 }
 
+// A folded word's entry: by its form, else by its stem (given back in
+// `stem` when it was needed).
+std::optional<std::uint32_t> findWord(const LexiconFile& lexicon, const SnowballStemmer& stemmer,
+                                      const QString& folded, QString* stem = nullptr)
+{
+    if (auto e = lexicon.findForm(LexicalText::hash(u"f", folded)))
+        return e;
+    QString stemmed = stemmer.stem(folded);
+    const auto e = lexicon.findStem(LexicalText::hash(u"t", stemmed));
+    if (stem)
+        *stem = std::move(stemmed);
+    return e;
+}
+
 } // namespace
 
 struct LexicalSentenceEmbedder::LanguageState {
@@ -169,12 +183,7 @@ std::optional<SentenceVector> LexicalSentenceEmbedder::vector(const QString& tex
     for (const QString& word : words)
         ++counts[word];
 
-    // A folded word's entry, by its form or its stem.
-    auto findFolded = [&](const QString& folded) -> std::optional<std::uint32_t> {
-        if (auto e = lexicon->findForm(LexicalText::hash(u"f", folded)))
-            return e;
-        return lexicon->findStem(LexicalText::hash(u"t", stemmer.stem(folded)));
-    };
+    auto findFolded = [&](const QString& folded) { return findWord(*lexicon, stemmer, folded); };
     // A Latin-script word this language's lexicon lacks is often an English
     // loanword ("logo", "yoga", "spaghettis"): its WordNet meanings, which
     // every lexicon hashes the same way, come from the English lexicon.
@@ -192,9 +201,7 @@ std::optional<SentenceVector> LexicalSentenceEmbedder::vector(const QString& tex
         }
         if (!english)
             return std::nullopt;
-        if (auto e = english->findForm(LexicalText::hash(u"f", folded)))
-            return e;
-        return english->findStem(LexicalText::hash(u"t", stemmerFor(QStringLiteral("english")).stem(folded)));
+        return findWord(*english, stemmerFor(QStringLiteral("english")), folded);
     };
     // Closed compounds the lexicon cannot list one by one.
     const bool splitsCompounds = st->sources.language == QLatin1String("de");
@@ -216,11 +223,7 @@ std::optional<SentenceVector> LexicalSentenceEmbedder::vector(const QString& tex
         wd.text = it.key();
         wd.tf = 1.0 + std::log(static_cast<double>(it.value()));
         wd.folded = LexicalText::fold(wd.text);
-        wd.entry = lexicon->findForm(LexicalText::hash(u"f", wd.folded));
-        if (!wd.entry) {
-            wd.stem = stemmer.stem(wd.folded);
-            wd.entry = lexicon->findStem(LexicalText::hash(u"t", wd.stem));
-        }
+        wd.entry = findWord(*lexicon, stemmer, wd.folded, &wd.stem);
         if (wd.entry)
             ++knownWords;
         lookedUp.push_back(std::move(wd));
