@@ -12,9 +12,12 @@ namespace kestrum {
 
 VisionModule& VisionModule::shared()
 {
-    static VisionModule module(QCoreApplication::applicationDirPath() + QLatin1Char('/')
-                               + QLatin1String(kVisionModuleFileName));
-    return module;
+    // Never destroyed: at exit the module's own static objects (Tesseract's,
+    // OpenCV's) are torn down before a static of ours would delete the
+    // backends that still use them.
+    static VisionModule* const module = new VisionModule(
+        QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(kVisionModuleFileName));
+    return *module;
 }
 
 VisionModule::VisionModule(QString path)
@@ -22,12 +25,9 @@ VisionModule::VisionModule(QString path)
 {
 }
 
-// The backends' code lives in the module: it stays mapped after them.
-VisionModule::~VisionModule()
-{
-    m_textRecognizer.reset();
-    m_personDetector.reset();
-}
+// The module stays mapped: the backends' code lives in it, and it is never
+// unloaded.
+VisionModule::~VisionModule() = default;
 
 void VisionModule::load() const
 {
