@@ -120,25 +120,33 @@ bool DataMigrationService::runStartupMigrations(ModelContext& context)
     // or tags since they last left the library in shape under this build,
     // they would find nothing to do, so they are not run at all; otherwise
     // the four prompt steps share one read when none of them writes.
-    const QString mark = QStringLiteral("%1/%2").arg(kStepsRevision).arg(m_buildVersion);
+    const QString build = QStringLiteral("%1/%2").arg(kStepsRevision).arg(m_buildVersion);
+    auto markAt = [&build](qint64 serial) { return build + u'@' + QString::number(serial); };
     const std::optional<qint64> serialBefore = context.writeSerial();
     const std::optional<QString> lastClean = context.metaValue(QLatin1String(kCleanMarkKey));
-    const bool scan = !serialBefore || !lastClean || *lastClean != mark + u'@' + QString::number(*serialBefore);
+    const bool scan = !serialBefore || !lastClean || *lastClean != markAt(*serialBefore);
     if (scan) {
+        // Every store call starts with an empty lastError(), so a step's
+        // failure is seen right after it or not at all.
+        bool failed = false;
+        auto run = [&](int (DataMigrationService::*step)(ModelContext&)) {
+            (this->*step)(context);
+            failed = failed || !context.lastError().isEmpty();
+        };
         std::optional<QList<PromptItem>> snapshot;
         m_promptSnapshot = &snapshot;
-        migrateImageCaptureTypes(context);
-        migrateLegacyCategories(context);
-        migrateLegacyTags(context);
-        cleanupJunkTags(context);
+        run(&DataMigrationService::migrateImageCaptureTypes);
+        run(&DataMigrationService::migrateLegacyCategories);
+        run(&DataMigrationService::migrateLegacyTags);
+        run(&DataMigrationService::cleanupJunkTags);
         m_promptSnapshot = nullptr;
-        enrichTagTranslations(context);
+        run(&DataMigrationService::enrichTagTranslations);
         // The steps are idempotent: after a run, a second one would change
         // nothing, whatever this one wrote. A failed step leaves the mark
         // unset so the next launch tries again.
-        if (context.lastError().isEmpty()) {
+        if (!failed) {
             if (const std::optional<qint64> serialAfter = context.writeSerial())
-                context.setMetaValue(QLatin1String(kCleanMarkKey), mark + u'@' + QString::number(*serialAfter));
+                context.setMetaValue(QLatin1String(kCleanMarkKey), markAt(*serialAfter));
         }
     }
     SmartTagEngine::cleanupOrphanTags(context);

@@ -1,7 +1,9 @@
 #include "MigrationFixture.h"
 #include "core/tags/TagText.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <sqlite3.h>
 
 using namespace kestrum;
 
@@ -295,5 +297,30 @@ TEST_F(DataMigration, LaunchSkipsStepsOnlyWhileTheLibraryIsUnchanged)
 
     ASSERT_TRUE(context().deletePrompts({late.id}));
     EXPECT_TRUE(service->runStartupMigrations(context()));
+    EXPECT_FALSE(service->runStartupMigrations(context()));
+}
+
+TEST_F(DataMigration, AFailedStepIsTriedAgainAtTheNextLaunch)
+{
+    PromptItem legacy = prompt(QString::fromUtf8("Код"));
+    ASSERT_TRUE(context().insertPrompt(legacy));
+
+    // Another connection makes the category step's write fail.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(dir.filePath(QStringLiteral("Kestrum/store.sqlite"))).constData(), &db),
+              SQLITE_OK);
+    auto exec = [&](const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); };
+    ASSERT_EQ(exec("CREATE TRIGGER refuse BEFORE UPDATE ON prompt_item BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+              SQLITE_OK);
+
+    EXPECT_TRUE(service->runStartupMigrations(context()));
+    EXPECT_EQ(stored(legacy.id).category, QString::fromUtf8("Код"));
+    // Nothing was written, but the library is not in shape: the next launch looks again.
+    EXPECT_TRUE(service->runStartupMigrations(context()));
+
+    ASSERT_EQ(exec("DROP TRIGGER refuse"), SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_TRUE(service->runStartupMigrations(context()));
+    EXPECT_EQ(stored(legacy.id).category, "code");
     EXPECT_FALSE(service->runStartupMigrations(context()));
 }
