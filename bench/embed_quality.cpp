@@ -6,9 +6,11 @@
 // category of "general" marks a prompt that belongs to no category).
 // Every query goes through SemanticSearchService::search over all prompts
 // (language gate, 0.42 threshold, top 25). The language of a text is the one
-// the set gives it, through a recogniser that looks the text up. Prints one
-// line per language "lang recall@5=R mrr=M n=N" and then the minimum recall@5;
-// then the category results of VectorCategorizationService.
+// the set gives it, through a recogniser that looks the text up. Prints the
+// diagnostics (results per query, ranking without the threshold) and the
+// category results of VectorCategorizationService, then one line per
+// language "lang recall@5=R mrr=M n=N" and a last line
+// "min recall@5 over languages: R".
 #include "core/language/AILanguageSupportService.h"
 #include "core/language/CategoryDefinition.h"
 #include "core/language/SemanticSearchService.h"
@@ -62,6 +64,7 @@ private:
 struct SearchTotals {
     double recall = 0, mrr = 0;
     int n = 0;
+    int returned = 0, unrelated = 0; // prompts above the threshold; of them, not relevant
 };
 
 struct CategoryTotals {
@@ -222,6 +225,9 @@ int main(int argc, char** argv)
         ++t.n;
         if (relevant.isEmpty())
             continue;
+        // A query two languages share ("landing page html" in en and it)
+        // is in the language of the query being run.
+        recognizer.add(query, lang);
         const QList<QUuid> found = search.search(query, items);
         int foundTop5 = 0;
         double rr = 0;
@@ -233,6 +239,9 @@ int main(int argc, char** argv)
                     rr = 1.0 / (rank + 1);
             }
         }
+        t.returned += int(found.size());
+        for (const QUuid& id : found)
+            t.unrelated += relevant.contains(idOf.value(id)) ? 0 : 1;
         t.recall += double(foundTop5) / relevant.size();
         t.mrr += rr;
         if (verbose && foundTop5 < relevant.size()) {
@@ -243,16 +252,35 @@ int main(int argc, char** argv)
         }
     }
 
-    double minRecall = 1.0;
+    // The result lines come last, after the diagnostics, so that the last
+    // line of the output is the minimum recall@5.
+    QString results;
+    {
+        QTextStream r(&results);
+        double minRecall = 1.0;
+        for (auto it = totals.cbegin(); it != totals.cend(); ++it) {
+            const SearchTotals& t = it.value();
+            const double recall = t.n ? t.recall / t.n : 0;
+            const double mrr = t.n ? t.mrr / t.n : 0;
+            minRecall = std::min(minRecall, recall);
+            r << it.key() << " recall@5=" << QString::number(recall, 'f', 3) << " mrr=" << QString::number(mrr, 'f', 3)
+              << " n=" << t.n << "\n";
+        }
+        r << "min recall@5 over languages: " << QString::number(totals.isEmpty() ? 0 : minRecall, 'f', 3) << "\n";
+    }
+    auto finish = [&]() {
+        out << results;
+        return 0;
+    };
+    // What a user sees besides the wanted prompt: results per query above
+    // the threshold, and how many of them are not the relevant ones.
+    out << "results per query at 0.42:";
     for (auto it = totals.cbegin(); it != totals.cend(); ++it) {
         const SearchTotals& t = it.value();
-        const double recall = t.n ? t.recall / t.n : 0;
-        const double mrr = t.n ? t.mrr / t.n : 0;
-        minRecall = std::min(minRecall, recall);
-        out << it.key() << " recall@5=" << QString::number(recall, 'f', 3) << " mrr=" << QString::number(mrr, 'f', 3)
-            << " n=" << t.n << "\n";
+        out << " " << it.key() << "=" << QString::number(t.n ? double(t.returned) / t.n : 0, 'f', 1) << "/"
+            << QString::number(t.n ? double(t.unrelated) / t.n : 0, 'f', 1);
     }
-    out << "min recall@5 over languages: " << QString::number(totals.isEmpty() ? 0 : minRecall, 'f', 3) << "\n";
+    out << " (returned/not relevant)\n";
 
     // Diagnostics: ranking alone, without the threshold, by the cosine of the
     // vectors among the prompts of the query's language.
@@ -330,7 +358,7 @@ int main(int argc, char** argv)
 
     const QJsonArray categoryPrompts = root.value("categoryPrompts").toArray();
     if (categoryPrompts.isEmpty())
-        return 0;
+        return finish();
     const QString fallback = CategoryDefinition::fallbackName();
     VectorCategorizationService categories(languages, embedder);
     QMap<QString, CategoryTotals> perLanguage;
@@ -393,5 +421,5 @@ int main(int argc, char** argv)
         << "; false-category rate: " << ratio(all.noneAssigned, all.none)
         << " (keyword " << ratio(all.noneByKeyword, all.none) << ", semantic "
         << ratio(all.noneAssigned - all.noneByKeyword, all.none) << ")\n";
-    return 0;
+    return finish();
 }

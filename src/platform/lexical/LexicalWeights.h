@@ -8,7 +8,7 @@ namespace kestrum::lexical {
 // the word vectors add up to a sentence vector. Changing a value changes the
 // compiled lexicon, so `version` is part of the cache signature.
 struct LexicalWeights {
-    std::uint32_t version = 12;
+    std::uint32_t version = 13;
     std::uint32_t dimension = 2048;
     int maxFeaturesPerWord = 64;
 

@@ -322,7 +322,12 @@ std::optional<LexiconImage> LexiconBuilder::build(const LexicalSources& sources)
             });
         }
         // Words the direct lists miss can still reach English through a
-        // third language; those translations come after the direct ones.
+        // third language. Only those: a word the direct lists translate
+        // keeps their meanings, which the longer road (two lists, each with
+        // several translations per word) would blur.
+        QSet<QString> direct;
+        for (auto it = toEnglish.cbegin(); it != toEnglish.cend(); ++it)
+            direct.insert(it.key());
         for (const auto& pivot : sources.pivots) {
             QHash<QString, QStringList> pivotToEnglish;
             BilingualDictionaryReader::read(pivot.toEnglish.indexPath, pivot.toEnglish.dataPath,
@@ -341,7 +346,7 @@ std::optional<LexiconImage> LexiconBuilder::build(const LexicalSources& sources)
                     return;
                 for (const QString& t : translations) {
                     const QString f = LexicalText::fold(t);
-                    if (!LexicalText::isSingleWord(f))
+                    if (!LexicalText::isSingleWord(f) || direct.contains(f))
                         continue;
                     auto& target = toEnglish[f];
                     for (const QString& k : *english)

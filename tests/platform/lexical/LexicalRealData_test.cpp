@@ -154,6 +154,18 @@ TEST_F(RealLexicons, EnglishTextStaysBelowTheCategoryThresholdInAnotherLanguage)
     EXPECT_LT(cosineOf(french, english), 0.36);
 }
 
+TEST_F(RealLexicons, WordOnlyAThirdLanguageTranslatesHasItsMeaning)
+{
+    // "cachorro" is in neither Spanish-English list, only in the
+    // German-Spanish one (Welpe -> puppy); with no meaning it would be as
+    // far from "perro" as from "impuesto", give or take a hash collision.
+    const QString es = QStringLiteral("es");
+    const auto puppy = s_embedder->vector(QStringLiteral("cachorro"), es);
+    const double dog = cosineOf(puppy, s_embedder->vector(QStringLiteral("perro"), es));
+    const double tax = cosineOf(puppy, s_embedder->vector(QStringLiteral("impuesto"), es));
+    EXPECT_GT(dog - tax, 0.03) << dog << " " << tax;
+}
+
 TEST_F(RealLexicons, LoanwordReachesItsEnglishMeaning)
 {
     // "yoga" is in no French or Italian source; through English it is a
