@@ -23,18 +23,14 @@
 #include "core/settings/UserDefaults.h"
 #include "core/store/AppModelContainer.h"
 #include "core/store/FileStorageManager.h"
-#include "core/tags/PosTaggerChain.h"
 #include "core/tags/SmartTagEngine.h"
 #include "core/tags/TagDisplayNames.h"
-#include "core/tags/TranslationServiceTagTranslator.h"
 #include "platform/UnavailableImageClassifier.h"
-#include "platform/apertium/ApertiumPosTagger.h"
 #include "platform/apertium/ApertiumTranslator.h"
-#include "platform/cld2/Cld2LanguageRecognizer.h"
-#include "platform/hunspell/HunspellPosTagger.h"
 #include "platform/lexical/LexicalSentenceEmbedder.h"
 #include "platform/opencv/OpenCvPersonDetector.h"
 #include "platform/tesseract/TesseractTextRecognizer.h"
+#include "ui/shell/ApplicationTagBackends.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -135,16 +131,7 @@ private:
             std::fprintf(stderr, "store: %s\n", qPrintable(error));
             std::exit(1);
         }
-        // The taggers as main() picks them.
-        auto apertium = std::make_shared<const ApertiumPosTagger>();
-        auto hunspell = std::make_shared<const HunspellPosTagger>();
-        auto taggers = std::make_shared<PosTaggerChain>();
-        for (const QString& language : {QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("fr"),
-                                        QStringLiteral("it"), QStringLiteral("ru")})
-            taggers->setTaggers(language, {apertium, hunspell});
-        taggers->setTaggers(QStringLiteral("de"), {hunspell});
-        m_tags.setBackends({std::make_shared<const Cld2LanguageRecognizer>(), taggers,
-                            std::make_shared<const TranslationServiceTagTranslator>(m_translation)});
+        m_tags.setBackends(applicationTagBackends(m_translation));
         for (const char* language : {"en", "ru", "de", "fr"})
             m_embedder.prepare(QString::fromLatin1(language));
 

@@ -14,19 +14,15 @@
 #include "core/language/VectorCategorizationService.h"
 #include "core/settings/UserDefaults.h"
 #include "core/store/AppModelContainer.h"
-#include "core/tags/PosTaggerChain.h"
 #include "core/tags/SmartTagEngine.h"
-#include "core/tags/TranslationServiceTagTranslator.h"
-#include "platform/apertium/ApertiumPosTagger.h"
 #include "platform/apertium/ApertiumTranslator.h"
-#include "platform/cld2/Cld2LanguageRecognizer.h"
-#include "platform/hunspell/HunspellPosTagger.h"
 #include "platform/lexical/LexicalSentenceEmbedder.h"
 #include "platform/x11/X11FrontmostApplicationProvider.h"
 #include "platform/x11/X11GlobalHotkeyBackend.h"
 #include "platform/x11/X11SelectionReader.h"
 #include "platform/x11/X11SyntheticCopy.h"
 #include "ui/shell/AppDelegate.h"
+#include "ui/shell/ApplicationTagBackends.h"
 #include "ui/shell/KestrumSessionService.h"
 #include "ui/shell/ShellComposition.h"
 #include "ui/capture/CaptureOverlayWindow.h"
@@ -87,17 +83,7 @@ int main(int argc, char** argv)
     TranslationService translation(translator, bridge);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &bridge, [&bridge] { bridge.shutdown(); });
 
-    // Tags: CLD2 for the language; Apertium's analysers first, Hunspell where
-    // they leave gaps (and alone for German); the translation service for AI forms.
-    auto apertiumTagger = std::make_shared<const ApertiumPosTagger>();
-    auto hunspellTagger = std::make_shared<const HunspellPosTagger>();
-    auto taggers = std::make_shared<PosTaggerChain>();
-    for (const QString& language : {QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("fr"),
-                                    QStringLiteral("it"), QStringLiteral("ru")})
-        taggers->setTaggers(language, {apertiumTagger, hunspellTagger});
-    taggers->setTaggers(QStringLiteral("de"), {hunspellTagger});
-    SmartTagEngine::shared().setBackends({std::make_shared<const Cld2LanguageRecognizer>(), taggers,
-                                          std::make_shared<const TranslationServiceTagTranslator>(translation)});
+    SmartTagEngine::shared().setBackends(applicationTagBackends(translation));
 
     // X11 backends.
     std::unique_ptr<X11GlobalHotkeyBackend> hotkeyBackend;
