@@ -25,7 +25,7 @@ LexiconBuilder::LexiconBuilder(LexicalWeights weights)
 std::optional<LexiconImage> LexiconBuilder::build(const LexicalSources& sources) const
 {
     const LexicalWeights& w = m_weights;
-    LexiconCollector c(sources, w);
+    LexiconCollector c(sources);
 
     for (const QString& th : sources.thesauri)
         WordMeanings::addThesaurus(c, th, w);

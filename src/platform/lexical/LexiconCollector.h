@@ -2,7 +2,6 @@
 
 #include "LexicalSources.h"
 #include "LexicalText.h"
-#include "LexicalWeights.h"
 #include "SnowballStemmer.h"
 
 #include <QHash>
@@ -43,9 +42,8 @@ inline std::uint64_t idFeature(char tag, std::uint64_t id)
 // The words of one language and the features gathered for each.
 class LexiconCollector {
 public:
-    LexiconCollector(const LexicalSources& sources, const LexicalWeights& weights)
-        : m_weights(weights)
-        , m_stemmer(sources.snowballAlgorithm)
+    explicit LexiconCollector(const LexicalSources& sources)
+        : m_stemmer(sources.snowballAlgorithm)
     {
     }
 
@@ -112,7 +110,6 @@ public:
     const std::vector<QString>& forms() const { return m_forms; }
 
 private:
-    const LexicalWeights& m_weights;
     SnowballStemmer m_stemmer;
     QHash<QString, QString> m_stemCache;
     QHash<QString, std::uint32_t> m_index;

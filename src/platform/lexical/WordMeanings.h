@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LexicalWeights.h"
 #include "LexiconCollector.h"
 #include "WordNetDatabase.h"
 
