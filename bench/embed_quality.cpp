@@ -172,8 +172,6 @@ int main(int argc, char** argv)
         items.append(item);
     }
     const QJsonArray queries = root.value("queries").toArray();
-    for (const QJsonValue& v : queries)
-        recognizer.add(v.toObject().value("query").toString(), v.toObject().value("lang").toString());
 
     // The availability map lives in a throw-away settings file.
     QTemporaryDir settingsDir;
