@@ -84,7 +84,8 @@ while [ "$captures" -lt "$target" ]; do
         [ $((RANDOM % 7)) -eq 0 ] && call ShowLibrary "" >/dev/null &
     done
     # Somewhere inside the captures: the insert, the file writes, the tag analysis, the backfill.
-    sleep "0.$(printf '%03d' $((RANDOM % 600)))"
+    delay=$((RANDOM % 1500))
+    sleep "$((delay / 1000)).$(printf '%03d' $((delay % 1000)))"
     kill -9 "$app_pid"
     wait "$app_pid" 2>/dev/null || true
     kills=$((kills + 1))
@@ -99,7 +100,8 @@ while [ "$captures" -lt "$target" ]; do
     fi
     eval "$(python3 -c 'import json,sys; r=json.loads(sys.argv[1]); print("c=%d o=%d w=%d l=%d" % (r["integrity"]!="ok", r["orphans"], r["rowsWithoutFiles"], r["savedButLost"]))' "$report")"
     corrupted=$((corrupted + c)); orphans=$((orphans + o)); without_files=$((without_files + w)); lost=$((lost + l))
-    [ $((round % 20)) -eq 0 ] && echo "round $round: $captures captures, $kills kills" >&2
+    echo "round $round: captures=$captures saved=$(wc -l <"$ledger") kills=$kills survived=$survived" \
+         "corrupted=$corrupted orphans=$orphans without_files=$without_files lost=$lost" >&2
 done
 saved=$(wc -l <"$ledger")
 echo "captures=$captures saved=$saved kills=$kills survived=$survived corrupted=$corrupted" \

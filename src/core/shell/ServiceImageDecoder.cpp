@@ -1,5 +1,6 @@
 #include "core/shell/ServiceImageDecoder.h"
 
+#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace kestrum {
@@ -25,18 +26,35 @@ void ServiceImageDecoder::startNext()
 {
     if (m_waiting.isEmpty()) {
         m_busy = false;
-        emit idle();
         return;
     }
     m_busy = true;
+    const quint64 generation = ++m_generation;
     Request request = m_waiting.dequeue();
     // The continuation belongs to this object: a destroyed decoder drops it.
     QtConcurrent::run([bytes = request.bytes] { return ServiceRequest::checkImage(bytes); })
-        .then(this, [this, completion = std::move(request.completion)](const ServiceRequest::DecodedImage& decoded) {
+        .then(this, [this, generation, completion = std::move(request.completion)](
+                        const ServiceRequest::DecodedImage& decoded) {
+            const QPointer<ServiceImageDecoder> self(this);
+            Done done = [self, generation] {
+                if (self)
+                    self->finishOne(generation);
+            };
             if (completion)
-                completion(decoded);
-            startNext();
+                completion(decoded, std::move(done));
+            else
+                done();
         });
+}
+
+void ServiceImageDecoder::finishOne(quint64 generation)
+{
+    // A second call of the same `done` changes nothing.
+    if (!m_busy || generation != m_generation)
+        return;
+    // Later, so a completion that calls done() inside decode()'s caller never recurses.
+    QMetaObject::invokeMethod(this, [this] { startNext(); }, Qt::QueuedConnection);
+    m_generation++;
 }
 
 } // namespace kestrum

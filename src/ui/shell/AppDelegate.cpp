@@ -318,23 +318,31 @@ void AppDelegate::saveImageToKestrum(const QByteArray& imageData,
                                      const std::optional<SourceApplicationSnapshot>& caller, ServiceReply reply)
 {
     const QPointer<AppDelegate> self(this);
-    const bool queued = m_imageDecoder->decode(imageData, [self, caller, reply](const ServiceRequest::DecodedImage& decoded) {
-        if (!self)
+    const auto capture = [self, caller, reply](const ServiceRequest::DecodedImage& decoded,
+                                               ServiceImageDecoder::Done done) {
+        if (!self) {
+            done();
             return;
-        const auto answer = [&reply](const QString& outcome) {
-            if (reply)
-                reply(outcome);
-        };
+        }
         const std::optional<SourceApplicationSnapshot> source =
             decoded.verdict == ServiceRequest::ImageVerdict::decoded ? self->serviceCaptureSource(caller) : std::nullopt;
         if (!source || !self->m_services.pipeline) {
+            done();
             self->showCaptureMessage(QStringLiteral("captureFailed"));
-            answer(decoded.verdict == ServiceRequest::ImageVerdict::tooLarge ? ServiceRequest::Outcome::tooLarge
-                                                                            : ServiceRequest::Outcome::failed);
+            if (reply)
+                reply(decoded.verdict == ServiceRequest::ImageVerdict::tooLarge ? ServiceRequest::Outcome::tooLarge
+                                                                               : ServiceRequest::Outcome::failed);
             return;
         }
-        self->m_services.pipeline->captureImage(decoded.image, *source, self->replyingOutcomeHandler(reply));
-    });
+        // The next image is decoded once this capture has ended.
+        CapturePipeline::Completion outcome = self->replyingOutcomeHandler(reply);
+        self->m_services.pipeline->captureImage(decoded.image, *source,
+                                                [outcome, done](const CaptureOutcome& result) {
+                                                    done();
+                                                    outcome(result);
+                                                });
+    };
+    const bool queued = m_imageDecoder->decode(imageData, capture);
     if (!queued) {
         showCaptureMessage(QStringLiteral("captureFailed"));
         if (reply)

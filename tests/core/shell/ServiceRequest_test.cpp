@@ -162,7 +162,7 @@ TEST(ServiceRequestTest, ImagesBeyondThePixelBoundAreTooLargeBeforeAnyPixelIsDec
     const Case cases[] = {
         {8000, 7000, ServiceRequest::ImageVerdict::tooLarge}, // the size that piled up memory
         {60000, 60000, ServiceRequest::ImageVerdict::tooLarge},
-        {0x7fffffff, 1, ServiceRequest::ImageVerdict::tooLarge},
+        {900000, 100, ServiceRequest::ImageVerdict::tooLarge},
         // Within the bound the header passes, and the tiny stream then fails to fill it.
         {2000, 2000, ServiceRequest::ImageVerdict::undecodable},
     };

@@ -29,9 +29,10 @@ public:
             return;
         QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);
-        ::chown(QFile::encodeName(folder).constData(), kNobody, kNobody);
+        bool owned = ::chown(QFile::encodeName(folder).constData(), kNobody, kNobody) == 0;
         while (it.hasNext())
-            ::lchown(QFile::encodeName(it.next()).constData(), kNobody, kNobody);
+            owned = ::lchown(QFile::encodeName(it.next()).constData(), kNobody, kNobody) == 0 && owned;
+        EXPECT_TRUE(owned) << "cannot hand the folder to an ordinary user";
         ::setfsgid(kNobody);
         ::setfsuid(kNobody);
     }

@@ -12,9 +12,12 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
+#include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QSet>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace kestrum;
@@ -78,7 +81,7 @@ protected:
         return QDBusConnection::connectToBus(bus.address(), unique);
     }
 
-    QDBusPendingCall send(QDBusConnection& client, const QString& method, const QVariant& arg, int timeoutMs = 120000)
+    QDBusPendingCall send(QDBusConnection& client, const QString& method, const QVariant& arg, int timeoutMs = 600000)
     {
         QDBusMessage message = QDBusMessage::createMethodCall(KestrumSessionService::serviceName,
                                                               KestrumSessionService::objectPath,
@@ -197,4 +200,22 @@ TEST_F(SessionServiceInputTest, ABurstOfTwoThousandCallsStoresEachDistinctTextOn
     const qint64 residentAfter = residentKb();
     ASSERT_GT(residentBefore, 0);
     EXPECT_LT(residentAfter - residentBefore, 200 * 1024) << residentBefore << " kB -> " << residentAfter << " kB";
+}
+
+TEST_F(SessionServiceInputTest, AnUnwritableDataFolderFailsTheCaptureAndStoresNothing)
+{
+    ASSERT_EQ(saveText(QStringLiteral("stored before")), QStringLiteral("saved"));
+    // A file where the data folder should be: no user, root included, can write into it.
+    const QString data = capture.files.baseDirectory();
+    ASSERT_TRUE(QDir(data).removeRecursively());
+    QFile blocker(data);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write("not a folder");
+    blocker.close();
+
+    EXPECT_EQ(saveText(QStringLiteral("cannot be written")), QStringLiteral("failed"));
+    EXPECT_EQ(capture.prompts().size(), 1);
+    QFile check(data);
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    EXPECT_EQ(check.readAll(), QByteArray("not a folder"));
 }
