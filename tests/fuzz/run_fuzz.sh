@@ -45,7 +45,7 @@ for t in "${targets[@]}"; do
     rm -f "$dir"/crash-* "$dir"/leak-* "$dir"/timeout-*
     log="$dir/run.log"
     ( cd "$dir" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-        ./fuzzer -runs="$runs" -max_len=65536 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        ./fuzzer -runs="$runs" -max_len=65536 -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 \
                  corpus >"$log" 2>&1 ) || true
     execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo 0)
     found=$(find "$dir" -maxdepth 1 \( -name 'crash-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)

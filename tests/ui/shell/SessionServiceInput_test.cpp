@@ -137,9 +137,10 @@ TEST_F(SessionServiceInputTest, HostileTextsAreStoredAsTheyCameAndNeverInterpret
         {"right-to-left marks", rtl, rtl},
         {"html-looking", html, html},
         {"placeholders", format, format},
-        // A lone surrogate cannot travel as UTF-8: it arrives as the replacement character.
+        // A lone surrogate cannot travel as UTF-8 (the bus refuses invalid UTF-8 outright):
+        // the sending side turns it into a question mark.
         {"lone surrogate", QStringLiteral("before ") + QChar(0xD800) + QStringLiteral(" after"),
-         QStringLiteral("before \uFFFD after")},
+         QStringLiteral("before ? after")},
     };
     QStringList expected;
     for (const Case& c : cases) {
