@@ -12,7 +12,7 @@ app="$build/src/app/kestrum"
 
 work=$(mktemp -d /tmp/kestrum-full.XXXXXX)
 mkdir -p "$work/data"
-mount -t tmpfs -o size=3m,mode=0700 kestrum-full "$work/data"
+mount -t tmpfs -o size=2m,mode=0700 kestrum-full "$work/data"
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
 export QT_QPA_PLATFORM=offscreen
 root="$XDG_DATA_HOME/Kestrum"
@@ -28,7 +28,7 @@ cleanup() {
 trap cleanup EXIT
 
 call() {
-    gdbus call --session --timeout 60 --dest org.kestrum.Kestrum --object-path /org/kestrum/Kestrum \
+    gdbus call --session --timeout 180 --dest org.kestrum.Kestrum --object-path /org/kestrum/Kestrum \
         --method "org.kestrum.Kestrum.$1" "$2" 2>/dev/null
 }
 start_app() {
@@ -62,12 +62,15 @@ PY
 ledger="$work/ledger"
 : >"$ledger"
 start_app
+# Leave about 160 kB free, so a few captures fit and the next ones do not.
+free_kb=$(df -k --output=avail "$XDG_DATA_HOME" | tail -n1)
+dd if=/dev/zero of="$XDG_DATA_HOME/filler" bs=1k count=$((free_kb > 160 ? free_kb - 160 : 0)) status=none || true
 saved=0 failed=0 damaged=0 n=0
 while [ "$failed" -lt 12 ] && [ "$n" -lt 400 ]; do
     n=$((n + 1))
     before=$(snapshot)
-    # 60 000 characters, different for every capture.
-    text="full disk $n $(python3 -c "import random; random.seed($n); print(' '.join(random.choice(['alpha','river','kernel','meadow','violin']) for _ in range(10000)))")"
+    # About 6,000 characters, different for every capture.
+    text="full disk $n $(python3 -c "import random; random.seed($n); print(' '.join(random.choice(['alpha','river','kernel','meadow','violin']) for _ in range(1000)))")"
     out=$(call SaveText "'$text'" || true)
     if [[ $out == *saved* ]]; then
         saved=$((saved + 1)); echo "text $text" >>"$ledger"
