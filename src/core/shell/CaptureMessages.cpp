@@ -19,6 +19,7 @@ const QSet<QString>& warningKeys()
         QStringLiteral("captureDuplicate"),
         QStringLiteral("captureFailed"),
         QStringLiteral("captureNoSelection"),
+        QStringLiteral("captureTextTooLong"),
         QStringLiteral("captureAccessibilityRequired"),
         QStringLiteral("captureSourceUnavailable"),
         QStringLiteral("accessibilityStillDisabled"),

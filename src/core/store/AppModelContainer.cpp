@@ -5,7 +5,10 @@
 #include "PrivateFiles.h"
 #include "StoreSchema.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QList>
+#include <QStringList>
 #include <cstdio>
 #include <cstdlib>
 
@@ -52,6 +55,40 @@ bool configure(Database& db, QString* error)
     return db.exec("PRAGMA temp_store = MEMORY; PRAGMA cache_size = -32768", error);
 }
 
+// A store whose side files cannot be written reads fine and fails every
+// save; taking the write lock finds that out at launch.
+bool probeWrite(Database& db, QString* error)
+{
+    if (!db.exec("BEGIN IMMEDIATE", error)) {
+        *error = QStringLiteral("the store cannot be written: %1").arg(*error);
+        return false;
+    }
+    return db.exec("ROLLBACK", error);
+}
+
+// The -wal and -shm files beside a store, and which of them existed before.
+class StoreSideFiles {
+public:
+    explicit StoreSideFiles(const QString& path)
+        : m_paths{path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}
+    {
+        for (const QString& side : m_paths)
+            m_existed.append(QFileInfo(side).exists() || QFileInfo(side).isSymLink());
+    }
+
+    void removeCreated() const
+    {
+        for (qsizetype i = 0; i < m_paths.size(); ++i) {
+            if (!m_existed[i])
+                QFile::remove(m_paths[i]);
+        }
+    }
+
+private:
+    QStringList m_paths;
+    QList<bool> m_existed;
+};
+
 } // namespace
 
 AppModelContainer::AppModelContainer(std::unique_ptr<Database> db, const QString& path)
@@ -82,13 +119,23 @@ std::unique_ptr<AppModelContainer> AppModelContainer::open(const QString& path, 
     if (!info.exists() && !info.isSymLink() && !PrivateFiles::createEmptyFile(path, &reason))
         return failed(reason);
 
+    // The first read of a WAL store creates its side files; a refused store
+    // must not keep any that this open made.
+    const StoreSideFiles sideFiles(path);
     std::unique_ptr<Database> db = Database::open(path, false, &reason);
     if (!db)
         return failed(reason);
+    // Opening has not touched the file yet: refuse a read-only store before
+    // its first read would leave side files behind.
+    if (db->isReadOnly())
+        return failed(QStringLiteral("the store file is read-only"));
     // Everything before configure() only reads, so a refused file stays as it was.
     if (!checkIntegrity(*db, &reason) || !StoreSchema::isCompatible(*db, &reason) || !configure(*db, &reason)
-        || !StoreSchema::migrate(*db, &reason))
+        || !StoreSchema::migrate(*db, &reason) || !probeWrite(*db, &reason)) {
+        db.reset();
+        sideFiles.removeCreated();
         return failed(reason);
+    }
     db->checkpointOnClose(true);
     return std::unique_ptr<AppModelContainer>(new AppModelContainer(std::move(db), path));
 }

@@ -3,11 +3,13 @@
 #include "core/hotkeys/HotkeyManager.h"
 #include "core/migrations/DataMigrationService.h"
 #include "core/store/AppModelContainer.h"
+#include "core/store/LaunchHousekeeping.h"
 #include "core/settings/AppLanguage.h"
 #include "core/settings/UserDefaults.h"
 #include "core/shell/AccessibilityPoll.h"
 #include "core/shell/CaptureMessages.h"
 #include "core/shell/SelectedTextCapture.h"
+#include "core/shell/ServiceImageDecoder.h"
 #include "core/shell/ServiceRequest.h"
 #include "core/shell/StatusMenuModel.h"
 #include "core/workspace/WorkspaceMonitor.h"
@@ -33,6 +35,7 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
     , m_services(std::move(services))
     , m_toasts(std::make_unique<CaptureToastPresenter>())
     , m_accessibilityPoll(std::make_unique<AccessibilityPoll>(m_services.captureAccessAvailable))
+    , m_imageDecoder(std::make_unique<ServiceImageDecoder>())
 {
     connect(m_accessibilityPoll.get(), &AccessibilityPoll::granted, this,
             [this] { showCaptureMessage(QStringLiteral("accessibilityGranted")); });
@@ -46,8 +49,21 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::attachSessionService(KestrumSessionService& service)
 {
-    connect(&service, &KestrumSessionService::saveTextRequested, this, &AppDelegate::saveToKestrum);
-    connect(&service, &KestrumSessionService::saveImageRequested, this, &AppDelegate::saveImageToKestrum);
+    const QPointer<AppDelegate> self(this);
+    service.setTextHandler([self](const QString& text, const KestrumSessionService::Caller& caller,
+                                  KestrumSessionService::Reply reply) {
+        if (self)
+            self->saveToKestrum(text, caller, std::move(reply));
+        else
+            reply(ServiceRequest::Outcome::failed);
+    });
+    service.setImageHandler([self](const QByteArray& bytes, const KestrumSessionService::Caller& caller,
+                                   KestrumSessionService::Reply reply) {
+        if (self)
+            self->saveImageToKestrum(bytes, caller, std::move(reply));
+        else
+            reply(ServiceRequest::Outcome::failed);
+    });
     connect(&service, &KestrumSessionService::showLibraryRequested, this, &AppDelegate::showLibrary);
 }
 
@@ -71,8 +87,11 @@ void AppDelegate::applicationDidFinishLaunching()
 void AppDelegate::setupModelContext()
 {
     // Synchronous and before the tray: every step does nothing when there is nothing to do.
-    if (m_services.container)
-        DataMigrationService::shared().runStartupMigrations(m_services.container->mainContext());
+    if (!m_services.container)
+        return;
+    DataMigrationService::shared().runStartupMigrations(m_services.container->mainContext());
+    LaunchHousekeeping::run(m_services.container->mainContext(), m_services.container->path(),
+                            m_services.defaults ? m_services.defaults->filePath() : QString());
 }
 
 // --- Tray and menu --------------------------------------------------------
@@ -264,26 +283,92 @@ void AppDelegate::handleScreenshotOnlyCapture()
 
 void AppDelegate::saveToKestrum(const QString& text)
 {
-    const std::optional<QString> accepted = ServiceRequest::acceptText(text);
-    const std::optional<SourceApplicationSnapshot> source =
-        accepted && m_services.workspace ? m_services.workspace->captureSourceApplication() : std::nullopt;
-    if (!accepted || !source || !m_services.pipeline) {
-        showCaptureMessage(QStringLiteral("captureNoSelection"));
+    saveToKestrum(text, std::nullopt, {});
+}
+
+void AppDelegate::saveToKestrum(const QString& text, const std::optional<SourceApplicationSnapshot>& caller,
+                                ServiceReply reply)
+{
+    const auto answer = [&reply](const QString& outcome) {
+        if (reply)
+            reply(outcome);
+    };
+    const ServiceRequest::CheckedText checked = ServiceRequest::checkText(text);
+    if (checked.verdict == ServiceRequest::TextVerdict::tooLong) {
+        showCaptureMessage(QStringLiteral("captureTextTooLong"));
+        answer(ServiceRequest::Outcome::tooLong);
         return;
     }
-    m_services.pipeline->captureText(*accepted, *source, outcomeHandler());
+    const std::optional<SourceApplicationSnapshot> source =
+        checked.verdict == ServiceRequest::TextVerdict::accepted ? serviceCaptureSource(caller) : std::nullopt;
+    if (!source || !m_services.pipeline) {
+        showCaptureMessage(QStringLiteral("captureNoSelection"));
+        answer(ServiceRequest::Outcome::noSelection);
+        return;
+    }
+    m_services.pipeline->captureText(checked.text, *source, replyingOutcomeHandler(std::move(reply)));
 }
 
 void AppDelegate::saveImageToKestrum(const QByteArray& imageData)
 {
-    const QImage image = ServiceRequest::decodeImage(imageData);
-    const std::optional<SourceApplicationSnapshot> source =
-        !image.isNull() && m_services.workspace ? m_services.workspace->captureSourceApplication() : std::nullopt;
-    if (image.isNull() || !source || !m_services.pipeline) {
+    saveImageToKestrum(imageData, std::nullopt, {});
+}
+
+void AppDelegate::saveImageToKestrum(const QByteArray& imageData,
+                                     const std::optional<SourceApplicationSnapshot>& caller, ServiceReply reply)
+{
+    const QPointer<AppDelegate> self(this);
+    const auto capture = [self, caller, reply](const ServiceRequest::DecodedImage& decoded,
+                                               ServiceImageDecoder::Done done) {
+        if (!self) {
+            done();
+            return;
+        }
+        const std::optional<SourceApplicationSnapshot> source =
+            decoded.verdict == ServiceRequest::ImageVerdict::decoded ? self->serviceCaptureSource(caller) : std::nullopt;
+        if (!source || !self->m_services.pipeline) {
+            done();
+            self->showCaptureMessage(QStringLiteral("captureFailed"));
+            if (reply)
+                reply(decoded.verdict == ServiceRequest::ImageVerdict::tooLarge ? ServiceRequest::Outcome::tooLarge
+                                                                               : ServiceRequest::Outcome::failed);
+            return;
+        }
+        // The next image is decoded once this capture has ended.
+        CapturePipeline::Completion outcome = self->replyingOutcomeHandler(reply);
+        self->m_services.pipeline->captureImage(decoded.image, *source,
+                                                [outcome, done](const CaptureOutcome& result) {
+                                                    done();
+                                                    outcome(result);
+                                                });
+    };
+    const bool queued = m_imageDecoder->decode(imageData, capture);
+    if (!queued) {
         showCaptureMessage(QStringLiteral("captureFailed"));
-        return;
+        if (reply)
+            reply(ServiceRequest::Outcome::failed);
     }
-    m_services.pipeline->captureImage(image, *source, outcomeHandler());
+}
+
+std::optional<SourceApplicationSnapshot> AppDelegate::serviceCaptureSource(
+    const std::optional<SourceApplicationSnapshot>& caller)
+{
+    // The own-window rule guards reading the selection; a text or image handed
+    // over the bus comes from its caller even while our window is in front.
+    std::optional<SourceApplicationSnapshot> front =
+        m_services.workspace ? m_services.workspace->captureSourceApplication() : std::nullopt;
+    return front ? front : caller;
+}
+
+CapturePipeline::Completion AppDelegate::replyingOutcomeHandler(ServiceReply reply)
+{
+    const QPointer<AppDelegate> self(this);
+    return [self, reply = std::move(reply)](const CaptureOutcome& outcome) {
+        if (self)
+            self->presentCaptureOutcome(outcome);
+        if (reply)
+            reply(ServiceRequest::outcomeName(outcome));
+    };
 }
 
 // --- Messages -------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kestrum {
 
@@ -21,6 +22,7 @@ class HotkeyManager;
 class KestrumSessionService;
 class ModelContext;
 class SelectedTextCapture;
+class ServiceImageDecoder;
 class StatusTrayItem;
 class UserDefaults;
 class WindowActions;
@@ -73,6 +75,12 @@ public:
     void handleScreenshotOnlyCapture();
     void saveToKestrum(const QString& text);
     void saveImageToKestrum(const QByteArray& imageData);
+    // The same for a caller that waits for the outcome's name; `caller` is the
+    // source when no other application is in front.
+    using ServiceReply = std::function<void(const QString& outcome)>;
+    void saveToKestrum(const QString& text, const std::optional<SourceApplicationSnapshot>& caller, ServiceReply reply);
+    void saveImageToKestrum(const QByteArray& imageData, const std::optional<SourceApplicationSnapshot>& caller,
+                            ServiceReply reply);
 
     // Messages.
     void presentCaptureOutcome(const CaptureOutcome& outcome);
@@ -110,11 +118,14 @@ private:
     void handleAccessMissing();
     void runMenuCommand(StatusMenuCommand command);
     CapturePipeline::Completion outcomeHandler();
+    CapturePipeline::Completion replyingOutcomeHandler(ServiceReply reply);
+    std::optional<SourceApplicationSnapshot> serviceCaptureSource(const std::optional<SourceApplicationSnapshot>& caller);
 
     Services m_services;
     std::unique_ptr<StatusTrayItem> m_statusItem;
     std::unique_ptr<CaptureToastPresenter> m_toasts;
     std::unique_ptr<AccessibilityPoll> m_accessibilityPoll;
+    std::unique_ptr<ServiceImageDecoder> m_imageDecoder;
 };
 
 } // namespace kestrum

@@ -1,9 +1,14 @@
 #include "ui/shell/KestrumSessionService.h"
 
+#include "core/shell/ServiceRequest.h"
+
 #include <QDBusConnectionInterface>
+#include <QFile>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QEventLoop>
+#include <limits>
+#include <memory>
 
 namespace kestrum {
 
@@ -53,14 +58,61 @@ bool KestrumSessionService::askRunningInstanceToShowLibrary(QDBusConnection bus)
     return !watcher.isError() && watcher.reply().type() == QDBusMessage::ReplyMessage;
 }
 
-void KestrumSessionService::SaveText(const QString& text)
+KestrumSessionService::Reply KestrumSessionService::deferredReply(const std::shared_ptr<QString>& immediate)
 {
-    emit saveTextRequested(text);
+    if (!calledFromDBus())
+        return [immediate](const QString& outcome) { *immediate = outcome; };
+    // The capture may end long after this call returns: answer then.
+    setDelayedReply(true);
+    QDBusMessage reply = message().createReply();
+    QDBusConnection bus = connection();
+    return [reply, bus](const QString& outcome) mutable {
+        reply << outcome;
+        bus.send(reply);
+    };
 }
 
-void KestrumSessionService::SaveImage(const QByteArray& imageData)
+KestrumSessionService::Caller KestrumSessionService::caller() const
 {
-    emit saveImageRequested(imageData);
+    if (!calledFromDBus())
+        return std::nullopt;
+    QDBusConnectionInterface* busInterface = connection().interface();
+    if (!busInterface)
+        return std::nullopt;
+    const QDBusReply<uint> pid = busInterface->servicePid(message().service());
+    if (!pid.isValid() || pid.value() == 0 || pid.value() > uint(std::numeric_limits<qint32>::max()))
+        return std::nullopt;
+    // The kernel's short name of the process; a caller cannot forge its pid here.
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid.value()));
+    if (!comm.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QString name = QString::fromUtf8(comm.read(64)).trimmed();
+    if (name.isEmpty())
+        return std::nullopt;
+    SourceApplicationSnapshot snapshot;
+    snapshot.processIdentifier = qint32(pid.value());
+    snapshot.processIdentifierVerified = true;
+    snapshot.name = name;
+    return snapshot;
+}
+
+QString KestrumSessionService::SaveText(const QString& text)
+{
+    if (!m_textHandler)
+        return ServiceRequest::Outcome::failed;
+    // Outside D-Bus the answer is whatever the handler gave before returning.
+    const auto immediate = std::make_shared<QString>();
+    m_textHandler(text, caller(), deferredReply(immediate));
+    return *immediate;
+}
+
+QString KestrumSessionService::SaveImage(const QByteArray& imageData)
+{
+    if (!m_imageHandler)
+        return ServiceRequest::Outcome::failed;
+    const auto immediate = std::make_shared<QString>();
+    m_imageHandler(imageData, caller(), deferredReply(immediate));
+    return *immediate;
 }
 
 void KestrumSessionService::ShowLibrary()

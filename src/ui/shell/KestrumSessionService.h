@@ -1,23 +1,38 @@
 #pragma once
 
+#include "core/workspace/SourceApplicationSnapshot.h"
+
 #include <QByteArray>
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QObject>
 #include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace kestrum {
 
 // The application's object on the session bus: other programs hand it a text
 // or the bytes of an image to save (never a path), and a second start of the
-// application asks it to show the library. Each call is passed on as a signal
-// on the main thread.
-class KestrumSessionService : public QObject {
+// application asks it to show the library. SaveText and SaveImage reply with
+// the outcome's name ("saved", "duplicate", "noSelection", "tooLong",
+// "tooLarge", "failed") once the capture has ended.
+class KestrumSessionService : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kestrum.Kestrum")
 public:
     static const QString serviceName;
     static const QString objectPath;
     static const QString interfaceName;
+
+    // Runs exactly once with the outcome's name; may be called later, from
+    // the main thread.
+    using Reply = std::function<void(const QString& outcome)>;
+    // The program that made the call, as far as the bus knows it.
+    using Caller = std::optional<SourceApplicationSnapshot>;
+    using TextHandler = std::function<void(const QString& text, const Caller& caller, Reply reply)>;
+    using ImageHandler = std::function<void(const QByteArray& imageData, const Caller& caller, Reply reply)>;
 
     explicit KestrumSessionService(QObject* parent = nullptr);
 
@@ -28,15 +43,24 @@ public:
     // Asks the instance that holds the name on `bus` to show its library.
     static bool askRunningInstanceToShowLibrary(QDBusConnection bus);
 
+    void setTextHandler(TextHandler handler) { m_textHandler = std::move(handler); }
+    void setImageHandler(ImageHandler handler) { m_imageHandler = std::move(handler); }
+
 public slots:
-    Q_SCRIPTABLE void SaveText(const QString& text);
-    Q_SCRIPTABLE void SaveImage(const QByteArray& imageData);
+    Q_SCRIPTABLE QString SaveText(const QString& text);
+    Q_SCRIPTABLE QString SaveImage(const QByteArray& imageData);
     Q_SCRIPTABLE void ShowLibrary();
 
 signals:
-    void saveTextRequested(const QString& text);
-    void saveImageRequested(const QByteArray& imageData);
     void showLibraryRequested();
+
+private:
+    // The reply to the call being served; answers at once outside D-Bus.
+    Reply deferredReply(const std::shared_ptr<QString>& immediate);
+    Caller caller() const;
+
+    TextHandler m_textHandler;
+    ImageHandler m_imageHandler;
 };
 
 } // namespace kestrum

@@ -61,3 +61,148 @@ TEST(ServiceRequestTest, ImageBeyondTheAllocationLimitIsRefused)
     put(29, crc ^ 0xffffffffu);
     EXPECT_TRUE(ServiceRequest::decodeImage(bytes).isNull());
 }
+
+namespace {
+
+QByteArray encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(image))
+        return {};
+    return bytes;
+}
+
+// A PNG whose header claims `width` x `height` pixels, with a tiny valid
+// compressed stream behind it: a decompression bomb's header.
+QByteArray pngClaiming(quint32 width, quint32 height)
+{
+    QImage small(1, 1, QImage::Format_RGB32);
+    small.fill(Qt::blue);
+    QByteArray bytes = encoded(small, "png");
+    const auto put = [&bytes](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = char((v >> (24 - 8 * i)) & 0xff);
+    };
+    put(16, width);
+    put(20, height);
+    quint32 crc = 0xffffffffu;
+    for (int i = 12; i < 29; ++i) {
+        crc ^= quint8(bytes[i]);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xedb88320u : crc >> 1;
+    }
+    put(29, crc ^ 0xffffffffu);
+    return bytes;
+}
+
+} // namespace
+
+TEST(ServiceRequestTest, SvgAndOtherNonRasterFormatsAreRefusedBeforeDecoding)
+{
+    // An SVG that names a local file: decoding it would read that file.
+    const QByteArray svg = "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"64\" height=\"64\">"
+                           "<rect width=\"64\" height=\"64\" fill=\"red\"/>"
+                           "<image xlink:href=\"file:///etc/hostname\" width=\"64\" height=\"64\"/></svg>";
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"svg", svg},
+        {"svg without xml declaration", svg.mid(svg.indexOf("<svg"))},
+        {"svg behind white space", "\n\n   " + svg},
+        {"gzip-compressed svg", QByteArray("\x1f\x8b\x08\x00", 4) + QByteArray(64, 'a')},
+        {"ppm", encoded(image, "ppm")},
+        {"xpm", encoded(image, "xpm")},
+        {"xbm", encoded(image.convertToFormat(QImage::Format_Mono), "xbm")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        EXPECT_TRUE(ServiceRequest::rasterFormat(c.bytes).isEmpty());
+        const ServiceRequest::DecodedImage decoded = ServiceRequest::checkImage(c.bytes);
+        EXPECT_EQ(decoded.verdict, ServiceRequest::ImageVerdict::unsupported);
+        EXPECT_TRUE(decoded.image.isNull());
+        EXPECT_TRUE(ServiceRequest::decodeImage(c.bytes).isNull());
+    }
+}
+
+TEST(ServiceRequestTest, RasterFormatsAreRecognisedByTheirMagicBytesAndDecode)
+{
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(QColor(200, 40, 40));
+    for (const char* format : {"png", "jpeg", "bmp", "tiff", "webp", "gif"}) {
+        SCOPED_TRACE(format);
+        const QByteArray bytes = encoded(image, format);
+        if (bytes.isEmpty())
+            continue; // no writer for this format here; the magic-byte table is checked below
+        EXPECT_EQ(ServiceRequest::rasterFormat(bytes), QByteArray(format));
+        const ServiceRequest::DecodedImage decoded = ServiceRequest::checkImage(bytes);
+        ASSERT_EQ(decoded.verdict, ServiceRequest::ImageVerdict::decoded);
+        EXPECT_EQ(decoded.image.size(), QSize(20, 10));
+    }
+    EXPECT_EQ(ServiceRequest::rasterFormat(QByteArray("GIF89a\x01\x00\x01\x00", 10)), "gif");
+    EXPECT_EQ(ServiceRequest::rasterFormat(QByteArray("RIFF\x10\x00\x00\x00WEBPVP8 ", 16)), "webp");
+    EXPECT_EQ(ServiceRequest::rasterFormat(QByteArray("MM\x00*\x00\x00\x00\x08", 8)), "tiff");
+    EXPECT_TRUE(ServiceRequest::rasterFormat(QByteArray("RIFF\x10\x00\x00\x00WAVEfmt ", 16)).isEmpty());
+}
+
+TEST(ServiceRequestTest, ImagesBeyondThePixelBoundAreTooLargeBeforeAnyPixelIsDecoded)
+{
+    struct Case {
+        quint32 width, height;
+        ServiceRequest::ImageVerdict verdict;
+    };
+    const Case cases[] = {
+        {8000, 7000, ServiceRequest::ImageVerdict::tooLarge}, // the size that piled up memory
+        {60000, 60000, ServiceRequest::ImageVerdict::tooLarge},
+        {900000, 100, ServiceRequest::ImageVerdict::tooLarge},
+        // Within the bound the header passes, and the tiny stream then fails to fill it.
+        {2000, 2000, ServiceRequest::ImageVerdict::undecodable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        const ServiceRequest::DecodedImage decoded = ServiceRequest::checkImage(pngClaiming(c.width, c.height));
+        EXPECT_EQ(decoded.verdict, c.verdict);
+        EXPECT_TRUE(decoded.image.isNull());
+    }
+    EXPECT_EQ(ServiceRequest::checkImage(QByteArray(ServiceRequest::maxImageBytes + 1, '\xff')).verdict,
+              ServiceRequest::ImageVerdict::tooLarge);
+}
+
+TEST(ServiceRequestTest, TruncatedAndGarbledImagesAreUndecodable)
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 4, y * 5, (x * y) & 0xff));
+    for (const char* format : {"png", "bmp"}) {
+        SCOPED_TRACE(format);
+        const QByteArray bytes = encoded(image, format);
+        ASSERT_FALSE(bytes.isEmpty());
+        EXPECT_EQ(ServiceRequest::checkImage(bytes.left(40)).verdict, ServiceRequest::ImageVerdict::undecodable);
+        EXPECT_EQ(ServiceRequest::checkImage(bytes.left(8) + QByteArray(400, '\x5a')).verdict,
+                  ServiceRequest::ImageVerdict::undecodable);
+    }
+}
+
+TEST(ServiceRequestTest, TextVerdictsAndOutcomeNames)
+{
+    EXPECT_EQ(ServiceRequest::checkText(QString(10 * 1024 * 1024, QLatin1Char('a'))).verdict,
+              ServiceRequest::TextVerdict::tooLong);
+    EXPECT_EQ(ServiceRequest::checkText(QStringLiteral(" \t\n")).verdict, ServiceRequest::TextVerdict::empty);
+    const ServiceRequest::CheckedText ok = ServiceRequest::checkText(QStringLiteral(" a b \n"));
+    EXPECT_EQ(ok.verdict, ServiceRequest::TextVerdict::accepted);
+    EXPECT_EQ(ok.text, QStringLiteral("a b"));
+
+    EXPECT_EQ(ServiceRequest::outcomeName(CaptureOutcome::saved(PromptCaptureType::text)), "saved");
+    EXPECT_EQ(ServiceRequest::outcomeName(CaptureOutcome::saved(PromptCaptureType::screenshot)), "saved");
+    EXPECT_EQ(ServiceRequest::outcomeName(CaptureOutcome::duplicate()), "duplicate");
+    EXPECT_EQ(ServiceRequest::outcomeName(CaptureOutcome::failed()), "failed");
+}

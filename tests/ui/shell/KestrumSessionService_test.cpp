@@ -98,10 +98,16 @@ protected:
 
 } // namespace
 
-TEST_F(SessionServiceTest, SaveTextHandsTheTrimmedTextToTheCapture)
+QString outcomeOf(const QDBusMessage& reply)
+{
+    return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).toString()
+                                                       : QStringLiteral("<error: %1>").arg(reply.errorMessage());
+}
+
+TEST_F(SessionServiceTest, SaveTextHandsTheTrimmedTextToTheCaptureAndRepliesWithTheOutcome)
 {
     const QDBusMessage reply = call(QStringLiteral("SaveText"), {QStringLiteral("  from another program \n")});
-    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    EXPECT_EQ(outcomeOf(reply), QStringLiteral("saved"));
     ASSERT_EQ(pipeline.calls.size(), 1);
     EXPECT_EQ(pipeline.calls[0].kind, QStringLiteral("text"));
     EXPECT_EQ(pipeline.calls[0].text, QStringLiteral("from another program"));
@@ -109,22 +115,113 @@ TEST_F(SessionServiceTest, SaveTextHandsTheTrimmedTextToTheCapture)
     EXPECT_EQ(toasts, QStringList{QStringLiteral("Prompt saved.")});
 }
 
-TEST_F(SessionServiceTest, EmptyOrOversizedTextIsRefusedWithTheNoSelectionToast)
+TEST_F(SessionServiceTest, EveryCaptureOutcomeReachesTheCallerAndItsToast)
 {
-    for (const QString& refused : {QStringLiteral("\n\n"), QString(ServiceRequest::maxTextLength + 10, QLatin1Char('x'))}) {
+    struct Case {
+        CaptureOutcome outcome;
+        const char* name;
+        const char* toast;
+    };
+    const Case cases[] = {
+        {CaptureOutcome::saved(PromptCaptureType::text), "saved", "promptSaved"},
+        {CaptureOutcome::duplicate(), "duplicate", "captureDuplicate"},
+        {CaptureOutcome::failed(), "failed", "captureFailed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         toasts.clear();
-        const QDBusMessage reply = call(QStringLiteral("SaveText"), {refused});
-        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-        EXPECT_EQ(toasts, QStringList{text("captureNoSelection")});
+        pipeline.nextOutcome = c.outcome;
+        EXPECT_EQ(outcomeOf(call(QStringLiteral("SaveText"), {QStringLiteral("some text")})), QString(c.name));
+        EXPECT_EQ(toasts, QStringList{text(c.toast)});
+    }
+}
+
+TEST_F(SessionServiceTest, EmptyTextIsNoSelectionAndOversizedTextIsTooLong)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        const char* outcome;
+        const char* toast;
+    };
+    const Case cases[] = {
+        {"empty", QString(), "noSelection", "captureNoSelection"},
+        {"blank", QStringLiteral("\n\n \t"), "noSelection", "captureNoSelection"},
+        {"just over the cap", QString(ServiceRequest::maxTextLength + 10, QLatin1Char('x')), "tooLong",
+         "captureTextTooLong"},
+        {"10 MB", QString(10 * 1024 * 1024, QLatin1Char('y')), "tooLong", "captureTextTooLong"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        toasts.clear();
+        EXPECT_EQ(outcomeOf(call(QStringLiteral("SaveText"), {c.text})), QString(c.outcome));
+        EXPECT_EQ(toasts, QStringList{text(c.toast)});
     }
     EXPECT_TRUE(pipeline.calls.isEmpty());
 }
 
-TEST_F(SessionServiceTest, SaveImageWithGarbageBytesFails)
+TEST_F(SessionServiceTest, TextFromAnotherProgramIsSavedWhileOurOwnWindowIsInFront)
 {
-    const QDBusMessage reply = call(QStringLiteral("SaveImage"), {QByteArray("\x89PNG but not really", 19)});
-    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-    EXPECT_EQ(toasts, QStringList{text("captureFailed")});
+    for (const QString& ownName : {QStringLiteral("Kestrum"), QStringLiteral("Notes")}) {
+        SCOPED_TRACE(ownName.toStdString());
+        FrontmostApplication front;
+        front.window = {0x3300001, QCoreApplication::applicationPid(), true};
+        front.name = ownName;
+        provider.setFrontmost(front);
+        pipeline.calls.clear();
+
+        const QDBusMessage reply = call(QStringLiteral("SaveText"), {QStringLiteral("handed over")});
+        EXPECT_EQ(outcomeOf(reply), QStringLiteral("saved"));
+        ASSERT_EQ(pipeline.calls.size(), 1);
+        EXPECT_EQ(pipeline.calls[0].text, QStringLiteral("handed over"));
+        // The caller is the source: here the test program itself, as the kernel names it.
+        EXPECT_EQ(pipeline.calls[0].source.processIdentifier, QCoreApplication::applicationPid());
+        EXPECT_FALSE(pipeline.calls[0].source.name.isEmpty());
+        EXPECT_FALSE(pipeline.calls[0].source.name.contains(QStringLiteral("Kestrum"), Qt::CaseInsensitive));
+    }
+}
+
+TEST_F(SessionServiceTest, SaveImageRefusesGarbageSvgAndOversizedImagesWithTheFailureToast)
+{
+    const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                           "width=\"8\" height=\"8\"><image xlink:href=\"file:///etc/hostname\"/></svg>";
+    // A 1 x 1 PNG whose header is rewritten to claim 8000 x 7000 pixels.
+    QImage one(1, 1, QImage::Format_RGB32);
+    one.fill(Qt::blue);
+    QByteArray huge;
+    QBuffer hugeBuffer(&huge);
+    hugeBuffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(one.save(&hugeBuffer, "PNG"));
+    const auto put = [&huge](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            huge[at + i] = char((v >> (24 - 8 * i)) & 0xff);
+    };
+    put(16, 8000);
+    put(20, 7000);
+    quint32 crc = 0xffffffffu;
+    for (int i = 12; i < 29; ++i) {
+        crc ^= quint8(huge[i]);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xedb88320u : crc >> 1;
+    }
+    put(29, crc ^ 0xffffffffu);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"garbage", QByteArray("\x89PNG but not really", 19), "failed"},
+        {"svg naming a local file", svg, "failed"},
+        {"8000 x 7000 header", huge, "tooLarge"},
+        {"empty", QByteArray(), "failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        toasts.clear();
+        EXPECT_EQ(outcomeOf(call(QStringLiteral("SaveImage"), {c.bytes})), QString(c.outcome));
+        EXPECT_EQ(toasts, QStringList{text("captureFailed")});
+    }
     EXPECT_TRUE(pipeline.calls.isEmpty());
 }
 
@@ -138,7 +235,7 @@ TEST_F(SessionServiceTest, SaveImageWithAPngSavesAScreenshot)
     ASSERT_TRUE(image.save(&buffer, "PNG"));
     pipeline.nextOutcome = CaptureOutcome::saved(PromptCaptureType::screenshot);
     const QDBusMessage reply = call(QStringLiteral("SaveImage"), {bytes});
-    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    EXPECT_EQ(outcomeOf(reply), QStringLiteral("saved"));
     ASSERT_EQ(pipeline.calls.size(), 1);
     EXPECT_EQ(pipeline.calls[0].kind, QStringLiteral("image"));
     EXPECT_EQ(pipeline.calls[0].image.size(), QSize(32, 24));

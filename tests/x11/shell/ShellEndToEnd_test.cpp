@@ -217,9 +217,11 @@ TEST_F(ShellEndToEndTest, SaveTextOnTheSessionBusStoresTheTextFromTheApplication
             QDBusMessage::createMethodCall(KestrumSessionService::serviceName, KestrumSessionService::objectPath,
                                            KestrumSessionService::interfaceName, QStringLiteral("SaveText"));
         message.setArguments({QStringLiteral("  A prompt sent by another program\n")});
-        QDBusPendingCall pending = client.asyncCall(message, 5000);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return pending.isFinished(); }, 6000));
+        // The reply comes once the capture has ended, with its outcome.
+        QDBusPendingCall pending = client.asyncCall(message, 60000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pending.isFinished(); }, 65000));
         EXPECT_FALSE(pending.isError()) << pending.error().message().toStdString();
+        EXPECT_EQ(pending.reply().arguments().value(0).toString(), QStringLiteral("saved"));
     }
     ASSERT_TRUE(waitForToasts(1));
     EXPECT_EQ(toasts, QStringList{QStringLiteral("Prompt saved.")});

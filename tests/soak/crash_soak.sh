@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Crash soak: captures arrive over the session bus while the application is
+# killed with SIGKILL at random points; after every restart the library is
+# checked (store integrity, every row's files, no file without a row, every
+# capture whose reply said "saved" present). Not part of the test run.
+# Usage: tests/soak/crash_soak.sh [build folder] [captures]
+#        (defaults: build/test, 1000). Needs dbus-daemon, gdbus, python3.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$top/build/test}
+target=${2:-1000}
+app="$build/src/app/kestrum"
+[ -x "$app" ] || { echo "no application at $app" >&2; exit 2; }
+
+work=$(mktemp -d /tmp/kestrum-soak.XXXXXX)
+export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
+export QT_QPA_PLATFORM=offscreen
+root="$XDG_DATA_HOME/Kestrum"
+ledger="$work/ledger"
+: >"$ledger"
+
+dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid"
+export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
+app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null || true
+    kill "$(cat "$work/bus.pid")" 2>/dev/null || true
+    [ -n "${KEEP:-}" ] || rm -rf "$work"
+}
+trap cleanup EXIT
+
+call() { # method, argument in GVariant text
+    gdbus call --session --timeout 60 --dest org.kestrum.Kestrum --object-path /org/kestrum/Kestrum \
+        --method "org.kestrum.Kestrum.$1" "$2" 2>/dev/null
+}
+
+start_app() {
+    "$app" >>"$work/app.log" 2>&1 &
+    app_pid=$!
+    # Ready once the main loop answers: an empty text is refused there, after the launch steps ran.
+    for _ in $(seq 1 600); do
+        if call SaveText "''" | grep -q noSelection; then return 0; fi
+        if ! kill -0 "$app_pid" 2>/dev/null; then
+            echo "the application ended at start:" >&2; tail -n 20 "$work/app.log" >&2; return 1
+        fi
+        sleep 0.1
+    done
+    echo "the application did not answer" >&2
+    return 1
+}
+
+# A small PNG, different each time, as GVariant bytes.
+png_bytes() {
+    python3 - "$1" <<'PY'
+import struct, sys, zlib
+n = int(sys.argv[1])
+w, h = 24, 16
+raw = b"".join(b"\x00" + b"".join(bytes(((n * 37 + x * 11 + y) % 256, (n * 91 + y) % 256, (x * 7 + n) % 256)) for x in range(w)) for y in range(h))
+def chunk(t, d): return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xffffffff)
+data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+print("@ay [" + ", ".join("0x%02x" % b for b in data) + "]")
+PY
+}
+
+words=(garden river planet compiler recipe budget violin harbor meadow lantern kernel thunder)
+captures=0 kills=0 survived=0 corrupted=0 orphans=0 without_files=0 lost=0 round=0
+start_app
+started=$(date +%s)
+while [ "$captures" -lt "$target" ]; do
+    round=$((round + 1))
+    n=$((RANDOM % 9 + 2))
+    pids=()
+    for k in $(seq 1 "$n"); do
+        captures=$((captures + 1))
+        if [ $((RANDOM % 5)) -eq 0 ]; then
+            bytes=$(png_bytes "$captures")
+            ( out=$(call SaveImage "$bytes") && [[ $out == *saved* ]] && echo "image" >>"$ledger" ) &
+        else
+            text="soak $round-$k ${words[RANDOM % 12]} ${words[RANDOM % 12]} ${words[RANDOM % 12]} $RANDOM"
+            ( out=$(call SaveText "'$text'") && [[ $out == *saved* ]] && echo "text $text" >>"$ledger" ) &
+        fi
+        pids+=($!)
+        # Now and then the library opens, which starts the annotation backfill.
+        [ $((RANDOM % 7)) -eq 0 ] && call ShowLibrary "" >/dev/null &
+    done
+    # Somewhere inside the captures: the insert, the file writes, the tag analysis, the backfill.
+    delay=$((RANDOM % 1500))
+    sleep "$((delay / 1000)).$(printf '%03d' $((delay % 1000)))"
+    kill -9 "$app_pid"
+    wait "$app_pid" 2>/dev/null || true
+    kills=$((kills + 1))
+    wait "${pids[@]}" 2>/dev/null || true
+    # Files a kill orphaned count as old at the next launch, as they would after a real restart.
+    find "$root/Data" -type f -exec touch -d '-2 minutes' {} + 2>/dev/null || true
+    start_app
+    if report=$(python3 "$top/tests/soak/check_library.py" "$root" "$ledger"); then
+        survived=$((survived + 1))
+    else
+        echo "round $round: $report" >&2
+    fi
+    eval "$(python3 -c 'import json,sys; r=json.loads(sys.argv[1]); print("c=%d o=%d w=%d l=%d" % (r["integrity"]!="ok", r["orphans"], r["rowsWithoutFiles"], r["savedButLost"]))' "$report")"
+    corrupted=$((corrupted + c)); orphans=$((orphans + o)); without_files=$((without_files + w)); lost=$((lost + l))
+    echo "round $round: captures=$captures saved=$(wc -l <"$ledger") kills=$kills survived=$survived" \
+         "corrupted=$corrupted orphans=$orphans without_files=$without_files lost=$lost" >&2
+done
+saved=$(wc -l <"$ledger")
+echo "captures=$captures saved=$saved kills=$kills survived=$survived corrupted=$corrupted" \
+     "orphans_after_restart=$orphans rows_without_files=$without_files saved_but_lost=$lost" \
+     "seconds=$(( $(date +%s) - started ))"
+[ "$survived" -eq "$kills" ]
