@@ -58,7 +58,7 @@ Library& library(int count)
                     .arg(i * 7919 % 100003),
                 id);
             PromptItem p = bench::benchPrompt(i, id, path.value_or(QString()));
-            p.createdAt = QDateTime(QDate(2026, 1, 1), QTime(0, 0), QTimeZone::UTC).addSecs(i);
+            p.createdAt = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).addSecs(i);
             if (!context.insertPrompt(p))
                 return false;
         }
@@ -98,7 +98,8 @@ void BM_SearchKeystroke(benchmark::State& state)
     Library& lib = library(int(state.range(0)));
     LibraryWindowModel model(deps(lib));
     model.start();
-    QTest::qWaitFor([&] { return !model.isBusy(); }, 600000);
+    if (!QTest::qWaitFor([&] { return !model.isBusy(); }, 600000))
+        state.SkipWithError("the index was not built");
     const QStringList queries = {"e", "ed", "edg", "edge", "edge ", "edge c", "edge ca", "edge cas", "edge case",
                                  "edge case 4", "edge case 42"};
     qsizetype q = 0;

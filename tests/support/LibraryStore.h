@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QTimeZone>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -21,16 +22,26 @@ namespace kestrum::test {
 
 class LibraryStore {
 public:
+    // Positional, so a test can name only the leading fields.
     struct Spec {
+        Spec(QString title_, PromptCaptureType type_ = PromptCaptureType::text,
+             QString category_ = QStringLiteral("general"), QString source_ = QStringLiteral("Unknown"),
+             QStringList tags_ = {}, QString text_ = {}, bool favorite_ = false, bool archived_ = false,
+             int minutesAgo_ = 0, std::optional<QString> ocr_ = std::nullopt)
+            : title(std::move(title_)), type(type_), category(std::move(category_)), source(std::move(source_)),
+              tags(std::move(tags_)), text(std::move(text_)), favorite(favorite_), archived(archived_),
+              minutesAgo(minutesAgo_), ocr(std::move(ocr_))
+        {
+        }
         QString title;
-        PromptCaptureType type = PromptCaptureType::text;
-        QString category = QStringLiteral("general");
-        QString source = QStringLiteral("Unknown");
+        PromptCaptureType type;
+        QString category;
+        QString source;
         QStringList tags;
         QString text; // written to the text file when not empty
-        bool favorite = false;
-        bool archived = false;
-        int minutesAgo = 0;
+        bool favorite;
+        bool archived;
+        int minutesAgo;
         std::optional<QString> ocr;
     };
 
@@ -57,7 +68,7 @@ public:
         p.isFavorite = s.favorite;
         p.isArchived = s.archived;
         p.clickCount = 1;
-        p.createdAt = QDateTime(QDate(2026, 3, 1), QTime(12, 0), QTimeZone::UTC).addSecs(-60 * s.minutesAgo);
+        p.createdAt = QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC).addSecs(-60 * s.minutesAgo);
         p.ocrText = s.ocr;
         if (!s.text.isEmpty())
             p.textFilePath = files->saveText(s.text, p.id);

@@ -424,13 +424,13 @@ bool LibraryWindowModel::deletePrompts(const QList<QUuid>& ids)
 {
     if (ids.isEmpty())
         return true;
-    const bool ok = m_context.transaction([&] { return m_context.deletePrompts(ids); });
-    if (!ok) {
-        fail();
+    QString error;
+    if (!PromptActionService::deletePrompts(m_context, m_files, ids, &error)) {
+        qCWarning(lcLibrary) << "delete failed:" << error;
+        emit actionFailed(L10n::text(QStringLiteral("captureFailed"), language()));
+        reload();
         return false;
     }
-    for (const QUuid& id : ids)
-        m_files.deleteFiles(id);
     QSet<QUuid> picks = m_selectedScreenshots;
     for (const QUuid& id : ids)
         picks.remove(id);

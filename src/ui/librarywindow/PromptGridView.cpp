@@ -95,8 +95,10 @@ void PromptGridView::setItems(const QList<Item>& items, PromptDisplayMode mode, 
     old.swap(m_cards);
     if (restyle) {
         for (const auto& card : std::as_const(old)) {
-            if (card)
+            if (card) {
+                card->hide();
                 card->deleteLater();
+            }
         }
         old.clear();
     }

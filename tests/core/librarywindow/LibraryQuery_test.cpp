@@ -1,6 +1,7 @@
 #include "core/librarywindow/LibraryQuery.h"
 #include "core/librarywindow/LibraryText.h"
 
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace kestrum;
@@ -9,20 +10,29 @@ namespace {
 
 QDateTime day(int d)
 {
-    return QDateTime(QDate(2026, 1, 1).addDays(d), QTime(12, 0), QTimeZone::UTC);
+    return QDateTime(QDate(2026, 1, 1).addDays(d), QTime(12, 0), Qt::UTC);
 }
 
 struct Spec {
+    Spec(QString title_, PromptCaptureType type_ = PromptCaptureType::text, QString category_ = "general",
+         QString source_ = "Unknown", QStringList tags_ = {}, bool favorite_ = false, bool archived_ = false,
+         int created_ = 0, int rating_ = 0, int clicks_ = 1, std::optional<QString> ocr_ = std::nullopt,
+         QString rawType_ = {})
+        : title(std::move(title_)), type(type_), category(std::move(category_)), source(std::move(source_)),
+          tags(std::move(tags_)), favorite(favorite_), archived(archived_), created(created_), rating(rating_),
+          clicks(clicks_), ocr(std::move(ocr_)), rawType(std::move(rawType_))
+    {
+    }
     QString title;
-    PromptCaptureType type = PromptCaptureType::text;
-    QString category = QStringLiteral("general");
-    QString source = QStringLiteral("Unknown");
+    PromptCaptureType type;
+    QString category;
+    QString source;
     QStringList tags;
-    bool favorite = false;
-    bool archived = false;
-    int created = 0;
-    int rating = 0;
-    int clicks = 1;
+    bool favorite;
+    bool archived;
+    int created;
+    int rating;
+    int clicks;
     std::optional<QString> ocr;
     QString rawType; // overrides the stored type text when set
 };
@@ -115,6 +125,8 @@ TEST_F(LibraryQueryTest, SectionFiltersNarrowTheirOwnSelectionOnly)
     state = {};
     state.selection = LibrarySelection::source("Browser");
     state.sourceCategoryFilter = QStringLiteral("web");
+    EXPECT_EQ(titles(records, LibraryQuery::displayed(records, state, texts)), QStringList{"photo"});
+    state.sourceCategoryFilter = QStringLiteral("design"); // only a screenshot has it
     EXPECT_EQ(titles(records, LibraryQuery::displayed(records, state, texts)), QStringList{});
 
     state = {};

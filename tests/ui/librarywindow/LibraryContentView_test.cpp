@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace kestrum;
@@ -130,6 +131,10 @@ TEST_F(LibraryContentViewTest, EverySelectionAndASearchShowExactlyTheirPrompts)
         store.toolbar.setSearchText(row.search);
         view->refreshNow();
         EXPECT_EQ(view->content()->page(), row.page) << row.search.toStdString();
+        if (row.page == Page::screenshots) { // tiles are placed once the grid is laid out
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return view->content()->screenshotGrid()->tiles().size() == row.expected.size(); }, 5000));
+        }
         EXPECT_EQ(shownIds(*view), row.expected) << int(row.selection.kind()) << " " << row.search.toStdString();
         EXPECT_TRUE(view->header()->countLabel()->text().endsWith(QString::number(row.expected.size())));
     }
@@ -268,7 +273,7 @@ TEST(LibraryContentViewPaging, TextSectionGrowsByTenAndCardsAreMadeLazily)
     for (int i = 0; i < 200 && photos->builtCount() < 120; ++i) {
         const qsizetype before = photos->builtCount();
         bar->setValue(bar->maximum());
-        QTest::qWaitFor([&] { return photos->builtCount() > before; }, 2000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return photos->builtCount() > before; }, 5000));
     }
     EXPECT_EQ(photos->builtCount(), 120);
 }
