@@ -30,6 +30,7 @@
 #include "ui/shell/ShellComposition.h"
 #include "ui/capture/CaptureOverlayWindow.h"
 #include "ui/capture/ScreenCaptureService.h"
+#include "ui/librarywindow/LibraryContentView.h"
 #include "ui/librarywindow/LibraryWindowContent.h"
 #include "ui/windows/HUDWindowManager.h"
 #include "ui/windows/ShellWindowActions.h"
@@ -117,7 +118,7 @@ int main(int argc, char** argv)
     // The library window's content, made with the window on first showing.
     Cld2LanguageRecognizer recognizer;
     SemanticSearchService semanticSearch(languages, embedder, recognizer);
-    shell.windows().library().setContentFactory([&] {
+    shell.windows().library().setContentFactory([&]() -> QWidget* {
         return LibraryWindowContent::make(
             LibraryWindowModel::Dependencies{
                 *container, FileStorageManager::shared(), defaults, LibraryToolbarState::shared(), nullptr,

@@ -270,11 +270,15 @@ TEST(LibraryContentViewPaging, TextSectionGrowsByTenAndCardsAreMadeLazily)
     EXPECT_EQ(photos->itemCount(), 120);
     EXPECT_LT(photos->builtCount(), 120);
     QScrollBar* bar = c->sectionedScroller()->verticalScrollBar();
-    for (int i = 0; i < 200 && photos->builtCount() < 120; ++i) {
-        const qsizetype before = photos->builtCount();
-        bar->setValue(bar->maximum());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return photos->builtCount() > before; }, 5000));
-    }
+    // Scrolling to the end (the end moves as cards are made) makes the rest.
+    qsizetype madeBeforeScrolling = photos->builtCount();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            bar->setValue(bar->maximum());
+            return photos->builtCount() == 120;
+        },
+        30000));
+    EXPECT_GT(photos->builtCount(), madeBeforeScrolling);
     EXPECT_EQ(photos->builtCount(), 120);
 }
 
