@@ -19,7 +19,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTest>
 #include <benchmark/benchmark.h>
 #include <map>
 #include <memory>
@@ -98,8 +97,9 @@ void BM_SearchKeystroke(benchmark::State& state)
     Library& lib = library(int(state.range(0)));
     LibraryWindowModel model(deps(lib));
     model.start();
-    if (!QTest::qWaitFor([&] { return !model.isBusy(); }, 600000))
-        state.SkipWithError("the index was not built");
+    // The index of file texts is built in the background first.
+    while (model.isBusy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const QStringList queries = {"e", "ed", "edg", "edge", "edge ", "edge c", "edge ca", "edge cas", "edge case",
                                  "edge case 4", "edge case 42"};
     qsizetype q = 0;

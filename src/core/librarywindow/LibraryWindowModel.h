@@ -79,6 +79,7 @@ public:
     void setSelectedScreenshotIDs(const QSet<QUuid>& ids);
 
     AppLanguage language() const;
+    FileStorageManager& files() const { return m_files; }
     const QHash<QUuid, QString>& textIndex() const { return m_textIndex; }
     const QHash<QUuid, QString>& annotationIndex() const { return m_annotationIndex; }
     const QList<QUuid>& semanticResults() const { return m_semanticResults; }

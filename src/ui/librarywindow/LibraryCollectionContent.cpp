@@ -4,6 +4,7 @@
 #include "core/l10n/KestrumTheme.h"
 #include "core/l10n/L10n.h"
 #include "core/librarywindow/LibraryWindowModel.h"
+#include "core/library/PromptCardContent.h"
 #include "core/librarywindow/PromptGridLayout.h"
 #include "core/markdown/TextStyle.h"
 #include "ui/library/ScreenshotMasonryView.h"
@@ -209,6 +210,10 @@ void LibraryCollectionContent::fillGrid(PromptGridView* grid, const QList<qsizet
         activeTag = s.name();
     const AppLanguage language = m_model.language();
     LibraryWindowModel* model = &m_model;
+    FileStorageManager* files = &m_model.files();
+    grid->setContentLoader([files](const std::optional<QString>& text, const std::optional<QString>& image) {
+        return PromptCardContent::load(*files, text, image);
+    });
     grid->setItems(
         itemsOf(positions), mode, language, activeTag,
         [model, language](const QUuid& id) {

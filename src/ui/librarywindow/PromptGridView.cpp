@@ -138,6 +138,8 @@ void PromptGridView::buildNext(qsizetype count)
         } else {
             card = new PromptCardView(data, m_language, m_mode, m_actionsFor ? m_actionsFor(data) : PromptCardActions{},
                                       m_activeTag, this);
+            if (m_loader)
+                card->setContentLoader(m_loader);
             m_cards.insert(item.id, card);
         }
         if (m_mode == PromptDisplayMode::compact)

@@ -52,6 +52,9 @@ public:
     // Which column each made card is in (0 left, 1 right).
     int columnOf(qsizetype item) const;
 
+    // How cards read their files (set before the first items).
+    void setContentLoader(PromptCardView::ContentLoader loader) { m_loader = std::move(loader); }
+
     // Makes cards until the made ones reach past the visible part.
     void fill();
 
@@ -68,6 +71,7 @@ private:
     std::optional<QString> m_activeTag;
     DataFor m_dataFor;
     ActionsFor m_actionsFor;
+    PromptCardView::ContentLoader m_loader;
     QList<int> m_columnOf;
 
     QGridLayout* m_grid = nullptr;
