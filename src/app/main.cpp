@@ -9,6 +9,8 @@
 #include "platform/vision/VisionModule.h"
 #include "core/l10n/CategoryIconManager.h"
 #include "core/language/AILanguageSupportService.h"
+#include "core/language/SemanticSearchService.h"
+#include "core/library/LibraryToolbarState.h"
 #include "core/language/TagTranslationBridge.h"
 #include "core/language/TranslationService.h"
 #include "core/language/VectorCategorizationService.h"
@@ -16,6 +18,7 @@
 #include "core/store/AppModelContainer.h"
 #include "core/tags/SmartTagEngine.h"
 #include "platform/apertium/ApertiumTranslator.h"
+#include "platform/cld2/Cld2LanguageRecognizer.h"
 #include "platform/lexical/LexicalSentenceEmbedder.h"
 #include "platform/x11/X11FrontmostApplicationProvider.h"
 #include "platform/x11/X11GlobalHotkeyBackend.h"
@@ -27,6 +30,8 @@
 #include "ui/shell/ShellComposition.h"
 #include "ui/capture/CaptureOverlayWindow.h"
 #include "ui/capture/ScreenCaptureService.h"
+#include "ui/librarywindow/LibraryContentView.h"
+#include "ui/librarywindow/LibraryWindowContent.h"
 #include "ui/windows/HUDWindowManager.h"
 #include "ui/windows/ShellWindowActions.h"
 
@@ -109,6 +114,19 @@ int main(int argc, char** argv)
     ShellComposition shell(ShellComposition::Backends{
         defaults, *container, captures, hotkeyBackend.get(), frontmost, selections, syntheticCopy,
         QCoreApplication::applicationPid(), [x11, &syntheticCopy] { return x11 && syntheticCopy.isAvailable(); }, {}});
+
+    // The library window's content, made with the window on first showing.
+    Cld2LanguageRecognizer recognizer;
+    SemanticSearchService semanticSearch(languages, embedder, recognizer);
+    shell.windows().library().setContentFactory([&]() -> QWidget* {
+        return LibraryWindowContent::make(
+            LibraryWindowModel::Dependencies{
+                *container, FileStorageManager::shared(), defaults, LibraryToolbarState::shared(), nullptr,
+                [&semanticSearch](const QString& query, QList<SemanticSearchItem> items) {
+                    return semanticSearch.searchAsync(query, std::move(items));
+                }},
+            &shell.windows());
+    });
 
     // The library's first showing starts the background enrichment.
     QObject::connect(&shell.windows().library(), &HUDWindowManager::firstShown, &app, [container, &enrichment] {

@@ -51,7 +51,8 @@ void HUDWindowManager::showHUD(const ContentFactory& makeContent)
     if (!screen)
         return;
 
-    QWidget* content = makeContent ? makeContent() : nullptr;
+    const ContentFactory& factory = makeContent ? makeContent : m_contentFactory;
+    QWidget* content = factory ? factory() : nullptr;
     auto* window = new LibraryWindow(content);
     connect(window, &LibraryWindow::firstShown, this, &HUDWindowManager::firstShown);
     const QRect area = screen->availableGeometry();

@@ -31,6 +31,8 @@ public:
     // null); later calls restore and show the kept window and never call
     // `makeContent`. Without a screen nothing happens.
     void showHUD(const ContentFactory& makeContent = {});
+    // What showHUD makes the content with when it is given no factory.
+    void setContentFactory(ContentFactory makeContent) { m_contentFactory = std::move(makeContent); }
 
     // The hide-library command: hides the window when it exists, is visible
     // and is not minimised; otherwise nothing.
@@ -44,6 +46,7 @@ signals:
 
 private:
     QPointer<LibraryWindow> m_window;
+    ContentFactory m_contentFactory;
 };
 
 } // namespace kestrum

@@ -1,0 +1,245 @@
+#include "LibraryLists.h"
+
+#include "LibraryText.h"
+#include "core/library/SameText.h"
+#include "core/settings/UserDefaults.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <algorithm>
+
+namespace kestrum {
+
+namespace {
+
+const QString unknownSource = QStringLiteral("Unknown");
+
+// Distinct by exact text, in first-seen order, then in name order.
+QStringList sortedDistinct(const QStringList& names)
+{
+    QStringList out;
+    QSet<QString> seen;
+    for (const QString& name : names) {
+        const QString key = canonicalText(name);
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        out.append(name);
+    }
+    LibraryText::sortNames(out);
+    return out;
+}
+
+QList<LibraryLists::Named> counted(const QList<LibraryRecord>& records, const QSet<QString>& manual,
+                                   bool bySource)
+{
+    QList<LibraryLists::Named> list;
+    QHash<QString, qsizetype> at;
+    for (const LibraryRecord& r : records) {
+        if (!r.isLive())
+            continue;
+        const QString& name = bySource ? r.sourceApp : r.category;
+        if (bySource && name == unknownSource)
+            continue;
+        const QString key = canonicalText(name);
+        auto it = at.find(key);
+        if (it == at.end()) {
+            at.insert(key, list.size());
+            list.append({name, 1});
+        } else {
+            ++list[*it].count;
+        }
+    }
+    QSet<QString> present;
+    for (const LibraryLists::Named& n : list)
+        present.insert(n.name.toLower());
+    // The set's order is not defined; sorting the manual names first keeps
+    // the result the same from one call to the next.
+    QStringList manualNames(manual.cbegin(), manual.cend());
+    std::sort(manualNames.begin(), manualNames.end());
+    for (const QString& name : manualNames) {
+        const QString lower = name.toLower();
+        if (present.contains(lower))
+            continue;
+        present.insert(lower);
+        list.append({name, 0});
+    }
+    std::stable_sort(list.begin(), list.end(), [](const LibraryLists::Named& a, const LibraryLists::Named& b) {
+        return LibraryText::compareNames(a.name, b.name) < 0;
+    });
+    return list;
+}
+
+} // namespace
+
+QSet<QString> LibraryLists::decodeNames(const QString& json)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray())
+        return {};
+    QSet<QString> names;
+    for (const QJsonValue& v : doc.array()) {
+        if (!v.isString())
+            return {};
+        names.insert(v.toString());
+    }
+    return names;
+}
+
+QString LibraryLists::encodeNames(const QSet<QString>& names)
+{
+    QJsonArray array;
+    for (const QString& name : names)
+        array.append(name);
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+QSet<QString> LibraryLists::manualCategories(const UserDefaults& defaults)
+{
+    return decodeNames(defaults.string(QStringLiteral("manualCategoriesData"), QStringLiteral("[]")));
+}
+
+void LibraryLists::setManualCategories(UserDefaults& defaults, const QSet<QString>& names)
+{
+    defaults.setValue(QStringLiteral("manualCategoriesData"), encodeNames(names));
+}
+
+QSet<QString> LibraryLists::manualSources(const UserDefaults& defaults)
+{
+    return decodeNames(defaults.string(QStringLiteral("manualSourcesData"), QStringLiteral("[]")));
+}
+
+void LibraryLists::setManualSources(UserDefaults& defaults, const QSet<QString>& names)
+{
+    defaults.setValue(QStringLiteral("manualSourcesData"), encodeNames(names));
+}
+
+QList<LibraryLists::Named> LibraryLists::categories(const QList<LibraryRecord>& records, const QSet<QString>& manual)
+{
+    return counted(records, manual, false);
+}
+
+QList<LibraryLists::Named> LibraryLists::sources(const QList<LibraryRecord>& records, const QSet<QString>& manual)
+{
+    return counted(records, manual, true);
+}
+
+QList<LibraryLists::Named> LibraryLists::filtered(const QList<Named>& list, bool searchActive,
+                                                  const QString& searchText)
+{
+    if (!searchActive || searchText.isEmpty())
+        return list;
+    const QString q = LibraryText::searchForm(searchText);
+    QList<Named> out;
+    for (const Named& n : list) {
+        if (LibraryText::contains(LibraryText::searchForm(n.name), q))
+            out.append(n);
+    }
+    return out;
+}
+
+QMap<PromptCaptureType, qint64> LibraryLists::captureTypeCounts(const QList<LibraryRecord>& records)
+{
+    QMap<PromptCaptureType, qint64> counts;
+    for (const LibraryRecord& r : records) {
+        if (!r.isArchived)
+            ++counts[r.captureType];
+    }
+    return counts;
+}
+
+QList<LibraryLists::Named> LibraryLists::popularTags(const QList<LibraryRecord>& records)
+{
+    QHash<QString, qint64> counts;
+    for (const LibraryRecord& r : records) {
+        if (!r.isLive())
+            continue;
+        QSet<QString> seen;
+        for (const QString& tag : r.tags) {
+            const QString name = tag.trimmed().toLower();
+            if (name.size() < 3 || seen.contains(name))
+                continue;
+            seen.insert(name);
+            ++counts[name];
+        }
+    }
+    QList<Named> list;
+    list.reserve(counts.size());
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        list.append({it.key(), it.value()});
+    std::sort(list.begin(), list.end(), [](const Named& a, const Named& b) {
+        if (a.count != b.count)
+            return a.count > b.count;
+        const int c = LibraryText::compareNames(a.name, b.name);
+        return c != 0 ? c < 0 : a.name < b.name;
+    });
+    if (list.size() > 30)
+        list.resize(30);
+    return list;
+}
+
+QStringList LibraryLists::toolbarCategories(const QList<LibraryRecord>& records, const QList<qsizetype>& base)
+{
+    QStringList names;
+    for (qsizetype i : base)
+        names.append(records[i].category);
+    return sortedDistinct(names);
+}
+
+QStringList LibraryLists::toolbarSources(const QList<LibraryRecord>& records, const QList<qsizetype>& base)
+{
+    QStringList names;
+    for (qsizetype i : base) {
+        if (records[i].sourceApp != unknownSource)
+            names.append(records[i].sourceApp);
+    }
+    return sortedDistinct(names);
+}
+
+QStringList LibraryLists::categorySectionSources(const QList<LibraryRecord>& records, const LibrarySelection& selection)
+{
+    if (selection.kind() != LibrarySelection::Kind::category)
+        return {};
+    QStringList names;
+    for (const LibraryRecord& r : records) {
+        if (r.isLive() && sameText(QStringView(r.category), QStringView(selection.name()))
+            && r.sourceApp != unknownSource)
+            names.append(r.sourceApp);
+    }
+    return sortedDistinct(names);
+}
+
+QStringList LibraryLists::sourceSectionCategories(const QList<LibraryRecord>& records, const LibrarySelection& selection)
+{
+    if (selection.kind() != LibrarySelection::Kind::source)
+        return {};
+    QStringList names;
+    for (const LibraryRecord& r : records) {
+        if (r.isLive() && sameText(QStringView(r.sourceApp), QStringView(selection.name())) && !r.category.isEmpty())
+            names.append(r.category);
+    }
+    return sortedDistinct(names);
+}
+
+QStringList LibraryLists::screenshotCategories(const QList<LibraryRecord>& records)
+{
+    QStringList names;
+    for (const LibraryRecord& r : records) {
+        if (!r.isArchived && r.captureType == PromptCaptureType::screenshot)
+            names.append(r.category);
+    }
+    return sortedDistinct(names);
+}
+
+QStringList LibraryLists::screenshotSources(const QList<LibraryRecord>& records)
+{
+    QStringList names;
+    for (const LibraryRecord& r : records) {
+        if (!r.isArchived && r.captureType == PromptCaptureType::screenshot && r.sourceApp != unknownSource)
+            names.append(r.sourceApp);
+    }
+    return sortedDistinct(names);
+}
+
+} // namespace kestrum

@@ -1,0 +1,463 @@
+#include "LibraryWindowModel.h"
+
+#include "LibraryIndexes.h"
+#include "LibraryText.h"
+#include "core/l10n/L10n.h"
+#include "core/library/LibraryToolbarState.h"
+#include "core/settings/UserDefaults.h"
+#include "core/store/AppModelContainer.h"
+#include "core/store/FileStorageManager.h"
+#include "core/store/ModelContext.h"
+#include "core/store/PromptActionService.h"
+#include "core/tags/SmartTagEngine.h"
+#include "core/tags/TagDisplayNames.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QTimer>
+#include <QtConcurrent>
+#include <algorithm>
+
+namespace kestrum {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcLibrary, "kestrum.librarywindow")
+
+const QString languageKey = QStringLiteral("appLanguage");
+
+struct TextIndexResult {
+    QHash<QUuid, QString> texts;
+    QHash<QUuid, QString> folded;
+    QHash<QUuid, FileRevision> revisions;
+};
+
+} // namespace
+
+LibraryWindowModel::LibraryWindowModel(Dependencies deps, QObject* parent)
+    : QObject(parent)
+    , m_container(deps.container)
+    , m_context(deps.container.mainContext())
+    , m_files(deps.files)
+    , m_defaults(deps.defaults)
+    , m_toolbar(deps.toolbar)
+    , m_clipboard(deps.clipboard)
+    , m_semanticSearch(std::move(deps.semanticSearch))
+{
+    connect(&m_container, &AppModelContainer::changed, this, &LibraryWindowModel::reload);
+    connect(&m_defaults, &UserDefaults::changed, this, [this](const QStringList& keys) {
+        if (keys.contains(languageKey)) {
+            m_toolbar.setLanguage(language());
+            reload();
+        } else if (keys.contains(QStringLiteral("manualCategoriesData"))
+                   || keys.contains(QStringLiteral("manualSourcesData"))) {
+            emit changed();
+        }
+    });
+    connect(&m_toolbar, &LibraryToolbarState::searchTextChanged, this, &LibraryWindowModel::onSearchTextChanged);
+    connect(&m_toolbar, &LibraryToolbarState::selectedCategoryChanged, this, [this] {
+        resetTextLimit();
+        recompute();
+    });
+    connect(&m_toolbar, &LibraryToolbarState::selectedSourceChanged, this, [this] {
+        resetTextLimit();
+        recompute();
+    });
+    for (auto signal : {&LibraryToolbarState::categorySourceFilterChanged,
+                        &LibraryToolbarState::sourceCategoryFilterChanged,
+                        &LibraryToolbarState::screenshotCategoryFilterChanged,
+                        &LibraryToolbarState::screenshotSourceFilterChanged})
+        connect(&m_toolbar, signal, this, &LibraryWindowModel::recompute);
+    connect(&m_toolbar, &LibraryToolbarState::sortChanged, this, &LibraryWindowModel::recompute);
+    reload();
+}
+
+LibraryWindowModel::~LibraryWindowModel() = default;
+
+AppLanguage LibraryWindowModel::language() const
+{
+    return appLanguageOrEnglish(m_defaults.string(languageKey, QStringLiteral("en")));
+}
+
+bool LibraryWindowModel::isSearchActive() const
+{
+    return !m_toolbar.searchText().isEmpty();
+}
+
+void LibraryWindowModel::reload()
+{
+    std::optional<QList<PromptItem>> fetched = m_context.fetchAllPrompts();
+    if (!fetched) {
+        qCWarning(lcLibrary) << "library read failed:" << m_context.lastError();
+        return;
+    }
+    const QString code = rawValue(language());
+    m_prompts = std::move(*fetched);
+    m_records.clear();
+    m_records.reserve(m_prompts.size());
+    m_positions.clear();
+    m_positions.reserve(m_prompts.size());
+    for (qsizetype i = 0; i < m_prompts.size(); ++i) {
+        const PromptItem& p = m_prompts[i];
+        m_records.append(LibraryRecord::from(p, TagDisplayNames::tags(p, code)));
+        m_positions.insert(p.id, i);
+    }
+    recompute();
+    if (m_started) {
+        scheduleTextIndex();
+        scheduleAnnotationIndex();
+    }
+}
+
+void LibraryWindowModel::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    scheduleTextIndex();
+    scheduleAnnotationIndex();
+}
+
+std::optional<qsizetype> LibraryWindowModel::positionOf(const QUuid& id) const
+{
+    const auto it = m_positions.constFind(id);
+    if (it == m_positions.cend())
+        return std::nullopt;
+    return *it;
+}
+
+QList<qsizetype> LibraryWindowModel::baseSelection() const
+{
+    return LibraryQuery::baseSelection(m_records, LibraryQueryState::from(m_toolbar, m_selection, m_semanticResults));
+}
+
+void LibraryWindowModel::recompute()
+{
+    if (m_batch)
+        return;
+    m_displayed = LibraryQuery::displayed(m_records, LibraryQueryState::from(m_toolbar, m_selection, m_semanticResults),
+                                          m_searchTexts);
+    syncToolbar();
+    emit changed();
+}
+
+void LibraryWindowModel::syncToolbar()
+{
+    // The setters compare: unchanged lists stay silent.
+    const QList<qsizetype> base = baseSelection();
+    m_toolbar.setSupportsFilters(m_selection.supportsFilters());
+    m_toolbar.setToolbarSection(m_selection.toolbarSection());
+    m_toolbar.setLanguage(language());
+    m_toolbar.setCategories(LibraryLists::toolbarCategories(m_records, base));
+    m_toolbar.setSources(LibraryLists::toolbarSources(m_records, base));
+    m_toolbar.setCategorySectionSources(LibraryLists::categorySectionSources(m_records, m_selection));
+    m_toolbar.setSourceSectionCategories(LibraryLists::sourceSectionCategories(m_records, m_selection));
+    m_toolbar.setScreenshotCategories(LibraryLists::screenshotCategories(m_records));
+    m_toolbar.setScreenshotSources(LibraryLists::screenshotSources(m_records));
+}
+
+void LibraryWindowModel::setSelection(const LibrarySelection& selection)
+{
+    if (selection == m_selection)
+        return;
+    m_selection = selection;
+    resetTextLimit();
+    // Recomputed once below, not once per cleared filter.
+    {
+        m_batch = true;
+        m_toolbar.setSelectedCategory(std::nullopt);
+        m_toolbar.setSelectedSource(std::nullopt);
+        m_toolbar.setScreenshotCategoryFilter(std::nullopt);
+        m_toolbar.setScreenshotSourceFilter(std::nullopt);
+        m_toolbar.setCategorySourceFilter(std::nullopt);
+        m_toolbar.setSourceCategoryFilter(std::nullopt);
+        m_batch = false;
+    }
+    if (!(selection == LibrarySelection::captureType(PromptCaptureType::screenshot)))
+        setSelectedScreenshotIDs({});
+    recompute();
+    emit selectionChanged();
+}
+
+void LibraryWindowModel::selectTagFromTagsWindow(const QString& tag)
+{
+    setSelection(LibrarySelection::tag(tag));
+}
+
+void LibraryWindowModel::resetTextLimit()
+{
+    if (m_textLimit == pageSize)
+        return;
+    m_textLimit = pageSize;
+    emit textLimitChanged();
+}
+
+void LibraryWindowModel::showMore()
+{
+    m_textLimit += pageSize;
+    emit textLimitChanged();
+}
+
+void LibraryWindowModel::showAll()
+{
+    qsizetype texts = 0;
+    for (qsizetype i : m_displayed) {
+        if (m_records[i].captureType == PromptCaptureType::text)
+            ++texts;
+    }
+    m_textLimit = int(texts);
+    emit textLimitChanged();
+}
+
+void LibraryWindowModel::setSelectedScreenshotIDs(const QSet<QUuid>& ids)
+{
+    if (ids == m_selectedScreenshots)
+        return;
+    m_selectedScreenshots = ids;
+    emit screenshotPicksChanged();
+}
+
+void LibraryWindowModel::onSearchTextChanged(const QString& text)
+{
+    resetTextLimit();
+    const QString q = text.trimmed();
+    if (q.isEmpty()) {
+        if (!m_semanticResults.isEmpty()) {
+            m_semanticResults.clear();
+            emit semanticResultsChanged();
+        }
+        recompute();
+        return;
+    }
+    recompute();
+    if (!m_semanticSearch)
+        return;
+    QList<SemanticSearchItem> items;
+    items.reserve(m_records.size());
+    for (const LibraryRecord& r : m_records) {
+        SemanticSearchItem item;
+        item.id = r.id;
+        item.title = r.title;
+        item.providerText = LibraryIndexes::providerText(m_textIndex.value(r.id), m_annotationIndex.value(r.id));
+        item.ocrText = r.ocrText.value_or(QString());
+        item.textRevision = quint64(qHashMulti(0, item.title, item.providerText, item.ocrText));
+        items.append(std::move(item));
+    }
+    ++m_searchJobs;
+    m_semanticSearch(q, std::move(items)).then(this, [this, q](const QList<QUuid>& ids) {
+        --m_searchJobs;
+        // An answer counts only for the query still in the field.
+        if (m_toolbar.searchText().trimmed() == q && ids != m_semanticResults) {
+            m_semanticResults = ids;
+            recompute();
+            emit semanticResultsChanged();
+        } else if (m_searchJobs == 0) {
+            emit semanticResultsChanged();
+        }
+    });
+}
+
+void LibraryWindowModel::scheduleTextIndex()
+{
+    QList<LibraryIndexes::TextSource> sources;
+    sources.reserve(m_records.size());
+    for (const LibraryRecord& r : m_records)
+        sources.append({r.id, r.textFilePath});
+    const quint64 generation = ++m_textGeneration;
+    ++m_textJobs;
+    FileStorageManager* files = &m_files;
+    QHash<QUuid, QString> previous = m_textIndex;
+    QHash<QUuid, QString> previousFolded = m_searchTexts.text;
+    QHash<QUuid, FileRevision> previousRevisions = m_textRevisions;
+    QtConcurrent::run([sources = std::move(sources), files, previous = std::move(previous),
+                       previousFolded = std::move(previousFolded),
+                       previousRevisions = std::move(previousRevisions)] {
+        TextIndexResult result;
+        result.texts.reserve(sources.size());
+        for (const LibraryIndexes::TextSource& s : sources) {
+            const FileRevision revision = s.path ? FileRevision::of(*s.path) : FileRevision{};
+            const auto old = previousRevisions.constFind(s.id);
+            // An unchanged file keeps its text; an edited one is read again,
+            // so the search finds the new words at once.
+            if (old != previousRevisions.cend() && *old == revision && !revision.isNull()
+                && previous.contains(s.id)) {
+                result.texts.insert(s.id, previous.value(s.id));
+                result.folded.insert(s.id, previousFolded.value(s.id));
+            } else {
+                const QString text = LibraryIndexes::buildTextIndex({s}, *files).value(s.id);
+                result.texts.insert(s.id, text);
+                result.folded.insert(s.id, LibraryText::searchForm(text));
+            }
+            result.revisions.insert(s.id, revision);
+        }
+        return result;
+    }).then(this, [this, generation](TextIndexResult result) {
+        --m_textJobs;
+        if (generation != m_textGeneration)
+            return;
+        m_textIndex = std::move(result.texts);
+        m_searchTexts.text = std::move(result.folded);
+        m_textRevisions = std::move(result.revisions);
+        recompute();
+        emit indexesUpdated();
+    });
+}
+
+void LibraryWindowModel::scheduleAnnotationIndex()
+{
+    const AppLanguage lang = language();
+    QList<std::pair<QUuid, QByteArray>> data;
+    size_t key = qHash(rawValue(lang));
+    for (const PromptItem& p : m_prompts) {
+        if (!p.annotationData)
+            continue;
+        data.append({p.id, *p.annotationData});
+        key = qHashMulti(key, p.id, *p.annotationData);
+    }
+    if (m_annotationKey && *m_annotationKey == key)
+        return;
+    m_annotationKey = key;
+    const quint64 generation = ++m_annotationGeneration;
+    ++m_annotationJobs;
+    QtConcurrent::run([data = std::move(data), lang] {
+        QHash<QUuid, QString> index = LibraryIndexes::buildAnnotationIndex(data, lang);
+        return std::make_pair(index, LibraryIndexes::searchForms(index));
+    }).then(this, [this, generation](std::pair<QHash<QUuid, QString>, QHash<QUuid, QString>> result) {
+        --m_annotationJobs;
+        if (generation != m_annotationGeneration)
+            return;
+        m_annotationIndex = std::move(result.first);
+        m_searchTexts.annotation = std::move(result.second);
+        recompute();
+        emit indexesUpdated();
+    });
+}
+
+QList<LibraryLists::Named> LibraryWindowModel::categories() const
+{
+    return LibraryLists::categories(m_records, LibraryLists::manualCategories(m_defaults));
+}
+
+QList<LibraryLists::Named> LibraryWindowModel::sources() const
+{
+    return LibraryLists::sources(m_records, LibraryLists::manualSources(m_defaults));
+}
+
+QMap<PromptCaptureType, qint64> LibraryWindowModel::captureTypeCounts() const
+{
+    return LibraryLists::captureTypeCounts(m_records);
+}
+
+qint64 LibraryWindowModel::allCount() const
+{
+    return std::count_if(m_records.cbegin(), m_records.cend(), [](const LibraryRecord& r) { return r.isLive(); });
+}
+
+qint64 LibraryWindowModel::favoritesCount() const
+{
+    return std::count_if(m_records.cbegin(), m_records.cend(),
+                         [](const LibraryRecord& r) { return r.isLive() && r.isFavorite; });
+}
+
+qint64 LibraryWindowModel::archiveCount() const
+{
+    return std::count_if(m_records.cbegin(), m_records.cend(), [](const LibraryRecord& r) { return r.isArchived; });
+}
+
+void LibraryWindowModel::open(const QUuid& id)
+{
+    if (positionOf(id))
+        emit openPromptRequested(id);
+}
+
+void LibraryWindowModel::fail()
+{
+    qCWarning(lcLibrary) << "library write failed:" << m_context.lastError();
+    emit actionFailed(L10n::text(QStringLiteral("captureFailed"), language()));
+    // The store is as it was; show that.
+    reload();
+}
+
+bool LibraryWindowModel::updateOne(const QUuid& id, const std::function<void(PromptItem&)>& change)
+{
+    const bool ok = m_context.transaction([&] {
+        std::optional<PromptItem> prompt = m_context.fetchPrompt(id);
+        if (!prompt)
+            return false;
+        change(*prompt);
+        return m_context.updatePrompt(*prompt);
+    });
+    if (!ok)
+        fail();
+    return ok;
+}
+
+bool LibraryWindowModel::copy(const QUuid& id)
+{
+    std::optional<PromptItem> prompt = m_context.fetchPrompt(id);
+    if (!prompt || !prompt->textFilePath || !m_files.loadText(*prompt->textFilePath))
+        return false; // the title is not the prompt: say the copy failed
+    QClipboard* clipboard = m_clipboard ? m_clipboard : QGuiApplication::clipboard();
+    if (!clipboard)
+        return false;
+    return updateOne(id, [this, clipboard](PromptItem& p) { PromptActionService::copyPrompt(p, m_files, *clipboard); });
+}
+
+bool LibraryWindowModel::toggleFavorite(const QUuid& id)
+{
+    return updateOne(id, [](PromptItem& p) { p.isFavorite = !p.isFavorite; });
+}
+
+bool LibraryWindowModel::toggleArchive(const QUuid& id)
+{
+    return updateOne(id, [](PromptItem& p) { p.isArchived = !p.isArchived; });
+}
+
+bool LibraryWindowModel::setRating(const QUuid& id, int rating)
+{
+    return updateOne(id, [rating](PromptItem& p) { p.rating = std::clamp(rating, 0, 5); });
+}
+
+bool LibraryWindowModel::deletePrompts(const QList<QUuid>& ids)
+{
+    if (ids.isEmpty())
+        return true;
+    QString error;
+    if (!PromptActionService::deletePrompts(m_context, m_files, ids, &error)) {
+        qCWarning(lcLibrary) << "delete failed:" << error;
+        emit actionFailed(L10n::text(QStringLiteral("captureFailed"), language()));
+        reload();
+        return false;
+    }
+    QSet<QUuid> picks = m_selectedScreenshots;
+    for (const QUuid& id : ids)
+        picks.remove(id);
+    setSelectedScreenshotIDs(picks);
+    // Tag records the deleted prompts leave behind, after this turn.
+    QTimer::singleShot(0, this, [this] { SmartTagEngine::cleanupOrphanTags(m_context); });
+    return true;
+}
+
+bool LibraryWindowModel::deleteSelectedScreenshots()
+{
+    // Every stored pick, also those the filters hide now.
+    QList<QUuid> ids;
+    for (const QUuid& id : std::as_const(m_selectedScreenshots)) {
+        if (positionOf(id))
+            ids.append(id);
+    }
+    if (!deletePrompts(ids))
+        return false;
+    setSelectedScreenshotIDs({});
+    return true;
+}
+
+void LibraryWindowModel::selectTag(const QString& name, PromptCaptureType type)
+{
+    const LibrarySelection tag = LibrarySelection::tag(name, type);
+    setSelection(m_selection == tag ? LibrarySelection::captureType(type) : tag);
+}
+
+} // namespace kestrum

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "LibraryLists.h"
+#include "LibraryQuery.h"
+#include "LibraryRecord.h"
+#include "core/language/SemanticSearchService.h"
+#include "core/library/FileRevision.h"
+#include "core/library/LibrarySelection.h"
+#include "core/settings/AppLanguage.h"
+#include "core/store/PromptItem.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QUuid>
+#include <functional>
+#include <optional>
+
+class QClipboard;
+
+namespace kestrum {
+
+class AppModelContainer;
+class FileStorageManager;
+class LibraryToolbarState;
+class ModelContext;
+class UserDefaults;
+
+// The library window's state and actions, apart from its widgets: the
+// records read from the store, the sidebar selection, the search texts
+// (file texts and annotations, built in the background), the meaning-search
+// results, the text section's paging limit and the picked screenshots. It
+// keeps the toolbar state's lists current and answers the list the window
+// shows.
+//
+// Every prompt action is one store transaction; a failure changes nothing
+// and is announced with actionFailed(). Main thread only.
+class LibraryWindowModel : public QObject {
+    Q_OBJECT
+public:
+    // Prompts close in meaning to a query; runs off the main thread. Empty:
+    // no meaning search.
+    using SemanticSearch = std::function<QFuture<QList<QUuid>>(const QString& query, QList<SemanticSearchItem> items)>;
+
+    struct Dependencies {
+        AppModelContainer& container;
+        FileStorageManager& files;
+        UserDefaults& defaults;
+        LibraryToolbarState& toolbar;
+        QClipboard* clipboard = nullptr; // null: the application's
+        SemanticSearch semanticSearch;
+    };
+
+    explicit LibraryWindowModel(Dependencies deps, QObject* parent = nullptr);
+    ~LibraryWindowModel() override;
+
+    static constexpr int pageSize = 10;
+
+    // --- What the window shows
+    const QList<LibraryRecord>& records() const { return m_records; }
+    const QList<PromptItem>& prompts() const { return m_prompts; }
+    // Positions in records()/prompts(), in display order.
+    const QList<qsizetype>& displayed() const { return m_displayed; }
+    QList<qsizetype> baseSelection() const;
+    std::optional<qsizetype> positionOf(const QUuid& id) const;
+
+    const LibrarySelection& selection() const { return m_selection; }
+    void setSelection(const LibrarySelection& selection);
+    // A tag chosen in the tags window: that tag, of any type.
+    void selectTagFromTagsWindow(const QString& tag);
+
+    int textLimit() const { return m_textLimit; }
+    void showMore();
+    void showAll();
+
+    QSet<QUuid> selectedScreenshotIDs() const { return m_selectedScreenshots; }
+    void setSelectedScreenshotIDs(const QSet<QUuid>& ids);
+
+    AppLanguage language() const;
+    FileStorageManager& files() const { return m_files; }
+    const QHash<QUuid, QString>& textIndex() const { return m_textIndex; }
+    const QHash<QUuid, QString>& annotationIndex() const { return m_annotationIndex; }
+    const QList<QUuid>& semanticResults() const { return m_semanticResults; }
+    bool isSearchActive() const;
+
+    // Sidebar lists.
+    QList<LibraryLists::Named> categories() const;
+    QList<LibraryLists::Named> sources() const;
+    QMap<PromptCaptureType, qint64> captureTypeCounts() const;
+    qint64 favoritesCount() const;
+    qint64 archiveCount() const;
+    qint64 allCount() const;
+
+    // --- Actions on prompts (ids of stored prompts)
+    void open(const QUuid& id);
+    // Puts the prompt's text on the clipboard and counts the use. False,
+    // with nothing changed, when its text cannot be read or the save fails.
+    bool copy(const QUuid& id);
+    bool toggleFavorite(const QUuid& id);
+    bool toggleArchive(const QUuid& id);
+    bool setRating(const QUuid& id, int rating);
+    // Records first, in one transaction; files only after the commit.
+    bool deletePrompts(const QList<QUuid>& ids);
+    bool deleteSelectedScreenshots();
+    // A card's tag chip: selects that tag for the prompt's type, or goes
+    // back to the type's view when that tag is already selected.
+    void selectTag(const QString& name, PromptCaptureType type);
+
+    // Reads the store again (also done after every commit).
+    void reload();
+    // Starts the index builds now (first showing); later they follow changes.
+    void start();
+    // Whether an index build or a meaning search is under way.
+    bool isBusy() const { return m_textJobs + m_annotationJobs + m_searchJobs > 0; }
+    int pendingSearches() const { return m_searchJobs; }
+
+signals:
+    // Anything the window draws may have changed.
+    void changed();
+    void selectionChanged();
+    void textLimitChanged();
+    void screenshotPicksChanged();
+    void indexesUpdated();
+    void semanticResultsChanged();
+    void openPromptRequested(const QUuid& id);
+    // A store write failed; nothing was changed. `message` is for the user.
+    void actionFailed(const QString& message);
+
+private:
+    void recompute();
+    void syncToolbar();
+    void onSearchTextChanged(const QString& text);
+    void resetTextLimit();
+    bool updateOne(const QUuid& id, const std::function<void(PromptItem&)>& change);
+    void scheduleTextIndex();
+    void scheduleAnnotationIndex();
+    void fail();
+
+    AppModelContainer& m_container;
+    ModelContext& m_context;
+    FileStorageManager& m_files;
+    UserDefaults& m_defaults;
+    LibraryToolbarState& m_toolbar;
+    QClipboard* m_clipboard;
+    SemanticSearch m_semanticSearch;
+
+    QList<PromptItem> m_prompts;
+    QList<LibraryRecord> m_records;
+    QHash<QUuid, qsizetype> m_positions;
+    QList<qsizetype> m_displayed;
+
+    LibrarySelection m_selection;
+    int m_textLimit = pageSize;
+    QSet<QUuid> m_selectedScreenshots;
+
+    QHash<QUuid, QString> m_textIndex;
+    QHash<QUuid, FileRevision> m_textRevisions;
+    QHash<QUuid, QString> m_annotationIndex;
+    LibrarySearchTexts m_searchTexts;
+    QList<QUuid> m_semanticResults;
+
+    bool m_started = false;
+    bool m_batch = false;
+    quint64 m_textGeneration = 0;
+    quint64 m_annotationGeneration = 0;
+    std::optional<size_t> m_annotationKey;
+    int m_textJobs = 0;
+    int m_annotationJobs = 0;
+    int m_searchJobs = 0;
+};
+
+} // namespace kestrum

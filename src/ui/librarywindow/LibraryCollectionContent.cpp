@@ -1,0 +1,306 @@
+#include "LibraryCollectionContent.h"
+
+#include "PromptSectionHeader.h"
+#include "core/l10n/KestrumTheme.h"
+#include "core/l10n/L10n.h"
+#include "core/librarywindow/LibraryWindowModel.h"
+#include "core/library/PromptCardContent.h"
+#include "core/librarywindow/PromptGridLayout.h"
+#include "core/markdown/TextStyle.h"
+#include "ui/library/ScreenshotMasonryView.h"
+#include "ui/library/SymbolView.h"
+#include "ui/theme/SymbolIcon.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace kestrum {
+
+namespace {
+
+QScrollArea* makeScroller(QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
+}
+
+QLabel* makeEmptyBox(QWidget* parent)
+{
+    auto* box = new QLabel(parent);
+    box->setTextFormat(Qt::PlainText);
+    box->setWordWrap(true);
+    box->setMinimumHeight(64);
+    box->setFont(textStyleFont(TextStyle::callout));
+    box->setStyleSheet(QStringLiteral("background: rgba(0,0,0,15); border-radius: 12px; padding: 0 14px; color: black;"));
+    return box;
+}
+
+QPushButton* makeTeaserButton(const QString& symbol, QWidget* parent)
+{
+    auto* b = new QPushButton(parent);
+    QFont caption = textStyleFont(TextStyle::caption);
+    caption.setWeight(QFont::DemiBold);
+    b->setFont(caption);
+    b->setFixedHeight(34);
+    b->setIcon(SymbolIcon::icon(symbol, QColor(0, 0, 0, 178)));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: rgba(0,0,0,10); border: 1px solid rgba(0,0,0,30);"
+                                    " border-radius: 8px; padding: 0 12px; color: rgba(0,0,0,178); }"
+                                    "QPushButton:hover { background: rgba(0,0,0,20); }"));
+    return b;
+}
+
+QString itemsText(qsizetype n, AppLanguage language)
+{
+    const QLocale locale(language == AppLanguage::ru ? QStringLiteral("ru_RU") : QStringLiteral("en_US"));
+    return locale.toString(qlonglong(n)) + QLatin1Char(' ') + L10n::text(QStringLiteral("itemsCount"), language);
+}
+
+} // namespace
+
+LibraryCollectionContent::LibraryCollectionContent(LibraryWindowModel& model, QWidget* parent)
+    : QStackedWidget(parent)
+    , m_model(model)
+{
+    // Empty state.
+    auto* empty = new QWidget(this);
+    auto* emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->setSpacing(14);
+    emptyColumn->addStretch(1);
+    auto* disc = new QWidget(empty);
+    disc->setObjectName(QStringLiteral("emptyDisc"));
+    disc->setAttribute(Qt::WA_StyledBackground);
+    disc->setFixedSize(88, 88);
+    disc->setStyleSheet(QStringLiteral("#emptyDisc { background: rgba(0,0,0,13); border-radius: 44px; }"));
+    auto* discLayout = new QVBoxLayout(disc);
+    m_emptySymbol = new SymbolView(QStringLiteral("doc.text.magnifyingglass"), 36, QColor(0, 0, 0, 89), disc);
+    discLayout->addWidget(m_emptySymbol, 0, Qt::AlignCenter);
+    emptyColumn->addWidget(disc, 0, Qt::AlignHCenter);
+    m_emptyTitle = new QLabel(empty);
+    m_emptyTitle->setTextFormat(Qt::PlainText);
+    QFont title2 = textStyleFont(TextStyle::title2);
+    title2.setWeight(QFont::DemiBold);
+    m_emptyTitle->setFont(title2);
+    emptyColumn->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
+    m_emptyHint = new QLabel(empty);
+    m_emptyHint->setTextFormat(Qt::PlainText);
+    m_emptyHint->setWordWrap(true);
+    m_emptyHint->setAlignment(Qt::AlignHCenter);
+    m_emptyHint->setFont(textStyleFont(TextStyle::caption));
+    emptyColumn->addWidget(m_emptyHint);
+    emptyColumn->addStretch(1);
+    addWidget(empty);
+
+    // Screenshots.
+    m_masonry = new ScreenshotMasonryView(this);
+    m_masonry->setOnOpen([this](const PromptItem& p) { m_model.open(p.id); });
+    m_masonry->setOnDelete([this](const PromptItem& p) { m_model.deletePrompts({p.id}); });
+    m_masonry->setOnSelectionChanged([this](const QSet<QUuid>& ids) { m_model.setSelectedScreenshotIDs(ids); });
+    addWidget(m_masonry);
+
+    // One grid.
+    m_singleScroll = makeScroller(this);
+    auto* singleBody = new QWidget;
+    auto* singleLayout = new QVBoxLayout(singleBody);
+    singleLayout->setContentsMargins(18, 18, 18, 18);
+    m_single = new PromptGridView(m_singleScroll, singleBody);
+    singleLayout->addWidget(m_single);
+    singleLayout->addStretch(1);
+    m_singleScroll->setWidget(singleBody);
+    addWidget(m_singleScroll);
+
+    // Sections.
+    m_sectionedScroll = makeScroller(this);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(18, 18, 18, 18);
+    column->setSpacing(24);
+
+    auto section = [&](PromptSectionHeader*& header, PromptGridView*& grid, QLabel** emptyBox, const QString& symbol) {
+        auto* holder = new QWidget(body);
+        auto* l = new QVBoxLayout(holder);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(12);
+        header = new PromptSectionHeader(symbol, holder);
+        l->addWidget(header);
+        grid = new PromptGridView(m_sectionedScroll, holder);
+        l->addWidget(grid);
+        if (emptyBox) {
+            *emptyBox = makeEmptyBox(holder);
+            l->addWidget(*emptyBox);
+        }
+        return holder;
+    };
+    column->addWidget(section(m_textHeader, m_textGrid, &m_textEmpty, QStringLiteral("doc.text.fill")));
+
+    m_paging = new QWidget(body);
+    auto* pagingColumn = new QVBoxLayout(m_paging);
+    pagingColumn->setContentsMargins(0, 0, 0, 0);
+    pagingColumn->setSpacing(12);
+    auto* line = new QFrame(m_paging);
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: rgba(0,0,0,25);"));
+    pagingColumn->addWidget(line);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addStretch(1);
+    m_more = makeTeaserButton(QStringLiteral("plus"), m_paging);
+    m_all = makeTeaserButton(QStringLiteral("arrow.down.to.line.compact"), m_paging);
+    buttons->addWidget(m_more);
+    buttons->addWidget(m_all);
+    buttons->addStretch(1);
+    pagingColumn->addLayout(buttons);
+    connect(m_more, &QPushButton::clicked, &m_model, &LibraryWindowModel::showMore);
+    connect(m_all, &QPushButton::clicked, &m_model, &LibraryWindowModel::showAll);
+    column->addWidget(m_paging);
+
+    column->addWidget(section(m_photoHeader, m_photoGrid, &m_photoEmpty, QStringLiteral("photo.fill")));
+    QWidget* shots = section(m_shotHeader, m_shotGrid, nullptr, QStringLiteral("photo"));
+    shots->setObjectName(QStringLiteral("screenshotSection"));
+    column->addWidget(shots);
+    column->addStretch(1);
+    m_sectionedScroll->setWidget(body);
+    addWidget(m_sectionedScroll);
+}
+
+PromptCardActions LibraryCollectionContent::actionsFor(const PromptCardData& data)
+{
+    const QUuid id = data.id;
+    const PromptCaptureType type = data.captureType;
+    LibraryWindowModel* model = &m_model;
+    PromptCardActions a;
+    a.onOpen = [model, id] { model->open(id); };
+    a.onCopy = [model, id] { return model->copy(id); };
+    a.onFavorite = [model, id] { model->toggleFavorite(id); };
+    a.onDelete = [model, id] { model->deletePrompts({id}); };
+    a.onRatingChanged = [model, id](int rating) { model->setRating(id, rating); };
+    a.onArchive = [model, id] { model->toggleArchive(id); };
+    a.onTagSelected = [model, type](const QString& tag) { model->selectTag(tag, type); };
+    return a;
+}
+
+QList<PromptGridView::Item> LibraryCollectionContent::itemsOf(const QList<qsizetype>& positions) const
+{
+    QList<PromptGridView::Item> items;
+    items.reserve(positions.size());
+    const auto& records = m_model.records();
+    const auto& texts = m_model.textIndex();
+    for (qsizetype i : positions) {
+        const LibraryRecord& r = records[i];
+        items.append({r.id, PromptGridLayout::estimatedComfortableHeight(texts.value(r.id), r.captureType)});
+    }
+    return items;
+}
+
+void LibraryCollectionContent::fillGrid(PromptGridView* grid, const QList<qsizetype>& positions, PromptDisplayMode mode)
+{
+    const LibrarySelection& s = m_model.selection();
+    std::optional<QString> activeTag;
+    if (s.kind() == LibrarySelection::Kind::tag)
+        activeTag = s.name();
+    const AppLanguage language = m_model.language();
+    LibraryWindowModel* model = &m_model;
+    FileStorageManager* files = &m_model.files();
+    grid->setContentLoader([files](const std::optional<QString>& text, const std::optional<QString>& image) {
+        return PromptCardContent::load(*files, text, image);
+    });
+    grid->setItems(
+        itemsOf(positions), mode, language, activeTag,
+        [model, language](const QUuid& id) {
+            const std::optional<qsizetype> at = model->positionOf(id);
+            return at ? PromptCardData::fromPrompt(model->prompts()[*at], language) : PromptCardData{};
+        },
+        [this](const PromptCardData& d) { return actionsFor(d); });
+}
+
+void LibraryCollectionContent::refresh(PromptDisplayMode mode)
+{
+    using Kind = LibrarySelection::Kind;
+    const LibrarySelection& s = m_model.selection();
+    const AppLanguage language = m_model.language();
+    const QList<qsizetype>& shown = m_model.displayed();
+    const auto& records = m_model.records();
+
+    if (shown.isEmpty()) {
+        const bool searching = m_model.isSearchActive();
+        m_emptySymbol->setSymbol(searching ? QStringLiteral("magnifyingglass") : QStringLiteral("doc.text.magnifyingglass"));
+        m_emptyTitle->setText(L10n::text(searching ? QStringLiteral("noResults") : QStringLiteral("noPrompts"), language));
+        QString hint;
+        if (searching)
+            hint = L10n::text(QStringLiteral("searchHint"), language);
+        else if (s == LibrarySelection::captureType(PromptCaptureType::text))
+            hint = L10n::hotkeys(QStringLiteral("textCaptureEmptyHint"), language);
+        else if (s == LibrarySelection::captureType(PromptCaptureType::textWithScreenshot))
+            hint = L10n::hotkeys(QStringLiteral("textPhotoCaptureEmptyHint"), language);
+        else if (s == LibrarySelection::captureType(PromptCaptureType::screenshot))
+            hint = L10n::hotkeys(QStringLiteral("screenshotCaptureEmptyHint"), language);
+        else
+            hint = L10n::hotkeys(QStringLiteral("emptyHint"), language);
+        m_emptyHint->setText(hint);
+        setCurrentIndex(int(Page::empty));
+        return;
+    }
+
+    if (s == LibrarySelection::captureType(PromptCaptureType::screenshot)) {
+        QList<PromptItem> prompts;
+        prompts.reserve(shown.size());
+        for (qsizetype i : shown)
+            prompts.append(m_model.prompts()[i]);
+        m_masonry->setPrompts(prompts);
+        m_masonry->setSelectedIDs(m_model.selectedScreenshotIDs());
+        setCurrentIndex(int(Page::screenshots));
+        return;
+    }
+
+    if (s.kind() == Kind::captureType || (s.kind() == Kind::tag && s.type())) {
+        fillGrid(m_single, shown, mode);
+        setCurrentIndex(int(Page::singleGrid));
+        return;
+    }
+
+    QList<qsizetype> texts, photos, shots;
+    for (qsizetype i : shown) {
+        switch (records[i].captureType) {
+        case PromptCaptureType::text: texts.append(i); break;
+        case PromptCaptureType::textWithScreenshot: photos.append(i); break;
+        case PromptCaptureType::screenshot: shots.append(i); break;
+        }
+    }
+    const qsizetype limit = std::min<qsizetype>(m_model.textLimit(), texts.size());
+    m_textHeader->update(L10n::text(QStringLiteral("textSectionHeader"), language), itemsText(texts.size(), language));
+    fillGrid(m_textGrid, texts.mid(0, limit), mode);
+    m_textGrid->setVisible(limit > 0);
+    m_textEmpty->setVisible(texts.isEmpty());
+    m_textEmpty->setText(L10n::hotkeys(QStringLiteral("textSectionEmpty"), language));
+
+    m_paging->setVisible(m_model.textLimit() < texts.size());
+    m_more->setText(L10n::text(QStringLiteral("showMore10"), language));
+    m_all->setText(L10n::text(QStringLiteral("showAll"), language));
+    m_more->setAccessibleName(m_more->text());
+    m_all->setAccessibleName(m_all->text());
+
+    m_photoHeader->update(L10n::text(QStringLiteral("textPhotoSectionHeader"), language),
+                          itemsText(photos.size(), language));
+    fillGrid(m_photoGrid, photos, mode);
+    m_photoGrid->setVisible(!photos.isEmpty());
+    m_photoEmpty->setVisible(photos.isEmpty());
+    m_photoEmpty->setText(L10n::hotkeys(QStringLiteral("textPhotoSectionEmpty"), language));
+
+    // Only the archive lists screenshots here.
+    m_shotHeader->parentWidget()->setVisible(!shots.isEmpty());
+    m_shotHeader->update(L10n::text(QStringLiteral("screenshots"), language), itemsText(shots.size(), language));
+    fillGrid(m_shotGrid, shots, mode);
+    setCurrentIndex(int(Page::sectioned));
+}
+
+} // namespace kestrum

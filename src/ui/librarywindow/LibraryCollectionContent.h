@@ -1,0 +1,74 @@
+#pragma once
+
+#include "PromptGridView.h"
+#include "core/library/PromptDisplayMode.h"
+
+#include <QStackedWidget>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+
+namespace kestrum {
+
+class LibraryWindowModel;
+class PromptSectionHeader;
+class ScreenshotMasonryView;
+class SymbolView;
+
+// The collection area below the header: an empty state, the screenshot
+// grid, one grid of cards, or the sectioned view (text prompts a page at a
+// time, then the prompts with a picture, then, in the archive, screenshots).
+class LibraryCollectionContent : public QStackedWidget {
+    Q_OBJECT
+public:
+    enum class Page { empty, screenshots, singleGrid, sectioned };
+
+    explicit LibraryCollectionContent(LibraryWindowModel& model, QWidget* parent = nullptr);
+
+    // Shows the model's current list.
+    void refresh(PromptDisplayMode mode);
+
+    Page page() const { return Page(currentIndex()); }
+    PromptGridView* singleGrid() const { return m_single; }
+    PromptGridView* textGrid() const { return m_textGrid; }
+    PromptGridView* photoGrid() const { return m_photoGrid; }
+    PromptGridView* screenshotSectionGrid() const { return m_shotGrid; }
+    ScreenshotMasonryView* screenshotGrid() const { return m_masonry; }
+    QPushButton* showMoreButton() const { return m_more; }
+    QPushButton* showAllButton() const { return m_all; }
+    QWidget* pagingControls() const { return m_paging; }
+    QLabel* emptyTitle() const { return m_emptyTitle; }
+    QLabel* emptyHint() const { return m_emptyHint; }
+    QLabel* textSectionEmpty() const { return m_textEmpty; }
+    QLabel* photoSectionEmpty() const { return m_photoEmpty; }
+    QScrollArea* sectionedScroller() const { return m_sectionedScroll; }
+    QScrollArea* singleScroller() const { return m_singleScroll; }
+
+private:
+    PromptCardActions actionsFor(const PromptCardData& data);
+    QList<PromptGridView::Item> itemsOf(const QList<qsizetype>& positions) const;
+    void fillGrid(PromptGridView* grid, const QList<qsizetype>& positions, PromptDisplayMode mode);
+
+    LibraryWindowModel& m_model;
+    SymbolView* m_emptySymbol = nullptr;
+    QLabel* m_emptyTitle = nullptr;
+    QLabel* m_emptyHint = nullptr;
+    ScreenshotMasonryView* m_masonry = nullptr;
+    QScrollArea* m_singleScroll = nullptr;
+    PromptGridView* m_single = nullptr;
+    QScrollArea* m_sectionedScroll = nullptr;
+    PromptSectionHeader* m_textHeader = nullptr;
+    PromptGridView* m_textGrid = nullptr;
+    QLabel* m_textEmpty = nullptr;
+    QWidget* m_paging = nullptr;
+    QPushButton* m_more = nullptr;
+    QPushButton* m_all = nullptr;
+    PromptSectionHeader* m_photoHeader = nullptr;
+    PromptGridView* m_photoGrid = nullptr;
+    QLabel* m_photoEmpty = nullptr;
+    PromptSectionHeader* m_shotHeader = nullptr;
+    PromptGridView* m_shotGrid = nullptr;
+};
+
+} // namespace kestrum

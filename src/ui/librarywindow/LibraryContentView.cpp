@@ -1,0 +1,260 @@
+#include "LibraryContentView.h"
+
+#include "LibraryCollectionContent.h"
+#include "LibraryCollectionHeader.h"
+#include "core/l10n/KestrumTheme.h"
+#include "core/l10n/L10n.h"
+#include "core/library/LibraryToolbarState.h"
+#include "core/librarywindow/LibraryWindowModel.h"
+#include "core/markdown/TextStyle.h"
+#include "core/settings/UserDefaults.h"
+#include "ui/library/LibraryTitlebarManager.h"
+#include "ui/library/SymbolButton.h"
+#include "ui/windows/HUDWindowManager.h"
+#include "ui/windows/LibraryWindow.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace kestrum {
+
+namespace {
+
+const QString displayModeKey = QStringLiteral("promptDisplayMode");
+
+QFrame* line(Qt::Orientation orientation, QWidget* parent)
+{
+    auto* f = new QFrame(parent);
+    f->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
+    f->setStyleSheet(QStringLiteral("color: rgba(0,0,0,25);"));
+    return f;
+}
+
+QString hintKey(const LibrarySelection& s)
+{
+    if (s == LibrarySelection::captureType(PromptCaptureType::text))
+        return QStringLiteral("textCaptureHint");
+    if (s == LibrarySelection::captureType(PromptCaptureType::textWithScreenshot))
+        return QStringLiteral("textPhotoCaptureHint");
+    if (s == LibrarySelection::captureType(PromptCaptureType::screenshot))
+        return QStringLiteral("screenshotCaptureHint");
+    return QStringLiteral("shortcutHint");
+}
+
+constexpr int selectionRole = Qt::UserRole + 1;
+
+} // namespace
+
+LibraryContentView::LibraryContentView(LibraryWindowModel& model, UserDefaults& defaults, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_defaults(defaults)
+{
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, KestrumTheme::windowBackground());
+    setPalette(p);
+
+    auto* root = new QHBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    // Sidebar: a fixed 240 wide column, cut away (not squeezed) when collapsed.
+    m_sidebarColumn = new QWidget(this);
+    m_sidebarColumn->setFixedWidth(sidebarWidth);
+    auto* sidebarLayout = new QVBoxLayout(m_sidebarColumn);
+    sidebarLayout->setContentsMargins(8, 8, 8, 8);
+    m_sidebar = new QListWidget(m_sidebarColumn);
+    m_sidebar->setFrameShape(QFrame::NoFrame);
+    m_sidebar->setFont(textStyleFont(TextStyle::body));
+    m_sidebar->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"
+                                            "QListWidget::item { padding: 4px 6px; border-radius: 8px; }"
+                                            "QListWidget::item:selected { background: %1; color: black; }")
+                                 .arg(KestrumTheme::sidebarActiveRow().name(QColor::HexArgb)));
+    sidebarLayout->addWidget(m_sidebar);
+    root->addWidget(m_sidebarColumn);
+    m_divider = line(Qt::Vertical, this);
+    root->addWidget(m_divider);
+
+    auto* collection = new QWidget(this);
+    auto* column = new QVBoxLayout(collection);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(line(Qt::Horizontal, collection));
+    m_header = new LibraryCollectionHeader(collection);
+    column->addWidget(m_header);
+    column->addWidget(line(Qt::Horizontal, collection));
+    m_content = new LibraryCollectionContent(model, collection);
+    column->addWidget(m_content, 1);
+    column->addWidget(line(Qt::Horizontal, collection));
+    m_hint = new QLabel(collection);
+    m_hint->setTextFormat(Qt::PlainText);
+    m_hint->setFont(textStyleFont(TextStyle::caption));
+    m_hint->setContentsMargins(18, 9, 18, 9);
+    column->addWidget(m_hint);
+    root->addWidget(collection, 1);
+
+    m_toggle = new SymbolButton(QStringLiteral("sidebar.leading"), 16, QColor(0, 0, 0, 178), this);
+    m_toggle->hide(); // shown once the title bar mounts it
+    connect(m_toggle, &SymbolButton::clicked, this, [this] { setSidebarCollapsed(!m_collapsed); });
+
+    setMinimumSize(930, 620);
+
+    connect(m_sidebar, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        if (m_updatingSidebar || !item)
+            return;
+        const qsizetype index = item->data(selectionRole).toLongLong();
+        if (index >= 0 && index < m_rows.size())
+            m_model.setSelection(m_rows[index]);
+    });
+    connect(m_header, &LibraryCollectionHeader::displayModeChosen, this,
+            [this](PromptDisplayMode mode) { m_defaults.setValue(displayModeKey, rawValue(mode)); });
+    connect(m_header, &LibraryCollectionHeader::deleteSelectedClicked, this, &LibraryContentView::askDeleteSelected);
+    connect(&m_model, &LibraryWindowModel::changed, this, &LibraryContentView::scheduleRefresh);
+    connect(&m_model, &LibraryWindowModel::textLimitChanged, this, &LibraryContentView::scheduleRefresh);
+    connect(&m_model, &LibraryWindowModel::screenshotPicksChanged, this, &LibraryContentView::scheduleRefresh);
+    connect(&m_model, &LibraryWindowModel::selectionChanged, this, &LibraryContentView::scheduleRefresh);
+    connect(&m_model, &LibraryWindowModel::openPromptRequested, this, &LibraryContentView::openPromptRequested);
+    connect(&m_model, &LibraryWindowModel::actionFailed, this, &LibraryContentView::showError);
+    connect(&m_defaults, &UserDefaults::changed, this, [this](const QStringList& keys) {
+        if (keys.contains(displayModeKey) || keys.contains(QStringLiteral("kestrum_color_version"))
+            || keys.contains(QStringLiteral("appLanguage")) || keys.contains(QStringLiteral("hotkeys"))
+            || std::any_of(keys.cbegin(), keys.cend(), [](const QString& k) { return k.startsWith(QLatin1String("hotkey.")); }))
+            scheduleRefresh();
+    });
+    refreshNow();
+}
+
+LibraryContentView::~LibraryContentView() = default;
+
+PromptDisplayMode LibraryContentView::displayMode() const
+{
+    return promptDisplayModeFromRaw(m_defaults.string(displayModeKey, QStringLiteral("comfortable")));
+}
+
+void LibraryContentView::setSidebarCollapsed(bool collapsed)
+{
+    if (collapsed == m_collapsed)
+        return;
+    m_collapsed = collapsed;
+    m_sidebarColumn->setVisible(!collapsed);
+    m_divider->setVisible(!collapsed);
+    setMinimumSize(collapsed ? 760 : 930, 620);
+    LibraryToolbarState::shared().setSidebarCollapsed(collapsed);
+    LibraryTitlebarManager::shared().setCollapsed(collapsed);
+}
+
+void LibraryContentView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_model.start();
+    HUDWindowManager* host = HUDWindowManager::shared();
+    LibraryWindow* window = host ? host->hudWindow() : nullptr;
+    if (window && window->isAncestorOf(this))
+        LibraryTitlebarManager::shared().attach(m_toggle, window, m_collapsed);
+}
+
+void LibraryContentView::scheduleRefresh()
+{
+    // After this turn: the control that caused the change may be a card
+    // that the refresh replaces.
+    if (m_refreshScheduled)
+        return;
+    m_refreshScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_refreshScheduled)
+            refreshNow();
+    });
+}
+
+void LibraryContentView::refreshNow()
+{
+    m_refreshScheduled = false;
+    const AppLanguage language = m_model.language();
+    const PromptDisplayMode mode = displayMode();
+    m_header->update(m_model.selection(), m_model.displayed().size(), m_model.selectedScreenshotIDs().size(), mode,
+                     language);
+    m_content->refresh(mode);
+    m_hint->setText(L10n::hotkeys(hintKey(m_model.selection()), language));
+    refreshSidebar();
+}
+
+void LibraryContentView::refreshSidebar()
+{
+    // A plain list of the library's rows, each with the count of what it lists.
+    const AppLanguage language = m_model.language();
+    auto t = [language](const char* key) { return L10n::text(QString::fromLatin1(key), language); };
+    struct Row {
+        QString text;
+        LibrarySelection selection;
+        qint64 count;
+    };
+    const auto types = m_model.captureTypeCounts();
+    QList<Row> rows = {
+        {t("all"), LibrarySelection::all(), m_model.allCount()},
+        {t("favorites"), LibrarySelection::favorites(), m_model.favoritesCount()},
+        {t("archive"), LibrarySelection::archive(), m_model.archiveCount()},
+        {t("textOnly"), LibrarySelection::captureType(PromptCaptureType::text), types.value(PromptCaptureType::text)},
+        {t("textScreenshot"), LibrarySelection::captureType(PromptCaptureType::textWithScreenshot),
+         types.value(PromptCaptureType::textWithScreenshot)},
+        {t("screenshotOnly"), LibrarySelection::captureType(PromptCaptureType::screenshot),
+         types.value(PromptCaptureType::screenshot)},
+    };
+    for (const auto& c : m_model.categories())
+        rows.append({QStringLiteral("▸ ") + L10n::category(c.name, language), LibrarySelection::category(c.name), c.count});
+    for (const auto& s : m_model.sources())
+        rows.append({QStringLiteral("◆ ") + s.name, LibrarySelection::source(s.name), s.count});
+    for (const auto& tag : LibraryLists::popularTags(m_model.records()))
+        rows.append({QStringLiteral("#") + tag.name, LibrarySelection::tag(tag.name), tag.count});
+
+    m_updatingSidebar = true;
+    m_sidebar->clear();
+    m_rows.clear();
+    for (const Row& row : rows) {
+        auto* item = new QListWidgetItem(row.text + QStringLiteral("  ") + QString::number(row.count), m_sidebar);
+        item->setData(selectionRole, qlonglong(m_rows.size()));
+        m_rows.append(row.selection);
+        if (row.selection == m_model.selection())
+            m_sidebar->setCurrentItem(item);
+    }
+    m_updatingSidebar = false;
+}
+
+void LibraryContentView::askDeleteSelected()
+{
+    const AppLanguage language = m_model.language();
+    const qsizetype picks = m_model.selectedScreenshotIDs().size();
+    auto* box = new QMessageBox(QMessageBox::Warning, L10n::text(QStringLiteral("deleteSelected"), language),
+                                // The table text is data, never a format.
+                                L10n::text(QStringLiteral("deleteSelectedConfirm"), language)
+                                    .replace(QStringLiteral("%d"), QString::number(picks)),
+                                QMessageBox::NoButton, window());
+    box->setTextFormat(Qt::PlainText);
+    box->addButton(L10n::text(QStringLiteral("cancel"), language), QMessageBox::RejectRole);
+    QPushButton* remove = box->addButton(L10n::text(QStringLiteral("delete"), language), QMessageBox::DestructiveRole);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::buttonClicked, this, [this, remove](QAbstractButton* b) {
+        if (b == remove)
+            m_model.deleteSelectedScreenshots();
+    });
+    m_message = box;
+    box->open();
+}
+
+void LibraryContentView::showError(const QString& message)
+{
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Kestrum"), message, QMessageBox::Ok, window());
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    m_message = box;
+    box->open();
+}
+
+} // namespace kestrum

@@ -1,0 +1,201 @@
+#include "PromptGridView.h"
+
+#include "core/librarywindow/PromptGridLayout.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kestrum {
+
+namespace {
+
+// Cards are made this far below the visible part, so scrolling finds them ready.
+constexpr int lookAhead = 600;
+
+} // namespace
+
+PromptGridView::PromptGridView(QScrollArea* scroller, QWidget* parent)
+    : QWidget(parent)
+    , m_scroller(scroller)
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    const QMargins shadow = PromptCardView::shadowMargins();
+    const int hGap = std::max(0, PromptGridLayout::spacing - shadow.left() - shadow.right());
+    const int vGap = std::max(0, PromptGridLayout::spacing - shadow.top() - shadow.bottom());
+
+    m_grid = new QGridLayout;
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setHorizontalSpacing(hGap);
+    m_grid->setVerticalSpacing(vGap);
+    m_grid->setColumnStretch(0, 1);
+    m_grid->setColumnStretch(1, 1);
+    m_grid->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    outer->addLayout(m_grid);
+
+    m_columns = new QHBoxLayout;
+    m_columns->setContentsMargins(0, 0, 0, 0);
+    m_columns->setSpacing(hGap);
+    m_left = new QVBoxLayout;
+    m_right = new QVBoxLayout;
+    for (QVBoxLayout* column : {m_left, m_right}) {
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(vGap);
+        column->setAlignment(Qt::AlignTop);
+        m_columns->addLayout(column, 1);
+    }
+    outer->addLayout(m_columns);
+    outer->addStretch(1);
+
+    if (m_scroller) {
+        connect(m_scroller->verticalScrollBar(), &QScrollBar::valueChanged, this, &PromptGridView::scheduleFill);
+        connect(m_scroller->verticalScrollBar(), &QScrollBar::rangeChanged, this, &PromptGridView::scheduleFill);
+    }
+}
+
+void PromptGridView::clearLayout()
+{
+    for (QLayout* layout : {static_cast<QLayout*>(m_grid), static_cast<QLayout*>(m_left),
+                            static_cast<QLayout*>(m_right)}) {
+        while (QLayoutItem* item = layout->takeAt(0))
+            delete item;
+    }
+}
+
+void PromptGridView::setItems(const QList<Item>& items, PromptDisplayMode mode, AppLanguage language,
+                              const std::optional<QString>& activeTag, const DataFor& dataFor,
+                              const ActionsFor& actionsFor)
+{
+    const bool restyle = mode != m_mode || language != m_language;
+    m_items = items;
+    m_mode = mode;
+    m_language = language;
+    m_activeTag = activeTag;
+    m_dataFor = dataFor;
+    m_actionsFor = actionsFor;
+
+    QList<int> heights;
+    heights.reserve(items.size());
+    for (const Item& item : items)
+        heights.append(item.estimatedHeight);
+    const PromptGridLayout::Columns columns = PromptGridLayout::masonryColumns(heights);
+    m_columnOf = QList<int>(items.size(), 0);
+    for (qsizetype i : columns.right)
+        m_columnOf[i] = 1;
+
+    clearLayout();
+    // Cards of prompts still listed are kept; the others go after this turn
+    // (a card's own control may be what led here).
+    QHash<QUuid, QPointer<PromptCardView>> old;
+    old.swap(m_cards);
+    if (restyle) {
+        for (const auto& card : std::as_const(old)) {
+            if (card) {
+                card->hide();
+                card->deleteLater();
+            }
+        }
+        old.clear();
+    }
+    m_order.clear();
+    m_built = 0;
+    // As many as were made before, so the scroll position stays filled.
+    const qsizetype previouslyMade = old.size();
+    m_cards = std::move(old);
+    buildNext(std::max<qsizetype>(batchSize, previouslyMade));
+    // What was not reused goes.
+    QHash<QUuid, QPointer<PromptCardView>> kept;
+    for (PromptCardView* card : std::as_const(m_order))
+        kept.insert(card->data().id, card);
+    for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it) {
+        if (it.value() && !kept.contains(it.key())) {
+            it.value()->hide();
+            it.value()->deleteLater();
+        }
+    }
+    m_cards = std::move(kept);
+    scheduleFill();
+}
+
+void PromptGridView::buildNext(qsizetype count)
+{
+    const qsizetype end = std::min(m_items.size(), m_built + count);
+    for (; m_built < end; ++m_built) {
+        const Item& item = m_items[m_built];
+        const PromptCardData data = m_dataFor(item.id);
+        PromptCardView* card = nullptr;
+        const auto found = m_cards.constFind(item.id);
+        if (found != m_cards.cend() && *found) {
+            card = *found;
+            card->setData(data);
+            card->setActiveTag(m_activeTag);
+            card->setActions(m_actionsFor ? m_actionsFor(data) : PromptCardActions{});
+        } else {
+            card = new PromptCardView(data, m_language, m_mode, m_actionsFor ? m_actionsFor(data) : PromptCardActions{},
+                                      m_activeTag, this);
+            if (m_loader)
+                card->setContentLoader(m_loader);
+            m_cards.insert(item.id, card);
+        }
+        if (m_mode == PromptDisplayMode::compact)
+            m_grid->addWidget(card, int(m_built / 2), int(m_built % 2), Qt::AlignTop);
+        else
+            (m_columnOf[m_built] == 0 ? m_left : m_right)->addWidget(card);
+        card->show();
+        m_order.append(card);
+    }
+}
+
+bool PromptGridView::needsMore() const
+{
+    if (m_built >= m_items.size())
+        return false;
+    if (!m_scroller || !isVisible())
+        return false;
+    QWidget* viewport = m_scroller->viewport();
+    const int bottom = mapTo(viewport, QPoint(0, height())).y();
+    return bottom < viewport->height() + lookAhead;
+}
+
+void PromptGridView::scheduleFill()
+{
+    if (m_fillScheduled)
+        return;
+    m_fillScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fillScheduled = false;
+        fill();
+    });
+}
+
+void PromptGridView::fill()
+{
+    if (!needsMore())
+        return;
+    buildNext(batchSize);
+    // The layout settles first; then the next look decides.
+    scheduleFill();
+}
+
+QList<PromptCardView*> PromptGridView::cards() const
+{
+    return m_order;
+}
+
+PromptCardView* PromptGridView::cardFor(const QUuid& id) const
+{
+    const auto it = m_cards.constFind(id);
+    return it == m_cards.cend() ? nullptr : it->data();
+}
+
+int PromptGridView::columnOf(qsizetype item) const
+{
+    return item >= 0 && item < m_columnOf.size() ? m_columnOf[item] : 0;
+}
+
+} // namespace kestrum

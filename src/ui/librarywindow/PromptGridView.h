@@ -1,0 +1,87 @@
+#pragma once
+
+#include "core/library/PromptCardData.h"
+#include "core/library/PromptDisplayMode.h"
+#include "core/settings/AppLanguage.h"
+#include "ui/library/PromptCardView.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QGridLayout;
+class QHBoxLayout;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace kestrum {
+
+// A list of prompts as cards: two equal columns in the compact density, two
+// height-balanced columns in the comfortable one. Cards are made only as the
+// scroll area nears them, a batch at a time, and a card whose prompt is still
+// listed is kept (with its loaded content) when the list changes.
+class PromptGridView : public QWidget {
+    Q_OBJECT
+public:
+    struct Item {
+        QUuid id;
+        int estimatedHeight = 0; // for the comfortable balance
+    };
+    // A card's snapshot and actions, asked for only when the card is made
+    // or refreshed.
+    using DataFor = std::function<PromptCardData(const QUuid&)>;
+    using ActionsFor = std::function<PromptCardActions(const PromptCardData&)>;
+
+    static constexpr int batchSize = 12;
+
+    PromptGridView(QScrollArea* scroller, QWidget* parent = nullptr);
+
+    void setItems(const QList<Item>& items, PromptDisplayMode mode, AppLanguage language,
+                  const std::optional<QString>& activeTag, const DataFor& dataFor, const ActionsFor& actionsFor);
+
+    qsizetype itemCount() const { return m_items.size(); }
+    qsizetype builtCount() const { return m_built; }
+    PromptDisplayMode mode() const { return m_mode; }
+    // The made cards in item order.
+    QList<PromptCardView*> cards() const;
+    PromptCardView* cardFor(const QUuid& id) const;
+    // Which column each made card is in (0 left, 1 right).
+    int columnOf(qsizetype item) const;
+
+    // How cards read their files (set before the first items).
+    void setContentLoader(PromptCardView::ContentLoader loader) { m_loader = std::move(loader); }
+
+    // Makes cards until the made ones reach past the visible part.
+    void fill();
+
+private:
+    void clearLayout();
+    void buildNext(qsizetype count);
+    void scheduleFill();
+    bool needsMore() const;
+
+    QPointer<QScrollArea> m_scroller;
+    QList<Item> m_items;
+    PromptDisplayMode m_mode = PromptDisplayMode::comfortable;
+    AppLanguage m_language = AppLanguage::en;
+    std::optional<QString> m_activeTag;
+    DataFor m_dataFor;
+    ActionsFor m_actionsFor;
+    PromptCardView::ContentLoader m_loader;
+    QList<int> m_columnOf;
+
+    QGridLayout* m_grid = nullptr;
+    QHBoxLayout* m_columns = nullptr;
+    QVBoxLayout* m_left = nullptr;
+    QVBoxLayout* m_right = nullptr;
+    QHash<QUuid, QPointer<PromptCardView>> m_cards;
+    QList<PromptCardView*> m_order;
+    qsizetype m_built = 0;
+    bool m_fillScheduled = false;
+};
+
+} // namespace kestrum

@@ -1,0 +1,267 @@
+#include "support/LibraryStore.h"
+
+#include "core/librarywindow/LibraryWindowModel.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPromise>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kestrum;
+using namespace kestrum::test;
+
+namespace {
+
+QSet<QUuid> shownIds(const LibraryWindowModel& model)
+{
+    QSet<QUuid> ids;
+    for (qsizetype i : model.displayed())
+        ids.insert(model.records()[i].id);
+    return ids;
+}
+
+void waitIdle(LibraryWindowModel& model)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isBusy(); }, 10000));
+}
+
+class LibraryWindowModelTest : public ::testing::Test {
+protected:
+    void SetUp() override { store.fillKnownLibrary(); }
+    LibraryStore store;
+};
+
+} // namespace
+
+TEST_F(LibraryWindowModelTest, EachSelectionOverTheStoreListsItsPrompts)
+{
+    LibraryWindowModel model(store.dependencies());
+    using S = LibrarySelection;
+    using T = PromptCaptureType;
+    const struct {
+        S selection;
+        QSet<QUuid> expected;
+    } table[] = {
+        {S::all(), {store.deploy, store.groceries, store.dashboard}},
+        {S::favorites(), {store.groceries}},
+        {S::archive(), {store.draft, store.oldShot}},
+        {S::category("code"), {store.deploy}},
+        {S::source("Browser"), {store.dashboard}},
+        {S::tag("devops"), {store.deploy, store.dashboard}},
+        {S::captureType(T::text), {store.deploy, store.groceries}},
+        {S::captureType(T::textWithScreenshot), {store.dashboard}},
+        {S::captureType(T::screenshot), {store.sunset}},
+    };
+    for (const auto& row : table) {
+        model.setSelection(row.selection);
+        EXPECT_EQ(shownIds(model), row.expected) << int(row.selection.kind()) << row.selection.name().toStdString();
+    }
+    // The counts agree with the lists.
+    EXPECT_EQ(model.allCount(), 3);
+    EXPECT_EQ(model.favoritesCount(), 1);
+    EXPECT_EQ(model.archiveCount(), 2);
+}
+
+TEST_F(LibraryWindowModelTest, WordSearchFindsFileTextOnceIndexedAndTheNewTextAfterAnEdit)
+{
+    LibraryWindowModel model(store.dependencies());
+    store.toolbar.setSearchText(QStringLiteral("KUBECTL"));
+    EXPECT_TRUE(model.displayed().isEmpty()); // not indexed yet
+    model.start();
+    waitIdle(model);
+    EXPECT_EQ(shownIds(model), QSet<QUuid>{store.deploy});
+
+    // The file is rewritten in place (same path) and the record saved.
+    std::optional<PromptItem> p = store.context().fetchPrompt(store.deploy);
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(store.files->saveText(QStringLiteral("helm upgrade --install"), store.deploy));
+    p->title = QStringLiteral("Deploy notes v2");
+    ASSERT_TRUE(store.context().updatePrompt(*p));
+    waitIdle(model);
+    EXPECT_TRUE(model.displayed().isEmpty());
+    store.toolbar.setSearchText(QStringLiteral("helm"));
+    EXPECT_EQ(shownIds(model), QSet<QUuid>{store.deploy});
+}
+
+TEST_F(LibraryWindowModelTest, MeaningResultsCountOnlyForTheTrimmedQueryStillTyped)
+{
+    QList<std::pair<QString, std::shared_ptr<QPromise<QList<QUuid>>>>> calls;
+    LibraryWindowModel model(store.dependencies([&calls](const QString& q, QList<SemanticSearchItem> items) {
+        EXPECT_EQ(items.size(), 6); // the whole library, not just the list
+        auto promise = std::make_shared<QPromise<QList<QUuid>>>();
+        promise->start();
+        calls.append({q, promise});
+        return promise->future();
+    }));
+    auto answer = [&](qsizetype call, const QList<QUuid>& ids) {
+        calls[call].second->addResult(ids);
+        calls[call].second->finish();
+    };
+
+    store.toolbar.setSearchText(QStringLiteral("g"));
+    store.toolbar.setSearchText(QStringLiteral("gr"));
+    store.toolbar.setSearchText(QStringLiteral("  bug report "));
+    ASSERT_EQ(calls.size(), 3);
+    EXPECT_EQ(calls[2].first, "bug report");
+
+    // A late answer for an older text is dropped.
+    answer(0, {store.deploy});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.pendingSearches() == 2; }, 5000));
+    EXPECT_TRUE(model.semanticResults().isEmpty());
+    // The answer to the padded text counts: it is compared trimmed.
+    answer(2, {store.deploy, store.draft});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.semanticResults().isEmpty(); }, 5000));
+    EXPECT_EQ(model.semanticResults(), (QList<QUuid>{store.deploy, store.draft}));
+    // The archived draft is outside the selection; "Deploy notes" is added.
+    EXPECT_EQ(shownIds(model), QSet<QUuid>{store.deploy});
+    answer(1, {store.groceries});
+
+    // A text of spaces clears the results and starts nothing.
+    store.toolbar.setSearchText(QStringLiteral("   "));
+    EXPECT_EQ(calls.size(), 3);
+    EXPECT_TRUE(model.semanticResults().isEmpty());
+}
+
+TEST_F(LibraryWindowModelTest, CopyPutsTheFullTextOnTheClipboardAndCountsTheUse)
+{
+    LibraryWindowModel model(store.dependencies());
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    ASSERT_TRUE(model.copy(store.deploy));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "kubectl apply -f cluster.yaml");
+    EXPECT_EQ(store.context().fetchPrompt(store.deploy)->clickCount, 2);
+
+    // Without its text file, the copy fails instead of handing out the title.
+    QFile::remove(store.files->textFilePath(store.groceries));
+    store.files->removeCachedText(store.files->textFilePath(store.groceries));
+    EXPECT_FALSE(model.copy(store.groceries));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "kubectl apply -f cluster.yaml");
+    EXPECT_EQ(store.context().fetchPrompt(store.groceries)->clickCount, 1);
+}
+
+TEST_F(LibraryWindowModelTest, FavouriteArchiveAndRatingAreSaved)
+{
+    LibraryWindowModel model(store.dependencies());
+    ASSERT_TRUE(model.toggleFavorite(store.deploy));
+    EXPECT_TRUE(store.context().fetchPrompt(store.deploy)->isFavorite);
+    ASSERT_TRUE(model.toggleArchive(store.deploy));
+    EXPECT_TRUE(store.context().fetchPrompt(store.deploy)->isArchived);
+    EXPECT_FALSE(shownIds(model).contains(store.deploy)); // left the view
+    const struct {
+        int given, stored;
+    } ratings[] = {{3, 3}, {0, 0}, {5, 5}, {9, 5}, {-2, 0}};
+    for (const auto& r : ratings) {
+        ASSERT_TRUE(model.setRating(store.groceries, r.given));
+        EXPECT_EQ(store.context().fetchPrompt(store.groceries)->rating, r.stored) << r.given;
+    }
+    EXPECT_FALSE(model.toggleFavorite(QUuid::createUuid()));
+}
+
+TEST_F(LibraryWindowModelTest, DeleteRemovesRecordsThenFilesAndAFailedCommitKeepsBoth)
+{
+    LibraryWindowModel model(store.dependencies());
+    const QString text = store.files->textFilePath(store.deploy);
+    const QString image = store.files->imageFilePath(store.dashboard);
+    ASSERT_TRUE(QFile::exists(text) && QFile::exists(image));
+
+    store.failDeleteCommits();
+    QSignalSpy failed(&model, &LibraryWindowModel::actionFailed);
+    EXPECT_FALSE(model.deletePrompts({store.deploy, store.dashboard}));
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_TRUE(store.context().fetchPrompt(store.deploy));
+    EXPECT_TRUE(QFile::exists(text) && QFile::exists(image));
+    EXPECT_TRUE(shownIds(model).contains(store.deploy));
+
+    QString error;
+    std::unique_ptr<Database> db = Database::open(store.container->path(), false, &error);
+    ASSERT_TRUE(db && db->exec("DROP TRIGGER injected_commit_failure", &error)) << error.toStdString();
+    EXPECT_TRUE(model.deletePrompts({store.deploy, store.dashboard}));
+    EXPECT_FALSE(store.context().fetchPrompt(store.deploy));
+    EXPECT_FALSE(store.context().fetchPrompt(store.dashboard));
+    EXPECT_FALSE(QFile::exists(text) || QFile::exists(image));
+    EXPECT_EQ(shownIds(model), QSet<QUuid>{store.groceries});
+    // The deleted prompts' tag records go one turn later.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.context().fetchOrphanTags()->isEmpty(); }, 5000));
+}
+
+TEST_F(LibraryWindowModelTest, DeletingPickedScreenshotsCoversHiddenPicks)
+{
+    LibraryWindowModel model(store.dependencies());
+    model.setSelection(LibrarySelection::captureType(PromptCaptureType::screenshot));
+    model.setSelectedScreenshotIDs({store.sunset});
+    store.toolbar.setScreenshotSourceFilter(QStringLiteral("Nobody"));
+    EXPECT_TRUE(model.displayed().isEmpty());
+    ASSERT_TRUE(model.deleteSelectedScreenshots());
+    EXPECT_FALSE(store.context().fetchPrompt(store.sunset));
+    EXPECT_TRUE(model.selectedScreenshotIDs().isEmpty());
+}
+
+TEST_F(LibraryWindowModelTest, SelectionChangesResetFiltersPagingAndPicks)
+{
+    LibraryWindowModel model(store.dependencies());
+    model.setSelection(LibrarySelection::captureType(PromptCaptureType::screenshot));
+    model.setSelectedScreenshotIDs({store.sunset});
+    EXPECT_EQ(store.toolbar.toolbarSection(), LibraryToolbarSection::screenshot);
+    EXPECT_EQ(store.toolbar.screenshotCategories(), QStringList{"photo"});
+    model.setSelection(LibrarySelection::captureType(PromptCaptureType::screenshot));
+    EXPECT_EQ(model.selectedScreenshotIDs().size(), 1);
+
+    store.toolbar.setSelectedCategory(QStringLiteral("code"));
+    store.toolbar.setCategorySourceFilter(QStringLiteral("Terminal"));
+    model.showMore();
+    model.setSelection(LibrarySelection::category("code"));
+    EXPECT_FALSE(store.toolbar.selectedCategory());
+    EXPECT_FALSE(store.toolbar.categorySourceFilter());
+    EXPECT_EQ(model.textLimit(), 10);
+    EXPECT_TRUE(model.selectedScreenshotIDs().isEmpty());
+    EXPECT_FALSE(store.toolbar.supportsFilters());
+    EXPECT_EQ(store.toolbar.categorySectionSources(), QStringList{"Terminal"});
+
+    model.setSelection(LibrarySelection::all());
+    EXPECT_TRUE(store.toolbar.supportsFilters());
+    EXPECT_EQ(store.toolbar.categories(), (QStringList{"code", "design", "food"}));
+    EXPECT_EQ(store.toolbar.sources(), (QStringList{"Browser", "Notes", "Terminal"}));
+
+    // The category menu, a search change and a new selection reset paging;
+    // the sort does not.
+    model.showMore();
+    store.toolbar.setSort(PromptSort::oldest);
+    EXPECT_EQ(model.textLimit(), 20);
+    store.toolbar.setSelectedSource(QStringLiteral("Notes"));
+    EXPECT_EQ(model.textLimit(), 10);
+    model.showMore();
+    store.toolbar.setSearchText(QStringLiteral("x"));
+    EXPECT_EQ(model.textLimit(), 10);
+}
+
+TEST_F(LibraryWindowModelTest, TagChipsToggleBetweenTheTagAndItsTypeAndTheTagsWindowSelectsAnyType)
+{
+    LibraryWindowModel model(store.dependencies());
+    model.selectTag(QStringLiteral("devops"), PromptCaptureType::textWithScreenshot);
+    EXPECT_EQ(model.selection(), LibrarySelection::tag("devops", PromptCaptureType::textWithScreenshot));
+    EXPECT_EQ(shownIds(model), QSet<QUuid>{store.dashboard});
+    model.selectTag(QStringLiteral("devops"), PromptCaptureType::textWithScreenshot);
+    EXPECT_EQ(model.selection(), LibrarySelection::captureType(PromptCaptureType::textWithScreenshot));
+    model.selectTag(QStringLiteral("devops"), PromptCaptureType::text);
+    model.selectTagFromTagsWindow(QStringLiteral("devops"));
+    EXPECT_EQ(model.selection(), LibrarySelection::tag("devops"));
+}
+
+TEST(LibraryWindowModelPaging, MoreAddsTenAndAllShowsEveryTextPrompt)
+{
+    LibraryStore store;
+    for (int i = 0; i < 25; ++i)
+        store.add({QStringLiteral("p%1").arg(i)});
+    LibraryWindowModel model(store.dependencies());
+    EXPECT_EQ(model.textLimit(), 10);
+    model.showMore();
+    EXPECT_EQ(model.textLimit(), 20);
+    model.showMore();
+    EXPECT_EQ(model.textLimit(), 30);
+    model.setSelection(LibrarySelection::favorites());
+    model.setSelection(LibrarySelection::all());
+    model.showAll();
+    EXPECT_EQ(model.textLimit(), 25);
+}

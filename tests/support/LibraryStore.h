@@ -1,0 +1,126 @@
+#pragma once
+
+// A real store with a known library of all three capture types, for the
+// library window's model and widget tests.
+
+#include "core/library/LibraryToolbarState.h"
+#include "core/librarywindow/LibraryWindowModel.h"
+#include "core/settings/UserDefaults.h"
+#include "core/store/AppModelContainer.h"
+#include "core/store/Database.h"
+#include "core/store/FileStorageManager.h"
+#include "core/store/ModelContext.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTimeZone>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace kestrum::test {
+
+class LibraryStore {
+public:
+    // Positional, so a test can name only the leading fields.
+    struct Spec {
+        Spec(QString title_, PromptCaptureType type_ = PromptCaptureType::text,
+             QString category_ = QStringLiteral("general"), QString source_ = QStringLiteral("Unknown"),
+             QStringList tags_ = {}, QString text_ = {}, bool favorite_ = false, bool archived_ = false,
+             int minutesAgo_ = 0, std::optional<QString> ocr_ = std::nullopt)
+            : title(std::move(title_)), type(type_), category(std::move(category_)), source(std::move(source_)),
+              tags(std::move(tags_)), text(std::move(text_)), favorite(favorite_), archived(archived_),
+              minutesAgo(minutesAgo_), ocr(std::move(ocr_))
+        {
+        }
+        QString title;
+        PromptCaptureType type;
+        QString category;
+        QString source;
+        QStringList tags;
+        QString text; // written to the text file when not empty
+        bool favorite;
+        bool archived;
+        int minutesAgo;
+        std::optional<QString> ocr;
+    };
+
+    LibraryStore()
+    {
+        QString error;
+        container = AppModelContainer::open(dir.filePath("store.sqlite"), &error);
+        EXPECT_TRUE(container) << error.toStdString();
+        files = std::make_unique<FileStorageManager>(dir.filePath("Data"));
+        defaults = std::make_unique<UserDefaults>(dir.filePath("Kestrum.conf"));
+    }
+
+    ModelContext& context() { return container->mainContext(); }
+
+    QUuid add(const Spec& s)
+    {
+        PromptItem p;
+        p.id = QUuid::createUuid();
+        p.title = s.title;
+        p.category = s.category;
+        p.sourceApp = s.source;
+        p.captureTypeRaw = rawValue(s.type);
+        p.tagsStorage = s.tags.join(QLatin1Char('\n'));
+        p.isFavorite = s.favorite;
+        p.isArchived = s.archived;
+        p.clickCount = 1;
+        p.createdAt = QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC).addSecs(-60 * s.minutesAgo);
+        p.ocrText = s.ocr;
+        if (!s.text.isEmpty())
+            p.textFilePath = files->saveText(s.text, p.id);
+        if (s.type != PromptCaptureType::text) {
+            QImage image(320, 200, QImage::Format_RGB32);
+            image.fill(QColor(60, 120, 200));
+            p.imageFilePath = files->saveImage(image, p.id);
+        }
+        EXPECT_TRUE(context().insertPrompt(p)) << context().lastError().toStdString();
+        return p.id;
+    }
+
+    // The known library: two live texts, one text with a picture, one
+    // screenshot, an archived text and an archived screenshot.
+    void fillKnownLibrary()
+    {
+        using T = PromptCaptureType;
+        deploy = add({"Deploy notes", T::text, "code", "Terminal", {"devops"}, "kubectl apply -f cluster.yaml", false,
+                      false, 1});
+        groceries = add({"Grocery list", T::text, "food", "Notes", {"home"}, "milk, eggs and bread", true, false, 2});
+        dashboard = add({"Dashboard bug", T::textWithScreenshot, "design", "Browser", {"devops"},
+                         "the save button is misaligned", false, false, 3});
+        sunset = add({"Sunset", T::screenshot, "photo", "Camera", {}, {}, false, false, 4, QStringLiteral("GOLDEN HOUR")});
+        draft = add({"Old draft", T::text, "code", "Terminal", {}, "an abandoned idea", false, true, 5});
+        oldShot = add({"Old shot", T::screenshot, "photo", "Camera", {}, {}, false, true, 6});
+    }
+
+    // Makes every later commit that deleted a prompt fail at commit time.
+    void failDeleteCommits()
+    {
+        QString error;
+        std::unique_ptr<Database> db = Database::open(container->path(), false, &error);
+        ASSERT_TRUE(db) << error.toStdString();
+        for (const char* sql :
+             {"CREATE TABLE injected_parent(id INTEGER PRIMARY KEY)",
+              "CREATE TABLE injected_child(parent INTEGER REFERENCES injected_parent(id) DEFERRABLE INITIALLY DEFERRED)",
+              "CREATE TRIGGER injected_commit_failure AFTER DELETE ON prompt_item BEGIN "
+              "INSERT INTO injected_child VALUES (1); END"})
+            ASSERT_TRUE(db->exec(sql, &error)) << error.toStdString();
+    }
+
+    LibraryWindowModel::Dependencies dependencies(LibraryWindowModel::SemanticSearch search = {})
+    {
+        return {*container, *files, *defaults, toolbar, nullptr, std::move(search)};
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<AppModelContainer> container;
+    std::unique_ptr<FileStorageManager> files;
+    std::unique_ptr<UserDefaults> defaults;
+    LibraryToolbarState toolbar;
+    QUuid deploy, groceries, dashboard, sunset, draft, oldShot;
+};
+
+} // namespace kestrum::test

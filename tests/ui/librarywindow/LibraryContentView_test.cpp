@@ -1,0 +1,307 @@
+#include "support/LibraryStore.h"
+
+#include "core/librarywindow/LibraryWindowModel.h"
+#include "ui/library/CardGhostCopyButton.h"
+#include "ui/library/PromptCardView.h"
+#include "ui/library/ScreenshotMasonryView.h"
+#include "ui/librarywindow/LibraryCollectionContent.h"
+#include "ui/librarywindow/LibraryCollectionHeader.h"
+#include "ui/librarywindow/LibraryContentView.h"
+#include "ui/windows/LibraryWindow.h"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace kestrum;
+using namespace kestrum::test;
+
+namespace {
+
+// The prompts the collection shows now, from the widgets themselves.
+QSet<QUuid> shownIds(LibraryContentView& view)
+{
+    QSet<QUuid> ids;
+    LibraryCollectionContent* c = view.content();
+    switch (c->page()) {
+    case LibraryCollectionContent::Page::empty: break;
+    case LibraryCollectionContent::Page::screenshots:
+        // Tiles exist for what is in view; the small library fits.
+        for (const LibraryRecord& r : view.model().records()) {
+            if (c->screenshotGrid()->tileFor(r.id))
+                ids.insert(r.id);
+        }
+        break;
+    case LibraryCollectionContent::Page::singleGrid:
+        for (PromptCardView* card : c->singleGrid()->cards())
+            ids.insert(card->data().id);
+        break;
+    case LibraryCollectionContent::Page::sectioned:
+        for (PromptGridView* grid : {c->textGrid(), c->photoGrid(), c->screenshotSectionGrid()}) {
+            if (!grid->isVisibleTo(c))
+                continue;
+            for (PromptCardView* card : grid->cards())
+                ids.insert(card->data().id);
+        }
+        break;
+    }
+    return ids;
+}
+
+class LibraryContentViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        store.fillKnownLibrary();
+        model = std::make_unique<LibraryWindowModel>(store.dependencies());
+        view = std::make_unique<LibraryContentView>(*model, *store.defaults);
+        view->resize(1050, 720);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isBusy(); }, 10000));
+        view->refreshNow();
+    }
+    void TearDown() override
+    {
+        view.reset();
+        model.reset();
+    }
+
+    void select(const LibrarySelection& s)
+    {
+        model->setSelection(s);
+        view->refreshNow();
+    }
+
+    PromptCardView* card(const QUuid& id)
+    {
+        for (PromptGridView* grid : {view->content()->textGrid(), view->content()->photoGrid(),
+                                     view->content()->singleGrid()}) {
+            if (PromptCardView* c = grid->cardFor(id))
+                return c;
+        }
+        return nullptr;
+    }
+
+    LibraryStore store;
+    std::unique_ptr<LibraryWindowModel> model;
+    std::unique_ptr<LibraryContentView> view;
+};
+
+} // namespace
+
+TEST_F(LibraryContentViewTest, EverySelectionAndASearchShowExactlyTheirPrompts)
+{
+    using S = LibrarySelection;
+    using T = PromptCaptureType;
+    using Page = LibraryCollectionContent::Page;
+    const struct {
+        S selection;
+        QString search;
+        Page page;
+        QSet<QUuid> expected;
+    } table[] = {
+        {S::all(), {}, Page::sectioned, {store.deploy, store.groceries, store.dashboard}},
+        {S::favorites(), {}, Page::sectioned, {store.groceries}},
+        {S::archive(), {}, Page::sectioned, {store.draft, store.oldShot}},
+        {S::category("code"), {}, Page::sectioned, {store.deploy}},
+        {S::source("Notes"), {}, Page::sectioned, {store.groceries}},
+        {S::tag("devops"), {}, Page::sectioned, {store.deploy, store.dashboard}},
+        {S::tag("devops", T::text), {}, Page::singleGrid, {store.deploy}},
+        {S::captureType(T::text), {}, Page::singleGrid, {store.deploy, store.groceries}},
+        {S::captureType(T::textWithScreenshot), {}, Page::singleGrid, {store.dashboard}},
+        {S::captureType(T::screenshot), {}, Page::screenshots, {store.sunset}},
+        {S::all(), "MISALIGNED", Page::sectioned, {store.dashboard}},
+        {S::captureType(T::screenshot), "golden", Page::screenshots, {store.sunset}},
+        {S::all(), "no such words", Page::empty, {}},
+    };
+    for (const auto& row : table) {
+        select(row.selection);
+        store.toolbar.setSearchText(row.search);
+        view->refreshNow();
+        EXPECT_EQ(view->content()->page(), row.page) << row.search.toStdString();
+        if (row.page == Page::screenshots) { // tiles are placed once the grid is laid out
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return view->content()->screenshotGrid()->tiles().size() == row.expected.size(); }, 5000));
+        }
+        EXPECT_EQ(shownIds(*view), row.expected) << int(row.selection.kind()) << " " << row.search.toStdString();
+        EXPECT_TRUE(view->header()->countLabel()->text().endsWith(QString::number(row.expected.size())));
+    }
+    // While searching, the empty state says there are no results.
+    EXPECT_EQ(view->content()->emptyTitle()->text(), "No results");
+}
+
+TEST_F(LibraryContentViewTest, ACardsCopyPutsTheFullTextOnTheClipboardAndRaisesTheCount)
+{
+    PromptCardView* c = card(store.deploy);
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(c->parts().ghostCopy);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::mouseClick(c->parts().ghostCopy, Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "kubectl apply -f cluster.yaml");
+    EXPECT_EQ(store.context().fetchPrompt(store.deploy)->clickCount, 2);
+}
+
+TEST_F(LibraryContentViewTest, ACardsDeleteRemovesTheRowAndItsFilesUnlessTheCommitFails)
+{
+    const QString text = store.files->textFilePath(store.deploy);
+    auto confirmDelete = [&](PromptCardView* c) {
+        c->askDelete();
+        QMessageBox* box = c->deleteConfirmation();
+        ASSERT_TRUE(box);
+        for (QAbstractButton* b : box->buttons()) {
+            if (box->buttonRole(b) == QMessageBox::DestructiveRole)
+                b->click();
+        }
+    };
+
+    store.failDeleteCommits();
+    confirmDelete(card(store.deploy));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->openMessage() != nullptr; }, 5000));
+    EXPECT_TRUE(store.context().fetchPrompt(store.deploy));
+    EXPECT_TRUE(QFile::exists(text));
+    view->openMessage()->close();
+    view->refreshNow();
+    ASSERT_TRUE(card(store.deploy));
+
+    QString error;
+    std::unique_ptr<Database> db = Database::open(store.container->path(), false, &error);
+    ASSERT_TRUE(db && db->exec("DROP TRIGGER injected_commit_failure", &error));
+    confirmDelete(card(store.deploy));
+    EXPECT_FALSE(store.context().fetchPrompt(store.deploy));
+    EXPECT_FALSE(QFile::exists(text));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownIds(*view).contains(store.deploy); }, 5000));
+    EXPECT_EQ(shownIds(*view), (QSet<QUuid>{store.groceries, store.dashboard}));
+}
+
+TEST_F(LibraryContentViewTest, OpeningACardAsksForTheEditor)
+{
+    QSignalSpy opened(view.get(), &LibraryContentView::openPromptRequested);
+    PromptCardView* c = card(store.groceries);
+    ASSERT_TRUE(c && c->parts().preview);
+    model->open(store.groceries);
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.at(0).at(0).value<QUuid>(), store.groceries);
+}
+
+TEST_F(LibraryContentViewTest, TheDensitySwitchWritesTheDefaultAndRelaysTheCards)
+{
+    QTest::mouseClick(view->header()->modeButton(PromptDisplayMode::compact), Qt::LeftButton);
+    EXPECT_EQ(store.defaults->string("promptDisplayMode"), "compact");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->content()->textGrid()->mode() == PromptDisplayMode::compact; }, 5000));
+    EXPECT_TRUE(view->header()->modeButton(PromptDisplayMode::compact)->isChecked());
+    select(LibrarySelection::captureType(PromptCaptureType::screenshot));
+    EXPECT_FALSE(view->header()->modeSwitch()->isVisibleTo(view.get()));
+}
+
+TEST_F(LibraryContentViewTest, PickedScreenshotsAreDeletedAfterConfirmation)
+{
+    select(LibrarySelection::captureType(PromptCaptureType::screenshot));
+    EXPECT_FALSE(view->header()->deleteSelectedButton()->isVisibleTo(view.get()));
+    view->content()->screenshotGrid()->toggleSelection(store.sunset);
+    view->refreshNow();
+    QPushButton* button = view->header()->deleteSelectedButton();
+    ASSERT_TRUE(button->isVisibleTo(view.get()));
+    EXPECT_TRUE(button->text().endsWith("(1)"));
+    button->click();
+    QMessageBox* box = view->openMessage();
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(box->text().contains("%d"));
+    for (QAbstractButton* b : box->buttons()) {
+        if (box->buttonRole(b) == QMessageBox::DestructiveRole)
+            b->click();
+    }
+    EXPECT_FALSE(store.context().fetchPrompt(store.sunset));
+    EXPECT_TRUE(model->selectedScreenshotIDs().isEmpty());
+}
+
+TEST_F(LibraryContentViewTest, TheSidebarListSelectsAndCountsWhatItLists)
+{
+    QListWidget* list = view->sidebarList();
+    ASSERT_GT(list->count(), 6);
+    for (int row = 0; row < list->count(); ++row) {
+        list->setCurrentRow(row);
+        view->refreshNow();
+        list = view->sidebarList();
+        const QString text = list->item(row)->text();
+        const QString count = text.section(QLatin1Char(' '), -1);
+        EXPECT_EQ(count.toLongLong(), model->displayed().size()) << text.toStdString();
+    }
+}
+
+TEST(LibraryContentViewPaging, TextSectionGrowsByTenAndCardsAreMadeLazily)
+{
+    LibraryStore store;
+    for (int i = 0; i < 25; ++i)
+        store.add({QStringLiteral("text %1").arg(i), PromptCaptureType::text, "general", "Notes", {}, "body", false,
+                   false, i});
+    for (int i = 0; i < 120; ++i)
+        store.add({QStringLiteral("photo %1").arg(i), PromptCaptureType::textWithScreenshot, "general", "Notes", {},
+                   "body", false, false, 100 + i});
+    LibraryWindowModel model(store.dependencies());
+    LibraryContentView view(model, *store.defaults);
+    view.resize(1050, 720);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    LibraryCollectionContent* c = view.content();
+    EXPECT_EQ(c->textGrid()->itemCount(), 10);
+    EXPECT_TRUE(c->pagingControls()->isVisibleTo(&view));
+    c->showMoreButton()->click();
+    view.refreshNow();
+    EXPECT_EQ(c->textGrid()->itemCount(), 20);
+    c->showMoreButton()->click();
+    view.refreshNow();
+    EXPECT_EQ(c->textGrid()->itemCount(), 25);
+    EXPECT_FALSE(c->pagingControls()->isVisibleTo(&view));
+
+    // Far below the view, most photo cards are not made yet.
+    PromptGridView* photos = c->photoGrid();
+    EXPECT_EQ(photos->itemCount(), 120);
+    EXPECT_LT(photos->builtCount(), 120);
+    QScrollBar* bar = c->sectionedScroller()->verticalScrollBar();
+    // Scrolling to the end (the end moves as cards are made) makes the rest.
+    qsizetype madeBeforeScrolling = photos->builtCount();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            bar->setValue(bar->maximum());
+            return photos->builtCount() == 120;
+        },
+        30000));
+    EXPECT_GT(photos->builtCount(), madeBeforeScrolling);
+    EXPECT_EQ(photos->builtCount(), 120);
+}
+
+TEST(LibraryWindowLifecycle, ClosingHidesAndShowingAgainKeepsScrollAndSearch)
+{
+    LibraryStore store;
+    for (int i = 0; i < 60; ++i)
+        store.add({QStringLiteral("photo %1").arg(i), PromptCaptureType::textWithScreenshot, "general", "Notes", {},
+                   "body", false, false, i});
+    LibraryWindowModel model(store.dependencies());
+    auto* view = new LibraryContentView(model, *store.defaults);
+    LibraryWindow window(view);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    store.toolbar.setSearchText(QStringLiteral("photo"));
+    view->refreshNow();
+    QScrollBar* bar = view->content()->sectionedScroller()->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 600; }, 5000));
+    bar->setValue(600);
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(bar->value(), 600);
+    EXPECT_EQ(store.toolbar.searchText(), "photo");
+}

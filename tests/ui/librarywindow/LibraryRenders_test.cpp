@@ -1,0 +1,121 @@
+// Renders the library window's content in both densities, light and dark,
+// with a small and a large library, for people to look at
+// (docs/images/librarywindow when KESTRUM_REVIEW_IMAGES_DIR is set).
+#include "support/LibraryStore.h"
+
+#include "core/librarywindow/LibraryWindowModel.h"
+#include "ui/librarywindow/LibraryCollectionContent.h"
+#include "ui/librarywindow/LibraryCollectionHeader.h"
+#include "ui/librarywindow/LibraryContentView.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kestrum;
+using namespace kestrum::test;
+
+namespace {
+
+QString imagesFolder()
+{
+    static QTemporaryDir temp;
+    const QString wanted = qEnvironmentVariable("KESTRUM_REVIEW_IMAGES_DIR");
+    if (wanted.isEmpty())
+        return temp.path();
+    QDir(wanted).mkpath(QStringLiteral("librarywindow"));
+    return QDir(wanted).filePath(QStringLiteral("librarywindow"));
+}
+
+QPalette darkPalette()
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(30, 30, 32));
+    palette.setColor(QPalette::WindowText, QColor(236, 236, 238));
+    palette.setColor(QPalette::Base, QColor(22, 22, 24));
+    palette.setColor(QPalette::Text, QColor(236, 236, 238));
+    palette.setColor(QPalette::Button, QColor(50, 50, 52));
+    palette.setColor(QPalette::ButtonText, QColor(236, 236, 238));
+    return palette;
+}
+
+const char* const texts[] = {
+    "## Code review checklist\nReview the **pull request** for naming, error handling and `async` misuse.",
+    "Translate the selected paragraph into **plain English**, keeping the tone.",
+    "Summarise this meeting transcript in five bullet points:\n- decisions\n- owners\n- dates",
+    "Write a friendly reply declining the invitation, suggesting next month instead.",
+    "Explain this stack trace and propose the smallest fix.",
+    "Draft release notes for version 2.4 from the merged pull requests listed below.",
+};
+
+void fill(LibraryStore& store, int count)
+{
+    using T = PromptCaptureType;
+    const char* const categories[] = {"code", "writing", "translation", "general"};
+    const char* const sources[] = {"Terminal", "Text Editor", "Web Browser", "Mail"};
+    const QStringList tags[] = {{"review", "code"}, {"english"}, {"meeting", "notes"}, {"mail"}, {"debug"}, {"release"}};
+    for (int i = 0; i < count; ++i) {
+        const T type = i % 4 == 3 ? T::textWithScreenshot : T::text;
+        store.add({QStringLiteral("Prompt %1").arg(i + 1), type, categories[i % 4], sources[(i / 2) % 4], tags[i % 6],
+                   QString::fromUtf8(texts[i % 6]), i % 5 == 0, false, i * 7});
+    }
+}
+
+class LibraryRenders : public ::testing::TestWithParam<int> {};
+
+} // namespace
+
+TEST_P(LibraryRenders, BothDensitiesLightAndDark)
+{
+    const int count = GetParam();
+    LibraryStore store;
+    fill(store, count);
+    LibraryWindowModel model(store.dependencies());
+    LibraryContentView view(model, *store.defaults);
+    view.resize(1050, 720);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isBusy(); }, 20000));
+
+    for (const char* mode : {"comfortable", "compact"}) {
+        store.defaults->setValue("promptDisplayMode", QString::fromLatin1(mode));
+        for (bool dark : {false, true}) {
+            view.setPalette(dark ? darkPalette() : QPalette(QColor(239, 239, 239)));
+            view.refreshNow();
+            LibraryCollectionContent* c = view.content();
+            // Let the cards load their texts before the picture is taken.
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                for (PromptCardView* card : c->textGrid()->cards()) {
+                    if (card->isVisible() && card->isLoading())
+                        return false;
+                }
+                return true;
+            }, 10000));
+            QCoreApplication::processEvents();
+            const QImage image = view.grab().toImage();
+            ASSERT_EQ(image.size(), QSize(1050, 720));
+            const QString name = QStringLiteral("library-%1-%2-%3.png")
+                                     .arg(count)
+                                     .arg(QString::fromLatin1(mode), dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            ASSERT_TRUE(image.save(QDir(imagesFolder()).filePath(name)));
+
+            // The sidebar's background follows the palette.
+            const QColor corner = image.pixelColor(4, 700);
+            if (dark)
+                EXPECT_LT(corner.lightness(), 80) << name.toStdString();
+            else
+                EXPECT_GT(corner.lightness(), 200) << name.toStdString();
+            EXPECT_EQ(c->page(), LibraryCollectionContent::Page::sectioned);
+            EXPECT_EQ(c->textGrid()->mode(), promptDisplayModeFromRaw(QString::fromLatin1(mode)));
+        }
+    }
+    // Only what is near the view is made, whatever the size of the library.
+    EXPECT_LE(view.content()->textGrid()->builtCount(), 10);
+    EXPECT_LT(view.content()->photoGrid()->builtCount(), 60);
+    EXPECT_TRUE(view.header()->countLabel()->text().endsWith(count == 1000 ? QStringLiteral("1,000")
+                                                                            : QString::number(count)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LibraryRenders, ::testing::Values(12, 1000));
