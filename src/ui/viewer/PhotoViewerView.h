@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ColorPopover.h"
+#include "TextStylePopover.h"
 #include "core/viewer/AnnotationEditor.h"
 #include "core/viewer/ShapeGesture.h"
 #include "core/viewer/TextLabelGestures.h"
@@ -13,9 +15,7 @@
 namespace kestrum {
 
 class AnnotationToolbar;
-class ColorPopover;
 class FileStorageManager;
-class TextStylePopover;
 class ViewerCanvas;
 class ViewerToast;
 class ZoomPill;

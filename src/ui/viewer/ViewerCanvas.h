@@ -1,5 +1,7 @@
 #pragma once
 
+#include "InlineTextEditorPanel.h"
+
 #include <QImage>
 #include <QPointer>
 #include <QUuid>
@@ -9,7 +11,6 @@
 namespace kestrum {
 
 class AnnotationEditor;
-class InlineTextEditorPanel;
 class ShapeGesture;
 class TextLabelGestures;
 struct ImageAnnotation;

@@ -19,8 +19,9 @@ TEST(AnnotationModel, ToolRawValuesMatchExactly)
         {"rect ", std::nullopt},               {"circle", std::nullopt}};
     for (const auto& [raw, tool] : cases) {
         EXPECT_EQ(imageAnnotationToolFromRaw(raw), tool) << qPrintable(raw);
-        if (tool)
+        if (tool) {
             EXPECT_EQ(rawValue(*tool), raw);
+        }
     }
     EXPECT_EQ(allImageAnnotationTools().size(), 5);
 }
@@ -35,8 +36,9 @@ TEST(AnnotationModel, HandleRawValuesMatchExactly)
         {"topleft", std::nullopt},                 {"End", std::nullopt}};
     for (const auto& [raw, handle] : cases) {
         EXPECT_EQ(shapeHandleFromRaw(raw), handle) << qPrintable(raw);
-        if (handle)
+        if (handle) {
             EXPECT_EQ(rawValue(*handle), raw);
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "ui/viewer/ViewerToast.h"
 #include "ui/viewer/ZoomPill.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSlider>
