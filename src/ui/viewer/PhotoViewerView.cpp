@@ -9,6 +9,7 @@
 #include "ZoomPill.h"
 #include "core/l10n/L10n.h"
 #include "core/settings/AppLanguage.h"
+#include "core/store/ImageChangeNotifier.h"
 #include "core/viewer/AnnotatedImageWriter.h"
 #include "core/viewer/AnnotationRenderer.h"
 
@@ -227,6 +228,7 @@ PhotoViewerView::WriteResult PhotoViewerView::writeInPlace(const QImage& rendere
     if (outcome != AnnotatedImageWriter::Outcome::written)
         return WriteResult::failed;
     emit imageWritten(*m_imagePath);
+    ImageChangeNotifier::shared().notifyImageChanged(*m_imagePath);
     return WriteResult::written;
 }
 

@@ -1,5 +1,6 @@
 #include "ViewerFixture.h"
 #include "../../core/viewer/FileSizeLimit.h"
+#include "core/store/ImageChangeNotifier.h"
 #include "core/viewer/AnnotationRenderer.h"
 #include "ui/viewer/AnnotationToolbar.h"
 #include "ui/viewer/InlineTextEdit.h"
@@ -206,11 +207,14 @@ TEST_F(ViewerFixture, ClosingWritesOnlyWhenThereAreAnnotations)
 
     PhotoViewerView* view = open();
     QSignalSpy written(view, &PhotoViewerView::imageWritten);
+    QSignalSpy announced(&ImageChangeNotifier::shared(), &ImageChangeNotifier::imageDidChange);
     drag(view->canvas(), at(view->canvas(), {0.25, 0.25}), at(view->canvas(), {0.75, 0.75}));
     manager->viewerWindow()->close();
     QTRY_VERIFY(!manager->viewerWindow());
     ASSERT_EQ(written.size(), 1);
     EXPECT_EQ(written.at(0).at(0).toString(), imagePath);
+    ASSERT_EQ(announced.size(), 1);
+    EXPECT_EQ(announced.at(0).at(0).toString(), imagePath);
     const QImage saved(imagePath);
     ASSERT_EQ(saved.size(), QSize(400, 300));
     const QRgb edge = saved.pixel(100, 150); // left side of the rectangle
@@ -228,6 +232,7 @@ TEST_F(ViewerFixture, AFailedWriteKeepsThePictureAndSaysSo)
     const QByteArray original = fileBytes();
     drag(view->canvas(), at(view->canvas(), {0.25, 0.25}), at(view->canvas(), {0.75, 0.75}));
     QSignalSpy written(view, &PhotoViewerView::imageWritten);
+    QSignalSpy announced(&ImageChangeNotifier::shared(), &ImageChangeNotifier::imageDidChange);
     {
         FileSizeLimit full(200);
         ASSERT_TRUE(full.isActive());
@@ -235,6 +240,7 @@ TEST_F(ViewerFixture, AFailedWriteKeepsThePictureAndSaysSo)
     }
     EXPECT_EQ(fileBytes(), original);
     EXPECT_TRUE(written.isEmpty());
+    EXPECT_TRUE(announced.isEmpty());
     EXPECT_TRUE(view->toast()->isVisible());
     EXPECT_TRUE(view->toast()->isFailure());
     EXPECT_EQ(view->toast()->text(), QString("Failed to save photo"));
