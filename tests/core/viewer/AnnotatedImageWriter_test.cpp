@@ -77,7 +77,7 @@ TEST_F(WriterFixture, RefusesPathsOutsideTheDataFolderOrNotAPromptImage)
 TEST_F(WriterFixture, AFailedWriteKeepsTheOldFileByteIdentical)
 {
     const QByteArray before = readAll(path);
-    ASSERT_FALSE(before.isEmpty());
+    ASSERT_GT(before.size(), 100);
     ASSERT_TRUE(store.loadImage(path));
     AnnotatedImageWriter::Outcome outcome;
     {
@@ -89,7 +89,9 @@ TEST_F(WriterFixture, AFailedWriteKeepsTheOldFileByteIdentical)
     EXPECT_EQ(outcome, AnnotatedImageWriter::Outcome::writeFailed);
     EXPECT_EQ(readAll(path), before);
     // The cached picture is still the old one.
-    EXPECT_LT(qRed(store.loadImage(path)->pixel(5, 5)), 40);
+    const std::optional<QImage> cached = store.loadImage(path);
+    ASSERT_TRUE(cached);
+    EXPECT_LT(qRed(cached->pixel(5, 5)), 40);
     EXPECT_EQ(QDir(store.baseDirectory()).entryList(QDir::Files).size(), 1); // no temporary left
 }
 
