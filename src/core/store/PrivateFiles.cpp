@@ -78,7 +78,9 @@ bool PrivateFiles::writeAtomically(const QString& path, const QByteArray& bytes)
         file.cancelWriting();
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
+    // commit() does not see a failed flush of the last buffered bytes (a
+    // full disk): flush here so a short write never replaces the old file.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }
