@@ -26,7 +26,7 @@ ProcessResult readClipboardFromAnotherClient()
         limits.timeoutMs = 10000;
         return runBoundedProcess("/usr/bin/xclip", {"-o", "-selection", "clipboard"}, {}, limits);
     });
-    QTest::qWaitFor([&] { return future.isFinished(); }, 15000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 15000)) << "xclip did not finish";
     future.waitForFinished();
     return future.result();
 }
