@@ -10,6 +10,7 @@
 // the first run builds them.
 #include "BenchMain.h"
 #include "RenderedScreenshot.h"
+#include "app/ApplicationTagBackends.h"
 #include "core/capture/DuplicateTextFinder.h"
 #include "core/capture/PromptCaptureService.h"
 #include "core/capture/ScreenshotAnnotationService.h"
@@ -30,7 +31,6 @@
 #include "platform/lexical/LexicalSentenceEmbedder.h"
 #include "platform/opencv/OpenCvPersonDetector.h"
 #include "platform/tesseract/TesseractTextRecognizer.h"
-#include "ui/shell/ApplicationTagBackends.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -7,6 +7,7 @@
 // Usage: bench_kestrum_analyze [--display-language ru|en|de|fr|es|it] < lines.jsonl
 // A line that is not a JSON object with a string "text" gets {"error": ...}.
 
+#include "app/ApplicationTagBackends.h"
 #include "core/language/AILanguageSupportService.h"
 #include "core/language/NLPService.h"
 #include "core/language/VectorCategorizationService.h"
@@ -14,7 +15,6 @@
 #include "core/tags/SmartTagEngine.h"
 #include "core/tags/TagDisplayNames.h"
 #include "platform/NoSentenceEmbedder.h"
-#include "support/RealTaggers.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -55,7 +55,7 @@ int main(int argc, char** argv)
         }
     }
 
-    SmartTagEngine engine({test::realRecognizer(), test::realPosTagger(), nullptr});
+    SmartTagEngine engine({applicationLanguageRecognizer(), applicationPosTagger(), nullptr});
 
     // The language-support probe keeps its answer in user defaults: keep
     // them away from the user's own settings.

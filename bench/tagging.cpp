@@ -4,8 +4,8 @@
 // tags a text received.
 
 #include "BenchMain.h"
+#include "app/ApplicationTagBackends.h"
 #include "core/tags/TagProposer.h"
-#include "support/RealTaggers.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -16,7 +16,7 @@ namespace {
 
 const TagProposer& proposer()
 {
-    static const TagProposer instance(test::realRecognizer(), test::realPosTagger());
+    static const TagProposer instance(applicationLanguageRecognizer(), applicationPosTagger());
     return instance;
 }
 

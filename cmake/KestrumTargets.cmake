@@ -1,19 +1,24 @@
-# Each library collects the sources below its folder, so a new area only adds files.
-# An area that needs extra libraries puts a deps.cmake beside its sources; it is
-# included with KESTRUM_TARGET naming the library it belongs to.
+# Each library collects the sources below its folders, so a new area only adds
+# files. An area that needs extra libraries puts a deps.cmake beside its
+# sources; it is included with KESTRUM_TARGET naming the library it belongs to.
+#   kestrum_add_library(target dir [ALSO dir...] [EXCLUDE subfolder...])
 function(kestrum_add_library target dir)
-    cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-        "${dir}/*.cpp" "${dir}/*.h" "${dir}/*.qrc")
-    foreach(ex IN LISTS ARG_EXCLUDE)
-        list(FILTER sources EXCLUDE REGEX "^${dir}/${ex}/")
+    cmake_parse_arguments(ARG "" "" "EXCLUDE;ALSO" ${ARGN})
+    set(sources "")
+    set(deps "")
+    foreach(d IN ITEMS "${dir}" ${ARG_ALSO})
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS "${d}/*.cpp" "${d}/*.h" "${d}/*.qrc")
+        file(GLOB_RECURSE found_deps CONFIGURE_DEPENDS "${d}/deps.cmake")
+        foreach(ex IN LISTS ARG_EXCLUDE)
+            list(FILTER found EXCLUDE REGEX "^${d}/${ex}/")
+            list(FILTER found_deps EXCLUDE REGEX "^${d}/${ex}/")
+        endforeach()
+        list(APPEND sources ${found})
+        list(APPEND deps ${found_deps})
     endforeach()
     add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}/src")
     target_link_libraries(${target} PRIVATE kestrum_warnings)
-    file(GLOB_RECURSE deps CONFIGURE_DEPENDS "${dir}/deps.cmake")
-    foreach(ex IN LISTS ARG_EXCLUDE)
-        list(FILTER deps EXCLUDE REGEX "^${dir}/${ex}/")
-    endforeach()
     set(KESTRUM_TARGET ${target})
     foreach(d IN LISTS deps)
         include(${d})

@@ -1,43 +1,10 @@
-#include "core/capture/PromptCaptureService.h"
-#include "core/capture/ScreenshotAnnotationEnrichment.h"
-#include "core/capture/ScreenshotAnnotationService.h"
-#include "core/capture/VisionImageAnalysisService.h"
-#include "core/migrations/DataMigrationService.h"
-#include "core/store/FileStorageManager.h"
-#include "core/tags/TagDisplayNames.h"
-#include "platform/UnavailableImageClassifier.h"
-#include "platform/vision/VisionModule.h"
-#include "core/l10n/CategoryIconManager.h"
-#include "core/language/AILanguageSupportService.h"
-#include "core/language/SemanticSearchService.h"
-#include "core/library/LibraryToolbarState.h"
-#include "core/language/TagTranslationBridge.h"
-#include "core/language/TranslationService.h"
-#include "core/language/VectorCategorizationService.h"
+#include "app/ApplicationServices.h"
 #include "core/settings/UserDefaults.h"
 #include "core/store/AppModelContainer.h"
-#include "core/tags/SmartTagEngine.h"
-#include "platform/apertium/ApertiumTranslator.h"
-#include "platform/cld2/Cld2LanguageRecognizer.h"
-#include "platform/lexical/LexicalSentenceEmbedder.h"
-#include "platform/x11/X11FrontmostApplicationProvider.h"
-#include "platform/x11/X11GlobalHotkeyBackend.h"
-#include "platform/x11/X11SelectionReader.h"
-#include "platform/x11/X11SyntheticCopy.h"
-#include "ui/shell/AppDelegate.h"
-#include "ui/shell/ApplicationTagBackends.h"
 #include "ui/shell/KestrumSessionService.h"
-#include "ui/shell/ShellComposition.h"
-#include "ui/capture/CaptureOverlayWindow.h"
-#include "ui/capture/ScreenCaptureService.h"
-#include "ui/librarywindow/LibraryContentView.h"
-#include "ui/librarywindow/LibraryWindowContent.h"
-#include "ui/windows/HUDWindowManager.h"
-#include "ui/windows/ShellWindowActions.h"
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QGuiApplication>
 #include <cstdio>
 #include <memory>
 
@@ -74,72 +41,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    UserDefaults& defaults = UserDefaults::shared();
-    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
-
-    // Language services (created on the main thread; the bridge stops on quit).
-    lexical::LexicalSentenceEmbedder embedder{lexical::LexicalEmbedderOptions{}};
-    AILanguageSupportService languages(embedder, defaults);
-    VectorCategorizationService categorizer(languages, embedder);
-    CategoryIconManager::shared().setCategoryInference(
-        [&categorizer](const QString& foldedName) { return categorizer.categorize(foldedName); });
-    ApertiumTranslator translator;
-    TagTranslationBridge bridge(translator);
-    TranslationService translation(translator, bridge);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &bridge, [&bridge] { bridge.shutdown(); });
-
-    SmartTagEngine::shared().setBackends(applicationTagBackends(translation));
-
-    // X11 backends.
-    std::unique_ptr<X11GlobalHotkeyBackend> hotkeyBackend;
-    if (x11)
-        hotkeyBackend = std::make_unique<X11GlobalHotkeyBackend>();
-    X11FrontmostApplicationProvider frontmost;
-    X11SelectionReader selections;
-    X11SyntheticCopy syntheticCopy;
-
-    // Capture: text recognition, person count (both from their module, loaded
-    // by the first screenshot), no image classifier (none ships).
-    auto vision = std::make_shared<const VisionImageAnalysisService>(
-        std::make_shared<const DeferredTextRecognizer>(), std::make_shared<const UnavailableImageClassifier>(),
-        std::make_shared<const DeferredPersonDetector>());
-    ScreenshotAnnotationService annotations(
-        [](const QString& text) { return SmartTagEngine::shared().detectLanguage(text); },
-        [](const PromptItem& prompt) { return TagDisplayNames::tags(prompt); });
-    ScreenshotAnnotationEnrichment enrichment(annotations, translation);
-    PromptCaptureService captures(PromptCaptureService::Dependencies{
-        FileStorageManager::shared(), categorizer, SmartTagEngine::shared(), vision, annotations, &enrichment,
-        [](auto done) { ScreenCaptureService::shared().startCapture(std::move(done)); }, {}});
-
-    ShellComposition shell(ShellComposition::Backends{
-        defaults, *container, captures, hotkeyBackend.get(), frontmost, selections, syntheticCopy,
-        QCoreApplication::applicationPid(), [x11, &syntheticCopy] { return x11 && syntheticCopy.isAvailable(); }, {}});
-
-    // The library window's content, made with the window on first showing.
-    Cld2LanguageRecognizer recognizer;
-    SemanticSearchService semanticSearch(languages, embedder, recognizer);
-    shell.windows().library().setContentFactory([&]() -> QWidget* {
-        return LibraryWindowContent::make(
-            LibraryWindowModel::Dependencies{
-                *container, FileStorageManager::shared(), defaults, LibraryToolbarState::shared(), nullptr,
-                [&semanticSearch](const QString& query, QList<SemanticSearchItem> items) {
-                    return semanticSearch.searchAsync(query, std::move(items));
-                }},
-            &shell.windows());
-    });
-
-    // The library's first showing starts the background enrichment.
-    QObject::connect(&shell.windows().library(), &HUDWindowManager::firstShown, &app, [container, &enrichment] {
-        DataMigrationService::shared().enrichTagTranslationsWithAI(*container, [container, &enrichment] {
-            enrichment.backfillAnnotations(container->mainContext());
-        });
-    });
-
+    ApplicationServices services(UserDefaults::shared(), *container);
     if (registration == KestrumSessionService::Registration::registered)
-        shell.delegate().attachSessionService(*service);
-
-    shell.start();
-    embedder.buildInBackground();
+        services.attachSessionService(*service);
+    services.start();
 
     return app.exec();
 }

@@ -28,15 +28,6 @@ bool hasSides(const QImage& image)
     return !image.isNull() && image.width() > 0 && image.height() > 0;
 }
 
-// Runs `work` on the main thread later, unless the service is gone by then.
-template<typename Work>
-void onMainThread(const QPointer<PromptCaptureService>& service, Work work)
-{
-    if (!service)
-        return;
-    QMetaObject::invokeMethod(service.data(), std::move(work), Qt::QueuedConnection);
-}
-
 } // namespace
 
 // The plain values a capture carries into persist().
@@ -147,13 +138,11 @@ void PromptCaptureService::processPrompt(const QString& trimmed, const std::opti
                                          Completion completion)
 {
     const std::optional<TagLibraryContext> library = libraryContext();
-    const QPointer<PromptCaptureService> self(this);
     const VectorCategorizationService* categorizer = &m_categorizer;
-    const SmartTagEngine* tags = &m_tags;
     const QUuid id = newId();
-    std::shared_ptr<const VisionImageAnalysisService> vision = m_vision;
 
-    m_processingQueue.start([=] {
+    // The destructor waits for the serial queue, so the raw pointer is safe there.
+    QFuture<Request> analysed = QtConcurrent::run(&m_processingQueue, [=] {
         Request request;
         request.id = id;
         request.rawText = trimmed;
@@ -163,32 +152,48 @@ void PromptCaptureService::processPrompt(const QString& trimmed, const std::opti
         request.sourceApp = sourceApp;
         request.sourceBundleIdentifier = sourceBundleIdentifier;
         request.captureType = image ? PromptCaptureType::textWithScreenshot : PromptCaptureType::text;
-
-        tags->generateTags(trimmed, library, [self, request, completion, vision](const QStringList& keywords) mutable {
-            if (!self)
-                return;
-            request.keywords = keywords;
-            if (!request.image) {
-                onMainThread(self, [self, request, completion]() mutable {
-                    for (const QString& tag : std::as_const(request.keywords))
-                        request.tagEntities << self->m_tags.createTagEntity(tag);
-                    self->persist(std::move(request), completion);
-                });
-                return;
-            }
-            // Only the recognised text of the region is kept; the text decides the rest.
-            vision->analyzeAsync(*request.image)
-                .then(self.data(), [self, request, completion](std::optional<VisionImageAnalysis> analysis) mutable {
-                    const QString ocr = analysis ? analysis->ocrText.trimmed() : QString();
-                    if (!ocr.isEmpty())
-                        request.ocrText = ocr;
-                    for (const QString& tag : std::as_const(request.keywords))
-                        request.tagEntities << self->m_tags.createTagEntity(tag);
-                    self->persist(std::move(request), completion);
-                });
-        });
+        return request;
+    });
+    analysed.then(this, [this, library, completion](Request request) {
+        const QPointer<PromptCaptureService> self(this);
+        m_tags.generateTags(*request.rawText, library,
+                            [self, request, completion](const QStringList& keywords) mutable {
+                                if (!self)
+                                    return;
+                                request.keywords = keywords;
+                                self->finishTextPrompt(std::move(request), completion);
+                            });
     });
 }
+
+void PromptCaptureService::finishTextPrompt(Request request, const Completion& completion)
+{
+    if (!request.image) {
+        for (const QString& tag : std::as_const(request.keywords))
+            request.tagEntities << m_tags.createTagEntity(tag);
+        persist(std::move(request), completion);
+        return;
+    }
+    // Only the recognised text of the region is kept; the text decides the rest.
+    const QImage region = *request.image;
+    m_vision->analyzeAsync(region).then(
+        this, [this, request, completion](std::optional<VisionImageAnalysis> analysis) mutable {
+            const QString ocr = analysis ? analysis->ocrText.trimmed() : QString();
+            if (!ocr.isEmpty())
+                request.ocrText = ocr;
+            for (const QString& tag : std::as_const(request.keywords))
+                request.tagEntities << m_tags.createTagEntity(tag);
+            persist(std::move(request), completion);
+        });
+}
+
+// What the serial queue learns from a screenshot before its tags are made.
+struct PromptCaptureService::ScreenshotWork {
+    Request request;
+    ScreenshotContentAnalysis content;
+    QString ocr;
+    std::optional<int> personCount;
+};
 
 void PromptCaptureService::captureImage(const QImage& image, const SourceApplicationSnapshot& source,
                                         Completion completion)
@@ -199,59 +204,64 @@ void PromptCaptureService::captureImage(const QImage& image, const SourceApplica
         return;
     }
     const std::optional<TagLibraryContext> library = libraryContext();
-    const QPointer<PromptCaptureService> self(this);
     const VectorCategorizationService* categorizer = &m_categorizer;
-    const SmartTagEngine* tags = &m_tags;
     const ScreenshotAnnotationService* annotations = &m_annotations;
     std::shared_ptr<const VisionImageAnalysisService> vision = m_vision;
     const QString sourceApp = source.name;
     const std::optional<QString> bundle = source.bundleIdentifier;
     const QUuid id = newId();
 
-    m_processingQueue.start([=] {
-        (void)QtConcurrent::run([=] {
-            const std::optional<VisionImageAnalysis> analysis = vision->analyze(image);
-            const QString ocr = analysis ? analysis->ocrText.trimmed() : QString();
-            const ScreenshotContentAnalysis content = ScreenshotContentAnalyzer::analyze(ocr);
+    // The analysis runs on the serial queue itself: one screenshot at a time,
+    // and the destructor's wait covers the raw pointers it uses.
+    QFuture<ScreenshotWork> analysed = QtConcurrent::run(&m_processingQueue, [=] {
+        ScreenshotWork work;
+        const std::optional<VisionImageAnalysis> analysis = vision->analyze(image);
+        work.ocr = analysis ? analysis->ocrText.trimmed() : QString();
+        work.content = ScreenshotContentAnalyzer::analyze(work.ocr);
+        work.personCount = analysis ? std::optional<int>(analysis->personCount) : std::nullopt;
 
-            Request request;
-            request.id = id;
-            request.image = image;
-            request.sourceApp = sourceApp;
-            request.sourceBundleIdentifier = bundle;
-            request.captureType = PromptCaptureType::screenshot;
-            if (!ocr.isEmpty())
-                request.ocrText = ocr;
-            request.category = screenshotCategory(
-                content.categoryOverride, ocr, analysis ? analysis->visualCategory : std::nullopt,
-                analysis ? analysis->categoryConfidence : 0.0,
-                [categorizer](const QString& text) { return categorizer->categorize(text); });
-            const std::optional<int> personCount =
-                analysis ? std::optional<int>(analysis->personCount) : std::nullopt;
-
-            auto store = [self, content, ocr, personCount, completion](Request request) mutable {
-                if (!self)
-                    return;
-                const ScreenshotAnnotation annotation = self->m_annotations.makeAnnotation(
-                    request.title, request.category, request.keywords, request.sourceApp,
-                    QDateTime::currentDateTimeUtc(), ocr, content.scene, personCount);
-                request.annotationData = annotation.toJson();
-                self->persist(std::move(request), completion);
-            };
-
-            if (ocr.isEmpty()) {
-                request.title = QStringLiteral("Screenshot");
-                onMainThread(self, [store, request]() mutable { store(std::move(request)); });
+        Request& request = work.request;
+        request.id = id;
+        request.image = image;
+        request.sourceApp = sourceApp;
+        request.sourceBundleIdentifier = bundle;
+        request.captureType = PromptCaptureType::screenshot;
+        if (!work.ocr.isEmpty())
+            request.ocrText = work.ocr;
+        request.category = screenshotCategory(
+            work.content.categoryOverride, work.ocr, analysis ? analysis->visualCategory : std::nullopt,
+            analysis ? analysis->categoryConfidence : 0.0,
+            [categorizer](const QString& text) { return categorizer->categorize(text); });
+        request.title = work.ocr.isEmpty()
+                            ? QStringLiteral("Screenshot")
+                            : annotations->resolveTitle(work.content.titleOverride, work.content.scene.kind, work.ocr)
+                                  .value_or(NLPService::generateTitle(work.ocr));
+        return work;
+    });
+    analysed.then(this, [this, library, completion](ScreenshotWork work) {
+        if (work.ocr.isEmpty()) {
+            storeScreenshot(std::move(work), completion);
+            return;
+        }
+        const QPointer<PromptCaptureService> self(this);
+        const QString ocr = work.ocr;
+        m_tags.generateTags(ocr, library, [self, work, completion](const QStringList& keywords) mutable {
+            if (!self)
                 return;
-            }
-            request.title = annotations->resolveTitle(content.titleOverride, content.scene.kind, ocr)
-                                .value_or(NLPService::generateTitle(ocr));
-            tags->generateTags(ocr, library, [store, request](const QStringList& keywords) mutable {
-                request.keywords = keywords;
-                store(std::move(request));
-            });
+            work.request.keywords = keywords;
+            self->storeScreenshot(std::move(work), completion);
         });
     });
+}
+
+void PromptCaptureService::storeScreenshot(ScreenshotWork work, const Completion& completion)
+{
+    Request& request = work.request;
+    const ScreenshotAnnotation annotation =
+        m_annotations.makeAnnotation(request.title, request.category, request.keywords, request.sourceApp,
+                                     QDateTime::currentDateTimeUtc(), work.ocr, work.content.scene, work.personCount);
+    request.annotationData = annotation.toJson();
+    persist(std::move(request), completion);
 }
 
 std::optional<PromptItem> PromptCaptureService::findDuplicate(const QString& text)

@@ -31,9 +31,10 @@ class VisionImageAnalysisService;
 // stored prompt and reports one outcome. Entry points are called on the main
 // thread and return at once; the completion runs later, on the main thread.
 //
-// Text analysis (identifier, category, title) runs on the serial worker
-// "com.kestrum.processing", tags on the tag engine's threads, image analysis
-// on the shared pool; they receive plain values only. Records are made and
+// Text analysis (identifier, category, title) and screenshot analysis run on
+// the serial worker "com.kestrum.processing", tags on the tag engine's
+// threads, the region of a text capture on the shared pool; they receive
+// plain values only. The destructor waits for the serial worker. Records are made and
 // stored on the main thread: the tag records and the prompt go in one
 // transaction, and on any failure nothing stays behind (no row, no tag row,
 // no file) and the outcome is `failed`.
@@ -86,9 +87,12 @@ public:
 
 private:
     struct Request;
+    struct ScreenshotWork;
 
     void processPrompt(const QString& trimmed, const std::optional<QImage>& image, const QString& sourceApp,
                        const std::optional<QString>& sourceBundleIdentifier, Completion completion);
+    void finishTextPrompt(Request request, const Completion& completion);
+    void storeScreenshot(ScreenshotWork work, const Completion& completion);
     void persist(Request request, const Completion& completion);
     std::optional<PromptItem> findDuplicate(const QString& text);
     std::optional<TagLibraryContext> libraryContext();

@@ -43,6 +43,11 @@ SmartTagEngine::SmartTagEngine(Backends backends)
 
 SmartTagEngine::~SmartTagEngine()
 {
+    waitForDone();
+}
+
+void SmartTagEngine::waitForDone()
+{
     m_pool->waitForDone();
     m_translationPool->waitForDone();
 }

@@ -42,6 +42,10 @@ public:
     SmartTagEngine& operator=(const SmartTagEngine&) = delete;
 
     void setBackends(Backends backends);
+    // Waits for the proposals and translations already started; their
+    // completions still arrive later, on the main thread. Called on quit,
+    // after setBackends({}), so that no task outlives the backends it holds.
+    void waitForDone();
 
     // --- Tag proposal
     // Returns at once; `completion` is called exactly once, on the main

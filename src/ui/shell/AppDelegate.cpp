@@ -26,10 +26,6 @@
 
 namespace kestrum {
 
-namespace {
-QPointer<AppDelegate> g_shared;
-} // namespace
-
 AppDelegate::AppDelegate(Services services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
@@ -64,17 +60,12 @@ void AppDelegate::attachSessionService(KestrumSessionService& service)
         else
             reply(ServiceRequest::Outcome::failed);
     });
-    connect(&service, &KestrumSessionService::showLibraryRequested, this, &AppDelegate::showLibrary);
-}
-
-AppDelegate* AppDelegate::shared()
-{
-    return g_shared.data();
+    connect(&service, &KestrumSessionService::showLibraryRequested, this,
+            [this] { runWindowAction(&WindowActions::showLibrary); });
 }
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    g_shared = this;
     QApplication::setQuitOnLastWindowClosed(false);
     setupModelContext();
     setupMenuBar();
@@ -123,11 +114,11 @@ void AppDelegate::rebuildMenuObserver(const QStringList& changedKeys)
 void AppDelegate::runMenuCommand(StatusMenuCommand command)
 {
     switch (command) {
-    case StatusMenuCommand::showSettings: showSettings(); break;
-    case StatusMenuCommand::toggleLibrary: toggleHUD(); break;
-    case StatusMenuCommand::showStatistics: showStatistics(); break;
-    case StatusMenuCommand::showBackupManagement: showBackupManagement(); break;
-    case StatusMenuCommand::showAbout: showAbout(); break;
+    case StatusMenuCommand::showSettings: runWindowAction(&WindowActions::showSettings); break;
+    case StatusMenuCommand::toggleLibrary: runWindowAction(&WindowActions::toggleLibrary); break;
+    case StatusMenuCommand::showStatistics: runWindowAction(&WindowActions::showStatistics); break;
+    case StatusMenuCommand::showBackupManagement: runWindowAction(&WindowActions::showBackupManagement); break;
+    case StatusMenuCommand::showAbout: runWindowAction(&WindowActions::showAbout); break;
     case StatusMenuCommand::quit: quit(); break;
     case StatusMenuCommand::none: break;
     }
@@ -167,12 +158,15 @@ void AppDelegate::setupHotkeys()
                 (self.data()->*method)();
         };
     };
-    hotkeys->registerAction(HotkeyAction::hudToggle, bind(&AppDelegate::toggleHUD));
-    hotkeys->registerAction(HotkeyAction::hudDismiss, [self] {
-        if (self && self->m_services.windows)
-            self->m_services.windows->hideLibrary();
-    });
-    hotkeys->registerAction(HotkeyAction::openSettings, bind(&AppDelegate::showSettings));
+    const auto window = [self](void (WindowActions::*action)()) {
+        return [self, action] {
+            if (self)
+                self->runWindowAction(action);
+        };
+    };
+    hotkeys->registerAction(HotkeyAction::hudToggle, window(&WindowActions::toggleLibrary));
+    hotkeys->registerAction(HotkeyAction::hudDismiss, window(&WindowActions::hideLibrary));
+    hotkeys->registerAction(HotkeyAction::openSettings, window(&WindowActions::showSettings));
     hotkeys->registerAction(HotkeyAction::copyTextPhoto, bind(&AppDelegate::handleQuickGrab));
     hotkeys->registerAction(HotkeyAction::copyPrompt, bind(&AppDelegate::handleClipboardCapture));
     hotkeys->registerAction(HotkeyAction::screenCapture, bind(&AppDelegate::handleScreenshotOnlyCapture));
@@ -437,46 +431,10 @@ bool AppDelegate::accessibilityPolling() const
 
 // --- Windows --------------------------------------------------------------
 
-void AppDelegate::toggleHUD()
+void AppDelegate::runWindowAction(void (WindowActions::*action)())
 {
     if (m_services.windows)
-        m_services.windows->toggleLibrary();
-}
-
-void AppDelegate::showLibrary()
-{
-    if (m_services.windows)
-        m_services.windows->showLibrary();
-}
-
-void AppDelegate::showSettings()
-{
-    if (m_services.windows)
-        m_services.windows->showSettings();
-}
-
-void AppDelegate::showStatistics()
-{
-    if (m_services.windows)
-        m_services.windows->showStatistics();
-}
-
-void AppDelegate::showBackupManagement()
-{
-    if (m_services.windows)
-        m_services.windows->showBackupManagement();
-}
-
-void AppDelegate::showAbout()
-{
-    if (m_services.windows)
-        m_services.windows->showAbout();
-}
-
-void AppDelegate::showAllTags()
-{
-    if (m_services.windows)
-        m_services.windows->showAllTags();
+        (m_services.windows->*action)();
 }
 
 } // namespace kestrum

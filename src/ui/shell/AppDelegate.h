@@ -54,56 +54,24 @@ public:
     explicit AppDelegate(Services services, QObject* parent = nullptr);
     ~AppDelegate() override;
 
-    // The running delegate, or null.
-    static AppDelegate* shared();
-
+    // The launch sequence: migrations, tray and menu, hot keys, observers.
     void applicationDidFinishLaunching();
-    // Runs the start-up migrations and the orphan-tag clean-up on the store.
-    void setupModelContext();
-
-    // Tray and menu.
-    void setupMenuBar();
-    void buildMenu();
-    void rebuildMenuObserver(const QStringList& changedKeys);
-    void quit();
     StatusTrayItem* statusItem() const { return m_statusItem.get(); }
 
-    // Hot keys and captures.
-    void setupHotkeys();
+    // The capture commands of the hot keys.
     void handleClipboardCapture();
     void handleQuickGrab();
     void handleScreenshotOnlyCapture();
-    void saveToKestrum(const QString& text);
-    void saveImageToKestrum(const QByteArray& imageData);
-    // The same for a caller that waits for the outcome's name; `caller` is the
-    // source when no other application is in front.
-    using ServiceReply = std::function<void(const QString& outcome)>;
-    void saveToKestrum(const QString& text, const std::optional<SourceApplicationSnapshot>& caller, ServiceReply reply);
-    void saveImageToKestrum(const QByteArray& imageData, const std::optional<SourceApplicationSnapshot>& caller,
-                            ServiceReply reply);
 
     // Messages.
-    void presentCaptureOutcome(const CaptureOutcome& outcome);
     void showCaptureMessage(const QString& key);
     void showHotkeyChangeToast(HotkeyAction action, const HotkeyChangeResult& result);
-    // Another application holds the action's combination.
-    void showHotkeyUnavailableToast(HotkeyAction action, const HotkeySpec& spec);
     void presentToast(const ToastMessage& message);
     CaptureToastPresenter& toasts() { return *m_toasts; }
 
     // Capture access.
     void showAccessibilitySettingsAlert();
-    void startAccessibilityPolling();
     bool accessibilityPolling() const;
-
-    // Windows.
-    void toggleHUD();
-    void showLibrary();
-    void showSettings();
-    void showStatistics();
-    void showBackupManagement();
-    void showAbout();
-    void showAllTags();
 
     // Routes the session service's requests to the capture commands and the library.
     void attachSessionService(KestrumSessionService& service);
@@ -114,6 +82,28 @@ public:
 
 private:
     using TextCompletion = std::function<void(const QString&, const SourceApplicationSnapshot&)>;
+    // Launch steps.
+    void setupModelContext();
+    void setupMenuBar();
+    void buildMenu();
+    void rebuildMenuObserver(const QStringList& changedKeys);
+    void setupHotkeys();
+    void quit();
+
+    void saveToKestrum(const QString& text);
+    void saveImageToKestrum(const QByteArray& imageData);
+    // The same for a caller that waits for the outcome's name; `caller` is the
+    // source when no other application is in front.
+    using ServiceReply = std::function<void(const QString& outcome)>;
+    void saveToKestrum(const QString& text, const std::optional<SourceApplicationSnapshot>& caller, ServiceReply reply);
+    void saveImageToKestrum(const QByteArray& imageData, const std::optional<SourceApplicationSnapshot>& caller,
+                            ServiceReply reply);
+    void presentCaptureOutcome(const CaptureOutcome& outcome);
+    // Another application holds the action's combination.
+    void showHotkeyUnavailableToast(HotkeyAction action, const HotkeySpec& spec);
+    void startAccessibilityPolling();
+    // The menu, the hot keys and the session service reach the windows here.
+    void runWindowAction(void (WindowActions::*action)());
     void captureSelectedText(TextCompletion completion);
     void handleAccessMissing();
     void runMenuCommand(StatusMenuCommand command);

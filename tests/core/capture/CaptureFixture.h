@@ -108,7 +108,7 @@ struct CaptureFixture {
         returned = true;
         if (!QTest::qWaitFor([&] { return calls > 0; }, 180000))
             return std::nullopt;
-        QTest::qWait(20); // a second outcome would show up here
+        QCoreApplication::sendPostedEvents(); // a second outcome would already be queued
         EXPECT_FALSE(early) << "the outcome came inside the call";
         EXPECT_EQ(calls, 1);
         return outcome;

@@ -314,7 +314,7 @@ TEST_F(HotkeyManagerTest, RecordingKeyRules)
     manager->toggleRecording(HotkeyAction::copyPrompt);
     EXPECT_TRUE(manager->handleRecordingKeyPress(53, 0));
     EXPECT_FALSE(manager->recordingAction());
-    QTest::qWait(10);
+    QCoreApplication::sendPostedEvents(); // a commit would already be queued
     EXPECT_EQ(results.size(), 1);
 
     // Recording the combination of another action reports the conflict.
@@ -334,7 +334,7 @@ TEST_F(HotkeyManagerTest, OnlyTheLastOfTwoQuickKeyPressesIsCommitted)
     EXPECT_TRUE(manager->handleRecordingKeyPress(40, bits::option));
     EXPECT_TRUE(manager->handleRecordingKeyPress(37, bits::option));
     ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() == 1; }));
-    QTest::qWait(10);
+    QCoreApplication::sendPostedEvents(); // a second commit would already be queued
     EXPECT_EQ(results.size(), 1);
     EXPECT_EQ(results[0], HotkeyChangeResult::saved({37, bits::option, "L"}));
     EXPECT_EQ(manager->screenCapture(), (HotkeySpec{37, bits::option, "L"}));

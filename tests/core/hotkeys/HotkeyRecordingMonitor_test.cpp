@@ -77,7 +77,7 @@ TEST_F(HotkeyRecordingMonitorTest, EscapeCancelsTheRecording)
     manager.toggleRecording(HotkeyAction::hudDismiss);
     QTest::keyClick(window(), Qt::Key_Escape);
     EXPECT_FALSE(manager.recordingAction());
-    QTest::qWait(10);
+    QCoreApplication::sendPostedEvents(); // a commit would already be queued
     EXPECT_EQ(callbacks, 0);
     EXPECT_EQ(manager.hudDismiss(), defaultSpec(HotkeyAction::hudDismiss));
 }

@@ -42,7 +42,7 @@ TEST(SmartTagEngine, GenerateTagsAnswersOnceOnTheMainThreadLater)
     });
     EXPECT_EQ(calls, 0); // never on the caller's stack
     EXPECT_TRUE(QTest::qWaitFor([&] { return calls > 0; }, 5000));
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents(); // a second delivery would already be queued
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(received, QStringList({"garden", "city"}));
     EXPECT_EQ(thread, QCoreApplication::instance()->thread());

@@ -112,9 +112,8 @@ protected:
 
 } // namespace
 
-TEST_F(AppDelegateTest, LaunchRegistersTheSixHotKeysAndSetsShared)
+TEST_F(AppDelegateTest, LaunchRegistersTheSixHotKeysAndBuildsTheMenu)
 {
-    EXPECT_EQ(AppDelegate::shared(), delegate.get());
     for (HotkeyAction action : allHotkeyActions())
         EXPECT_TRUE(hotkeyManager->isRegistered(action)) << caseName(action).toStdString();
     EXPECT_EQ(menuTitles().size(), 9);

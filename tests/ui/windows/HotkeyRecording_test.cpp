@@ -97,7 +97,7 @@ TEST_F(HotkeyRecordingTest, EscapeAloneCancelsWithoutAChange)
     startRecording();
     QTest::keyClick(window(), Qt::Key_Escape);
     expectGrabsRestored();
-    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents(); // a commit would already be queued
     EXPECT_TRUE(results.isEmpty());
     EXPECT_EQ(manager.spec(HotkeyAction::hudDismiss), before);
 }
@@ -127,7 +127,7 @@ TEST_F(HotkeyRecordingTest, ClosingTheSettingsWindowMidRecordingRestoresTheGrabs
     EXPECT_TRUE(actions->settingsWindow()->close());
     expectGrabsRestored();
     EXPECT_EQ(manager.recordingLiveModifiers(), 0u);
-    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents(); // a commit would already be queued
     EXPECT_TRUE(results.isEmpty());
     // The window is kept; opening it again starts idle.
     actions->openSettings();

@@ -59,7 +59,7 @@ struct ScreenshotRoad : testing::Test {
         user();
         if (!QTest::qWaitFor([&] { return calls > 0; }, 180000))
             return std::nullopt;
-        QTest::qWait(20); // a second outcome would show up here
+        QCoreApplication::sendPostedEvents(); // a second outcome would already be queued
         EXPECT_EQ(calls, 1);
         EXPECT_TRUE(text.canGrabKeyboard()) << "the keyboard is free again";
         return outcome;

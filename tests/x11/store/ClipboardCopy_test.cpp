@@ -6,7 +6,6 @@
 #include "platform/process/BoundedProcess.h"
 
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QFuture>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -27,10 +26,7 @@ ProcessResult readClipboardFromAnotherClient()
         limits.timeoutMs = 10000;
         return runBoundedProcess("/usr/bin/xclip", {"-o", "-selection", "clipboard"}, {}, limits);
     });
-    QElapsedTimer timer;
-    timer.start();
-    while (!future.isFinished() && timer.elapsed() < 15000)
-        QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 15000)) << "xclip did not finish";
     future.waitForFinished();
     return future.result();
 }

@@ -1,7 +1,7 @@
-// Tag proposal end to end with the installed analysers (Apertium, Hunspell, CLD2).
+// Tag proposal end to end with the analysers the application runs (Apertium, Hunspell, CLD2).
+#include "app/ApplicationTagBackends.h"
 #include "core/tags/StopWords.h"
 #include "core/tags/TagProposer.h"
-#include "support/RealTaggers.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -57,7 +57,7 @@ class TagProposalLanguages : public testing::TestWithParam<Case> {};
 TEST_P(TagProposalLanguages, NounsAndAdjectivesInLemmaForm)
 {
     const Case& c = GetParam();
-    TagProposer proposer(test::realRecognizer(), test::realPosTagger());
+    TagProposer proposer(applicationLanguageRecognizer(), applicationPosTagger());
     const QString text = QString::fromUtf8(c.text);
     EXPECT_EQ(proposer.detectLanguage(text), c.language);
 
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(SixLanguages, TagProposalLanguages, testing::ValuesIn(k
 
 TEST(TagProposalRealInput, LibraryRuleWithRealAnalysers)
 {
-    TagProposer proposer(test::realRecognizer(), test::realPosTagger());
+    TagProposer proposer(applicationLanguageRecognizer(), applicationPosTagger());
     const QString text = QStringLiteral("Coffee shop design: the coffee menu, the shop sign and the menu design.");
     const QStringList plain = proposer.analyzeTags(text, std::nullopt);
     ASSERT_TRUE(plain.contains("design"));
@@ -94,7 +94,7 @@ TEST(TagProposalRealInput, LibraryRuleWithRealAnalysers)
 
 TEST(TagProposalRealInput, BadInputIsSaneAndQuick)
 {
-    TagProposer proposer(test::realRecognizer(), test::realPosTagger());
+    TagProposer proposer(applicationLanguageRecognizer(), applicationPosTagger());
     QElapsedTimer timer;
 
     EXPECT_TRUE(proposer.analyzeTags("", std::nullopt).isEmpty());

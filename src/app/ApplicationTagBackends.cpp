@@ -6,20 +6,28 @@
 #include "platform/cld2/Cld2LanguageRecognizer.h"
 #include "platform/hunspell/HunspellPosTagger.h"
 
-#include <memory>
-
 namespace kestrum {
 
-SmartTagEngine::Backends applicationTagBackends(TranslationService& translation)
+std::shared_ptr<const LanguageRecognizer> applicationLanguageRecognizer()
+{
+    return std::make_shared<const Cld2LanguageRecognizer>();
+}
+
+std::shared_ptr<const PosTagger> applicationPosTagger()
 {
     auto apertium = std::make_shared<const ApertiumPosTagger>();
     auto hunspell = std::make_shared<const HunspellPosTagger>();
     auto taggers = std::make_shared<PosTaggerChain>();
-    for (const QString& language : {QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("fr"),
-                                    QStringLiteral("it"), QStringLiteral("ru")})
+    for (const QString& language :
+         {QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("fr"), QStringLiteral("it"), QStringLiteral("ru")})
         taggers->setTaggers(language, {apertium, hunspell});
     taggers->setTaggers(QStringLiteral("de"), {hunspell});
-    return {std::make_shared<const Cld2LanguageRecognizer>(), taggers,
+    return taggers;
+}
+
+SmartTagEngine::Backends applicationTagBackends(TranslationService& translation)
+{
+    return {applicationLanguageRecognizer(), applicationPosTagger(),
             std::make_shared<const TranslationServiceTagTranslator>(translation)};
 }
 

@@ -1,0 +1,197 @@
+#include "ApplicationServices.h"
+
+#include "ApplicationTagBackends.h"
+#include "core/capture/PromptCaptureService.h"
+#include "core/capture/ScreenshotAnnotationEnrichment.h"
+#include "core/capture/ScreenshotAnnotationService.h"
+#include "core/capture/VisionImageAnalysisService.h"
+#include "core/hotkeys/HotkeyManager.h"
+#include "core/l10n/CategoryIconManager.h"
+#include "core/language/AILanguageSupportService.h"
+#include "core/language/SemanticSearchService.h"
+#include "core/library/LibraryToolbarState.h"
+#include "core/language/TagTranslationBridge.h"
+#include "core/language/TranslationService.h"
+#include "core/language/VectorCategorizationService.h"
+#include "core/migrations/DataMigrationService.h"
+#include "core/store/AppModelContainer.h"
+#include "core/store/FileStorageManager.h"
+#include "core/tags/SmartTagEngine.h"
+#include "core/tags/TagDisplayNames.h"
+#include "platform/UnavailableImageClassifier.h"
+#include "platform/apertium/ApertiumTranslator.h"
+#include "platform/cld2/Cld2LanguageRecognizer.h"
+#include "platform/lexical/LexicalSentenceEmbedder.h"
+#include "platform/vision/VisionModule.h"
+#include "platform/x11/X11FrontmostApplicationProvider.h"
+#include "platform/x11/X11GlobalHotkeyBackend.h"
+#include "platform/x11/X11SelectionReader.h"
+#include "platform/x11/X11SyntheticCopy.h"
+#include "ui/capture/CaptureOverlayWindow.h"
+#include "ui/capture/ScreenCaptureService.h"
+#include "ui/librarywindow/LibraryContentView.h"
+#include "ui/librarywindow/LibraryWindowContent.h"
+#include "ui/shell/AppDelegate.h"
+#include "ui/shell/ShellComposition.h"
+#include "ui/windows/HUDWindowManager.h"
+#include "ui/windows/ShellWindowActions.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QPointer>
+
+namespace kestrum {
+
+Q_LOGGING_CATEGORY(lcX11, "kestrum.x11", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcLanguage, "kestrum.language", QtWarningMsg)
+
+namespace {
+
+bool onX11()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+} // namespace
+
+// Members are built in this order and destroyed in the reverse one: every
+// object outlives those that hold a reference to it.
+struct ApplicationServices::Private {
+    Private(UserDefaults& defaults, AppModelContainer& container)
+        : languages(embedder, defaults)
+        , categorizer(languages, embedder)
+        , semanticSearch(languages, embedder, recognizer)
+        , bridge(translator)
+        , translation(translator, bridge)
+        , hotkeyBackend(x11 ? std::make_unique<X11GlobalHotkeyBackend>() : nullptr)
+        // Text recognition and the person count come from their module, loaded
+        // by the first screenshot; no image classifier ships.
+        , vision(std::make_shared<const VisionImageAnalysisService>(
+              std::make_shared<const DeferredTextRecognizer>(), std::make_shared<const UnavailableImageClassifier>(),
+              std::make_shared<const DeferredPersonDetector>()))
+        , annotations([](const QString& text) { return SmartTagEngine::shared().detectLanguage(text); },
+                      [](const PromptItem& prompt) { return TagDisplayNames::tags(prompt); })
+        , enrichment(annotations, translation)
+        , captures(PromptCaptureService::Dependencies{
+              FileStorageManager::shared(),
+              categorizer,
+              SmartTagEngine::shared(),
+              vision,
+              annotations,
+              &enrichment,
+              [](auto done) { ScreenCaptureService::shared().startCapture(std::move(done)); },
+              {}})
+        , shell(ShellComposition::Backends{defaults,
+                                           container,
+                                           captures,
+                                           hotkeyBackend.get(),
+                                           frontmost,
+                                           selections,
+                                           syntheticCopy,
+                                           QCoreApplication::applicationPid(),
+                                           [this] { return x11 && syntheticCopy.isAvailable(); },
+                                           {}})
+    { }
+
+    const bool x11 = onX11();
+    lexical::LexicalSentenceEmbedder embedder{lexical::LexicalEmbedderOptions{}};
+    AILanguageSupportService languages;
+    VectorCategorizationService categorizer;
+    Cld2LanguageRecognizer recognizer;
+    SemanticSearchService semanticSearch;
+    ApertiumTranslator translator;
+    TagTranslationBridge bridge;
+    TranslationService translation;
+    std::unique_ptr<X11GlobalHotkeyBackend> hotkeyBackend;
+    X11FrontmostApplicationProvider frontmost;
+    X11SelectionReader selections;
+    X11SyntheticCopy syntheticCopy;
+    std::shared_ptr<const VisionImageAnalysisService> vision;
+    ScreenshotAnnotationService annotations;
+    ScreenshotAnnotationEnrichment enrichment;
+    PromptCaptureService captures;
+    ShellComposition shell;
+};
+
+ApplicationServices::ApplicationServices(UserDefaults& defaults, AppModelContainer& container, QObject* parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>(defaults, container))
+{
+    CategoryIconManager::shared().setCategoryInference(
+        [categorizer = &d->categorizer](const QString& foldedName) { return categorizer->categorize(foldedName); });
+    SmartTagEngine::shared().setBackends(applicationTagBackends(d->translation));
+    qCInfo(lcX11) << "X11 session:" << d->x11 << "- global hot keys:" << (d->hotkeyBackend != nullptr);
+    connect(&d->shell.hotkeys(), &HotkeyManager::registrationFailed, this,
+            [](HotkeyAction action, const HotkeySpec& spec) {
+                qCWarning(lcX11) << "hot key refused:" << caseName(action) << spec.displayText();
+            });
+
+    // The library window's content, made with the window on first showing.
+    d->shell.windows().library().setContentFactory([this, &container, &defaults]() -> QWidget* {
+        return LibraryWindowContent::make(
+            LibraryWindowModel::Dependencies{container, FileStorageManager::shared(), defaults,
+                                             LibraryToolbarState::shared(), nullptr,
+                                             [search = &d->semanticSearch](const QString& query,
+                                                                           QList<SemanticSearchItem> items) {
+                                                 return search->searchAsync(query, std::move(items));
+                                             }},
+            &d->shell.windows());
+    });
+
+    // The library's first showing starts the background enrichment.
+    connect(&d->shell.windows().library(), &HUDWindowManager::firstShown, this, [this, &container] {
+        DataMigrationService::shared().enrichTagTranslationsWithAI(
+            container, [self = QPointer<ApplicationServices>(this), &container] {
+                if (self && !self->m_shutDown)
+                    self->d->enrichment.backfillAnnotations(container.mainContext());
+            });
+    });
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &ApplicationServices::shutdown);
+}
+
+ApplicationServices::~ApplicationServices()
+{
+    shutdown();
+}
+
+ShellComposition& ApplicationServices::shell()
+{
+    return d->shell;
+}
+
+void ApplicationServices::attachSessionService(KestrumSessionService& service)
+{
+    d->shell.delegate().attachSessionService(service);
+}
+
+void ApplicationServices::start()
+{
+    d->shell.start();
+    if (lcX11().isInfoEnabled()) {
+        for (HotkeyAction action : allHotkeyActions())
+            qCInfo(lcX11) << "hot key" << caseName(action) << d->shell.hotkeys().spec(action).displayText()
+                          << (d->shell.hotkeys().isRegistered(action) ? "registered" : "not registered");
+    }
+    qCInfo(lcX11) << "synthetic copy available:" << d->syntheticCopy.isAvailable();
+    qCInfo(lcLanguage) << "building the sentence embedder in the background";
+    d->embedder.buildInBackground();
+}
+
+void ApplicationServices::shutdown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    // Waiting translations are answered with nothing, so the tag engine's
+    // tasks that wait on them end.
+    d->bridge.shutdown();
+    // New tag work sees no backends; work already started still holds the old
+    // ones and finishes while the objects they refer to are alive.
+    SmartTagEngine::shared().setBackends({});
+    SmartTagEngine::shared().waitForDone();
+    CategoryIconManager::shared().setCategoryInference({});
+}
+
+} // namespace kestrum
