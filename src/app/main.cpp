@@ -117,6 +117,8 @@ int main(int argc, char** argv)
         });
     });
 
+    shell.windows().setLanguageSupport(&languages);
+
     if (registration == KestrumSessionService::Registration::registered)
         shell.delegate().attachSessionService(*service);
 

@@ -22,6 +22,13 @@ public:
     HotkeyAction action() const { return m_action; }
     bool isRecording() const;
 
+    QSize sizeHint() const override { return {264, 32}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    // The combination as key caps; a held key lights up while recording.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void refresh();
 
