@@ -205,6 +205,7 @@ void AILanguagesSheet::rebuildList()
             m_listLayout->addWidget(UiText::divider(Qt::Horizontal, 0.1, m_list));
     }
     m_listLayout->addStretch(1);
+    m_listLayout->activate();
     m_body->setCurrentIndex(1);
     updateFooter();
 }

@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include <algorithm>
+
 namespace kestrum {
 
 SettingsRow::SettingsRow(const QString& symbol, QWidget* control, QWidget* parent)
@@ -34,6 +36,16 @@ SettingsRow::SettingsRow(const QString& symbol, QWidget* control, QWidget* paren
 void SettingsRow::setTitle(const QString& title)
 {
     m_title->setText(title + QLatin1Char(':'));
+}
+
+int SettingsRow::titleWidthHint() const
+{
+    return m_title->sizeHint().width();
+}
+
+void SettingsRow::setTitleWidth(int width)
+{
+    m_title->setFixedWidth(std::max(180, width));
 }
 
 QString SettingsRow::title() const

@@ -18,6 +18,10 @@ public:
 
     void setTitle(const QString& title);
     QString title() const;
+    // The width the title needs, and the width of the title column (at least
+    // 180; rows share one so their controls line up).
+    int titleWidthHint() const;
+    void setTitleWidth(int width);
     QWidget* control() const { return m_control; }
 
 private:

@@ -22,6 +22,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kestrum {
 
 namespace {
@@ -208,6 +210,15 @@ void SettingsView::retranslate()
     if (m_languagesRow)
         m_languagesRow->setTitle(L10n::text(QStringLiteral("aiLanguages"), language));
     m_subtitle->setText(aboutSubtitleText(applicationVersion(), language));
+
+    // Longer titles (Russian, German) widen the shared column instead of
+    // being cut.
+    const QList<SettingsRow*> rows = findChildren<SettingsRow*>();
+    int widest = 0;
+    for (const SettingsRow* row : rows)
+        widest = std::max(widest, row->titleWidthHint());
+    for (SettingsRow* row : rows)
+        row->setTitleWidth(widest);
 }
 
 AILanguagesSheet* SettingsView::languagesSheet() const

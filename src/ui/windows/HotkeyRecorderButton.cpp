@@ -23,6 +23,7 @@ HotkeyRecorderButton::HotkeyRecorderButton(HotkeyManager& manager, HotkeyAction 
     // again and end the recording.
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QPushButton::clicked, this, [this] {
         if (m_manager)

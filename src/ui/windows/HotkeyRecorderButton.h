@@ -23,7 +23,8 @@ public:
     bool isRecording() const;
 
     QSize sizeHint() const override { return {264, 32}; }
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // Narrower when a long title needs the room.
+    QSize minimumSizeHint() const override { return {200, 32}; }
 
 protected:
     // The combination as key caps; a held key lights up while recording.

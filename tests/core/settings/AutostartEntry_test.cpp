@@ -154,6 +154,24 @@ TEST_F(AutostartTest, EnablingReplacesADamagedOrHiddenFile)
     EXPECT_FALSE(read().contains("Hidden"));
 }
 
+TEST_F(AutostartTest, TheModelShowsTheRealStateWhenTheFolderCannotBeWritten)
+{
+    // A file in place of the folder stops everyone, root included.
+    const QString folder = QFileInfo(file()).absolutePath();
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    LaunchAtLoginModel model(entry);
+    QSignalSpy failed(&model, &LaunchAtLoginModel::changeFailed);
+    model.setEnabled(true);
+    EXPECT_FALSE(model.isEnabled());
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_FALSE(failed.first().first().toString().isEmpty());
+    ASSERT_TRUE(QFile::remove(folder));
+    model.setEnabled(true);
+    EXPECT_TRUE(model.isEnabled());
+}
+
 TEST_F(AutostartTest, TheModelShowsTheRealStateWhenTheFolderIsReadOnly)
 {
     if (geteuid() == 0)

@@ -41,6 +41,8 @@ QImage capture(QWidget& widget, const QString& name)
 {
     widget.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    // Layout requests of content that changed just now are posted events.
+    QCoreApplication::sendPostedEvents();
     const QImage image = widget.grab().toImage();
     EXPECT_TRUE(image.save(QDir(imagesFolder()).filePath(name + QStringLiteral(".png"))));
     return image;

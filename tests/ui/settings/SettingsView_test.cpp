@@ -24,7 +24,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 using namespace kestrum;
 
@@ -117,23 +116,31 @@ TEST_F(SettingsViewTest, TheSwitchWritesTheAutostartEntryAndShowsItsState)
 TEST_F(SettingsViewTest, TheSwitchStartsFromTheFileAndSpringsBackOnFailure)
 {
     ASSERT_TRUE(entry.enable());
+    {
+        SettingsView view(&manager, &languages, entry);
+        EXPECT_TRUE(view.launchSwitch()->isOn());
+    }
+    ASSERT_TRUE(entry.disable());
+
+    // A file where the autostart folder should be: the entry cannot be written.
+    const QString folder = QFileInfo(autostartFile()).absolutePath();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
     SettingsView view(&manager, &languages, entry);
     view.show();
-    EXPECT_TRUE(view.launchSwitch()->isOn());
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root ignores folder permissions";
-
-    const QString folder = QFileInfo(autostartFile()).absolutePath();
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    EXPECT_FALSE(view.launchSwitch()->isOn());
     QTest::mouseClick(view.launchSwitch(), Qt::LeftButton);
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_TRUE(view.launchSwitch()->isOn());
+    EXPECT_FALSE(view.launchSwitch()->isOn());
     EXPECT_TRUE(view.launchError()->isVisible());
     EXPECT_TRUE(view.launchError()->text().startsWith(QStringLiteral("The autostart entry could not be changed: ")));
 
     // The next change that works clears the message.
+    ASSERT_TRUE(QFile::remove(folder));
     QTest::mouseClick(view.launchSwitch(), Qt::LeftButton);
-    EXPECT_FALSE(view.launchSwitch()->isOn());
+    EXPECT_TRUE(view.launchSwitch()->isOn());
     EXPECT_FALSE(view.launchError()->isVisible());
 }
 
@@ -219,8 +226,9 @@ TEST(AboutViewTest, LinksFromTheBuildAndHoverColours)
     ASSERT_EQ(buttons.size(), 3);
     EXPECT_TRUE(buttons[0]->isEnabled());
     EXPECT_FALSE(buttons[1]->isEnabled()) << "no address configured";
-    EXPECT_EQ(buttons[0]->toolTip(), QStringLiteral("support.example.org"));
-    EXPECT_EQ(buttons[2]->toolTip(), QStringLiteral("www.example.org"));
+    EXPECT_EQ(buttons[0]->accessibleName(), QStringLiteral("support.example.org"));
+    EXPECT_TRUE(buttons[0]->toolTip().contains(QStringLiteral("support.example.org")));
+    EXPECT_EQ(buttons[2]->accessibleName(), QStringLiteral("www.example.org"));
     EXPECT_EQ(buttons[1]->glyph().optical, 0.88);
 
     QList<QUrl> opened;
