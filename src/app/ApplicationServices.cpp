@@ -127,6 +127,8 @@ ApplicationServices::ApplicationServices(UserDefaults& defaults, AppModelContain
                 qCWarning(lcX11) << "hot key refused:" << caseName(action) << spec.displayText();
             });
 
+    d->shell.windows().setLanguageSupport(&d->languages);
+
     // The library window's content, made with the window on first showing.
     d->shell.windows().library().setContentFactory([this, &container, &defaults]() -> QWidget* {
         return LibraryWindowContent::make(

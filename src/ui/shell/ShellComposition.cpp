@@ -30,7 +30,7 @@ ShellComposition::ShellComposition(Backends backends)
                                           hotkeys->screenCapture().displayText()};
     });
     backends.captures.setModelContext(&backends.container.mainContext());
-    m_windowHost->setModelContext(&backends.container.mainContext());
+    m_windowHost->setStoreContainer(&backends.container);
 
     AppDelegate::Services services;
     services.defaults = &backends.defaults;

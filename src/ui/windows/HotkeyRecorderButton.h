@@ -22,6 +22,14 @@ public:
     HotkeyAction action() const { return m_action; }
     bool isRecording() const;
 
+    QSize sizeHint() const override { return {264, 32}; }
+    // Narrower when a long title needs the room.
+    QSize minimumSizeHint() const override { return {200, 32}; }
+
+protected:
+    // The combination as key caps; a held key lights up while recording.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void refresh();
 

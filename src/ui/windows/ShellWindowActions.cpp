@@ -4,7 +4,12 @@
 #include "core/hotkeys/HotkeyRecordingMonitor.h"
 #include "core/l10n/L10n.h"
 #include "core/settings/AppLanguage.h"
+#include "core/settings/AutostartEntry.h"
 #include "core/shell/WindowOrderingRules.h"
+#include "core/store/AppModelContainer.h"
+#include "ui/about/AboutView.h"
+#include "ui/settings/SettingsView.h"
+#include "ui/statistics/StatisticsView.h"
 #include "ui/windows/AllTagsWindow.h"
 #include "ui/windows/HUDWindowManager.h"
 #include "ui/windows/LibraryWindow.h"
@@ -87,10 +92,18 @@ SecondaryWindow* ShellWindowActions::makeWindow(const QString& titleKey, int wid
     return window;
 }
 
+void ShellWindowActions::setStoreContainer(AppModelContainer* container)
+{
+    m_storeContainer = container;
+    m_modelContext = container ? &container->mainContext() : nullptr;
+}
+
 void ShellWindowActions::openSettings()
 {
     if (!m_settings) {
         m_settings = new SettingsWindow(m_hotkeys);
+        m_settings->setContent(new SettingsView(m_hotkeys, m_languageSupport,
+            AutostartEntry(AutostartEntry::defaultFilePath(), QCoreApplication::applicationFilePath())));
         m_settings->centreOnScreen();
     }
     m_settings->show();
@@ -134,8 +147,10 @@ void ShellWindowActions::openStatistics()
 {
     if (!m_modelContext)
         return;
-    if (!m_statistics)
+    if (!m_statistics) {
         m_statistics = makeWindow(QStringLiteral("statistics"), 640, 520, true, 520, 420);
+        m_statistics->setContent(new StatisticsView(*m_modelContext, m_storeContainer));
+    }
     WindowOrdering::bringAllForward(m_statistics);
 }
 
@@ -148,8 +163,10 @@ void ShellWindowActions::openBackups()
 
 void ShellWindowActions::openAbout()
 {
-    if (!m_about)
+    if (!m_about) {
         m_about = makeWindow(QStringLiteral("aboutAppMenu"), 460, 150, false);
+        m_about->setContent(new AboutView);
+    }
     WindowOrdering::bringAllForward(m_about);
 }
 

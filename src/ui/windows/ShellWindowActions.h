@@ -11,6 +11,8 @@
 
 namespace kestrum {
 
+class AILanguageSupportService;
+class AppModelContainer;
 class HotkeyRecordingMonitor;
 class HUDWindowManager;
 class ModelContext;
@@ -41,6 +43,10 @@ public:
     // statistics commands do nothing (the store is not open yet).
     void setModelContext(ModelContext* context) { m_modelContext = context; }
     ModelContext* modelContext() const { return m_modelContext; }
+    // The store whose changes the statistics follow; also sets its context.
+    void setStoreContainer(AppModelContainer* container);
+    // What the settings' languages sheet asks; without it the row is left out.
+    void setLanguageSupport(AILanguageSupportService* service) { m_languageSupport = service; }
 
     HUDWindowManager& library() { return *m_library; }
 
@@ -80,6 +86,8 @@ private:
 
     QPointer<HotkeyManager> m_hotkeys;
     ModelContext* m_modelContext = nullptr;
+    AppModelContainer* m_storeContainer = nullptr;
+    AILanguageSupportService* m_languageSupport = nullptr;
     HUDWindowManager* m_library = nullptr;
     HotkeyRecordingMonitor* m_recordingMonitor = nullptr;
     QPointer<SecondaryWindow> m_statistics;

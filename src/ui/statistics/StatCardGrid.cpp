@@ -1,0 +1,77 @@
+#include "StatCardGrid.h"
+
+#include <algorithm>
+
+namespace kestrum {
+
+namespace {
+constexpr int minimumColumn = 130;
+constexpr int gap = 10;
+constexpr int cardHeight = 78;
+} // namespace
+
+StatCardGrid::StatCardGrid(QWidget* parent)
+    : QWidget(parent)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void StatCardGrid::addCard(QWidget* card)
+{
+    card->setParent(this);
+    m_cards.append(card);
+    card->show();
+    place();
+    updateGeometry();
+}
+
+int StatCardGrid::columnCount(int width) const
+{
+    const int fit = std::max(1, (width + gap) / (minimumColumn + gap));
+    return std::min<int>(fit, std::max<qsizetype>(1, m_cards.size()));
+}
+
+int StatCardGrid::heightForWidth(int width) const
+{
+    if (m_cards.isEmpty())
+        return 0;
+    const int columns = columnCount(width);
+    const int rows = int((m_cards.size() + columns - 1) / columns);
+    return rows * cardHeight + (rows - 1) * gap;
+}
+
+QSize StatCardGrid::sizeHint() const
+{
+    const int w = 4 * minimumColumn + 3 * gap;
+    return {w, heightForWidth(w)};
+}
+
+QSize StatCardGrid::minimumSizeHint() const
+{
+    return {minimumColumn, heightForWidth(minimumColumn)};
+}
+
+void StatCardGrid::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void StatCardGrid::place()
+{
+    if (m_cards.isEmpty())
+        return;
+    const int columns = columnCount(width());
+    const double cardWidth = (width() - (columns - 1) * gap) / double(columns);
+    for (qsizetype i = 0; i < m_cards.size(); ++i) {
+        const int row = int(i / columns);
+        const int column = int(i % columns);
+        const int x = int(column * (cardWidth + gap));
+        const int right = int((column + 1) * (cardWidth + gap) - gap);
+        m_cards[i]->setGeometry(x, row * (cardHeight + gap), right - x, cardHeight);
+    }
+}
+
+} // namespace kestrum

@@ -1,0 +1,267 @@
+#include "core/hotkeys/HotkeyManager.h"
+#include "core/language/AILanguageSupportService.h"
+#include "core/languagesupport/AILanguagesModel.h"
+#include "core/settings/LaunchAtLoginModel.h"
+#include "core/settings/UserDefaults.h"
+#include "platform/fake/FakeGlobalHotkeyBackend.h"
+#include "platform/fake/FakeSentenceEmbedder.h"
+#include "ui/about/AboutView.h"
+#include "ui/about/SocialIconButton.h"
+#include "ui/settings/AILanguagesSheet.h"
+#include "ui/settings/GreenRedToggle.h"
+#include "ui/settings/SettingsRow.h"
+#include "ui/settings/SettingsView.h"
+#include "ui/windows/HotkeyRecorderButton.h"
+#include "ui/windows/ShellWindowActions.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kestrum;
+
+namespace {
+
+class SettingsViewTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath("Kestrum.conf")};
+    FakeGlobalHotkeyBackend backend;
+    HotkeyManager manager{defaults, &backend};
+    FakeSentenceEmbedder embedder;
+    AILanguageSupportService languages{embedder, defaults};
+    QString autostartFile() const { return dir.filePath("config/autostart/kestrum.desktop"); }
+    AutostartEntry entry{autostartFile(), QStringLiteral("/usr/bin/kestrum")};
+
+    QString oldVersion = QCoreApplication::applicationVersion();
+
+    void SetUp() override
+    {
+        QCoreApplication::setApplicationVersion(QString());
+        UserDefaults::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("en"));
+        embedder.setLanguages({"en", "de"});
+        for (HotkeyAction action : allHotkeyActions())
+            manager.registerAction(action, [] {});
+    }
+    void TearDown() override
+    {
+        UserDefaults::shared().remove(QStringLiteral("appLanguage"));
+        QCoreApplication::setApplicationVersion(oldVersion);
+    }
+
+    static QStringList titles(QWidget* view)
+    {
+        QStringList out;
+        for (SettingsRow* row : view->findChildren<SettingsRow*>())
+            out << row->title();
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(SettingsViewTest, RowsInOrderAndInTheInterfaceLanguage)
+{
+    SettingsView view(&manager, &languages, entry);
+    EXPECT_EQ(titles(&view), (QStringList{"Launch at Login:", "Copy prompt:", "Copy text + photo:", "Screen capture:",
+                                  "Open Kestrum:", "Close Kestrum:", "Open Settings:", "AI Languages:"}));
+    QStringList actions;
+    for (HotkeyRecorderButton* field : view.findChildren<HotkeyRecorderButton*>())
+        actions << caseName(field->action());
+    EXPECT_EQ(actions, (QStringList{"copyPrompt", "copyTextPhoto", "screenCapture", "hudToggle", "hudDismiss",
+                                   "openSettings"}));
+    EXPECT_TRUE(view.aboutSubtitle()->text().endsWith(QStringLiteral("Version 1.0 · Beta")))
+        << view.aboutSubtitle()->text().toStdString();
+
+    const QString english = view.aboutSubtitle()->text();
+    UserDefaults::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));
+    EXPECT_EQ(titles(&view).first(), QStringLiteral("Beim Anmelden starten:"));
+    EXPECT_NE(view.aboutSubtitle()->text(), english);
+    EXPECT_TRUE(view.aboutSubtitle()->text().contains(QStringLiteral(" 1.0 · ")));
+    UserDefaults::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("xx"));
+    EXPECT_EQ(titles(&view).first(), QStringLiteral("Launch at Login:"));
+}
+
+TEST_F(SettingsViewTest, TheVersionComesFromTheApplication)
+{
+    const QString old = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.3"));
+    EXPECT_TRUE(SettingsView::aboutSubtitleText(SettingsView::applicationVersion(), AppLanguage::en)
+                    .endsWith(QStringLiteral("Version 2.3 · Beta")));
+    QCoreApplication::setApplicationVersion(QString());
+    EXPECT_EQ(SettingsView::applicationVersion(), QStringLiteral("1.0"));
+    QCoreApplication::setApplicationVersion(old);
+}
+
+TEST_F(SettingsViewTest, TheSwitchWritesTheAutostartEntryAndShowsItsState)
+{
+    SettingsView view(&manager, &languages, entry);
+    GreenRedToggle* toggle = view.launchSwitch();
+    EXPECT_FALSE(toggle->isOn());
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_TRUE(toggle->isOn());
+    EXPECT_TRUE(entry.isEnabled());
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_FALSE(toggle->isOn());
+    EXPECT_FALSE(QFile::exists(autostartFile()));
+}
+
+TEST_F(SettingsViewTest, TheSwitchStartsFromTheFileAndSpringsBackOnFailure)
+{
+    ASSERT_TRUE(entry.enable());
+    {
+        SettingsView view(&manager, &languages, entry);
+        EXPECT_TRUE(view.launchSwitch()->isOn());
+    }
+    ASSERT_TRUE(entry.disable());
+
+    // A file where the autostart folder should be: the entry cannot be written.
+    const QString folder = QFileInfo(autostartFile()).absolutePath();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    SettingsView view(&manager, &languages, entry);
+    view.show();
+    EXPECT_FALSE(view.launchSwitch()->isOn());
+    QTest::mouseClick(view.launchSwitch(), Qt::LeftButton);
+    EXPECT_FALSE(view.launchSwitch()->isOn());
+    EXPECT_TRUE(view.launchError()->isVisible());
+    EXPECT_TRUE(view.launchError()->text().startsWith(QStringLiteral("The autostart entry could not be changed: ")));
+
+    // The next change that works clears the message.
+    ASSERT_TRUE(QFile::remove(folder));
+    QTest::mouseClick(view.launchSwitch(), Qt::LeftButton);
+    EXPECT_TRUE(view.launchSwitch()->isOn());
+    EXPECT_FALSE(view.launchError()->isVisible());
+}
+
+TEST_F(SettingsViewTest, ClosingTheWindowEndsARecordingAndRestoresTheGrabs)
+{
+    ShellWindowActions actions(&manager);
+    actions.setLanguageSupport(&languages);
+    actions.openSettings();
+    SettingsWindow* window = actions.settingsWindow();
+    ASSERT_TRUE(window);
+    auto* view = qobject_cast<SettingsView*>(window->content());
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* field = view->findChild<HotkeyRecorderButton*>(QStringLiteral("hotkey-screenCapture"));
+    ASSERT_TRUE(field);
+    QTest::mouseClick(field, Qt::LeftButton);
+    ASSERT_EQ(manager.recordingAction(), HotkeyAction::screenCapture);
+    ASSERT_TRUE(backend.registered().isEmpty());
+
+    window->close();
+    EXPECT_FALSE(manager.recordingAction());
+    EXPECT_EQ(backend.registered().size(), 6);
+    // Reopening shows the same content.
+    actions.openSettings();
+    EXPECT_EQ(window->content(), view);
+}
+
+TEST_F(SettingsViewTest, TheLanguagesSheetShowsTheProbeAndChecksAgain)
+{
+    SettingsView view(&manager, &languages, entry);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QTest::mouseClick(view.languagesButton(), Qt::LeftButton);
+    AILanguagesSheet* sheet = view.languagesSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->row(QStringLiteral("uk")) != nullptr; }));
+    auto* count = sheet->findChild<QLabel*>(QStringLiteral("countLabel"));
+    EXPECT_EQ(count->text(), QStringLiteral("2 / 13"));
+    QWidget* german = sheet->row(QStringLiteral("de"));
+    EXPECT_EQ(german->findChild<QLabel*>(QStringLiteral("name"))->text(), QStringLiteral("German"));
+    EXPECT_EQ(german->findChild<QLabel*>(QStringLiteral("status"))->text(), QStringLiteral("Full AI"));
+    EXPECT_FALSE(german->findChild<QPushButton*>(QStringLiteral("enableButton")));
+    QWidget* french = sheet->row(QStringLiteral("fr"));
+    EXPECT_EQ(french->findChild<QLabel*>(QStringLiteral("status"))->text(), QStringLiteral("Keywords only"));
+    // Japanese has no package to install: no enable button, still the info.
+    QWidget* japanese = sheet->row(QStringLiteral("ja"));
+    EXPECT_FALSE(japanese->findChild<QPushButton*>(QStringLiteral("enableButton")));
+    EXPECT_TRUE(japanese->findChild<QAbstractButton*>(QStringLiteral("infoButton")));
+
+    // The enable button names the packages.
+    QTest::mouseClick(french->findChild<QPushButton*>(QStringLiteral("enableButton")), Qt::LeftButton);
+    ASSERT_TRUE(sheet->popup());
+    EXPECT_EQ(sheet->popup()->findChild<QLabel*>(QStringLiteral("installCommand"))->text(),
+        QStringLiteral("sudo apt install hunspell-fr mythes-fr"));
+    sheet->popup()->close();
+
+    // Installing French and checking again shows it.
+    embedder.setLanguages({"en", "de", "fr"});
+    auto* recheck = sheet->findChild<QPushButton*>(QStringLiteral("recheckButton"));
+    QTest::mouseClick(recheck, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count->text() == QStringLiteral("3 / 13"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->model().isChecking(); }));
+    EXPECT_EQ(sheet->row(QStringLiteral("fr"))->findChild<QLabel*>(QStringLiteral("status"))->text(),
+        QStringLiteral("Full AI"));
+    EXPECT_FALSE(recheck->isHidden());
+
+    // The last row has no divider after it: it is the last widget before the stretch.
+    QWidget* uk = sheet->row(QStringLiteral("uk"));
+    QLayout* list = uk->parentWidget()->layout();
+    EXPECT_EQ(list->indexOf(uk), list->count() - 2);
+}
+
+TEST(AboutViewTest, LinksFromTheBuildAndHoverColours)
+{
+    AboutView::Links links;
+    links.support = QUrl(QStringLiteral("https://support.example.org/help"));
+    links.website = QUrl(QStringLiteral("https://www.example.org/"));
+    AboutView view(links);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_EQ(view.size(), QSize(460, 150));
+    const QList<SocialIconButton*> buttons = view.linkButtons();
+    ASSERT_EQ(buttons.size(), 3);
+    EXPECT_TRUE(buttons[0]->isEnabled());
+    EXPECT_FALSE(buttons[1]->isEnabled()) << "no address configured";
+    EXPECT_EQ(buttons[0]->accessibleName(), QStringLiteral("support.example.org"));
+    EXPECT_TRUE(buttons[0]->toolTip().contains(QStringLiteral("support.example.org")));
+    EXPECT_EQ(buttons[2]->accessibleName(), QStringLiteral("www.example.org"));
+    EXPECT_EQ(buttons[1]->glyph().optical, 0.88);
+
+    QList<QUrl> opened;
+    for (SocialIconButton* b : buttons)
+        b->setOpener([&](const QUrl& u) { opened << u; });
+    QTest::mouseClick(buttons[0], Qt::LeftButton);
+    QTest::mouseClick(buttons[1], Qt::LeftButton);
+    QTest::mouseClick(buttons[2], Qt::LeftButton);
+    EXPECT_EQ(opened, (QList<QUrl>{links.support, links.website}));
+
+    const QColor idle = buttons[2]->glyphColor();
+    QEnterEvent enter(QPointF(9, 9), QPointF(9, 9), QPointF(9, 9));
+    QApplication::sendEvent(buttons[2], &enter);
+    EXPECT_TRUE(buttons[2]->isHovering());
+    EXPECT_NE(buttons[2]->glyphColor(), idle);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(buttons[2], &leave);
+    EXPECT_EQ(buttons[2]->glyphColor(), idle);
+}
+
+TEST(AboutViewTest, TextsFollowTheLanguageAndTheVersionFallsBack)
+{
+    UserDefaults::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("en"));
+    const QString old = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(QString());
+    AboutView view(AboutView::Links{});
+    EXPECT_EQ(view.versionValue()->text(), QStringLiteral("1.0"));
+    EXPECT_EQ(view.subtitleLabel()->text(), QStringLiteral("Your prompt library"));
+    UserDefaults::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("ru"));
+    EXPECT_NE(view.subtitleLabel()->text(), QStringLiteral("Your prompt library"));
+    EXPECT_NE(view.versionLabel()->text(), QStringLiteral("Version"));
+    for (SocialIconButton* b : view.linkButtons())
+        EXPECT_FALSE(b->isEnabled());
+    UserDefaults::shared().remove(QStringLiteral("appLanguage"));
+    QCoreApplication::setApplicationVersion(old);
+}
