@@ -9,6 +9,14 @@
 
 namespace kestrum::test {
 
+// Source, category, type and archive flag of a fixture prompt.
+struct PromptSpec {
+    QString source = QStringLiteral("Mail");
+    QString category = QStringLiteral("code");
+    QString type = QStringLiteral("text");
+    bool archived = false;
+};
+
 // A real store file and private user defaults, with helpers that build a
 // small library of prompts and tag records.
 class TagLibraryFixture : public ::testing::Test {
@@ -31,13 +39,6 @@ protected:
         return TagEntity(QUuid::createUuid(), canonical, translations,
                          QDateTime(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC).addDays(dayOffset), color);
     }
-
-    struct PromptSpec {
-        QString source = QStringLiteral("Mail");
-        QString category = QStringLiteral("code");
-        QString type = QStringLiteral("text");
-        bool archived = false;
-    };
 
     // Stores a prompt carrying `tags` (relation and tagsStorage).
     PromptItem addPrompt(const QList<TagEntity>& tags, const PromptSpec& spec = PromptSpec())

@@ -16,7 +16,8 @@ protected:
     TagEntry entry(const QString& display)
     {
         TagListSource source(context(), "en");
-        for (const TagEntry& e : source.entries({}).value()) {
+        const QList<TagEntry> entries = source.entries({}).value();
+        for (const TagEntry& e : entries) {
             if (e.display == display)
                 return e;
         }
@@ -33,6 +34,7 @@ protected:
     }
 
     StringMap colors() { return TagColorManager::storage(*defaults); }
+    QList<TagEntity> allTags() { return context().fetchAllTags().value(); }
 };
 
 TEST_F(TagOperationsTest, RenameRelabelsEveryRecordAndRebuildsTheTagLists)
@@ -49,9 +51,10 @@ TEST_F(TagOperationsTest, RenameRelabelsEveryRecordAndRebuildsTheTagLists)
     EXPECT_EQ(canonicalNames(a.id), (QStringList{"zfirst", "design"}));
     EXPECT_EQ(stored(a.id).tagsStorage, "zfirst\ndesign");
     EXPECT_EQ(stored(b.id).tagsStorage, "design");
-    for (const TagEntity& t : context().fetchAllTags().value()) {
-        if (t.canonical == "design")
+    for (const TagEntity& t : allTags()) {
+        if (t.canonical == "design") {
             EXPECT_EQ(t.translationsData(), R"({"de":"design"})");
+        }
     }
     // A change of letter case only keeps the colour.
     EXPECT_EQ(colors().value("design"), "FF0000");
@@ -150,13 +153,13 @@ TEST_F(TagOperationsTest, RecolourStoresTheNormalisedColourInTheMapAndEveryRecor
 
     ASSERT_TRUE(TagOperations::recolor(context(), *defaults, entry("zpaint"), " #ab12cd"));
     EXPECT_EQ(colors().value("zpaint"), "ab12cd");
-    for (const TagEntity& t : context().fetchAllTags().value())
+    for (const TagEntity& t : allTags())
         EXPECT_EQ(t.colorHex, "ab12cd");
     EXPECT_GT(ColorVersion::value(*defaults), version);
 
     ASSERT_TRUE(TagOperations::recolor(context(), *defaults, entry("zpaint"), ""));
     EXPECT_FALSE(colors().contains("zpaint"));
-    for (const TagEntity& t : context().fetchAllTags().value())
+    for (const TagEntity& t : allTags())
         EXPECT_EQ(t.colorHex, "");
 }
 

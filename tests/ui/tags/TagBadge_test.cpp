@@ -9,6 +9,7 @@
 #include "ui/tags/TagRenamePopover.h"
 
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -51,6 +52,13 @@ QStringList markedSwatches(const TagBadgeColorPicker& picker)
     return out;
 }
 
+void press(QWidget* widget, const QPointF& at)
+{
+    QMouseEvent event(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
 } // namespace
 
 TEST_F(TagBadgeTest, ColourComesFromTheMapThenTheRecordThenTheAccent)
@@ -86,6 +94,10 @@ TEST_F(TagBadgeTest, HoverTintsTheBadge)
     TagBadge& b = makeBadge("hover", "FF0000");
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&b));
     const QPoint probe(b.width() - 3, b.height() / 2);
+    // The offscreen pointer may start inside the badge: leave first.
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&b, &leave);
+    EXPECT_FALSE(b.isHovered());
     const QColor before = b.grab().toImage().pixelColor(probe);
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QCoreApplication::sendEvent(&b, &enter);
@@ -93,7 +105,6 @@ TEST_F(TagBadgeTest, HoverTintsTheBadge)
     const QColor hovered = b.grab().toImage().pixelColor(probe);
     // A stronger red wash over the same background.
     EXPECT_LT(hovered.green(), before.green());
-    QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&b, &leave);
     EXPECT_FALSE(b.isHovered());
     EXPECT_EQ(b.grab().toImage().pixelColor(probe), before);
@@ -171,7 +182,8 @@ TEST_F(TagBadgeTest, StripAndFieldReportTheColourUnderThePointer)
     QPointer<TagBadgeColorPicker> picker = b.colorPicker();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(picker));
     SaturationBrightnessField* field = picker->field();
-    QTest::mousePress(field, Qt::LeftButton, {}, QPoint(0, 0));
+    // The top-left corner (QTest takes a null point for the centre).
+    press(field, QPointF(0, 0));
     ASSERT_EQ(chosen.size(), 1);
     EXPECT_EQ(chosen[0][0].toString(), "FFFFFF");
     ASSERT_TRUE(QTest::qWaitFor([&] { return picker.isNull(); }));
@@ -182,9 +194,7 @@ TEST_F(TagBadgeTest, StripAndFieldReportTheColourUnderThePointer)
     HueStrip* strip = picker->hueStrip();
     // The picker starts from the tag's colour: red at full strength; a third
     // of the way along the strip is green.
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(strip->width() / 3.0, 8), strip->mapToGlobal(QPointF(0, 0)),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(strip, &press);
+    press(strip, QPointF(strip->width() / 3.0, 8));
     ASSERT_EQ(chosen.size(), 2);
     EXPECT_EQ(chosen[1][0].toString(), "00FF00");
 }
