@@ -45,9 +45,10 @@ AllTagsFilterRow::AllTagsFilterRow(AllTagsModel& model, QWidget* parent)
     const AppLanguage language = model.language();
     auto* clear = new FloatingTextButton(L10n::text(QStringLiteral("clearAll"), language), this);
     m_clearAll = clear;
-    for (QWidget* w : {static_cast<QWidget*>(m_sort), static_cast<QWidget*>(m_source),
-                       static_cast<QWidget*>(m_category), static_cast<QWidget*>(m_type), m_clearAll})
-        row->addWidget(w);
+    // The four menus share the row; Clear all keeps its own width.
+    for (FilterChipButton* chip : {m_sort, m_source, m_category, m_type})
+        row->addWidget(chip, 1);
+    row->addWidget(m_clearAll);
     row->addStretch(0);
     connect(clear, &QAbstractButton::clicked, &model, &AllTagsModel::clearFilters);
 

@@ -3,12 +3,13 @@
 #include "core/settings/AppLanguage.h"
 #include "core/tagmanager/AllTagsModel.h"
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
 class QLabel;
 class QLineEdit;
-class QMessageBox;
+
 class QScrollArea;
 class QStackedWidget;
 
