@@ -2,6 +2,8 @@
 
 #include "core/l10n/L10n.h"
 #include "core/settings/AppLanguage.h"
+#include "core/settings/UserDefaults.h"
+#include "ui/tags/AllTagsView.h"
 
 namespace kestrum {
 
@@ -19,10 +21,16 @@ SecondaryWindow::Options allTagsOptions()
 
 } // namespace
 
-AllTagsWindow::AllTagsWindow(QWidget* parent)
+AllTagsWindow::AllTagsWindow(ModelContext* context, QWidget* parent)
     : SecondaryWindow(allTagsOptions(), parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    if (!context)
+        return;
+    m_view = new AllTagsView(*context, UserDefaults::shared(), currentAppLanguage());
+    connect(m_view, &AllTagsView::tagChosen, this, &AllTagsWindow::chooseTag);
+    connect(m_view, &AllTagsView::dismissRequested, this, &AllTagsWindow::dismiss);
+    setContent(m_view);
 }
 
 void AllTagsWindow::chooseTag(const QString& name)

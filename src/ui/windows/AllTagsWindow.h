@@ -4,14 +4,22 @@
 
 namespace kestrum {
 
+class AllTagsView;
+class ModelContext;
+
 // The tags window. Unlike the other secondary windows it is deleted when it
 // closes, and the next opening makes a new one. Its view reports through
 // `chooseTag` (the window stays open) and `dismiss` (the view's own close
-// control).
+// control); a chosen tag is announced, then the window closes.
 class AllTagsWindow : public SecondaryWindow {
     Q_OBJECT
 public:
-    explicit AllTagsWindow(QWidget* parent = nullptr);
+    // Without a store context the window stays empty. The view reads the
+    // interface language once, now.
+    explicit AllTagsWindow(ModelContext* context = nullptr, QWidget* parent = nullptr);
+
+    // Null without a store context.
+    AllTagsView* view() const { return m_view; }
 
     // The view's choice of a tag: announced with `tagSelected`.
     void chooseTag(const QString& name);
@@ -20,6 +28,9 @@ public:
 
 signals:
     void tagSelected(const QString& name);
+
+private:
+    AllTagsView* m_view = nullptr;
 };
 
 } // namespace kestrum

@@ -173,7 +173,7 @@ void ShellWindowActions::openAbout()
 void ShellWindowActions::openTags()
 {
     if (!m_allTags) {
-        auto* window = new AllTagsWindow;
+        auto* window = new AllTagsWindow(m_modelContext);
         connect(window, &AllTagsWindow::tagSelected, this, &ShellWindowActions::allTagsDidSelectTag);
         window->centreOnScreen();
         m_allTags = window;

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "TagEntry.h"
+#include "TagListQuery.h"
+#include "TagListSource.h"
+#include "core/settings/AppLanguage.h"
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <optional>
+
+namespace kestrum {
+
+class ModelContext;
+class UserDefaults;
+
+// The state of the tags window: search, order, filters, the loaded groups and
+// the page shown. Every load reads the store again and shows the first page.
+// The search reloads 0.25 s after the last change of the text; the order and
+// the filters reload at once. Lives for one opening of the window; its
+// language is fixed when it is made. Main thread.
+class AllTagsModel : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kSearchDebounceMs = 250;
+
+    AllTagsModel(ModelContext& context, UserDefaults& defaults, AppLanguage language, QObject* parent = nullptr);
+
+    AppLanguage language() const { return m_language; }
+
+    const TagListQuery& query() const { return m_query; }
+    const QString& searchText() const { return m_query.searchText; }
+    TagSortOption sortOption() const { return m_query.sortOption; }
+    const std::optional<QString>& filterSource() const { return m_query.filterSource; }
+    const std::optional<QString>& filterCategory() const { return m_query.filterCategory; }
+    const std::optional<QString>& filterPromptTypeRaw() const { return m_query.filterPromptTypeRaw; }
+    bool hasActiveFilters() const { return m_query.hasActiveFilters(); }
+
+    const QStringList& availableSources() const { return m_availableSources; }
+    const QStringList& availableCategories() const { return m_availableCategories; }
+
+    const QList<TagEntry>& allEntries() const { return m_allEntries; }
+    // True until the first load has ended.
+    bool isLoading() const { return m_isLoading; }
+    bool isSearchPending() const { return m_searchTimer.isActive(); }
+
+    int currentPage() const { return m_currentPage; }
+    int totalPages() const;
+    QList<TagEntry> pageEntries() const;
+    QList<int> visiblePageRange() const;
+    QString countText() const;
+
+    // Reads the filter choices, then the entries (the window's first showing).
+    void start();
+    void loadFilterOptions();
+    void loadEntries();
+
+    void setSearchText(const QString& text);
+    void setSortOption(TagSortOption option);
+    void setFilterSource(const std::optional<QString>& source);
+    void setFilterCategory(const std::optional<QString>& category);
+    void setFilterPromptTypeRaw(const std::optional<QString>& raw);
+    // Default order and no filters, first page; the search text stays.
+    void clearFilters();
+    // Ignored outside 0...totalPages() - 1.
+    void setCurrentPage(int page);
+
+    void renameTag(const TagEntry& entry, const QString& newName);
+    void deleteTag(const TagEntry& entry);
+    // Does not reload: the entry's loaded colour is updated in place.
+    void setTagColor(const TagEntry& entry, const QString& hex);
+
+signals:
+    // allEntries (and with it the page, now the first) or isLoading changed.
+    void entriesChanged();
+    // Another page of the same entries.
+    void pageChanged();
+    // Order, filters or their choices changed.
+    void filtersChanged();
+    void searchTextChanged();
+    // An entry's colour was changed in place.
+    void entryColorChanged(const QString& entryId);
+
+private:
+    ModelContext& m_context;
+    UserDefaults& m_defaults;
+    AppLanguage m_language;
+    TagListSource m_source;
+    TagListQuery m_query;
+    QStringList m_availableSources;
+    QStringList m_availableCategories;
+    QList<TagEntry> m_allEntries;
+    bool m_isLoading = true;
+    int m_currentPage = 0;
+    QTimer m_searchTimer;
+};
+
+} // namespace kestrum

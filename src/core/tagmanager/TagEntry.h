@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/store/TagEntity.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace kestrum {
+
+// One chip of the tags window: every tag record whose name in the window's
+// language is the same, ignoring case.
+struct TagEntry {
+    // The localized name of the group's first record.
+    QString display;
+    // Number of records in the group.
+    int count = 0;
+    // colorHex of the group's first record ("" for none).
+    QString colorHex;
+    // The group's records, in name order; never empty.
+    QList<TagEntity> entities;
+    // The newest createdAt among the records (the date of both date orders).
+    QDateTime latest;
+
+    // Unique within one list: display lower-cased.
+    QString id() const { return display.toLower(); }
+};
+
+} // namespace kestrum

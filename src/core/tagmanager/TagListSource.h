@@ -1,0 +1,90 @@
+#pragma once
+
+#include "TagEntry.h"
+#include "TagListQuery.h"
+#include "TagNameCollator.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <optional>
+#include <vector>
+
+namespace kestrum {
+
+class ModelContext;
+
+// The choices of the source and category menus.
+struct TagFilterOptions {
+    QStringList sources;
+    QStringList categories;
+};
+
+// Reads the tag list of the tags window from the store, for one interface
+// language. Every call looks at the store; what was read is kept and used
+// again only while the store's write counter has not moved, so typing in the
+// search field does not read and fold the whole library on each key.
+// Main thread (the store's thread).
+class TagListSource {
+public:
+    TagListSource(ModelContext& context, const QString& languageCode);
+    ~TagListSource();
+    TagListSource(const TagListSource&) = delete;
+    TagListSource& operator=(const TagListSource&) = delete;
+
+    // Sources and categories of the prompts that are not archived, not
+    // screenshots and not from "Unknown"; the manual sources (a JSON array of
+    // texts, anything else counts as none) join unless a source equal to one
+    // ignoring case is already there. Both sorted by code point. Nothing when
+    // the prompts cannot be read.
+    std::optional<TagFilterOptions> filterOptions(const QString& manualSourcesData);
+
+    // The groups for `query`: records whose name or any of its translations
+    // contains the trimmed search text, ignoring case and diacritics (every
+    // character literal); with a filter, only records of a prompt matching
+    // every filter set; grouped by the localized name ignoring case and
+    // sorted by `query.sortOption`. Nothing when the store cannot be read.
+    std::optional<QList<TagEntry>> entries(const TagListQuery& query);
+
+    // The manual sources of the library window's stored list.
+    static QStringList manualSources(const QString& manualSourcesData);
+
+private:
+    struct Name {
+        QString display;
+        int group = 0;                 // same lower-cased display, same group
+        QStringList folded;            // canonical and translation values, folded
+    };
+    struct Row {
+        TagEntity tag;
+        int name = 0;
+    };
+    struct Facets {
+        QString sourceApp;
+        QString category;
+        QString captureTypeRaw;
+        bool isArchived = false;
+    };
+
+    bool refreshTags(std::optional<qint64> serial);
+    bool refreshPrompts(std::optional<qint64> serial);
+    void sortEntries(QList<TagEntry>& entries, TagSortOption option) const;
+
+    ModelContext& m_context;
+    QString m_language;
+    TagNameCollator m_nameOrder;   // numeric: the record order
+    TagNameCollator m_displayOrder; // the tie-break of the popularity orders
+
+    std::optional<qint64> m_tagsSerial;
+    std::vector<Row> m_rows; // in name order
+    std::vector<Name> m_names;
+    int m_groupCount = 0;
+
+    std::optional<qint64> m_promptsSerial;
+    QList<QUuid> m_promptOrder;
+    QHash<QUuid, Facets> m_prompts;
+};
+
+} // namespace kestrum

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/l10n/ColorPickerState.h"
+#include "core/settings/AppLanguage.h"
+
+#include <QFrame>
+#include <QList>
+
+class QPushButton;
+
+namespace kestrum {
+
+class ColorSwatch;
+class HueStrip;
+class SaturationBrightnessField;
+
+// The colour popover of a tag badge: the tag's name, eighteen swatches, the
+// hue strip, the saturation-brightness field and, while the tag has a colour,
+// Reset. Each choice is reported once through `applied` (six upper-case
+// hexadecimal digits, or "" for Reset); the badge closes the popover then.
+class TagBadgeColorPicker : public QFrame {
+    Q_OBJECT
+public:
+    TagBadgeColorPicker(const QString& tagName, const QString& currentHex, AppLanguage language,
+                        QWidget* parent = nullptr);
+
+    void popup(const QPoint& globalPos);
+
+    const ColorPickerState& state() const { return m_state; }
+    const QList<ColorSwatch*>& swatches() const { return m_swatches; }
+    HueStrip* hueStrip() const { return m_hue; }
+    SaturationBrightnessField* field() const { return m_field; }
+    // Null while the tag has no colour.
+    QPushButton* resetButton() const { return m_reset; }
+
+signals:
+    void applied(const QString& hex);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void report(const QString& hex);
+    void showState();
+
+    ColorPickerState m_state;
+    QList<ColorSwatch*> m_swatches;
+    HueStrip* m_hue = nullptr;
+    SaturationBrightnessField* m_field = nullptr;
+    QPushButton* m_reset = nullptr;
+};
+
+} // namespace kestrum

@@ -1,0 +1,131 @@
+#include "TagLibraryFixture.h"
+#include "core/tagmanager/AllTagsModel.h"
+
+#include <QSignalSpy>
+
+using namespace kestrum;
+using kestrum::test::TagLibraryFixture;
+
+class AllTagsModelTest : public TagLibraryFixture {
+protected:
+    static QStringList displays(const QList<TagEntry>& entries)
+    {
+        QStringList out;
+        for (const TagEntry& e : entries)
+            out.append(e.display);
+        return out;
+    }
+
+    // `n` tags used once each, named z000, z001, ...
+    void addManyTags(int n)
+    {
+        QList<TagEntity> tags;
+        for (int i = 0; i < n; ++i)
+            tags.append(tag(QString::asprintf("z%03d", i)));
+        addPrompt(tags);
+    }
+};
+
+TEST_F(AllTagsModelTest, StartsLoadingAndShowsTheFirstPage)
+{
+    addManyTags(101);
+    AllTagsModel model(context(), *defaults, AppLanguage::en);
+    EXPECT_TRUE(model.isLoading());
+    model.start();
+    EXPECT_FALSE(model.isLoading());
+    EXPECT_EQ(model.allEntries().size(), 101);
+    EXPECT_EQ(model.totalPages(), 2);
+    EXPECT_EQ(model.pageEntries().size(), 100);
+    EXPECT_EQ(model.visiblePageRange(), (QList<int>{0, 1}));
+    EXPECT_EQ(model.countText(), "101 Tags");
+
+    model.setCurrentPage(1);
+    EXPECT_EQ(displays(model.pageEntries()), QStringList{"z100"});
+    model.setCurrentPage(2); // past the end
+    EXPECT_EQ(model.currentPage(), 1);
+}
+
+TEST_F(AllTagsModelTest, SearchWaitsForTheLastKeystroke)
+{
+    addPrompt({tag("zapple"), tag("zapricot"), tag("zbanana")});
+    AllTagsModel model(context(), *defaults, AppLanguage::en);
+    model.start();
+    QSignalSpy loads(&model, &AllTagsModel::entriesChanged);
+
+    model.setSearchText("zb");
+    model.setSearchText("zap");
+    EXPECT_TRUE(model.isSearchPending());
+    EXPECT_EQ(model.allEntries().size(), 3); // nothing reloads before the pause
+    ASSERT_TRUE(loads.wait(5000));
+    EXPECT_EQ(loads.size(), 1); // the earlier text never loaded
+    EXPECT_EQ(displays(model.allEntries()), (QStringList{"zapple", "zapricot"}));
+    EXPECT_EQ(model.countText(), "2 tags found");
+
+    // Spaces search nothing but still count as a search in the footer.
+    model.setSearchText("   ");
+    ASSERT_TRUE(loads.wait(5000));
+    EXPECT_EQ(model.allEntries().size(), 3);
+    EXPECT_EQ(model.countText(), "3 tags found");
+}
+
+TEST_F(AllTagsModelTest, FiltersReloadAtOnceOnTheFirstPage)
+{
+    addManyTags(250);
+    addPrompt({tag("zmailonly")}, {.source = "Mail", .category = "code", .type = "text"});
+    AllTagsModel model(context(), *defaults, AppLanguage::en);
+    model.start();
+    model.setCurrentPage(2);
+    ASSERT_EQ(model.currentPage(), 2);
+
+    model.setSortOption(TagSortOption::mostPopular); // already in force: only back to page 1
+    EXPECT_EQ(model.currentPage(), 0);
+    EXPECT_FALSE(model.hasActiveFilters());
+
+    model.setCurrentPage(2);
+    model.setSearchText("z");
+    model.setFilterCategory(QStringLiteral("code"));
+    EXPECT_EQ(model.currentPage(), 0);
+    EXPECT_TRUE(model.hasActiveFilters());
+    EXPECT_EQ(model.allEntries().size(), 251); // every prompt of the fixture is "code"
+
+    model.setFilterPromptTypeRaw(QStringLiteral("screenshot"));
+    EXPECT_TRUE(model.allEntries().isEmpty());
+    EXPECT_EQ(model.countText(), "0 tags found");
+
+    model.clearFilters();
+    EXPECT_FALSE(model.hasActiveFilters());
+    EXPECT_FALSE(model.filterPromptTypeRaw());
+    EXPECT_EQ(model.searchText(), "z"); // clear-all keeps the search
+    EXPECT_EQ(model.allEntries().size(), 251);
+
+    model.setSortOption(TagSortOption::oldest);
+    EXPECT_TRUE(model.hasActiveFilters()); // an order alone counts
+    EXPECT_EQ(model.availableSources(), QStringList{"Mail"});
+    EXPECT_EQ(model.availableCategories(), QStringList{"code"});
+}
+
+TEST_F(AllTagsModelTest, RecolourUpdatesTheLoadedEntryWithoutAReload)
+{
+    addPrompt({tag("zred", {}, "FF0000")});
+    AllTagsModel model(context(), *defaults, AppLanguage::en);
+    model.start();
+    QSignalSpy loads(&model, &AllTagsModel::entriesChanged);
+    QSignalSpy colours(&model, &AllTagsModel::entryColorChanged);
+
+    model.setTagColor(model.allEntries().at(0), "");
+    EXPECT_EQ(loads.size(), 0);
+    ASSERT_EQ(colours.size(), 1);
+    EXPECT_EQ(colours.at(0).at(0).toString(), "zred");
+    EXPECT_EQ(model.allEntries().at(0).colorHex, "");
+}
+
+TEST_F(AllTagsModelTest, RenameAndDeleteReload)
+{
+    addPrompt({tag("zold"), tag("zother")});
+    AllTagsModel model(context(), *defaults, AppLanguage::en);
+    model.start();
+    model.renameTag(model.allEntries().at(0), "znew");
+    EXPECT_EQ(displays(model.allEntries()), (QStringList{"znew", "zother"}));
+    model.deleteTag(model.allEntries().at(1));
+    EXPECT_EQ(displays(model.allEntries()), QStringList{"znew"});
+}
