@@ -1,8 +1,10 @@
+#include "core/backup/BackupManager.h"
 #include "core/capture/PromptCaptureService.h"
 #include "core/capture/ScreenshotAnnotationEnrichment.h"
 #include "core/capture/ScreenshotAnnotationService.h"
 #include "core/capture/VisionImageAnalysisService.h"
 #include "core/migrations/DataMigrationService.h"
+#include "core/store/DataLocations.h"
 #include "core/store/FileStorageManager.h"
 #include "core/tags/TagDisplayNames.h"
 #include "platform/UnavailableImageClassifier.h"
@@ -16,6 +18,7 @@
 #include "core/store/AppModelContainer.h"
 #include "core/tags/SmartTagEngine.h"
 #include "platform/apertium/ApertiumTranslator.h"
+#include "platform/archive/LibzipEngine.h"
 #include "platform/lexical/LexicalSentenceEmbedder.h"
 #include "platform/x11/X11FrontmostApplicationProvider.h"
 #include "platform/x11/X11GlobalHotkeyBackend.h"
@@ -84,6 +87,13 @@ int main(int argc, char** argv)
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &bridge, [&bridge] { bridge.shutdown(); });
 
     SmartTagEngine::shared().setBackends(applicationTagBackends(translation));
+
+    // Backups: ZIP archives in-process.
+    BackupManager::installShared(std::make_unique<BackupManager>(BackupManager::Services{
+        container, &FileStorageManager::shared(), std::make_shared<const LibzipEngine>(), &defaults,
+        [](const QString& name) { return SmartTagEngine::shared().createTagEntity(name); },
+        DataLocations::root() + QStringLiteral("/Backups")}));
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { BackupManager::installShared(nullptr); });
 
     // X11 backends.
     std::unique_ptr<X11GlobalHotkeyBackend> hotkeyBackend;

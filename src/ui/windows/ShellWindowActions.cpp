@@ -1,10 +1,12 @@
 #include "ShellWindowActions.h"
 
+#include "core/backup/BackupManager.h"
 #include "core/hotkeys/HotkeyManager.h"
 #include "core/hotkeys/HotkeyRecordingMonitor.h"
 #include "core/l10n/L10n.h"
 #include "core/settings/AppLanguage.h"
 #include "core/shell/WindowOrderingRules.h"
+#include "ui/backup/BackupManagementView.h"
 #include "ui/windows/AllTagsWindow.h"
 #include "ui/windows/HUDWindowManager.h"
 #include "ui/windows/LibraryWindow.h"
@@ -141,8 +143,11 @@ void ShellWindowActions::openStatistics()
 
 void ShellWindowActions::openBackups()
 {
-    if (!m_backups)
+    if (!m_backups) {
         m_backups = makeWindow(QStringLiteral("backupsWindowTitle"), 550, 400, false);
+        if (BackupManager* manager = BackupManager::shared())
+            m_backups->setContent(new BackupManagementView(*manager));
+    }
     WindowOrdering::bringAllForward(m_backups);
 }
 
