@@ -99,8 +99,8 @@ int make(const QString& root, int prompts, int screenshots)
             p.sourceApp = QStringLiteral("Firefox");
             p.createdAt = QDateTime::currentDateTimeUtc().addSecs(-i * 60);
             p.tagsStorage = QStringLiteral("writing\nweb\nproduct");
-            for (const QString& name : {"writing", "web", "product"}) {
-                TagEntity tag(QUuid::createUuid(), name, {{"en", name}}, p.createdAt, i % 7 == 0 ? "FF9500" : "");
+            for (const char* name : {"writing", "web", "product"}) {
+                TagEntity tag(QUuid::createUuid(), QString(name), {{"en", QString(name)}}, p.createdAt, i % 7 == 0 ? "FF9500" : "");
                 p.tagsRelation.append(tag);
             }
             p.textFilePath = lib.files->saveText(words.repeated(1 + i % 5) + QString::number(i), id);

@@ -126,7 +126,12 @@ void BackupManagementView::retranslate()
 
 void BackupManagementView::rebuildRows()
 {
-    qDeleteAll(m_rows);
+    // Later: the list can change from inside a row's own click (delete).
+    for (BackupRow* row : std::as_const(m_rows)) {
+        m_rowLayout->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
     m_rows.clear();
     const QList<BackupInfo>& backups = m_manager.backups();
     for (qsizetype i = 0; i < backups.size(); ++i) {
