@@ -107,18 +107,26 @@ TEST_F(BackupManagerTest, ImportNamesChecksAndNeverPrunesTheNewCopy)
     EXPECT_EQ(manager->backups().size(), 20);
     EXPECT_EQ(readAll(backupFolder() + "/b05 [copy].kestrumbackup"), readAll(outside));
 
-    // The same name again, twice: "Imported <stamp>", then " (2)" in the same minute.
-    EXPECT_TRUE(manager->importBackup(outside));
-    waitIdle();
-    EXPECT_TRUE(manager->importBackup(outside));
-    waitIdle();
+}
+
+TEST_F(BackupManagerTest, ImportNameClashesGetImportedNames)
+{
+    QSignalSpy failed(manager.get(), &BackupManager::failed);
+    const QString outside = dir.filePath("mine.kestrumbackup");
+    ASSERT_TRUE(ArchiveBuilder().file("data.json", documentJson({})).folder("Images/").write(outside));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(manager->importBackup(outside));
+        waitIdle();
+    }
     EXPECT_EQ(failed.count(), 0);
-    QStringList imported = names().filter(QRegularExpression("^Imported "));
+    EXPECT_TRUE(names().contains("mine.kestrumbackup"));
+    const QStringList imported = names().filter(QRegularExpression("^Imported "));
     ASSERT_EQ(imported.size(), 2) << names().join(',').toStdString();
     static const QRegularExpression form("^Imported (\\d{4}-\\d{2}-\\d{2} \\d{2}-\\d{2})( \\(2\\))?\\.kestrumbackup$");
     const auto first = form.match(imported[0]);
     const auto second = form.match(imported[1]);
     ASSERT_TRUE(first.hasMatch() && second.hasMatch()) << imported.join(',').toStdString();
+    // The minute may turn between the two; within one minute the second gets " (2)".
     if (first.captured(1) == second.captured(1)) {
         EXPECT_EQ(QSet<QString>({first.captured(2), second.captured(2)}), QSet<QString>({"", " (2)"}));
     }

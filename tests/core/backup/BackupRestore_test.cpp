@@ -28,9 +28,13 @@ protected:
     }
     bool restore(const QString& archive, QString* error = nullptr)
     {
-        std::shared_ptr<StagedRestore> staged = prepare(archive);
-        if (!staged)
+        BackupError failure{};
+        std::shared_ptr<StagedRestore> staged = prepare(archive, &failure);
+        if (!staged) {
+            if (error)
+                *error = QString("refused: %1").arg(int(failure));
             return false;
+        }
         return BackupRestore::apply(*staged, context(), *files, tagFactory(), *defaults, error);
     }
     // A library of every kind of prompt.
@@ -139,7 +143,11 @@ TEST_F(BackupRestoreTest, RoundTripGivesBackEveryField)
         if (a.imageFilePath) {
             EXPECT_EQ(readAll(*b.imageFilePath), images.value(a.id)) << "byte-identical image";
         }
-        EXPECT_EQ(b.tagsStorage, a.tagsStorage);
+        // The writer takes the records' canonical names.
+        QStringList canonical;
+        for (const TagEntity& t : a.tagsRelation)
+            canonical << t.canonical;
+        EXPECT_EQ(b.tagsStorage, canonical.join('\n'));
         ASSERT_EQ(b.tagsRelation.size(), a.tagsRelation.size());
         for (qsizetype t = 0; t < a.tagsRelation.size(); ++t) {
             EXPECT_EQ(b.tagsRelation[t].canonical, a.tagsRelation[t].canonical);
@@ -225,14 +233,14 @@ TEST_F(BackupRestoreTest, ItemsAreReadAsTheFormatSays)
                     R"("text":"a\r\nb\rc","versionsData":[)"
                     R"({"versionNumber":3,"text":"three","createdAt":"2025-03-01T09:15:00Z","characterCount":99},)"
                     R"({"versionNumber":1,"text":"x\r\ny","createdAt":"2025-03-01T09:15:00Z","characterCount":7},)"
-                    R"({"versionNumber":2,"text":"two","createdAt":"2025-03-01T09:15:00Z","characterCount":3}]})")
+                    R"({"versionNumber":2,"text":"two","createdAt":"2025-03-01T09:15:00Z","characterCount":3}])")
             .replace(R"("captureTypeRaw":"text",)", "")
             .replace(R"("tags":[],)", ""),
         itemJson(b, R"("currentVersionNumber":0,"imageFileName":"missing.jpg")"),
         itemJson(c, R"("imageFileName":"shot.jpg")"),
     });
     QString error;
-    ASSERT_TRUE(restore(archiveWith(json, {{"shot.jpg", jpeg(5)}}), &error)) << error.toStdString();
+    ASSERT_TRUE(restore(archiveWith(json, {{"shot.jpg", jpeg(5)}}), &error)) << error.toStdString() << json.toStdString();
     const QList<PromptItem> prompts = context().fetchAllPrompts().value();
     ASSERT_EQ(prompts.size(), 3);
     const PromptItem& pa = prompts[0];
@@ -365,10 +373,17 @@ TEST_F(BackupRestoreTest, FailedCommitLeavesTheOldLibraryExactly)
     EXPECT_FALSE(BackupRestore::apply(*staged, context(), *files, tagFactory(), *defaults, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(changed.count(), 0);
-    EXPECT_EQ(snapshot(), before);
-    EXPECT_EQ(files->loadText(*first.textFilePath).value_or(""), "changed since the backup");
-    staged.reset();
+    staged.reset(); // the staging folder goes, as the manager drops it
     EXPECT_TRUE(leftovers().isEmpty());
+    const QString after = snapshot();
+    EXPECT_EQ(after, before);
+    if (after != before) {
+        const QStringList a = after.split('\n'), b = before.split('\n');
+        for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i)
+            if (a.value(i) != b.value(i))
+                ADD_FAILURE() << "first difference: " << b.value(i).toStdString() << " -> " << a.value(i).toStdString();
+    }
+    EXPECT_EQ(files->loadText(*first.textFilePath).value_or(""), "changed since the backup");
 }
 
 TEST_F(BackupRestoreTest, WriterEdgeCases)
