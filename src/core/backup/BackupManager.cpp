@@ -33,6 +33,17 @@ QString messageKey(BackupError error)
                                                     : QStringLiteral("backupInvalidArchive");
 }
 
+// Runs `done` with the result on a later turn of the context's event loop,
+// also when the work finished before this was attached: a start then always
+// returns with the busy flag still set.
+template <typename T, typename Done>
+void finishLater(QFuture<T> future, QObject* context, Done done)
+{
+    future.then(context, [context, done](T result) {
+        QMetaObject::invokeMethod(context, [done, result] { done(result); }, Qt::QueuedConnection);
+    });
+}
+
 bool isArchiveName(const QFileInfo& info)
 {
     return info.suffix() == QLatin1String(BackupManager::extension);
@@ -133,10 +144,10 @@ bool BackupManager::createBackup()
         return true;
     }
     const StringMap colours = CategoryColorManager::storage(*m_services.defaults);
-    QtConcurrent::run([zip = m_services.zip, payloads = *payloads, colours, backups = m_services.backupFolder,
-                       data = m_services.files->baseDirectory()] {
+    finishLater(QtConcurrent::run([zip = m_services.zip, payloads = *payloads, colours,
+                                   backups = m_services.backupFolder, data = m_services.files->baseDirectory()] {
         return BackupWriter::writeArchive(*zip, payloads, colours, backups, data);
-    }).then(this, [this](std::optional<BackupError> failure) {
+    }), this, [this](std::optional<BackupError> failure) {
         if (failure) {
             fail(QStringLiteral("exportFailed"), *failure);
         } else {
@@ -159,8 +170,8 @@ bool BackupManager::importBackup(const QString& path)
     }
     setBusy(true);
     // The same checks as a restore, so nothing is kept that cannot be restored.
-    QtConcurrent::run([zip = m_services.zip, path] { return BackupRestore::check(*zip, path); })
-        .then(this, [this, path](std::optional<BackupError> failure) {
+    finishLater(QtConcurrent::run([zip = m_services.zip, path] { return BackupRestore::check(*zip, path); }), this,
+        [this, path](std::optional<BackupError> failure) {
             if (failure) {
                 fail(QStringLiteral("importFailed"), *failure);
             } else {
@@ -223,9 +234,9 @@ bool BackupManager::restoreBackup(const BackupInfo& info)
     if (m_busy)
         return false;
     setBusy(true);
-    QtConcurrent::run([zip = m_services.zip, path = info.path, data = m_services.files->baseDirectory()] {
+    finishLater(QtConcurrent::run([zip = m_services.zip, path = info.path, data = m_services.files->baseDirectory()] {
         return BackupRestore::prepare(*zip, path, data);
-    }).then(this, [this](std::variant<std::shared_ptr<StagedRestore>, BackupError> result) {
+    }), this, [this](std::variant<std::shared_ptr<StagedRestore>, BackupError> result) {
         if (const BackupError* failure = std::get_if<BackupError>(&result)) {
             fail(QStringLiteral("restoreFailed"), *failure);
             setBusy(false);

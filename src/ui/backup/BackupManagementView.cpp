@@ -38,9 +38,11 @@ BackupManagementView::BackupManagementView(BackupManager& manager, QWidget* pare
     m_header = new QLabel(this);
     m_header->setTextFormat(Qt::PlainText);
     m_header->setFont(BackupStyle::font(20, QFont::DemiBold));
+    m_header->setWordWrap(true);
     m_hint = new QLabel(this);
     m_hint->setTextFormat(Qt::PlainText);
     m_hint->setFont(BackupStyle::font(12, QFont::Normal));
+    m_hint->setWordWrap(true); // longer in some languages than the room beside the chips
     QPalette secondary = m_hint->palette();
     secondary.setColor(QPalette::WindowText, BackupStyle::secondary(palette()));
     m_hint->setPalette(secondary);
@@ -122,6 +124,8 @@ void BackupManagementView::retranslate()
         row->setLanguage(m_language);
     m_create->updateGeometry();
     m_import->updateGeometry();
+    // New texts take their room now, not at the next turn of the event loop.
+    layout()->activate();
 }
 
 void BackupManagementView::rebuildRows()

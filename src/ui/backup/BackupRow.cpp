@@ -85,6 +85,7 @@ void BackupRow::setLanguage(AppLanguage language)
     m_restore->setToolTip(L10n::text(QStringLiteral("restore"), language));
     m_export->setToolTip(L10n::text(QStringLiteral("exportArchive"), language));
     m_delete->setToolTip(L10n::text(QStringLiteral("delete"), language));
+    layout()->activate();
 }
 
 QString BackupRow::formatDate(const QDateTime& date, AppLanguage language)
