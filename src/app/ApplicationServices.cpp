@@ -1,6 +1,7 @@
 #include "ApplicationServices.h"
 
 #include "ApplicationTagBackends.h"
+#include "core/backup/BackupManager.h"
 #include "core/capture/PromptCaptureService.h"
 #include "core/capture/ScreenshotAnnotationEnrichment.h"
 #include "core/capture/ScreenshotAnnotationService.h"
@@ -15,11 +16,13 @@
 #include "core/language/VectorCategorizationService.h"
 #include "core/migrations/DataMigrationService.h"
 #include "core/store/AppModelContainer.h"
+#include "core/store/DataLocations.h"
 #include "core/store/FileStorageManager.h"
 #include "core/tags/SmartTagEngine.h"
 #include "core/tags/TagDisplayNames.h"
 #include "platform/UnavailableImageClassifier.h"
 #include "platform/apertium/ApertiumTranslator.h"
+#include "platform/archive/LibzipEngine.h"
 #include "platform/cld2/Cld2LanguageRecognizer.h"
 #include "platform/lexical/LexicalSentenceEmbedder.h"
 #include "platform/vision/VisionModule.h"
@@ -129,6 +132,12 @@ ApplicationServices::ApplicationServices(UserDefaults& defaults, AppModelContain
 
     d->shell.windows().setLanguageSupport(&d->languages);
 
+    // Backups: ZIP archives in-process.
+    BackupManager::installShared(std::make_unique<BackupManager>(BackupManager::Services{
+        &container, &FileStorageManager::shared(), std::make_shared<const LibzipEngine>(), &defaults,
+        [](const QString& name) { return SmartTagEngine::shared().createTagEntity(name); },
+        DataLocations::root() + QStringLiteral("/Backups")}));
+
     // The library window's content, made with the window on first showing.
     d->shell.windows().library().setContentFactory([this, &container, &defaults]() -> QWidget* {
         return LibraryWindowContent::make(
@@ -194,6 +203,7 @@ void ApplicationServices::shutdown()
     SmartTagEngine::shared().setBackends({});
     SmartTagEngine::shared().waitForDone();
     CategoryIconManager::shared().setCategoryInference({});
+    BackupManager::installShared(nullptr);
 }
 
 } // namespace kestrum

@@ -1,5 +1,6 @@
 #include "ShellWindowActions.h"
 
+#include "core/backup/BackupManager.h"
 #include "core/hotkeys/HotkeyManager.h"
 #include "core/hotkeys/HotkeyRecordingMonitor.h"
 #include "core/l10n/L10n.h"
@@ -10,6 +11,7 @@
 #include "ui/about/AboutView.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/statistics/StatisticsView.h"
+#include "ui/backup/BackupManagementView.h"
 #include "ui/windows/AllTagsWindow.h"
 #include "ui/windows/HUDWindowManager.h"
 #include "ui/windows/LibraryWindow.h"
@@ -156,8 +158,11 @@ void ShellWindowActions::openStatistics()
 
 void ShellWindowActions::openBackups()
 {
-    if (!m_backups)
+    if (!m_backups) {
         m_backups = makeWindow(QStringLiteral("backupsWindowTitle"), 550, 400, false);
+        if (BackupManager* manager = BackupManager::shared())
+            m_backups->setContent(new BackupManagementView(*manager));
+    }
     WindowOrdering::bringAllForward(m_backups);
 }
 

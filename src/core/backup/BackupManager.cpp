@@ -1,0 +1,309 @@
+#include "BackupManager.h"
+
+#include "BackupWriter.h"
+#include "core/l10n/CategoryColorManager.h"
+#include "core/store/AppModelContainer.h"
+#include "core/store/FileStorageManager.h"
+#include "core/store/PrivateFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFuture>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QUuid>
+#include <QtConcurrent>
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcBackupManager, "kestrum.backup.manager")
+
+namespace kestrum {
+namespace {
+
+std::unique_ptr<BackupManager>& sharedSlot()
+{
+    static std::unique_ptr<BackupManager> manager;
+    return manager;
+}
+
+QString messageKey(BackupError error)
+{
+    return error == BackupError::unsupportedVersion ? QStringLiteral("backupUnsupportedVersion")
+                                                    : QStringLiteral("backupInvalidArchive");
+}
+
+// Runs `done` with the result on a later turn of the context's event loop,
+// also when the work finished before this was attached: a start then always
+// returns with the busy flag still set.
+template <typename T, typename Done>
+void finishLater(QFuture<T> future, QObject* context, Done done)
+{
+    future.then(context, [context, done](T result) {
+        QMetaObject::invokeMethod(context, [done, result] { done(result); }, Qt::QueuedConnection);
+    });
+}
+
+bool isArchiveName(const QFileInfo& info)
+{
+    return info.suffix() == QLatin1String(BackupManager::extension);
+}
+
+} // namespace
+
+BackupManager::BackupManager(Services services, QObject* parent)
+    : QObject(parent), m_services(std::move(services))
+{
+    PrivateFiles::ensureDirectory(m_services.backupFolder);
+    refresh();
+}
+
+BackupManager* BackupManager::shared()
+{
+    return sharedSlot().get();
+}
+
+void BackupManager::installShared(std::unique_ptr<BackupManager> manager)
+{
+    sharedSlot() = std::move(manager);
+}
+
+QList<BackupInfo> BackupManager::list(const QString& folder)
+{
+    QList<BackupInfo> out;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    for (const QFileInfo& entry : entries) {
+        if (!isArchiveName(entry))
+            continue;
+        out.append({entry.fileName(), entry.absoluteFilePath(), entry.lastModified(), std::max<qint64>(entry.size(), 0)});
+    }
+    // Each date read once: a comparison must not see a file change under it.
+    std::stable_sort(out.begin(), out.end(), [](const BackupInfo& a, const BackupInfo& b) {
+        if (a.date.isValid() != b.date.isValid())
+            return a.date.isValid();
+        return a.date > b.date;
+    });
+    return out;
+}
+
+void BackupManager::refresh()
+{
+    const QList<BackupInfo> now = list(m_services.backupFolder);
+    if (now == m_backups)
+        return;
+    m_backups = now;
+    emit backupsChanged();
+}
+
+void BackupManager::enforceLimit(const QString& folder, int maximum, const QString& keep)
+{
+    QList<BackupInfo> archives = list(folder);
+    if (archives.size() <= maximum)
+        return;
+    const QString kept = keep.isEmpty() ? QString() : QFileInfo(keep).absoluteFilePath();
+    int remaining = maximum;
+    // The file just imported stays whatever its date; the others share the rest.
+    if (!kept.isEmpty() && std::any_of(archives.begin(), archives.end(), [&](const BackupInfo& b) { return b.path == kept; }))
+        --remaining;
+    for (const BackupInfo& archive : archives) {
+        if (archive.path == kept)
+            continue;
+        if (remaining > 0) {
+            --remaining;
+            continue;
+        }
+        if (!QFile::remove(archive.path))
+            qCWarning(lcBackupManager) << "could not prune an old backup";
+    }
+}
+
+void BackupManager::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    emit busyChanged(busy);
+}
+
+void BackupManager::fail(const QString& titleKey, BackupError error)
+{
+    emit failed(titleKey, messageKey(error), QString());
+}
+
+bool BackupManager::createBackup()
+{
+    if (m_busy)
+        return false;
+    setBusy(true);
+    QString error;
+    const std::optional<QList<BackupItemPayload>> payloads =
+        BackupWriter::makePayloads(m_services.container->mainContext(), *m_services.files, &error);
+    if (!payloads) {
+        emit failed(QStringLiteral("exportFailed"), QString(), error);
+        setBusy(false);
+        return true;
+    }
+    const StringMap colours = CategoryColorManager::storage(*m_services.defaults);
+    finishLater(QtConcurrent::run([zip = m_services.zip, payloads = *payloads, colours,
+                                   backups = m_services.backupFolder, data = m_services.files->baseDirectory()] {
+        return BackupWriter::writeArchive(*zip, payloads, colours, backups, data);
+    }), this, [this](std::optional<BackupError> failure) {
+        if (failure) {
+            fail(QStringLiteral("exportFailed"), *failure);
+        } else {
+            enforceLimit(m_services.backupFolder, maximumBackups);
+            refresh();
+        }
+        setBusy(false);
+    });
+    return true;
+}
+
+bool BackupManager::importBackup(const QString& path)
+{
+    if (m_busy)
+        return false;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != QLatin1String(extension) && suffix != QLatin1String("zip")) {
+        fail(QStringLiteral("importFailed"), BackupError::invalidArchive);
+        return true;
+    }
+    setBusy(true);
+    // The same checks as a restore, so nothing is kept that cannot be restored.
+    finishLater(QtConcurrent::run([zip = m_services.zip, path] { return BackupRestore::check(*zip, path); }), this,
+        [this, path](std::optional<BackupError> failure) {
+            if (failure) {
+                fail(QStringLiteral("importFailed"), *failure);
+            } else {
+                QString error;
+                const QString copy = copyImported(path, &error);
+                if (copy.isEmpty()) {
+                    emit failed(QStringLiteral("importFailed"), QString(), error);
+                } else {
+                    enforceLimit(m_services.backupFolder, maximumBackups, copy);
+                    refresh();
+                }
+            }
+            setBusy(false);
+        });
+    return true;
+}
+
+QString BackupManager::copyImported(const QString& path, QString* error)
+{
+    const QString folder = m_services.backupFolder + u'/';
+    const QString ext = QStringLiteral(".") + QLatin1String(extension);
+    // Always with our extension: a copy under any other would be neither
+    // listed nor pruned.
+    QString destination = folder + QFileInfo(exportDestination(path)).fileName();
+    if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink()) {
+        const QString base = folder + QStringLiteral("Imported ")
+            + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm"));
+        destination = base + ext;
+        for (int n = 2; QFileInfo::exists(destination) || QFileInfo(destination).isSymLink(); ++n)
+            destination = base + QStringLiteral(" (%1)").arg(n) + ext;
+    }
+    const QString part = folder + QStringLiteral(".import-")
+        + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".part");
+    QFile source(path);
+    if (!source.copy(part)) {
+        if (error)
+            *error = source.errorString();
+        QFile::remove(part);
+        return {};
+    }
+    QFile copy(part);
+    copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // The archive keeps its own date in the list.
+    if (copy.open(QIODevice::ReadWrite)) {
+        copy.setFileTime(QFileInfo(path).lastModified(), QFileDevice::FileModificationTime);
+        copy.close();
+    }
+    // rename() never replaces: a name taken meanwhile fails here instead.
+    if (!copy.rename(destination)) {
+        if (error)
+            *error = copy.errorString();
+        QFile::remove(part);
+        return {};
+    }
+    return destination;
+}
+
+bool BackupManager::restoreBackup(const BackupInfo& info)
+{
+    if (m_busy)
+        return false;
+    setBusy(true);
+    finishLater(QtConcurrent::run([zip = m_services.zip, path = info.path, data = m_services.files->baseDirectory()] {
+        return BackupRestore::prepare(*zip, path, data);
+    }), this, [this](std::variant<std::shared_ptr<StagedRestore>, BackupError> result) {
+        if (const BackupError* failure = std::get_if<BackupError>(&result)) {
+            fail(QStringLiteral("restoreFailed"), *failure);
+            setBusy(false);
+            return;
+        }
+        std::shared_ptr<StagedRestore> staged = std::get<std::shared_ptr<StagedRestore>>(std::move(result));
+        QString error;
+        const bool ok = BackupRestore::apply(*staged, m_services.container->mainContext(), *m_services.files,
+                                             m_services.makeTag, *m_services.defaults, &error);
+        staged.reset(); // the staging folder goes before any alert
+        if (ok)
+            emit restored();
+        else
+            emit failed(QStringLiteral("restoreFailed"), QString(), error);
+        setBusy(false);
+    });
+    return true;
+}
+
+QString BackupManager::exportDestination(const QString& chosen)
+{
+    const QString ext = QStringLiteral(".") + QLatin1String(extension);
+    if (chosen.endsWith(ext))
+        return chosen;
+    const QFileInfo info(chosen);
+    QString path = chosen;
+    if (!info.suffix().isEmpty())
+        path.chop(info.suffix().size() + 1);
+    return path + ext;
+}
+
+bool BackupManager::exportArchive(const BackupInfo& info, const QString& destination, QString* error)
+{
+    auto fail = [&](const QString& message) {
+        if (error)
+            *error = message;
+        emit failed(QStringLiteral("exportFailed"), QString(), message);
+        return false;
+    };
+    QFile source(info.path);
+    if (!source.open(QIODevice::ReadOnly))
+        return fail(source.errorString());
+    // Written beside the target and renamed over it only when complete, so a
+    // failure leaves an existing file as it was.
+    QSaveFile target(destination);
+    if (!target.open(QIODevice::WriteOnly))
+        return fail(target.errorString());
+    QByteArray chunk;
+    while (!(chunk = source.read(1 << 20)).isEmpty()) {
+        if (target.write(chunk) != chunk.size()) {
+            target.cancelWriting();
+            return fail(target.errorString());
+        }
+    }
+    if (source.error() != QFileDevice::NoError) {
+        target.cancelWriting();
+        return fail(source.errorString());
+    }
+    if (!target.commit())
+        return fail(target.errorString());
+    return true;
+}
+
+void BackupManager::deleteBackup(const BackupInfo& info)
+{
+    QFile::remove(info.path);
+    refresh();
+}
+
+} // namespace kestrum

@@ -1,0 +1,226 @@
+#include "LibzipEngine.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLoggingCategory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+Q_LOGGING_CATEGORY(lcArchive, "kestrum.backup.archive")
+
+namespace kestrum {
+namespace {
+
+constexpr qint64 kChunk = 256 * 1024;
+
+bool writeAll(int fd, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+class LibzipReader : public ZipArchiveReader {
+public:
+    LibzipReader(zip_t* archive, QHash<QString, zip_uint64_t> files, QList<QString> names)
+        : m_archive(archive), m_files(std::move(files)), m_names(std::move(names))
+    {
+    }
+    ~LibzipReader() override { zip_discard(m_archive); }
+
+    QList<QString> entryNames() const override { return m_names; }
+    bool contains(const QString& name) const override { return m_files.contains(name); }
+
+    std::optional<QByteArray> read(const QString& name, qint64 maxBytes) override
+    {
+        QByteArray out;
+        const bool ok = stream(name, maxBytes, [&](const char* data, qint64 size) {
+            out.append(data, size);
+            return true;
+        });
+        if (!ok || out.isEmpty())
+            return std::nullopt;
+        return out;
+    }
+
+    bool copyTo(const QString& name, const QString& path) override
+    {
+        const QByteArray target = QFile::encodeName(path);
+        const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            return false;
+        const bool ok = stream(name, -1, [fd](const char* data, qint64 size) { return writeAll(fd, data, size); });
+        const bool closed = ::close(fd) == 0;
+        if (!ok || !closed) {
+            ::unlink(target.constData());
+            return false;
+        }
+        return true;
+    }
+
+private:
+    // Reads the entry in chunks; libzip checks the CRC at the end, so a
+    // damaged entry fails here. `maxBytes` < 0: no cap of its own (the sizes
+    // were checked when the archive was opened).
+    template <typename Sink>
+    bool stream(const QString& name, qint64 maxBytes, Sink&& sink)
+    {
+        const auto it = m_files.constFind(name);
+        if (it == m_files.constEnd())
+            return false;
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(m_archive, *it, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            return false;
+        if (maxBytes >= 0 && qint64(st.size) > maxBytes)
+            return false;
+        zip_file_t* file = zip_fopen_index(m_archive, *it, 0);
+        if (!file)
+            return false;
+        QByteArray buffer(kChunk, Qt::Uninitialized);
+        qint64 total = 0;
+        bool ok = true;
+        for (;;) {
+            const zip_int64_t n = zip_fread(file, buffer.data(), zip_uint64_t(buffer.size()));
+            if (n < 0) {
+                ok = false;
+                break;
+            }
+            if (n == 0)
+                break;
+            total += n;
+            // The stored size can lie; count what really comes out.
+            if (total > qint64(st.size) || !sink(buffer.constData(), qint64(n))) {
+                ok = false;
+                break;
+            }
+        }
+        zip_fclose(file);
+        return ok && total == qint64(st.size);
+    }
+
+    zip_t* m_archive;
+    QHash<QString, zip_uint64_t> m_files;
+    QList<QString> m_names;
+};
+
+bool isPlainEntry(zip_t* archive, zip_uint64_t index, bool isFolder)
+{
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) != 0)
+        return false;
+    if (opsys != ZIP_OPSYS_UNIX)
+        return true; // other systems store no file type that could be a link
+    const mode_t mode = mode_t(attributes >> 16);
+    const mode_t type = mode & S_IFMT;
+    if (type == 0)
+        return true; // no type recorded
+    return isFolder ? type == S_IFDIR : type == S_IFREG;
+}
+
+} // namespace
+
+std::optional<BackupError> LibzipEngine::pack(const QList<PackItem>& items, const QString& archivePath) const
+{
+    int errorCode = 0;
+    zip_t* archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_EXCL, &errorCode);
+    if (!archive) {
+        qCWarning(lcArchive) << "cannot create archive, libzip error" << errorCode;
+        return BackupError::packFailed;
+    }
+    auto fail = [&](const char* what) {
+        qCWarning(lcArchive) << what << zip_strerror(archive);
+        zip_discard(archive);
+        return BackupError::packFailed;
+    };
+    for (const PackItem& item : items) {
+        const QByteArray name = item.name.toUtf8();
+        if (item.sourcePath.isEmpty() && item.bytes.isEmpty()) {
+            if (zip_dir_add(archive, name.constData(), ZIP_FL_ENC_UTF_8) < 0)
+                return fail("cannot add folder:");
+            continue;
+        }
+        zip_source_t* source = nullptr;
+        if (!item.sourcePath.isEmpty())
+            source = zip_source_file(archive, QFile::encodeName(item.sourcePath).constData(), 0, -1);
+        else // `items` outlives zip_close below, so the bytes need no copy
+            source = zip_source_buffer(archive, item.bytes.constData(), zip_uint64_t(item.bytes.size()), 0);
+        if (!source)
+            return fail("cannot read source:");
+        const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            return fail("cannot add file:");
+        }
+        if (!item.compress && zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0) != 0)
+            return fail("cannot set compression:");
+    }
+    if (zip_close(archive) != 0)
+        return fail("cannot write archive:");
+    // libzip makes the file after the umask; backups hold private texts.
+    QFile::setPermissions(archivePath, QFile::ReadOwner | QFile::WriteOwner);
+    return std::nullopt;
+}
+
+std::unique_ptr<ZipArchiveReader> LibzipEngine::open(const QString& archivePath, const Limits& limits,
+                                                     BackupError* error) const
+{
+    auto refuse = [error](zip_t* archive) -> std::unique_ptr<ZipArchiveReader> {
+        if (archive)
+            zip_discard(archive);
+        if (error)
+            *error = BackupError::invalidArchive;
+        return nullptr;
+    };
+    const QFileInfo info(archivePath);
+    if (info.isSymLink() || !info.isFile())
+        return refuse(nullptr);
+    int errorCode = 0;
+    zip_t* archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &errorCode);
+    if (!archive)
+        return refuse(nullptr);
+
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (count < 0 || count > limits.maxEntries)
+        return refuse(archive);
+    QHash<QString, zip_uint64_t> files;
+    QList<QString> names;
+    names.reserve(qsizetype(count));
+    qint64 total = 0;
+    for (zip_uint64_t i = 0; i < zip_uint64_t(count); ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive, i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_SIZE))
+            return refuse(archive);
+        const QString name = QString::fromUtf8(st.name);
+        const bool isFolder = name.endsWith(u'/');
+        if (!isSafeEntryName(name) || !isPlainEntry(archive, i, isFolder))
+            return refuse(archive);
+        if (qint64(st.size) < 0 || qint64(st.size) > limits.maxEntryBytes)
+            return refuse(archive);
+        total += qint64(st.size);
+        if (total > limits.maxTotalBytes)
+            return refuse(archive);
+        if (files.contains(name))
+            return refuse(archive); // two entries of one name: which one is meant?
+        names.append(name);
+        if (!isFolder)
+            files.insert(name, i);
+    }
+    return std::make_unique<LibzipReader>(archive, std::move(files), std::move(names));
+}
+
+} // namespace kestrum

@@ -1,0 +1,169 @@
+#include "BackupFixture.h"
+
+#include "core/backup/BackupDocumentCodec.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace kestrum;
+using namespace kestrum::test;
+
+namespace {
+
+const QString kId = "0F8FAD5B-D9CB-469F-A165-70867728950E";
+
+BackupDocument fullDocument()
+{
+    BackupItemPayload item;
+    item.id = QUuid::fromString(kId);
+    item.title = "Title «x»";
+    item.category = "code";
+    item.sourceApp = "Terminal";
+    item.sourceBundleIdentifier = "org.example.term";
+    item.captureTypeRaw = "textWithScreenshot";
+    item.tags = {"Design", "code"};
+    item.tagColors = {{"design", "FF9500"}};
+    item.clickCount = 5;
+    item.rating = -2;
+    item.isFavorite = true;
+    item.isArchived = true;
+    item.createdAt = QDateTime::fromSecsSinceEpoch(1740820500, Qt::UTC);
+    item.text = "line 1\nline 2";
+    item.imageFileName = kId + ".jpg";
+    item.versionsData = {{1, "old", QDateTime::fromSecsSinceEpoch(1740820000, Qt::UTC), 42}};
+    item.currentVersionNumber = 2;
+    BackupItemPayload bare;
+    bare.id = QUuid::createUuid();
+    bare.createdAt = item.createdAt;
+    bare.captureTypeRaw = "text";
+    bare.currentVersionNumber = 1;
+    BackupDocument d;
+    d.createdAt = QDateTime::fromSecsSinceEpoch(1740820560, Qt::UTC);
+    d.items = {item, bare};
+    d.categoryColors = {{"code", "34C759"}};
+    d.hasCategoryColors = true;
+    return d;
+}
+
+enum class Outcome { ok, invalid, unsupported };
+
+Outcome outcome(const QByteArray& json)
+{
+    const auto result = BackupDocumentCodec::decode(json);
+    if (std::holds_alternative<BackupDocument>(result))
+        return Outcome::ok;
+    return std::get<BackupError>(result) == BackupError::unsupportedVersion ? Outcome::unsupported : Outcome::invalid;
+}
+
+} // namespace
+
+TEST(BackupDocumentCodec, RoundTripKeepsEveryField)
+{
+    const BackupDocument original = fullDocument();
+    const auto decoded = BackupDocumentCodec::decode(BackupDocumentCodec::encode(original));
+    ASSERT_TRUE(std::holds_alternative<BackupDocument>(decoded));
+    const BackupDocument& d = std::get<BackupDocument>(decoded);
+    EXPECT_EQ(d.createdAt, original.createdAt);
+    EXPECT_EQ(d.categoryColors, original.categoryColors);
+    EXPECT_TRUE(d.hasCategoryColors);
+    ASSERT_EQ(d.items.size(), 2);
+    EXPECT_EQ(d.items[0], original.items[0]);
+    EXPECT_EQ(d.items[1], original.items[1]);
+}
+
+TEST(BackupDocumentCodec, WritesSortedKeysAndLeavesAbsentMembersOut)
+{
+    BackupDocument d = fullDocument();
+    d.categoryColors.clear();
+    const QString text = QString::fromUtf8(BackupDocumentCodec::encode(d));
+    EXPECT_FALSE(text.contains("categoryColors"));
+    EXPECT_FALSE(text.contains("null"));
+    EXPECT_TRUE(text.contains("\n")) << "pretty printed";
+    EXPECT_LT(text.indexOf("\"backup_version\": 1"), text.indexOf("\"created_at\": \"2025-03-01T09:16:00Z\""));
+    EXPECT_LT(text.indexOf("\"created_at\""), text.indexOf("\"items\""));
+    // Item keys in ascending order.
+    const QStringList keys = {"captureTypeRaw", "category", "clickCount", "createdAt", "currentVersionNumber", "id",
+                              "imageFileName", "isArchived", "isFavorite", "rating", "sourceApp",
+                              "sourceBundleIdentifier", "tagColors", "tags", "text", "title", "versionsData"};
+    qsizetype last = -1;
+    for (const QString& key : keys) {
+        const qsizetype at = text.indexOf("\"" + key + "\"");
+        EXPECT_GT(at, last) << key.toStdString();
+        last = at;
+    }
+    EXPECT_TRUE(text.contains("\"id\": \"" + kId + "\"")) << "upper-case UUID";
+    // The bare item has neither sourceBundleIdentifier, tagColors, text, image nor versions.
+    const QJsonObject bare = QJsonDocument::fromJson(text.toUtf8()).object()["items"].toArray()[1].toObject();
+    for (const char* key : {"sourceBundleIdentifier", "tagColors", "text", "imageFileName", "versionsData"})
+        EXPECT_FALSE(bare.contains(key)) << key;
+    EXPECT_EQ(bare["currentVersionNumber"].toInteger(), 1);
+}
+
+TEST(BackupDocumentCodec, DecodeAcceptsOrRefusesAsTheFormatSays)
+{
+    const QString item = itemJson(kId);
+    const struct {
+        const char* what;
+        QByteArray json;
+        Outcome expected;
+    } cases[] = {
+        {"minimal", documentJson({item}), Outcome::ok},
+        {"empty items", documentJson({}), Outcome::ok},
+        {"lower-case uuid", documentJson({itemJson(kId.toLower())}), Outcome::ok},
+        {"unknown keys", documentJson({itemJson(kId, R"("future":{"x":1})")}).replace("{\"backup", "{\"zz\":1,\"backup"), Outcome::ok},
+        {"text null", documentJson({itemJson(kId, R"("text":null)")}), Outcome::ok},
+        {"integral 1.0", documentJson({itemJson(kId, R"("currentVersionNumber":1.0)")}), Outcome::ok},
+        {"version 2", documentJson({item}, 2), Outcome::unsupported},
+        {"version 2, bad item", documentJson({itemJson("nope")}, 2), Outcome::invalid},
+        {"version as text", QByteArray(documentJson({item})).replace("\"backup_version\":1", "\"backup_version\":\"1\""), Outcome::invalid},
+        {"version missing", QByteArray(documentJson({item})).replace("\"backup_version\":1,", ""), Outcome::invalid},
+        {"created_at not ISO", QByteArray(documentJson({item})).replace("\"created_at\":\"2025-03-01T09:15:00Z\"", "\"created_at\":\"01.03.2025 09:15\""), Outcome::invalid},
+        {"date only", QByteArray(documentJson({item})).replace("\"created_at\":\"2025-03-01T09:15:00Z\"", "\"created_at\":\"2025-03-01\""), Outcome::invalid},
+        {"braced uuid", documentJson({itemJson("{" + kId + "}")}), Outcome::invalid},
+        {"rating fraction", documentJson({itemJson(kId).replace("\"rating\":0", "\"rating\":1.5")}), Outcome::invalid},
+        {"flag as number", documentJson({itemJson(kId).replace("\"isFavorite\":false", "\"isFavorite\":0")}), Outcome::invalid},
+        {"title missing", documentJson({itemJson(kId).replace("\"title\":\"T\",", "")}), Outcome::invalid},
+        {"tag not text", documentJson({itemJson(kId).replace("\"tags\":[]", "\"tags\":[1]")}), Outcome::invalid},
+        {"version without text", documentJson({itemJson(kId, R"("versionsData":[{"versionNumber":1,"createdAt":"2025-03-01T09:15:00Z","characterCount":3}])")}), Outcome::invalid},
+        {"not JSON", "PK\x03\x04 garbage", Outcome::invalid},
+        {"array root", "[]", Outcome::invalid},
+        {"empty", "", Outcome::invalid},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(outcome(c.json), c.expected) << c.what;
+}
+
+TEST(BackupDocumentCodec, ItemWithoutCurrentVersionDecodesAsAbsent)
+{
+    const auto decoded = BackupDocumentCodec::decode(documentJson({itemJson(kId)}));
+    ASSERT_TRUE(std::holds_alternative<BackupDocument>(decoded));
+    const BackupDocument& d = std::get<BackupDocument>(decoded);
+    ASSERT_EQ(d.items.size(), 1);
+    EXPECT_FALSE(d.items[0].currentVersionNumber);
+    EXPECT_FALSE(d.items[0].text);
+    EXPECT_FALSE(d.hasCategoryColors);
+}
+
+TEST(BackupDocumentCodec, DatesAreInternetDateTimes)
+{
+    const QDateTime base = QDateTime::fromSecsSinceEpoch(1740820500, Qt::UTC); // 2025-03-01T09:15:00Z
+    const struct {
+        const char* text;
+        QDateTime expected;
+    } cases[] = {
+        {"2025-03-01T09:15:00Z", base},
+        {"2025-03-01T09:15:00.250Z", base.addMSecs(250)},
+        {"2025-03-01T11:15:00+02:00", base},
+        {"2025-03-01T04:45:00-04:30", base},
+        {"2025-03-01T09:15:00", {}},
+        {"2025-03-01 09:15:00Z", {}},
+        {"2025-02-30T09:15:00Z", {}},
+        {"2025-03-01T25:15:00Z", {}},
+        {"01.03.2025 09:15", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BackupDocumentCodec::parseDate(c.text), c.expected) << c.text;
+    EXPECT_EQ(BackupDocumentCodec::formatDate(base.addMSecs(999).toLocalTime()), "2025-03-01T09:15:00Z");
+}

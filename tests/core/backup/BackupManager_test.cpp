@@ -1,0 +1,253 @@
+#include "BackupFixture.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <utime.h>
+
+using namespace kestrum;
+using namespace kestrum::test;
+
+namespace {
+
+class BackupManagerTest : public BackupFixture {
+protected:
+    void SetUp() override
+    {
+        BackupFixture::SetUp();
+        manager = std::make_unique<BackupManager>(services());
+    }
+    // Waits until the running operation let go of the busy flag.
+    void waitIdle()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!manager->isBusy(), 60000);
+    }
+    void touch(const QString& path, qint64 secondsSinceEpoch)
+    {
+        utimbuf times{secondsSinceEpoch, secondsSinceEpoch};
+        ASSERT_EQ(::utime(QFile::encodeName(path).constData(), &times), 0);
+    }
+    QString makeArchive(const QString& name, qint64 mtime)
+    {
+        const QString path = backupFolder() + "/" + name;
+        EXPECT_TRUE(ArchiveBuilder().file("data.json", documentJson({})).folder("Images/").write(path));
+        touch(path, mtime);
+        return path;
+    }
+    QStringList names() const
+    {
+        QStringList out;
+        for (const BackupInfo& b : manager->backups())
+            out << b.id;
+        return out;
+    }
+    std::unique_ptr<BackupManager> manager;
+};
+
+} // namespace
+
+TEST_F(BackupManagerTest, CreateWritesListsAndDropsAConcurrentStart)
+{
+    Spec s;
+    s.image = jpeg(1);
+    addPrompt(s);
+    QSignalSpy listChanged(manager.get(), &BackupManager::backupsChanged);
+    QSignalSpy failed(manager.get(), &BackupManager::failed);
+    EXPECT_TRUE(manager->createBackup());
+    EXPECT_TRUE(manager->isBusy());
+    EXPECT_FALSE(manager->createBackup()) << "a second create while one runs is dropped";
+    EXPECT_FALSE(manager->restoreBackup({}));
+    EXPECT_FALSE(manager->importBackup(dir.filePath("x.kestrumbackup")));
+    waitIdle();
+    EXPECT_EQ(failed.count(), 0);
+    ASSERT_EQ(manager->backups().size(), 1);
+    EXPECT_GE(listChanged.count(), 1);
+    EXPECT_TRUE(manager->backups()[0].id.startsWith("Kestrum-"));
+    EXPECT_GT(manager->backups()[0].byteCount, 0);
+
+    // Same minute again: a second file, named with (2).
+    EXPECT_TRUE(manager->createBackup());
+    waitIdle();
+    ASSERT_EQ(manager->backups().size(), 2);
+    EXPECT_TRUE(names().join(',').contains(" (2).kestrumbackup")) << names().join(',').toStdString();
+}
+
+TEST_F(BackupManagerTest, PruningKeepsTheNewestTwentyArchivesOnly)
+{
+    for (int i = 0; i < 21; ++i)
+        makeArchive(QString("b%1.kestrumbackup").arg(i, 2, 10, QChar('0')), 1700000000 + i * 3600);
+    writeAll(backupFolder() + "/notes.txt", "keep me");
+    writeAll(backupFolder() + "/other.KESTRUMBACKUP", "not ours by name");
+    touch(backupFolder() + "/other.KESTRUMBACKUP", 1000);
+    BackupManager::enforceLimit(backupFolder(), BackupManager::maximumBackups);
+    manager->refresh();
+    EXPECT_EQ(manager->backups().size(), 20);
+    EXPECT_FALSE(names().contains("b00.kestrumbackup")) << "the oldest goes";
+    EXPECT_EQ(names().first(), "b20.kestrumbackup") << "newest first";
+    EXPECT_TRUE(QFile::exists(backupFolder() + "/notes.txt"));
+    EXPECT_TRUE(QFile::exists(backupFolder() + "/other.KESTRUMBACKUP"));
+}
+
+TEST_F(BackupManagerTest, ImportNamesChecksAndNeverPrunesTheNewCopy)
+{
+    for (int i = 0; i < 20; ++i)
+        makeArchive(QString("b%1.kestrumbackup").arg(i, 2, 10, QChar('0')), 1700000000 + i * 3600);
+    manager->refresh();
+    QSignalSpy failed(manager.get(), &BackupManager::failed);
+
+    // An old archive named like one in the folder, as a .zip with brackets.
+    const QString outside = dir.filePath("b05 [copy].zip");
+    ASSERT_TRUE(ArchiveBuilder().file("data.json", documentJson({itemJson(QUuid::createUuid().toString(QUuid::WithoutBraces))})).folder("Images/").write(outside));
+    touch(outside, 1600000000);
+    EXPECT_TRUE(manager->importBackup(outside));
+    waitIdle();
+    EXPECT_EQ(failed.count(), 0);
+    EXPECT_TRUE(names().contains("b05 [copy].kestrumbackup")) << "kept, with our extension, though oldest";
+    EXPECT_FALSE(names().contains("b00.kestrumbackup")) << "the oldest of the others made room";
+    EXPECT_EQ(manager->backups().size(), 20);
+    EXPECT_EQ(readAll(backupFolder() + "/b05 [copy].kestrumbackup"), readAll(outside));
+
+}
+
+TEST_F(BackupManagerTest, ImportNameClashesGetImportedNames)
+{
+    QSignalSpy failed(manager.get(), &BackupManager::failed);
+    const QString outside = dir.filePath("mine.kestrumbackup");
+    ASSERT_TRUE(ArchiveBuilder().file("data.json", documentJson({})).folder("Images/").write(outside));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(manager->importBackup(outside));
+        waitIdle();
+    }
+    EXPECT_EQ(failed.count(), 0);
+    EXPECT_TRUE(names().contains("mine.kestrumbackup"));
+    const QStringList imported = names().filter(QRegularExpression("^Imported "));
+    ASSERT_EQ(imported.size(), 2) << names().join(',').toStdString();
+    static const QRegularExpression form("^Imported (\\d{4}-\\d{2}-\\d{2} \\d{2}-\\d{2})( \\(2\\))?\\.kestrumbackup$");
+    const auto first = form.match(imported[0]);
+    const auto second = form.match(imported[1]);
+    ASSERT_TRUE(first.hasMatch() && second.hasMatch()) << imported.join(',').toStdString();
+    // The minute may turn between the two; within one minute the second gets " (2)".
+    if (first.captured(1) == second.captured(1)) {
+        EXPECT_EQ(QSet<QString>({first.captured(2), second.captured(2)}), QSet<QString>({"", " (2)"}));
+    }
+}
+
+TEST_F(BackupManagerTest, ImportRefusalsCopyNothing)
+{
+    QSignalSpy failed(manager.get(), &BackupManager::failed);
+    const QString v2 = dir.filePath("v2.kestrumbackup");
+    ASSERT_TRUE(ArchiveBuilder().file("data.json", documentJson({}, 2)).write(v2));
+    const QString unsafe = dir.filePath("unsafe.zip");
+    ASSERT_TRUE(ArchiveBuilder().file("data.json", documentJson({})).file("../x", "x").write(unsafe));
+    const QString text = dir.filePath("notes.txt");
+    writeAll(text, "hello");
+
+    const struct {
+        QString path;
+        const char* messageKey;
+        bool setsBusy;
+    } cases[] = {
+        {v2, "backupUnsupportedVersion", true},
+        {unsafe, "backupInvalidArchive", true},
+        {text, "backupInvalidArchive", false},
+    };
+    for (const auto& c : cases) {
+        failed.clear();
+        QSignalSpy busy(manager.get(), &BackupManager::busyChanged);
+        EXPECT_TRUE(manager->importBackup(c.path));
+        waitIdle();
+        ASSERT_EQ(failed.count(), 1) << c.path.toStdString();
+        EXPECT_EQ(failed[0][0].toString(), "importFailed");
+        EXPECT_EQ(failed[0][1].toString(), c.messageKey);
+        EXPECT_EQ(busy.count() > 0, c.setsBusy);
+    }
+    EXPECT_TRUE(QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(BackupManagerTest, ExportCopiesWholeAndReplacesOnlyTheConfirmedFile)
+{
+    const QString archive = makeArchive("Kestrum-2025-03-01 09-15.kestrumbackup", 1700000000);
+    manager->refresh();
+    const BackupInfo info = manager->backups().value(0);
+
+    const struct {
+        const char* chosen;
+        const char* final;
+    } names[] = {
+        {"/a/b.kestrumbackup", "/a/b.kestrumbackup"},
+        {"/a/b.zip", "/a/b.kestrumbackup"},
+        {"/a/b", "/a/b.kestrumbackup"},
+        {"/a.d/b", "/a.d/b.kestrumbackup"},
+        {"/a/b.tar.gz", "/a/b.tar.kestrumbackup"},
+        {"/a/b.KESTRUMBACKUP", "/a/b.kestrumbackup"},
+    };
+    for (const auto& n : names)
+        EXPECT_EQ(BackupManager::exportDestination(n.chosen), n.final) << n.chosen;
+
+    const QString fresh = dir.filePath("out/fresh.kestrumbackup");
+    QDir().mkpath(dir.filePath("out"));
+    EXPECT_TRUE(manager->exportArchive(info, fresh));
+    EXPECT_EQ(readAll(fresh), readAll(archive));
+
+    const QString existing = dir.filePath("out/existing.kestrumbackup");
+    writeAll(existing, "older content");
+    EXPECT_TRUE(manager->exportArchive(info, existing));
+    EXPECT_EQ(readAll(existing), readAll(archive));
+
+    QSignalSpy failed(manager.get(), &BackupManager::failed);
+    QString error;
+    EXPECT_FALSE(manager->exportArchive(info, dir.filePath("no such folder/x.kestrumbackup"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed[0][0].toString(), "exportFailed");
+
+    // A source that vanished leaves an existing destination as it was.
+    writeAll(existing, "still here");
+    QFile::remove(archive);
+    EXPECT_FALSE(manager->exportArchive(info, existing));
+    EXPECT_EQ(readAll(existing), "still here");
+    EXPECT_EQ(manager->backups().size(), 1) << "export does not re-read the list";
+}
+
+TEST_F(BackupManagerTest, DeleteAndRestoreThroughTheManager)
+{
+    Spec s;
+    s.title = "in the backup";
+    const PromptItem kept = addPrompt(s);
+    ASSERT_TRUE(manager->createBackup());
+    waitIdle();
+    ASSERT_EQ(manager->backups().size(), 1);
+    Spec later;
+    later.title = "later";
+    addPrompt(later);
+
+    QSignalSpy restored(manager.get(), &BackupManager::restored);
+    QSignalSpy changed(container.get(), &AppModelContainer::changed);
+    ASSERT_TRUE(manager->restoreBackup(manager->backups()[0]));
+    waitIdle();
+    EXPECT_EQ(restored.count(), 1);
+    EXPECT_GE(changed.count(), 1);
+    const QList<PromptItem> prompts = context().fetchAllPrompts().value();
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].id, kept.id);
+    EXPECT_TRUE(leftovers().isEmpty());
+
+    // A broken archive in the folder: the restore fails with the alert, nothing changes.
+    const QString broken = backupFolder() + "/broken.kestrumbackup";
+    writeAll(broken, "not a zip");
+    manager->refresh();
+    QSignalSpy failed(manager.get(), &BackupManager::failed);
+    const BackupInfo brokenInfo = *std::find_if(manager->backups().begin(), manager->backups().end(),
+                                                [](const BackupInfo& b) { return b.id == "broken.kestrumbackup"; });
+    ASSERT_TRUE(manager->restoreBackup(brokenInfo));
+    waitIdle();
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed[0][0].toString(), "restoreFailed");
+    EXPECT_EQ(failed[0][1].toString(), "backupInvalidArchive");
+    EXPECT_EQ(context().fetchAllPrompts().value().size(), 1);
+
+    manager->deleteBackup(brokenInfo);
+    EXPECT_EQ(manager->backups().size(), 1);
+    manager->deleteBackup(brokenInfo); // already gone: nothing to say
+    EXPECT_EQ(manager->backups().size(), 1);
+}

@@ -1,0 +1,451 @@
+#include "BackupFixture.h"
+
+#include "core/backup/BackupDocumentCodec.h"
+#include "core/backup/BackupWriter.h"
+#include "core/l10n/CategoryColorManager.h"
+#include "core/l10n/ColorVersion.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <sqlite3.h>
+
+using namespace kestrum;
+using namespace kestrum::test;
+
+namespace {
+
+class BackupRestoreTest : public BackupFixture {
+protected:
+    std::shared_ptr<StagedRestore> prepare(const QString& archive, BackupError* error = nullptr)
+    {
+        auto result = BackupRestore::prepare(*zip, archive, dataFolder());
+        if (auto* failure = std::get_if<BackupError>(&result)) {
+            if (error)
+                *error = *failure;
+            return nullptr;
+        }
+        return std::get<std::shared_ptr<StagedRestore>>(result);
+    }
+    bool restore(const QString& archive, QString* error = nullptr)
+    {
+        BackupError failure{};
+        std::shared_ptr<StagedRestore> staged = prepare(archive, &failure);
+        if (!staged) {
+            if (error)
+                *error = QString("refused: %1").arg(int(failure));
+            return false;
+        }
+        return BackupRestore::apply(*staged, context(), *files, tagFactory(), *defaults, error);
+    }
+    // A library of every kind of prompt.
+    void fillMixedLibrary()
+    {
+        Spec text;
+        text.title = "Plain";
+        text.text = "first\nsecond";
+        text.tags = {"Design", "code", "design"};
+        text.tagColours = {{"code", "34C759"}};
+        text.versions = {{2, "v two"}, {1, "v one"}};
+        addPrompt(text);
+        Spec shot;
+        shot.title = "Shot";
+        shot.text = std::nullopt;
+        shot.image = jpeg(1);
+        shot.type = PromptCaptureType::screenshot;
+        addPrompt(shot);
+        Spec both;
+        both.title = "Both «ü»";
+        both.text = "Текст с картинкой";
+        both.image = jpeg(2);
+        both.tags = {"фото"};
+        both.tagColours = {{"фото", "FF2D55"}};
+        both.type = PromptCaptureType::textWithScreenshot;
+        addPrompt(both);
+    }
+    QString archiveWith(const QByteArray& json, const QList<QPair<QString, QByteArray>>& images = {})
+    {
+        ArchiveBuilder b;
+        b.file("data.json", json).folder("Images/");
+        for (const auto& [name, bytes] : images)
+            b.file("Images/" + name, bytes);
+        const QString path = dir.filePath(QString("hand-%1.kestrumbackup").arg(++m_count));
+        EXPECT_TRUE(b.write(path));
+        return path;
+    }
+    int m_count = 0;
+};
+
+} // namespace
+
+TEST_F(BackupRestoreTest, RoundTripGivesBackEveryField)
+{
+    fillMixedLibrary();
+    CategoryColorManager::save({{"code", "AF52DE"}}, *defaults);
+    const QList<PromptItem> before = context().fetchAllPrompts().value();
+    QMap<QUuid, QByteArray> images;
+    QMap<QUuid, QByteArray> texts;
+    for (const PromptItem& p : before) {
+        if (p.imageFilePath)
+            images.insert(p.id, readAll(*p.imageFilePath));
+        if (p.textFilePath)
+            texts.insert(p.id, readAll(*p.textFilePath));
+    }
+    ASSERT_EQ(texts.size(), 2);
+
+    const auto payloads = BackupWriter::makePayloads(context(), *files);
+    ASSERT_TRUE(payloads);
+    QString archive;
+    ASSERT_FALSE(BackupWriter::writeArchive(*zip, *payloads, CategoryColorManager::storage(*defaults), backupFolder(),
+                                            dataFolder(), &archive));
+    EXPECT_TRUE(QFileInfo(archive).fileName().startsWith("Kestrum-"));
+
+    QProcess unzip;
+    unzip.start("/usr/bin/unzip", {"-l", archive});
+    ASSERT_TRUE(unzip.waitForFinished(60000));
+    ASSERT_EQ(unzip.exitCode(), 0);
+    const QString listing = QString::fromUtf8(unzip.readAllStandardOutput());
+    EXPECT_TRUE(listing.contains(" data.json\n"));
+    EXPECT_TRUE(listing.contains(" Images/\n"));
+    EXPECT_EQ(listing.count(".jpg\n"), 2);
+
+    // Wipe the library and change the colours, then restore.
+    ASSERT_TRUE(context().deletePrompts({before[0].id, before[1].id, before[2].id}));
+    for (const PromptItem& p : before)
+        files->deleteFiles(p.id);
+    CategoryColorManager::save({}, *defaults);
+    const qint64 colourVersion = ColorVersion::value(*defaults);
+    QString error;
+    ASSERT_TRUE(restore(archive, &error)) << error.toStdString();
+
+    const QList<PromptItem> after = context().fetchAllPrompts().value();
+    ASSERT_EQ(after.size(), before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const PromptItem& a = before[i];
+        const PromptItem& b = after[i];
+        SCOPED_TRACE(a.title.toStdString());
+        EXPECT_EQ(b.id, a.id);
+        EXPECT_EQ(b.title, a.title);
+        EXPECT_EQ(b.category, a.category);
+        EXPECT_EQ(b.sourceApp, a.sourceApp);
+        EXPECT_EQ(b.sourceBundleIdentifier, a.sourceBundleIdentifier);
+        EXPECT_EQ(b.captureTypeRaw, a.captureTypeRaw);
+        EXPECT_EQ(b.clickCount, a.clickCount);
+        EXPECT_EQ(b.rating, a.rating);
+        EXPECT_EQ(b.isFavorite, a.isFavorite);
+        EXPECT_EQ(b.isArchived, a.isArchived);
+        EXPECT_EQ(b.createdAt, a.createdAt);
+        EXPECT_EQ(b.currentVersionNumber, a.currentVersionNumber);
+        EXPECT_EQ(b.textFilePath, a.textFilePath);
+        EXPECT_EQ(b.imageFilePath, a.imageFilePath);
+        if (a.textFilePath) {
+            EXPECT_EQ(readAll(*b.textFilePath), texts.value(a.id));
+        }
+        if (a.imageFilePath) {
+            EXPECT_EQ(readAll(*b.imageFilePath), images.value(a.id)) << "byte-identical image";
+        }
+        // The writer takes the records' canonical names.
+        QStringList canonical;
+        for (const TagEntity& t : a.tagsRelation)
+            canonical << t.canonical;
+        EXPECT_EQ(b.tagsStorage, canonical.join('\n'));
+        ASSERT_EQ(b.tagsRelation.size(), a.tagsRelation.size());
+        for (qsizetype t = 0; t < a.tagsRelation.size(); ++t) {
+            EXPECT_EQ(b.tagsRelation[t].canonical, a.tagsRelation[t].canonical);
+            EXPECT_EQ(b.tagsRelation[t].colorHex, a.tagsRelation[t].colorHex);
+        }
+        ASSERT_EQ(b.versions.size(), a.versions.size());
+        for (qsizetype v = 0; v < a.versions.size(); ++v) {
+            EXPECT_EQ(b.versions[v].versionNumber, v + 1) << "ascending";
+            EXPECT_EQ(b.versions[v].characterCount,
+                      std::find_if(a.versions.begin(), a.versions.end(), [&](const PromptVersion& x) {
+                          return x.versionNumber == b.versions[v].versionNumber;
+                      })->characterCount);
+            EXPECT_EQ(files->loadText(b.versions[v].textFilePath).value_or(""),
+                      b.versions[v].versionNumber == 1 ? "v one" : "v two");
+        }
+    }
+    EXPECT_EQ(CategoryColorManager::storage(*defaults), StringMap({{"code", "AF52DE"}}));
+    EXPECT_GT(ColorVersion::value(*defaults), colourVersion);
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(BackupRestoreTest, RestoreReplacesTheLibraryAndTellsTheViews)
+{
+    Spec kept;
+    kept.title = "in the backup";
+    kept.text = "backup text";
+    kept.image = jpeg(3);
+    kept.tags = {"old"};
+    const PromptItem inBackup = addPrompt(kept);
+    const QString archive = writeBackup();
+
+    // After the backup: the prompt's text and image change, another prompt comes.
+    files->saveText("edited later", inBackup.id);
+    writeAll(*inBackup.imageFilePath, jpeg(9));
+    EXPECT_EQ(files->loadText(*inBackup.textFilePath).value_or(""), "edited later");
+    Spec extra;
+    extra.title = "made after";
+    extra.image = jpeg(4);
+    extra.versions = {{1, "gone soon"}};
+    extra.tags = {"ghost"};
+    const PromptItem later = addPrompt(extra);
+    writeAll(dataFolder() + "/notes-of-the-user.txt", "untouched");
+
+    QSignalSpy changed(container.get(), &AppModelContainer::changed);
+    QString error;
+    ASSERT_TRUE(restore(archive, &error)) << error.toStdString();
+    EXPECT_GE(changed.count(), 1);
+
+    const QList<PromptItem> after = context().fetchAllPrompts().value();
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(after[0].id, inBackup.id);
+    EXPECT_EQ(files->loadText(*after[0].textFilePath).value_or(""), "backup text") << "no stale cache";
+    EXPECT_EQ(readAll(*after[0].imageFilePath), jpeg(3));
+    for (const QString& name : {later.id.toString(QUuid::WithoutBraces).toUpper() + ".txt",
+                                later.id.toString(QUuid::WithoutBraces).toUpper() + ".jpg",
+                                later.id.toString(QUuid::WithoutBraces).toUpper() + "_v1.txt"})
+        EXPECT_FALSE(QFile::exists(dataFolder() + "/" + name)) << name.toStdString();
+    EXPECT_EQ(readAll(dataFolder() + "/notes-of-the-user.txt"), "untouched");
+    // The old library's tag records do not linger as orphans.
+    const QList<TagEntity> allTags = context().fetchAllTags().value();
+    ASSERT_EQ(allTags.size(), 1);
+    EXPECT_EQ(allTags[0].promptId, inBackup.id);
+    EXPECT_NE(allTags[0].id, inBackup.tagsRelation[0].id);
+    EXPECT_TRUE(leftovers().isEmpty());
+
+    // Twice gives the same library: same ids, and each image replaced, not duplicated.
+    const QStringList filesOnce = QDir(dataFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    ASSERT_TRUE(restore(archive, &error)) << error.toStdString();
+    const QList<PromptItem> twice = context().fetchAllPrompts().value();
+    ASSERT_EQ(twice.size(), 1);
+    EXPECT_EQ(twice[0].id, inBackup.id);
+    EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name), filesOnce);
+    EXPECT_EQ(readAll(*twice[0].imageFilePath), jpeg(3));
+}
+
+TEST_F(BackupRestoreTest, ItemsAreReadAsTheFormatSays)
+{
+    const QString a = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString b = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString c = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QByteArray json = documentJson({
+        itemJson(a, R"("captureTypeRaw":"photo","tags":["Design","design"],"tagColors":{"design":"#ff9500"},)"
+                    R"("text":"a\r\nb\rc","versionsData":[)"
+                    R"({"versionNumber":3,"text":"three","createdAt":"2025-03-01T09:15:00Z","characterCount":99},)"
+                    R"({"versionNumber":1,"text":"x\r\ny","createdAt":"2025-03-01T09:15:00Z","characterCount":7},)"
+                    R"({"versionNumber":2,"text":"two","createdAt":"2025-03-01T09:15:00Z","characterCount":3}])")
+            .replace(R"("captureTypeRaw":"text",)", "")
+            .replace(R"("tags":[],)", ""),
+        itemJson(b, R"("currentVersionNumber":0,"imageFileName":"missing.jpg")"),
+        itemJson(c, R"("imageFileName":"shot.jpg")"),
+    });
+    QString error;
+    ASSERT_TRUE(restore(archiveWith(json, {{"shot.jpg", jpeg(5)}}), &error)) << error.toStdString() << json.toStdString();
+    const QList<PromptItem> prompts = context().fetchAllPrompts().value();
+    ASSERT_EQ(prompts.size(), 3);
+    const PromptItem& pa = prompts[0];
+    EXPECT_EQ(pa.captureTypeRaw, "text");
+    EXPECT_EQ(pa.tagsStorage, "Design\ndesign");
+    ASSERT_EQ(pa.tagsRelation.size(), 2);
+    EXPECT_EQ(pa.tagsRelation[0].canonical, "design");
+    EXPECT_EQ(pa.tagsRelation[0].colorHex, "ff9500");
+    EXPECT_EQ(pa.tagsRelation[1].colorHex, "ff9500");
+    EXPECT_EQ(files->loadText(*pa.textFilePath).value_or(""), "a\nb\nc");
+    EXPECT_EQ(readAll(*pa.textFilePath), "a\nb\nc");
+    ASSERT_EQ(pa.versions.size(), 3);
+    EXPECT_EQ(pa.versions[0].versionNumber, 1);
+    EXPECT_EQ(pa.versions[0].characterCount, 7) << "stored count, not recounted";
+    EXPECT_EQ(readAll(pa.versions[0].textFilePath), "x\ny");
+    EXPECT_EQ(pa.versions[2].versionNumber, 3);
+    EXPECT_EQ(pa.currentVersionNumber, 1) << "absent gives 1";
+
+    EXPECT_EQ(prompts[1].currentVersionNumber, 0) << "kept as given";
+    EXPECT_FALSE(prompts[1].imageFilePath) << "no image entry, no image";
+    EXPECT_FALSE(prompts[1].textFilePath);
+    ASSERT_TRUE(prompts[2].imageFilePath);
+    EXPECT_TRUE(prompts[2].imageFilePath->endsWith(c.toUpper() + ".jpg"));
+    EXPECT_EQ(readAll(*prompts[2].imageFilePath), jpeg(5));
+    EXPECT_FALSE(defaults->contains(CategoryColorManager::defaultsKey())) << "no member, colours untouched";
+}
+
+TEST_F(BackupRestoreTest, HostileOrBrokenArchivesChangeNothing)
+{
+    fillMixedLibrary();
+    CategoryColorManager::save({{"code", "AF52DE"}}, *defaults);
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QByteArray good = documentJson({itemJson(id, R"("imageFileName":"a.jpg")")});
+    const QByteArray damaged = [&] {
+        const QString path = archiveWith(good, {{"a.jpg", QByteArray(6000, 'j') + "end"}});
+        QByteArray bytes = readAll(path);
+        const qsizetype at = bytes.indexOf("Images/a.jpg") + 12;
+        bytes[at + 10] = char(bytes[at + 10] ^ 0x5a);
+        return bytes;
+    }();
+    const struct {
+        const char* what;
+        std::function<QString()> make;
+        BackupError expected;
+    } cases[] = {
+        {"not a zip", [&] { const QString p = dir.filePath("x.kestrumbackup"); writeAll(p, "hello"); return p; },
+         BackupError::invalidArchive},
+        {"no data.json", [&] { const QString p = dir.filePath("nodata.zip"); ArchiveBuilder().folder("Images/").write(p); return p; },
+         BackupError::invalidArchive},
+        {"empty data.json", [&] { return archiveWith(""); }, BackupError::invalidArchive},
+        {"undecodable", [&] { return archiveWith("{\"backup_version\":1}"); }, BackupError::invalidArchive},
+        {"version 2", [&] { return archiveWith(documentJson({itemJson(id)}, 2)); }, BackupError::unsupportedVersion},
+        {"climbing entry", [&] {
+             const QString p = dir.filePath("climb.zip");
+             ArchiveBuilder().file("data.json", good).file("../../evil.txt", "x").write(p);
+             return p;
+         }, BackupError::invalidArchive},
+        {"absolute entry", [&] {
+             const QString p = dir.filePath("abs.zip");
+             ArchiveBuilder().file("data.json", good).file("/tmp/evil.txt", "x").write(p);
+             return p;
+         }, BackupError::invalidArchive},
+        {"backslash entry", [&] {
+             const QString p = dir.filePath("bs.zip");
+             ArchiveBuilder().file("data.json", good).file("Images\\..\\..\\evil", "x").write(p);
+             return p;
+         }, BackupError::invalidArchive},
+        {"symlink image", [&] {
+             const QString p = dir.filePath("link.zip");
+             ArchiveBuilder().file("data.json", good).folder("Images/").symlink("Images/a.jpg", "/etc/passwd").write(p);
+             return p;
+         }, BackupError::invalidArchive},
+        {"image name climbs", [&] {
+             return archiveWith(documentJson({itemJson(id, R"("imageFileName":"../../../../etc/passwd")")}));
+         }, BackupError::invalidArchive},
+        {"image name has a folder", [&] {
+             return archiveWith(documentJson({itemJson(id, R"("imageFileName":"sub/a.jpg")")}), {{"sub/a.jpg", "x"}});
+         }, BackupError::invalidArchive},
+        {"duplicate id", [&] { return archiveWith(documentJson({itemJson(id), itemJson(id.toLower())})); },
+         BackupError::invalidArchive},
+        {"damaged image", [&] { const QString p = dir.filePath("damaged.zip"); writeAll(p, damaged); return p; },
+         BackupError::unpackFailed},
+    };
+    const QString before = snapshot();
+    for (const auto& c : cases) {
+        BackupError error{};
+        EXPECT_FALSE(prepare(c.make(), &error)) << c.what;
+        EXPECT_EQ(error, c.expected) << c.what;
+        EXPECT_EQ(snapshot(), before) << c.what;
+        EXPECT_TRUE(leftovers().isEmpty()) << c.what;
+    }
+    EXPECT_EQ(CategoryColorManager::storage(*defaults), StringMap({{"code", "AF52DE"}}));
+}
+
+TEST_F(BackupRestoreTest, FailedCommitLeavesTheOldLibraryExactly)
+{
+    fillMixedLibrary();
+    Spec other;
+    other.title = "only in the backup";
+    other.image = jpeg(7);
+    const PromptItem gone = addPrompt(other);
+    const QString archive = writeBackup();
+    // The backup's prompt goes, and a stored prompt changes its files.
+    ASSERT_TRUE(context().deletePrompts({gone.id}));
+    files->deleteFiles(gone.id);
+    const PromptItem first = context().fetchAllPrompts().value().first();
+    files->saveText("changed since the backup", first.id);
+
+    // A row elsewhere holds on to a current prompt: deleting it breaks a
+    // deferred foreign key, so the commit itself fails.
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(container->path()).constData(), &db), SQLITE_OK);
+        const QByteArray sql = "CREATE TABLE pin (prompt TEXT REFERENCES prompt_item(id) DEFERRABLE INITIALLY DEFERRED);"
+                               "INSERT INTO pin VALUES ('" + first.id.toString(QUuid::WithoutBraces).toUpper().toUtf8() + "');";
+        char* message = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+        sqlite3_free(message);
+        sqlite3_close(db);
+    }
+    const QString before = snapshot();
+    std::shared_ptr<StagedRestore> staged = prepare(archive);
+    ASSERT_TRUE(staged);
+    // Make `first` absent from the restored library so the pin stays broken.
+    staged->document.items.erase(std::remove_if(staged->document.items.begin(), staged->document.items.end(),
+                                                [&](const BackupItemPayload& p) { return p.id == first.id; }),
+                                 staged->document.items.end());
+    QSignalSpy changed(container.get(), &AppModelContainer::changed);
+    QString error;
+    EXPECT_FALSE(BackupRestore::apply(*staged, context(), *files, tagFactory(), *defaults, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(changed.count(), 0);
+    staged.reset(); // the staging folder goes, as the manager drops it
+    EXPECT_TRUE(leftovers().isEmpty());
+    const QString after = snapshot();
+    EXPECT_EQ(after, before);
+    if (after != before) {
+        const QStringList a = after.split('\n'), b = before.split('\n');
+        for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i)
+            if (a.value(i) != b.value(i))
+                ADD_FAILURE() << "first difference: " << b.value(i).toStdString() << " -> " << a.value(i).toStdString();
+    }
+    EXPECT_EQ(files->loadText(*first.textFilePath).value_or(""), "changed since the backup");
+}
+
+TEST_F(BackupRestoreTest, WriterEdgeCases)
+{
+    Spec s;
+    s.title = "edge";
+    s.image = jpeg(8);
+    s.versions = {{1, "kept"}, {2, "its file goes"}};
+    s.tags = {"plain", "Red"};
+    s.tagColours = {{"red", "FF3B30"}};
+    PromptItem p = addPrompt(s);
+    // Broken text, a lost version file, a lost image, version number 0.
+    writeAll(*p.textFilePath, QByteArray("\xff\xfe not utf-8"));
+    files->removeCachedText(*p.textFilePath);
+    QFile::remove(p.versions[1].textFilePath);
+    files->removeCachedText(p.versions[1].textFilePath);
+    QFile::remove(*p.imageFilePath);
+    p.currentVersionNumber = 0;
+    ASSERT_TRUE(context().updatePrompt(p));
+
+    const auto payloads = BackupWriter::makePayloads(context(), *files);
+    ASSERT_TRUE(payloads);
+    ASSERT_EQ(payloads->size(), 1);
+    const BackupItemPayload& item = payloads->first();
+    EXPECT_FALSE(item.text);
+    ASSERT_EQ(item.versionsData.size(), 1);
+    EXPECT_EQ(item.versionsData[0].text, "kept");
+    EXPECT_EQ(item.currentVersionNumber, 1);
+    EXPECT_EQ(item.imageFileName, QFileInfo(*p.imageFilePath).fileName());
+    EXPECT_EQ(item.tagColors, (QMap<QString, QString>{{"red", "FF3B30"}}));
+    EXPECT_EQ(item.tags, QStringList({"plain", "red"}));
+
+    QString archive;
+    ASSERT_FALSE(BackupWriter::writeArchive(*zip, *payloads, {}, backupFolder(), dataFolder(), &archive));
+    BackupError error{};
+    auto reader = zip->open(archive, {}, &error);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->entryNames(), QList<QString>({"data.json", "Images/"})) << "no entry for a missing image";
+    const auto doc = BackupDocumentCodec::decode(reader->read("data.json", 1 << 20).value_or(""));
+    ASSERT_TRUE(std::holds_alternative<BackupDocument>(doc));
+    EXPECT_FALSE(std::get<BackupDocument>(doc).hasCategoryColors);
+}
+
+TEST_F(BackupRestoreTest, EmptyLibraryAndSameMinuteNames)
+{
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1740820500);
+    const QString first = BackupWriter::freeArchivePath(backupFolder(), now);
+    EXPECT_EQ(QFileInfo(first).fileName(), "Kestrum-" + now.toString("yyyy-MM-dd HH-mm") + ".kestrumbackup");
+    QDir().mkpath(backupFolder());
+    writeAll(first, "x");
+    const QString second = BackupWriter::freeArchivePath(backupFolder(), now);
+    EXPECT_TRUE(second.endsWith(" (2).kestrumbackup"));
+    writeAll(second, "x");
+    EXPECT_TRUE(BackupWriter::freeArchivePath(backupFolder(), now).endsWith(" (3).kestrumbackup"));
+
+    QDir(backupFolder()).removeRecursively();
+    const QString archive = writeBackup();
+    BackupError error{};
+    auto reader = zip->open(archive, {}, &error);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->entryNames(), QList<QString>({"data.json", "Images/"}));
+    const auto doc = BackupDocumentCodec::decode(reader->read("data.json", 1 << 20).value_or(""));
+    ASSERT_TRUE(std::holds_alternative<BackupDocument>(doc));
+    EXPECT_TRUE(std::get<BackupDocument>(doc).items.isEmpty());
+}
