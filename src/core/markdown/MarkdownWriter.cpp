@@ -35,7 +35,12 @@ void MarkdownWriter::startLine(const QTextBlockFormat& block, const QTextCharFor
 
 void MarkdownWriter::insertLineBreak(const QTextCharFormat& lineBreak)
 {
-    m_cursor.insertBlock(QTextBlockFormat(), lineBreak);
+    insertLineBreak(QTextBlockFormat(), lineBreak);
+}
+
+void MarkdownWriter::insertLineBreak(const QTextBlockFormat& block, const QTextCharFormat& lineBreak)
+{
+    m_cursor.insertBlock(block, lineBreak);
     noteWritten(m_last, u'\n', 1);
 }
 
