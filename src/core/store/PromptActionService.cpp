@@ -1,6 +1,7 @@
 #include "PromptActionService.h"
 
 #include "FileStorageManager.h"
+#include "ModelContext.h"
 #include "PromptItem.h"
 
 #include <QClipboard>
@@ -25,6 +26,21 @@ void PromptActionService::copyPrompt(PromptItem& prompt, FileStorageManager& fil
     data->setText(text.value_or(prompt.title));
     clipboard.setMimeData(data, QClipboard::Clipboard);
     prompt.clickCount += 1;
+}
+
+bool PromptActionService::deletePrompts(ModelContext& context, FileStorageManager& files, const QList<QUuid>& ids,
+    QString* error)
+{
+    // Files go only once the records are gone for good: a failed commit must
+    // leave a prompt whose files are still there.
+    if (!context.deletePrompts(ids)) {
+        if (error)
+            *error = context.lastError();
+        return false;
+    }
+    for (const QUuid& id : ids)
+        files.deleteFiles(id);
+    return true;
 }
 
 } // namespace kestrum

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <QList>
+#include <QString>
+#include <QUuid>
+
 class QClipboard;
 
 namespace kestrum {
 
 class FileStorageManager;
+class ModelContext;
 struct PromptItem;
 
 // Actions on a stored prompt.
@@ -16,6 +21,15 @@ public:
     static void copyPrompt(PromptItem& prompt);
     // The same with a given file store and clipboard.
     static void copyPrompt(PromptItem& prompt, FileStorageManager& files, QClipboard& clipboard);
+
+    // Deletes the prompts in one transaction (their versions go with them,
+    // their tag records stay as orphans), then, only after the commit, their
+    // text, image and version files and cache entries. When the transaction
+    // fails nothing is deleted, `error` (if given) says why, and false is
+    // returned. Not for use inside another transaction: the files would go
+    // before that one commits. Main thread.
+    static bool deletePrompts(ModelContext& context, FileStorageManager& files, const QList<QUuid>& ids,
+        QString* error = nullptr);
 };
 
 } // namespace kestrum
