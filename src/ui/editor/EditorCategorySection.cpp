@@ -313,7 +313,7 @@ QWidget* EditorCategorySection::buildEditRow(bool category)
     top->setSpacing(8);
     const QString value = category ? currentCategory() : currentSource();
     const QString shown = value.isEmpty() ? QStringLiteral("—") : (category ? L10n::category(value, m_language) : value);
-    QWidget* valueChip = chip(shown, value.isEmpty() ? QString() : QStringLiteral(category ? "star.fill" : "app.badge"),
+    QWidget* valueChip = chip(shown, value.isEmpty() ? QString() : (category ? QStringLiteral("star.fill") : QStringLiteral("app.badge")),
                               true);
     valueChip->setObjectName(QStringLiteral("valueChip"));
     valueChip->setAttribute(Qt::WA_TransparentForMouseEvents);

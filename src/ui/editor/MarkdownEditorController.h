@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PromptEditorTextView.h"
 #include "core/markdown/MarkdownStyle.h"
 
 #include <QObject>
@@ -7,8 +8,6 @@
 #include <QString>
 
 namespace kestrum {
-
-class PromptEditorTextView;
 
 // The handle on the editor's text view through which the format toolbar, the
 // translation and the template change the text, and which keeps the Markdown

@@ -1,15 +1,14 @@
 #pragma once
 
 #include "QuickLookServices.h"
+#include "QuickLookView.h"
+#include "ui/windows/SecondaryWindow.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QUuid>
 
 namespace kestrum {
-
-class QuickLookView;
-class SecondaryWindow;
 
 // Owns the quick-look window while it is open. show() while it is open keeps
 // the window's frame (raised to the minimum size) and puts a fresh view of

@@ -38,6 +38,7 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
@@ -282,6 +283,11 @@ void QuickLookView::openEditor(bool editing)
         m_sheet->deleteLater();
     m_sheet = new PromptEditorSheet(editing, m_prompt, m_loaded ? std::optional<QString>(m_fullText) : std::nullopt,
                                     m_services, this);
+    m_sheet->setTranslateTarget(m_translateTarget);
+    connect(m_sheet, &QDialog::finished, this, [this, sheet = m_sheet] {
+        if (sheet)
+            m_translateTarget = sheet->translateTarget();
+    });
     connect(m_sheet, &PromptEditorSheet::saved, this, [this](const QString& text) {
         m_fullText = text;
         if (std::optional<PromptItem> fresh = m_services.store->mainContext().fetchPrompt(m_prompt.id))

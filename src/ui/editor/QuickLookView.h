@@ -1,8 +1,10 @@
 #pragma once
 
+#include "PromptEditorSheet.h"
 #include "QuickLookServices.h"
 #include "core/store/PromptItem.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPointer>
 #include <QUuid>
@@ -14,7 +16,6 @@ namespace kestrum {
 
 class PhotoPanel;
 class PromptBodyView;
-class PromptEditorSheet;
 class StarRatingView;
 
 // The view of one prompt in the quick-look window: a header of actions and
@@ -90,6 +91,8 @@ private:
     PromptBodyView* m_body = nullptr;
     StarRatingView* m_rating = nullptr;
     QPointer<PromptEditorSheet> m_sheet;
+    // Kept from one opening of the sheet to the next while this view lives.
+    AppLanguage m_translateTarget = AppLanguage::en;
     QHash<QString, QWidget*> m_headerButtons;
 };
 

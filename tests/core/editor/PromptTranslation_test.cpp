@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,10 @@ TEST_F(PromptTranslationTest, ANewerRequestReplacesARunningOne)
     QSignalSpy failed(&translation, &PromptTranslation::failed);
     ASSERT_EQ(translation.request(QStringLiteral("one"), AppLanguage::es), Start::started);
     ASSERT_EQ(translation.request(QStringLiteral("two"), AppLanguage::fr), Start::started);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return translator.calls().size() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QList<FakeTranslator::Call> calls = translator.calls();
+        return std::any_of(calls.begin(), calls.end(), [](const auto& c) { return c.texts == QStringList{"two"}; });
+    }));
     translator.releaseWaiting();
     ASSERT_TRUE(translated.wait());
     ASSERT_EQ(translated.size(), 1);

@@ -7,6 +7,7 @@
 #include "ui/editor/PromptEditorSheet.h"
 #include "ui/editor/PromptEditorTextView.h"
 #include "core/l10n/L10n.h"
+#include "ui/library/PlainText.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -169,7 +170,8 @@ TEST_F(PromptEditorSheetTest, TheTemplateButtonIsClosedWithoutRecognisedText)
     const PromptItem p = store(PromptCaptureType::screenshot, QByteArray());
     auto s = sheet(false, p);
     EXPECT_FALSE(s->generateButton()->isEnabled());
-    EXPECT_EQ(s->generateButton()->toolTip(), L10n::text(QStringLiteral("genUnavailableNoText"), AppLanguage::en));
+    EXPECT_EQ(s->generateButton()->toolTip(),
+              PlainText::toolTip(L10n::text(QStringLiteral("genUnavailableNoText"), AppLanguage::en)));
 }
 
 TEST_F(PromptEditorSheetTest, ChoosingASourceIsSavedAtOnceAndSurvivesCancel)
