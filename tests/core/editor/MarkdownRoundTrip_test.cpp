@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"emptyHeading", QStringLiteral("# \nx\n###\t")},
         RoundTripCase{"bullets", QStringLiteral("- dash item\n* star item\n-not an item\n*  two blanks")},
         RoundTripCase{"quotes", QStringLiteral("> quoted\n>tight\n>\n>> nested")},
-        RoundTripCase{"rules", QStringLiteral("---\n-----\n" + QString(60, u'-') + "\n--")},
+        RoundTripCase{"rules", QStringLiteral("---\n-----\n") + QString(60, u'-') + QStringLiteral("\n--")},
         RoundTripCase{"code", QStringLiteral("run `make all` then `ls`")},
         RoundTripCase{"inline", QStringLiteral("**bold** *italic* ~~gone~~ and `code`")},
         RoundTripCase{"adjacentTokens", QStringLiteral("`a``b` **x** **y** *p**q*")},
