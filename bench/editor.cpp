@@ -88,8 +88,12 @@ void BM_OpenDetail(benchmark::State& state)
     UserDefaults defaults(dir.filePath("defaults.conf"));
     PromptItem prompt;
     prompt.id = QUuid::createUuid();
+    prompt.createdAt = QDateTime::currentDateTimeUtc();
     prompt.textFilePath = files.saveText(hundredKilobytes(), prompt.id);
-    container->mainContext().insertPrompt(prompt);
+    if (!container || !prompt.textFilePath || !container->mainContext().insertPrompt(prompt)) {
+        state.SkipWithError("could not store the prompt");
+        return;
+    }
     QuickLookServices services;
     services.store = container.get();
     services.files = &files;
@@ -101,6 +105,8 @@ void BM_OpenDetail(benchmark::State& state)
         QObject::connect(&view, &QuickLookView::contentLoaded, &loop, &QEventLoop::quit);
         if (!view.hasLoaded())
             loop.exec();
+        if (view.fullText().size() < 90 * 1024)
+            state.SkipWithError("the text did not load");
         benchmark::DoNotOptimize(view.fullText().size());
     }
 }

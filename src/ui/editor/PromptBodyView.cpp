@@ -44,7 +44,8 @@ void PromptBodyView::refit()
     if (m_fitMaximum < 0)
         return;
     document()->setTextWidth(viewport()->width());
-    const int wanted = int(document()->size().height()) + 2 * frameWidth() + 4;
+    // A line of slack: the final wrap width is known only after the layout settles.
+    const int wanted = int(document()->size().height()) + 2 * frameWidth() + fontMetrics().lineSpacing() + 8;
     setFixedHeight(qBound(m_fitMinimum, wanted, m_fitMaximum));
 }
 

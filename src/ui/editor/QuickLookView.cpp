@@ -572,7 +572,7 @@ QWidget* QuickLookView::buildPhotoTextContent()
     auto* holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
     holderLayout->addWidget(info);
-    row->addWidget(buildInfoColumn(holder), 0, Qt::AlignTop);
+    row->addWidget(buildInfoColumn(holder));
     return page;
 }
 
@@ -594,7 +594,7 @@ QWidget* QuickLookView::buildScreenshotContent()
     column->addWidget(divider());
     column->addWidget(buildFooter());
     column->addStretch(1);
-    row->addWidget(buildInfoColumn(holder), 0, Qt::AlignTop);
+    row->addWidget(buildInfoColumn(holder));
     return page;
 }
 
