@@ -107,18 +107,18 @@ private:
             format.setProperty(linePrefix, m_source.left(contentStart).toString());
             format.setProperty(lineSuffix, m_source.mid(contentEnd).toString());
         }
+        m_out.startLine(format, m_lineBreak);
         // A heading gets a blank line above it, unless it opens the text or
-        // one is there already.
+        // one is there already. That line is not in the text: it is marked
+        // so, and the heading moves to the paragraph after it.
         if (!m_out.isEmpty() && !m_out.endsWithBlankLine()) {
             QTextBlockFormat blank;
             if (m_sourceMarks) {
                 blank.setProperty(MarkdownSourceMarks::lineId, ++m_lineCounter);
                 blank.setProperty(MarkdownSourceMarks::syntheticLine, true);
             }
-            m_out.startLine(blank, m_lineBreak);
+            m_out.setBlockFormat(blank);
             m_out.insertLineBreak(format, m_lineBreak);
-        } else {
-            m_out.startLine(format, m_lineBreak);
         }
         const QFont font = sizedFont(m_style.uiFont, m_baseSize + headingSizeIncrease(line.level), QFont::Bold);
         MarkdownInlineRenderer::appendInline(m_out, line.content, font, m_style.label, m_style, tokenCounter());

@@ -44,6 +44,11 @@ void MarkdownWriter::insertLineBreak(const QTextBlockFormat& block, const QTextC
     noteWritten(m_last, u'\n', 1);
 }
 
+void MarkdownWriter::setBlockFormat(const QTextBlockFormat& block)
+{
+    m_cursor.setBlockFormat(block);
+}
+
 void MarkdownWriter::append(QStringView text, const QTextCharFormat& format)
 {
     if (text.isEmpty())
