@@ -1,6 +1,7 @@
 #include "MarkdownInlineRenderer.h"
 
 #include "InlineMarkScanner.h"
+#include "MarkdownSourceMarks.h"
 #include "MarkdownStyle.h"
 #include "MarkdownWriter.h"
 
@@ -68,31 +69,44 @@ QFont MarkdownInlineRenderer::monospaced(const MarkdownStyle& style, int pixelSi
 }
 
 void MarkdownInlineRenderer::appendInline(MarkdownWriter& out, QStringView text, const QFont& font,
-                                          const QColor& color, const MarkdownStyle& style)
+                                          const QColor& color, const MarkdownStyle& style, int* tokenCounter)
 {
     const QTextCharFormat plainFormat = withColor(font, color);
     forEachRun(
         text, [&](QStringView run) { out.append(run, plainFormat); },
         [&](const InlineMark& mark, QStringView inner) {
+            // Each token gets its own id, so neighbouring tokens of the same
+            // style stay apart and are written back with their own markers.
+            const auto marked = [&](QTextCharFormat format) {
+                if (tokenCounter) {
+                    using namespace MarkdownSourceMarks;
+                    const qsizetype innerEnd = mark.innerStart + mark.innerLength;
+                    format.setProperty(tokenId, ++*tokenCounter);
+                    format.setProperty(tokenKind, int(mark.kind));
+                    format.setProperty(tokenOpen, text.mid(mark.start, mark.innerStart - mark.start).toString());
+                    format.setProperty(tokenClose, text.mid(innerEnd, mark.end() - innerEnd).toString());
+                }
+                return format;
+            };
             switch (mark.kind) {
             case InlineMarkKind::bold:
-                out.append(inner, withColor(bold(font), color));
+                out.append(inner, marked(withColor(bold(font), color)));
                 break;
             case InlineMarkKind::strikethrough: {
                 // The line is drawn in the text's colour, which is `color` here.
                 QTextCharFormat format = plainFormat;
                 format.setFontStrikeOut(true);
-                out.append(inner, format);
+                out.append(inner, marked(format));
                 break;
             }
             case InlineMarkKind::code: {
                 QTextCharFormat format = withColor(monospaced(style, font.pixelSize() - 1), color);
                 format.setBackground(style.codeBackground());
-                out.append(inner, format);
+                out.append(inner, marked(format));
                 break;
             }
             case InlineMarkKind::italic:
-                out.append(inner, withColor(italic(font), color));
+                out.append(inner, marked(withColor(italic(font), color)));
                 break;
             }
         });

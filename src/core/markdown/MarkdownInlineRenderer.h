@@ -17,8 +17,10 @@ struct MarkdownStyle;
 // Marks do not nest: a token's content is shown literally, without its markers.
 class MarkdownInlineRenderer {
 public:
+    // With `tokenCounter`, every token's characters also carry its source
+    // marks (MarkdownSourceMarks) under an id drawn from the counter.
     static void appendInline(MarkdownWriter& out, QStringView text, const QFont& font, const QColor& color,
-                             const MarkdownStyle& style);
+                             const MarkdownStyle& style, int* tokenCounter = nullptr);
     // `fontOverride`, when given, replaces the font of every run (a card heading
     // is all in the bold base font); strikethrough stays.
     static void appendInlineCard(MarkdownWriter& out, QStringView text, const QFont& baseFont,

@@ -33,6 +33,10 @@ struct MarkdownLine {
     // break has an empty last line.
     template <typename F>
     static void forEachLine(QStringView text, F&& f);
+    // The same, with each line's terminator as written ("\n", "\r\n", "\r";
+    // empty for the last line): f(line, terminator).
+    template <typename F>
+    static void forEachLineWithEnd(QStringView text, F&& f);
 };
 
 template <typename F>
@@ -50,6 +54,24 @@ void MarkdownLine::forEachLine(QStringView text, F&& f)
         start = i + 1;
     }
     f(text.mid(start));
+}
+
+template <typename F>
+void MarkdownLine::forEachLineWithEnd(QStringView text, F&& f)
+{
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c != u'\n' && c != u'\r')
+            continue;
+        const qsizetype lineEnd = i;
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+            ++i;
+        f(text.mid(start, lineEnd - start), text.mid(lineEnd, i + 1 - lineEnd));
+        start = i + 1;
+    }
+    f(text.mid(start), QStringView());
 }
 
 } // namespace kestrum

@@ -2,6 +2,7 @@
 
 #include "MarkdownInlineRenderer.h"
 #include "MarkdownLine.h"
+#include "MarkdownSourceMarks.h"
 #include "MarkdownWriter.h"
 #include "TextStyle.h"
 
@@ -46,14 +47,17 @@ QTextBlockFormat hangingIndent(qreal indent)
 
 class BlockRenderer {
 public:
-    BlockRenderer(QTextDocument& document, qreal baseSize, const MarkdownStyle& style)
+    BlockRenderer(QTextDocument& document, qreal baseSize, const MarkdownStyle& style, bool sourceMarks)
         : m_out(document), m_style(style), m_baseSize(fontPixelSize(baseSize)),
-          m_baseFont(sizedFont(style.uiFont, m_baseSize, QFont::Normal)), m_lineBreak(fontOnly(m_baseFont))
+          m_baseFont(sizedFont(style.uiFont, m_baseSize, QFont::Normal)), m_lineBreak(fontOnly(m_baseFont)),
+          m_sourceMarks(sourceMarks)
     {
     }
 
-    void line(QStringView text)
+    void line(QStringView text, QStringView terminator = {})
     {
+        m_source = text;
+        m_terminator = terminator;
         const MarkdownLine line = MarkdownLine::classify(text);
         switch (line.kind) {
         case MarkdownLine::Kind::heading: heading(line); break;
@@ -65,38 +69,85 @@ public:
     }
 
 private:
+    // The block format of the current source line, with its marks when asked for.
+    QTextBlockFormat lineFormat(QTextBlockFormat format = QTextBlockFormat())
+    {
+        if (m_sourceMarks) {
+            using namespace MarkdownSourceMarks;
+            format.setProperty(lineId, ++m_lineCounter);
+            if (!m_terminator.isNull())
+                format.setProperty(lineEnd, m_terminator.toString());
+        }
+        return format;
+    }
+
+    // A drawn run that stands for `source` in the text.
+    QTextCharFormat standingFor(QTextCharFormat format, QStringView source, const QString& shown) const
+    {
+        if (m_sourceMarks) {
+            format.setProperty(MarkdownSourceMarks::standsFor, source.toString());
+            format.setProperty(MarkdownSourceMarks::shownAs, shown);
+        }
+        return format;
+    }
+
+    int* tokenCounter() { return m_sourceMarks ? &m_tokenCounter : nullptr; }
+
     void heading(const MarkdownLine& line)
     {
-        m_out.startLine(QTextBlockFormat(), m_lineBreak);
+        QTextBlockFormat format = lineFormat();
+        if (m_sourceMarks) {
+            // The heading's text is trimmed: what it lost on either side goes
+            // with the line, to be written back as it was.
+            using namespace MarkdownSourceMarks;
+            const qsizetype contentStart = line.content.isEmpty() ? m_source.size()
+                                                                  : line.content.data() - m_source.data();
+            const qsizetype contentEnd = contentStart + line.content.size();
+            format.setProperty(headingLevel, line.level);
+            format.setProperty(linePrefix, m_source.left(contentStart).toString());
+            format.setProperty(lineSuffix, m_source.mid(contentEnd).toString());
+        }
+        m_out.startLine(format, m_lineBreak);
         // A heading gets a blank line above it, unless it opens the text or
-        // one is there already.
-        if (!m_out.isEmpty() && !m_out.endsWithBlankLine())
-            m_out.insertLineBreak(m_lineBreak);
+        // one is there already. That line is not in the text: it is marked
+        // so, and the heading moves to the paragraph after it.
+        if (!m_out.isEmpty() && !m_out.endsWithBlankLine()) {
+            QTextBlockFormat blank;
+            if (m_sourceMarks) {
+                blank.setProperty(MarkdownSourceMarks::lineId, ++m_lineCounter);
+                blank.setProperty(MarkdownSourceMarks::syntheticLine, true);
+            }
+            m_out.setBlockFormat(blank);
+            m_out.insertLineBreak(format, m_lineBreak);
+        }
         const QFont font = sizedFont(m_style.uiFont, m_baseSize + headingSizeIncrease(line.level), QFont::Bold);
-        MarkdownInlineRenderer::appendInline(m_out, line.content, font, m_style.label, m_style);
+        MarkdownInlineRenderer::appendInline(m_out, line.content, font, m_style.label, m_style, tokenCounter());
     }
 
     void marked(const MarkdownLine& line, const QString& marker, qreal indent, const QColor& contentColor)
     {
-        m_out.startLine(hangingIndent(indent), m_lineBreak);
+        m_out.startLine(lineFormat(hangingIndent(indent)), m_lineBreak);
         QTextCharFormat markerFormat = fontOnly(m_baseFont);
         markerFormat.setForeground(m_style.secondaryLabel);
-        m_out.append(marker, markerFormat);
-        MarkdownInlineRenderer::appendInline(m_out, line.content, m_baseFont, contentColor, m_style);
+        const qsizetype contentStart = m_source.size() - line.content.size();
+        m_out.append(marker, standingFor(markerFormat, m_source.left(contentStart), marker));
+        MarkdownInlineRenderer::appendInline(m_out, line.content, m_baseFont, contentColor, m_style, tokenCounter());
     }
 
     void rule(const MarkdownLine& line)
     {
-        m_out.startLine(QTextBlockFormat(), m_lineBreak);
+        m_out.startLine(lineFormat(), m_lineBreak);
         QTextCharFormat format;
         format.setForeground(m_style.tertiaryLabel);
-        m_out.append(QString(line.ruleLength, QChar(ruleCharacter)), format);
+        const QString shown(line.ruleLength, QChar(ruleCharacter));
+        m_out.append(shown, standingFor(format, m_source, shown));
     }
 
     void paragraph(const MarkdownLine& line)
     {
-        m_out.startLine(QTextBlockFormat(), m_lineBreak);
-        MarkdownInlineRenderer::appendInline(m_out, line.content, m_baseFont, m_style.label, m_style);
+        m_out.startLine(lineFormat(), m_lineBreak);
+        MarkdownInlineRenderer::appendInline(m_out, line.content, m_baseFont, m_style.label, m_style,
+                                             tokenCounter());
     }
 
     MarkdownWriter m_out;
@@ -104,6 +155,11 @@ private:
     int m_baseSize;
     QFont m_baseFont;
     QTextCharFormat m_lineBreak;
+    bool m_sourceMarks;
+    QStringView m_source;
+    QStringView m_terminator;
+    int m_lineCounter = 0;
+    int m_tokenCounter = 0;
 };
 
 } // namespace
@@ -116,8 +172,14 @@ int headingSizeIncrease(int level)
 
 void render(QTextDocument& document, const QString& text, qreal baseSize, const MarkdownStyle& style)
 {
-    BlockRenderer renderer(document, baseSize, style);
+    BlockRenderer renderer(document, baseSize, style, false);
     MarkdownLine::forEachLine(text, [&](QStringView line) { renderer.line(line); });
+}
+
+void renderEditable(QTextDocument& document, const QString& text, qreal baseSize, const MarkdownStyle& style)
+{
+    BlockRenderer renderer(document, baseSize, style, true);
+    MarkdownLine::forEachLineWithEnd(text, [&](QStringView line, QStringView end) { renderer.line(line, end); });
 }
 
 void renderInline(QTextDocument& document, const QString& text, qreal baseSize, const MarkdownStyle& style)

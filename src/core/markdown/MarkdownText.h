@@ -22,6 +22,11 @@ namespace MarkdownText {
 // The full rendering the prompt editor and the detail views show.
 void render(QTextDocument& document, const QString& text, qreal baseSize, const MarkdownStyle& style);
 
+// The same rendering for the prompt editor: every block and token also
+// carries the source marks it was drawn from (MarkdownSourceMarks), so
+// MarkdownConversion writes the text back byte for byte.
+void renderEditable(QTextDocument& document, const QString& text, qreal baseSize, const MarkdownStyle& style);
+
 // The card preview: headings in the bold base font, every other line as typed
 // with its inline marks. Runs carry fonts only, so the card's text colour shows.
 void renderInline(QTextDocument& document, const QString& text, qreal baseSize, const MarkdownStyle& style);

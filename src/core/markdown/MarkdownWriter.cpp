@@ -35,8 +35,18 @@ void MarkdownWriter::startLine(const QTextBlockFormat& block, const QTextCharFor
 
 void MarkdownWriter::insertLineBreak(const QTextCharFormat& lineBreak)
 {
-    m_cursor.insertBlock(QTextBlockFormat(), lineBreak);
+    insertLineBreak(QTextBlockFormat(), lineBreak);
+}
+
+void MarkdownWriter::insertLineBreak(const QTextBlockFormat& block, const QTextCharFormat& lineBreak)
+{
+    m_cursor.insertBlock(block, lineBreak);
     noteWritten(m_last, u'\n', 1);
+}
+
+void MarkdownWriter::setBlockFormat(const QTextBlockFormat& block)
+{
+    m_cursor.setBlockFormat(block);
 }
 
 void MarkdownWriter::append(QStringView text, const QTextCharFormat& format)

@@ -26,7 +26,11 @@ public:
     void startLine(const QTextBlockFormat& block, const QTextCharFormat& lineBreak);
     // An extra line break inside the current source line (a heading's blank line).
     void insertLineBreak(const QTextCharFormat& lineBreak);
+    // The same, giving the new paragraph a format of its own.
+    void insertLineBreak(const QTextBlockFormat& block, const QTextCharFormat& lineBreak);
     void append(QStringView text, const QTextCharFormat& format);
+    // Replaces the format of the current paragraph.
+    void setBlockFormat(const QTextBlockFormat& block);
 
     // Whether nothing has been written yet, and whether the text written so far
     // ends in two line breaks (that is, an empty line).

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+namespace kestrum {
+
+class ModelContext;
+class UserDefaults;
+struct PromptItem;
+
+// The editor's category and source rows: the values the library already
+// uses, and renaming one of them across the library at once.
+class EditorRenames {
+public:
+    static const QString manualCategoriesKey;
+    static const QString manualSourcesKey;
+
+    // Distinct non-empty categories (the first spelling met wins, compared by
+    // lower-cased form), sorted ignoring case for `locale` (e.g. "ru").
+    static QStringList existingCategories(const QList<PromptItem>& prompts, const QString& locale);
+    // Distinct sources, without empty ones and the "Unknown" placeholder,
+    // sorted; then the hand-added ones not among them, sorted.
+    static QStringList existingSources(const QList<PromptItem>& prompts, const QStringList& manualSources,
+                                       const QString& locale);
+
+    // A user default holding a JSON array of names, as a list; anything that
+    // does not decode reads as empty.
+    static QStringList manualList(const UserDefaults& defaults, const QString& key);
+
+    // Renames category `from` to `to` (trimmed of blanks) on every prompt
+    // whose category is exactly `from`, moves its colour (not for a change of
+    // letter case only) and its entry in the hand-added list. With an empty
+    // `from` nothing of the library changes: only `promptId` would be meant,
+    // and the editor gives it the name through its selection. Returns the
+    // category to select, or an empty text when nothing was renamed.
+    static QString renameCategory(ModelContext& context, UserDefaults& defaults, const QString& from,
+                                  const QString& to);
+    // The same for sources. From an empty source or "Unknown" (no source
+    // application) only `promptId` gets the new name. Returns whether
+    // anything changed.
+    static bool renameSource(ModelContext& context, UserDefaults& defaults, const QUuid& promptId,
+                             const QString& from, const QString& to);
+    // The prompt's source becomes `source`, saved at once.
+    static bool chooseSource(ModelContext& context, const QUuid& promptId, const QString& source);
+
+    // Trims spaces and tabs, never line breaks.
+    static QString trimBlanks(const QString& text);
+};
+
+} // namespace kestrum

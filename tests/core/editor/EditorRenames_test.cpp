@@ -1,0 +1,110 @@
+#include "EditorStoreFixture.h"
+
+#include "core/editor/EditorRenames.h"
+#include "core/l10n/CategoryColorManager.h"
+#include "core/settings/UserDefaults.h"
+
+namespace kestrum::test {
+namespace {
+
+class EditorRenamesTest : public EditorStoreFixture {
+protected:
+    void SetUp() override
+    {
+        EditorStoreFixture::SetUp();
+        defaults = std::make_unique<UserDefaults>(dir.filePath("defaults.conf"));
+    }
+
+    PromptItem withCategoryAndSource(const QString& category, const QString& source)
+    {
+        PromptItem p = storePrompt(PromptCaptureType::text, "t");
+        p.category = category;
+        p.sourceApp = source;
+        EXPECT_TRUE(context().updatePrompt(p));
+        return p;
+    }
+
+    QString categoryOf(const QUuid& id) { return context().fetchPrompt(id)->category; }
+    QString sourceOf(const QUuid& id) { return context().fetchPrompt(id)->sourceApp; }
+
+    std::unique_ptr<UserDefaults> defaults;
+};
+
+TEST_F(EditorRenamesTest, MenusListDistinctNamesSortedWithManualSourcesAfter)
+{
+    withCategoryAndSource("Code", "zsh");
+    withCategoryAndSource("code", "Unknown");
+    withCategoryAndSource("design", "");
+    withCategoryAndSource("", "Browser");
+    const QList<PromptItem> all = *context().fetchAllPrompts();
+    EXPECT_EQ(EditorRenames::existingCategories(all, "en"), (QStringList{"Code", "design"}));
+    EXPECT_EQ(EditorRenames::existingSources(all, {"ZSH", "Atom", "mail"}, "en"),
+              (QStringList{"Browser", "zsh", "Atom", "mail"}));
+}
+
+TEST_F(EditorRenamesTest, CategoryRenameTouchesExactMatchesColourAndManualList)
+{
+    const PromptItem a = withCategoryAndSource("code", "x");
+    const PromptItem b = withCategoryAndSource("Code", "x");
+    const PromptItem c = withCategoryAndSource("code", "x");
+    CategoryColorManager::setColor("FF0000", "code", *defaults);
+    defaults->setValue(EditorRenames::manualCategoriesKey, QStringLiteral("[\"code\",\"misc\"]"));
+
+    EXPECT_EQ(EditorRenames::renameCategory(context(), *defaults, "code", "  work\t"), QStringLiteral("work"));
+    EXPECT_EQ(categoryOf(a.id), QStringLiteral("work"));
+    EXPECT_EQ(categoryOf(b.id), QStringLiteral("Code"));
+    EXPECT_EQ(categoryOf(c.id), QStringLiteral("work"));
+    EXPECT_EQ(CategoryColorManager::storage(*defaults).value("work"), QStringLiteral("FF0000"));
+    EXPECT_FALSE(CategoryColorManager::storage(*defaults).contains("code"));
+    QStringList manual = EditorRenames::manualList(*defaults, EditorRenames::manualCategoriesKey);
+    manual.sort();
+    EXPECT_EQ(manual, (QStringList{"misc", "work"}));
+}
+
+TEST_F(EditorRenamesTest, ACaseOnlyRenameKeepsTheColourAndAnAbsentNameLeavesTheListAlone)
+{
+    const PromptItem a = withCategoryAndSource("code", "x");
+    CategoryColorManager::setColor("00FF00", "code", *defaults);
+    defaults->setValue(EditorRenames::manualCategoriesKey, QStringLiteral("not json"));
+    EXPECT_EQ(EditorRenames::renameCategory(context(), *defaults, "code", "Code"), QStringLiteral("Code"));
+    EXPECT_EQ(categoryOf(a.id), QStringLiteral("Code"));
+    EXPECT_EQ(CategoryColorManager::storage(*defaults).value("code"), QStringLiteral("00FF00"));
+    EXPECT_EQ(defaults->string(EditorRenames::manualCategoriesKey), QStringLiteral("not json"));
+}
+
+TEST_F(EditorRenamesTest, BlankUnchangedOrEmptyOriginRenamesNothingInTheLibrary)
+{
+    const PromptItem a = withCategoryAndSource("", "");
+    const PromptItem b = withCategoryAndSource("", "");
+    const PromptItem c = withCategoryAndSource("code", "Unknown");
+    const PromptItem d = withCategoryAndSource("code", "Unknown");
+    EXPECT_EQ(EditorRenames::renameCategory(context(), *defaults, "code", " \t "), QString());
+    EXPECT_EQ(EditorRenames::renameCategory(context(), *defaults, "code", "code"), QString());
+    EXPECT_EQ(categoryOf(c.id), QStringLiteral("code"));
+    // From no category: only the editor's choice changes.
+    EXPECT_EQ(EditorRenames::renameCategory(context(), *defaults, "", "Work"), QStringLiteral("Work"));
+    EXPECT_EQ(categoryOf(b.id), QString());
+    // From no source or "Unknown": only this prompt.
+    EXPECT_TRUE(EditorRenames::renameSource(context(), *defaults, a.id, "", "Mail"));
+    EXPECT_EQ(sourceOf(a.id), QStringLiteral("Mail"));
+    EXPECT_EQ(sourceOf(b.id), QString());
+    EXPECT_TRUE(EditorRenames::renameSource(context(), *defaults, c.id, "Unknown", "Term"));
+    EXPECT_EQ(sourceOf(c.id), QStringLiteral("Term"));
+    EXPECT_EQ(sourceOf(d.id), QStringLiteral("Unknown"));
+}
+
+TEST_F(EditorRenamesTest, SourceRenameAppliesLibraryWideAndMergesOntoAnExistingName)
+{
+    const PromptItem a = withCategoryAndSource("x", "Firefox");
+    const PromptItem b = withCategoryAndSource("x", "Firefox");
+    const PromptItem c = withCategoryAndSource("x", "Browser");
+    defaults->setValue(EditorRenames::manualSourcesKey, QStringLiteral("[\"Firefox\"]"));
+    EXPECT_TRUE(EditorRenames::renameSource(context(), *defaults, a.id, "Firefox", "Browser"));
+    EXPECT_EQ(sourceOf(a.id), QStringLiteral("Browser"));
+    EXPECT_EQ(sourceOf(b.id), QStringLiteral("Browser"));
+    EXPECT_EQ(sourceOf(c.id), QStringLiteral("Browser"));
+    EXPECT_EQ(EditorRenames::manualList(*defaults, EditorRenames::manualSourcesKey), (QStringList{"Browser"}));
+}
+
+} // namespace
+} // namespace kestrum::test

@@ -1,0 +1,234 @@
+#include "EditorUiFixture.h"
+
+#include "core/store/ImageChangeNotifier.h"
+#include "ui/editor/PhotoPanel.h"
+#include "ui/editor/PromptBodyView.h"
+#include "ui/editor/QuickLookManager.h"
+#include "ui/editor/QuickLookView.h"
+#include "ui/library/CardToolbarIconButton.h"
+#include "ui/library/StarRatingView.h"
+#include "core/l10n/KestrumTheme.h"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace kestrum::test {
+namespace {
+
+class QuickLookViewTest : public EditorUiFixture {
+protected:
+    std::unique_ptr<QuickLookView> open(const QUuid& id)
+    {
+        auto view = std::make_unique<QuickLookView>(id, services());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view->hasLoaded(); }));
+        return view;
+    }
+
+    void click(QuickLookView& view, const QString& symbol)
+    {
+        auto* button = qobject_cast<QAbstractButton*>(view.headerButton(symbol));
+        ASSERT_TRUE(button) << symbol.toStdString();
+        button->click();
+    }
+
+    PromptItem fetch(const QUuid& id) { return *container->mainContext().fetchPrompt(id); }
+};
+
+TEST_F(QuickLookViewTest, LoadsTextAndPictureAndPicksTheLayoutByType)
+{
+    const PromptItem text = store(PromptCaptureType::text, "# Title\nbody **bold**");
+    auto view = open(text.id);
+    EXPECT_EQ(view->fullText(), QStringLiteral("# Title\nbody **bold**"));
+    EXPECT_FALSE(view->photoPanel());
+    ASSERT_TRUE(view->body());
+    EXPECT_EQ(view->body()->toPlainText(), QStringLiteral("Title\nbody bold"));
+    EXPECT_TRUE(view->headerButton("pencil"));
+
+    const PromptItem photo = store(PromptCaptureType::textWithScreenshot, "caption");
+    auto photoView = open(photo.id);
+    ASSERT_TRUE(photoView->photoPanel());
+    EXPECT_EQ(photoView->photoPanel()->state(), PhotoPanel::State::shown);
+    EXPECT_EQ(photoView->fullImage().size(), QSize(640, 400));
+
+    const PromptItem shot = store(PromptCaptureType::screenshot, QByteArray());
+    auto shotView = open(shot.id);
+    EXPECT_TRUE(shotView->photoPanel());
+    EXPECT_FALSE(shotView->headerButton("pencil"));
+    EXPECT_FALSE(shotView->headerButton("heart"));
+    EXPECT_FALSE(shotView->headerButton("curlybraces"));
+    EXPECT_TRUE(shotView->headerButton("text.badge.plus"));
+    EXPECT_TRUE(shotView->headerButton("trash"));
+}
+
+TEST_F(QuickLookViewTest, MissingFilesGiveAnEmptyTextAndAStillPlaceholder)
+{
+    PromptItem p = store(PromptCaptureType::textWithScreenshot, "x");
+    QFile::remove(*p.textFilePath);
+    QFile::remove(*p.imageFilePath);
+    auto view = open(p.id);
+    EXPECT_EQ(view->fullText(), QString());
+    EXPECT_EQ(view->photoPanel()->state(), PhotoPanel::State::unavailable);
+}
+
+TEST_F(QuickLookViewTest, RawToggleShowsTheSource)
+{
+    const PromptItem p = store(PromptCaptureType::text, "**bold**");
+    auto view = open(p.id);
+    click(*view, "curlybraces");
+    EXPECT_TRUE(view->showsRawPrompt());
+    EXPECT_EQ(view->body()->toPlainText(), QStringLiteral("**bold**"));
+    auto* raw = qobject_cast<CardToolbarIconButton*>(view->headerButton("curlybraces"));
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(raw->glyphColor(), KestrumTheme::accent());
+}
+
+TEST_F(QuickLookViewTest, ActionsAreSavedAtOnce)
+{
+    const PromptItem p = store(PromptCaptureType::text, "copy me");
+    auto view = open(p.id);
+    click(*view, "heart");
+    EXPECT_TRUE(fetch(p.id).isFavorite);
+    EXPECT_TRUE(view->headerButton("heart.fill"));
+    click(*view, "archivebox");
+    EXPECT_TRUE(fetch(p.id).isArchived);
+    click(*view, "tray.and.arrow.up");
+    EXPECT_FALSE(fetch(p.id).isArchived);
+
+    view->rating()->star(3)->click(); // the current rating clears it
+    EXPECT_EQ(fetch(p.id).rating, 0);
+    view->rating()->star(5)->click();
+    EXPECT_EQ(fetch(p.id).rating, 5);
+
+    ASSERT_TRUE(view->copyPrompt());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("copy me"));
+    EXPECT_EQ(fetch(p.id).clickCount, p.clickCount + 1);
+}
+
+TEST_F(QuickLookViewTest, DeleteAsksAndRemovesRecordAndFilesOnlyWhenConfirmed)
+{
+    const PromptItem p = store(PromptCaptureType::textWithScreenshot, "bye");
+    auto view = open(p.id);
+    QSignalSpy dismissed(view.get(), &QuickLookView::dismissRequested);
+
+    confirmAnswer = false;
+    EXPECT_FALSE(view->deletePrompt());
+    EXPECT_EQ(confirmations, 1);
+    EXPECT_TRUE(container->mainContext().fetchPrompt(p.id));
+    EXPECT_TRUE(QFile::exists(*p.textFilePath));
+
+    confirmAnswer = true;
+    EXPECT_TRUE(view->deletePrompt());
+    EXPECT_FALSE(container->mainContext().fetchPrompt(p.id));
+    EXPECT_FALSE(QFile::exists(*p.textFilePath));
+    EXPECT_FALSE(QFile::exists(*p.imageFilePath));
+    EXPECT_GE(dismissed.size(), 1);
+    const std::optional<QList<PromptItem>> all = container->mainContext().fetchAllPrompts();
+    ASSERT_TRUE(all);
+    EXPECT_TRUE(std::none_of(all->begin(), all->end(), [&](const PromptItem& x) { return x.id == p.id; }));
+}
+
+TEST_F(QuickLookViewTest, AFailedDeleteKeepsEverythingAndSaysSo)
+{
+    const PromptItem p = store(PromptCaptureType::textWithScreenshot, "stay");
+    auto view = open(p.id);
+    execSql("CREATE TRIGGER no_delete BEFORE DELETE ON prompt_item BEGIN SELECT RAISE(ABORT, 'injected'); END;");
+    QSignalSpy dismissed(view.get(), &QuickLookView::dismissRequested);
+    EXPECT_FALSE(view->deletePrompt());
+    EXPECT_TRUE(container->mainContext().fetchPrompt(p.id));
+    EXPECT_EQ(fileBytes(*p.textFilePath), QByteArray("stay"));
+    EXPECT_TRUE(QFile::exists(*p.imageFilePath));
+    EXPECT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(dismissed.isEmpty());
+}
+
+TEST_F(QuickLookViewTest, APromptDeletedElsewhereClosesTheView)
+{
+    const PromptItem p = store(PromptCaptureType::text, "x");
+    const PromptItem other = store(PromptCaptureType::text, "y");
+    auto view = open(p.id);
+    QSignalSpy dismissed(view.get(), &QuickLookView::dismissRequested);
+    ASSERT_TRUE(container->mainContext().deletePrompts({other.id}));
+    EXPECT_TRUE(dismissed.isEmpty());
+    ASSERT_TRUE(container->mainContext().deletePrompts({p.id}));
+    EXPECT_EQ(dismissed.size(), 1);
+}
+
+TEST_F(QuickLookViewTest, AnImageChangeReloadsOnlyItsOwnPrompt)
+{
+    const PromptItem p = store(PromptCaptureType::textWithScreenshot, "x");
+    auto view = open(p.id);
+    QImage blue(320, 200, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(blue.save(*p.imageFilePath, "JPEG", 90));
+    files->removeCachedImage(*p.imageFilePath);
+
+    QSignalSpy loaded(view.get(), &QuickLookView::contentLoaded);
+    ImageChangeNotifier::shared().notifyImageChanged(files->imageFilePath(QUuid::createUuid()));
+    ImageChangeNotifier::shared().notifyImageChanged(*p.imageFilePath);
+    ASSERT_TRUE(loaded.wait());
+    EXPECT_EQ(loaded.size(), 1);
+    EXPECT_EQ(view->fullImage().size(), QSize(320, 200));
+}
+
+TEST_F(QuickLookViewTest, DoubleClickOnThePhotoAsksForTheViewer)
+{
+    const PromptItem p = store(PromptCaptureType::screenshot, QByteArray());
+    auto view = open(p.id);
+    QSignalSpy requested(view.get(), &QuickLookView::openPhotoRequested);
+    view->resize(1000, 660);
+    view->show();
+    QTest::mouseClick(view->photoPanel(), Qt::LeftButton);
+    EXPECT_TRUE(requested.isEmpty());
+    QTest::mouseDClick(view->photoPanel(), Qt::LeftButton);
+    ASSERT_EQ(requested.size(), 1);
+    EXPECT_EQ(requested[0][0].toUuid(), p.id);
+}
+
+TEST_F(QuickLookViewTest, DownloadWritesTheStoredBytesOrNothingWhenCancelled)
+{
+    const PromptItem p = store(PromptCaptureType::textWithScreenshot, "x");
+    auto view = open(p.id);
+    view->downloadImage(); // cancelled: no path
+    EXPECT_EQ(suggestedName, QStringLiteral("Review the build please.jpg"));
+    chosenPhotoPath = dir.filePath("export.jpg");
+    view->downloadImage();
+    EXPECT_EQ(fileBytes(chosenPhotoPath), fileBytes(*p.imageFilePath));
+    EXPECT_TRUE(warnings.isEmpty());
+}
+
+TEST_F(QuickLookViewTest, TheManagerReusesAnOpenWindowAndMakesANewOneAfterClose)
+{
+    const PromptItem a = store(PromptCaptureType::text, "a");
+    const PromptItem b = store(PromptCaptureType::text, "b");
+    QuickLookManager manager(services());
+    manager.show(a.id);
+    QPointer<QWidget> first = manager.window();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->size(), QuickLookManager::defaultSize);
+    first->resize(800, 400); // below the minimum: raised at the next show
+    first->setMinimumSize(0, 0);
+    first->resize(800, 400);
+    QPointer<QuickLookView> firstView = manager.view();
+    firstView->setShowRawPrompt(true);
+    manager.show(b.id);
+    EXPECT_EQ(manager.window(), first.data());
+    EXPECT_GE(first->width(), 920);
+    EXPECT_GE(first->height(), 500);
+    ASSERT_TRUE(manager.view());
+    EXPECT_EQ(manager.view()->promptId(), b.id);
+    EXPECT_FALSE(manager.view()->showsRawPrompt());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return firstView.isNull(); }));
+
+    manager.close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }));
+    manager.show(a.id);
+    ASSERT_TRUE(manager.window());
+    EXPECT_EQ(manager.window()->size(), QuickLookManager::defaultSize);
+}
+
+} // namespace
+} // namespace kestrum::test
