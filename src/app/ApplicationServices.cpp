@@ -9,6 +9,7 @@
 #include "core/hotkeys/HotkeyManager.h"
 #include "core/l10n/CategoryIconManager.h"
 #include "core/language/AILanguageSupportService.h"
+#include "core/language/NLPService.h"
 #include "core/language/SemanticSearchService.h"
 #include "core/library/LibraryToolbarState.h"
 #include "core/language/TagTranslationBridge.h"
@@ -32,10 +33,14 @@
 #include "platform/x11/X11SyntheticCopy.h"
 #include "ui/capture/CaptureOverlayWindow.h"
 #include "ui/capture/ScreenCaptureService.h"
+#include "ui/editor/QuickLookManager.h"
 #include "ui/librarywindow/LibraryContentView.h"
 #include "ui/librarywindow/LibraryWindowContent.h"
 #include "ui/shell/AppDelegate.h"
 #include "ui/shell/ShellComposition.h"
+#include "ui/viewer/PhotoViewerManager.h"
+#include "ui/viewer/PhotoViewerView.h"
+#include "ui/viewer/PhotoViewerWindow.h"
 #include "ui/windows/HUDWindowManager.h"
 #include "ui/windows/ShellWindowActions.h"
 
@@ -115,6 +120,7 @@ struct ApplicationServices::Private {
     ScreenshotAnnotationEnrichment enrichment;
     PromptCaptureService captures;
     ShellComposition shell;
+    std::unique_ptr<QuickLookManager> quickLook;
 };
 
 ApplicationServices::ApplicationServices(UserDefaults& defaults, AppModelContainer& container, QObject* parent)
@@ -138,9 +144,37 @@ ApplicationServices::ApplicationServices(UserDefaults& defaults, AppModelContain
         [](const QString& name) { return SmartTagEngine::shared().createTagEntity(name); },
         DataLocations::root() + QStringLiteral("/Backups")}));
 
+    // A card opens the quick-look window; its photo opens the viewer.
+    QuickLookServices quickLook;
+    quickLook.store = &container;
+    quickLook.files = &FileStorageManager::shared();
+    quickLook.defaults = &defaults;
+    quickLook.save.generateTitle = [](const QString& text) { return NLPService::generateTitle(text); };
+    quickLook.save.keywordCategory = [categorizer = &d->categorizer](const QString& folded) {
+        return categorizer->bestKeywordCategory(folded);
+    };
+    quickLook.save.semanticCategory = [categorizer = &d->categorizer](const QString& folded) {
+        return categorizer->bestSemanticCategory(folded);
+    };
+    quickLook.save.detectLanguage = [](const QString& text) { return SmartTagEngine::shared().detectLanguage(text); };
+    quickLook.save.rankCandidates = [](const QString& text, const QString& language) {
+        return SmartTagEngine::shared().rankCandidates(text, language);
+    };
+    quickLook.save.createTagEntity = [](const QString& name) { return SmartTagEngine::shared().createTagEntity(name); };
+    quickLook.translator = &d->translator;
+    quickLook.recognizer = &d->recognizer;
+    quickLook.categorize = [categorizer = &d->categorizer](const QString& folded) -> std::optional<QString> {
+        if (auto key = categorizer->bestKeywordCategory(folded))
+            return key;
+        return categorizer->bestSemanticCategory(folded);
+    };
+    d->quickLook = std::make_unique<QuickLookManager>(std::move(quickLook));
+    connect(d->quickLook.get(), &QuickLookManager::openPhotoRequested, this,
+            [](const QUuid& id) { PhotoViewerManager::shared().show(id); });
+
     // The library window's content, made with the window on first showing.
     d->shell.windows().library().setContentFactory([this, &container, &defaults]() -> QWidget* {
-        return LibraryWindowContent::make(
+        LibraryContentView* view = LibraryWindowContent::make(
             LibraryWindowModel::Dependencies{container, FileStorageManager::shared(), defaults,
                                              LibraryToolbarState::shared(), nullptr,
                                              [search = &d->semanticSearch](const QString& query,
@@ -148,6 +182,8 @@ ApplicationServices::ApplicationServices(UserDefaults& defaults, AppModelContain
                                                  return search->searchAsync(query, std::move(items));
                                              }},
             &d->shell.windows());
+        connect(view, &LibraryContentView::openPromptRequested, d->quickLook.get(), &QuickLookManager::show);
+        return view;
     });
 
     // The library's first showing starts the background enrichment.

@@ -274,17 +274,20 @@ std::optional<PromptItem> PromptCaptureService::findDuplicate(const QString& tex
 
 void PromptCaptureService::persist(Request request, const Completion& completion)
 {
-    if (!m_context) {
-        completion(CaptureOutcome::failed());
-        return;
-    }
-    if (request.captureType == PromptCaptureType::text && request.rawText && findDuplicate(*request.rawText)) {
-        completion(CaptureOutcome::duplicate());
-        return;
-    }
+    // A continuation runs inside the call that attached it when the work had
+    // already finished; the outcome still comes after the capture call returns.
+    finishLater(completion, store(std::move(request)));
+}
+
+CaptureOutcome PromptCaptureService::store(Request request)
+{
+    if (!m_context)
+        return CaptureOutcome::failed();
+    if (request.captureType == PromptCaptureType::text && request.rawText && findDuplicate(*request.rawText))
+        return CaptureOutcome::duplicate();
     const auto fail = [&] {
         m_files.deleteFiles(request.id);
-        completion(CaptureOutcome::failed());
+        return CaptureOutcome::failed();
     };
 
     std::optional<QString> textPath;
@@ -311,7 +314,7 @@ void PromptCaptureService::persist(Request request, const Completion& completion
 
     if (request.annotationData && m_enrichment)
         m_enrichment->enrichAnnotation(request.id, *m_context);
-    completion(CaptureOutcome::saved(request.captureType));
+    return CaptureOutcome::saved(request.captureType);
 }
 
 } // namespace kestrum

@@ -94,6 +94,7 @@ private:
     void finishTextPrompt(Request request, const Completion& completion);
     void storeScreenshot(ScreenshotWork work, const Completion& completion);
     void persist(Request request, const Completion& completion);
+    CaptureOutcome store(Request request);
     std::optional<PromptItem> findDuplicate(const QString& text);
     std::optional<TagLibraryContext> libraryContext();
     QUuid newId() const;
