@@ -11,6 +11,7 @@
 #include "core/store/FileStorageManager.h"
 #include "core/store/ModelContext.h"
 
+#include <QThreadPool>
 #include <QFile>
 #include <QImage>
 #include <QTimeZone>
@@ -53,6 +54,8 @@ public:
         files = std::make_unique<FileStorageManager>(dir.filePath("Data"));
         defaults = std::make_unique<UserDefaults>(dir.filePath("Kestrum.conf"));
     }
+    // Cards and indexes load on pool threads through `files`: they end before it goes.
+    ~LibraryStore() { QThreadPool::globalInstance()->waitForDone(); }
 
     ModelContext& context() { return container->mainContext(); }
 
