@@ -108,17 +108,24 @@ PromptTranslation::Start PromptTranslation::request(const QString& draft, AppLan
     QtConcurrent::run([translator, texts, from, targetCode, stop] {
         return translator->translate(texts, from, targetCode, stop);
     }).then(this, [this, generation, lines, target](const TranslatorReply& reply) {
-        if (generation != m_generation)
-            return;
-        setBusy(false);
-        m_stop.reset();
-        const std::optional<QString> joined = reply.status == TranslatorReply::Status::Ok
-                                                  ? joinLines(lines, reply.texts)
-                                                  : std::nullopt;
-        if (joined)
-            emit translated(*joined, target);
-        else
-            emit failed();
+        // On a future that had already finished this runs inside request();
+        // the answer still comes after request() returned.
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, lines, target, reply] {
+                if (generation != m_generation)
+                    return;
+                setBusy(false);
+                m_stop.reset();
+                const std::optional<QString> joined = reply.status == TranslatorReply::Status::Ok
+                                                          ? joinLines(lines, reply.texts)
+                                                          : std::nullopt;
+                if (joined)
+                    emit translated(*joined, target);
+                else
+                    emit failed();
+            },
+            Qt::QueuedConnection);
     });
     return Start::started;
 }
