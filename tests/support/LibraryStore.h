@@ -10,6 +10,7 @@
 #include "core/store/Database.h"
 #include "core/store/FileStorageManager.h"
 #include "core/store/ModelContext.h"
+#include "support/CommitFailure.h"
 
 #include <QThreadPool>
 #include <QFile>
@@ -100,18 +101,7 @@ public:
     }
 
     // Makes every later commit that deleted a prompt fail at commit time.
-    void failDeleteCommits()
-    {
-        QString error;
-        std::unique_ptr<Database> db = Database::open(container->path(), false, &error);
-        ASSERT_TRUE(db) << error.toStdString();
-        for (const char* sql :
-             {"CREATE TABLE injected_parent(id INTEGER PRIMARY KEY)",
-              "CREATE TABLE injected_child(parent INTEGER REFERENCES injected_parent(id) DEFERRABLE INITIALLY DEFERRED)",
-              "CREATE TRIGGER injected_commit_failure AFTER DELETE ON prompt_item BEGIN "
-              "INSERT INTO injected_child VALUES (1); END"})
-            ASSERT_TRUE(db->exec(sql, &error)) << error.toStdString();
-    }
+    void failDeleteCommits() { test::failPromptCommitsAfter(container->path(), "DELETE"); }
 
     LibraryWindowModel::Dependencies dependencies(LibraryWindowModel::SemanticSearch search = {})
     {

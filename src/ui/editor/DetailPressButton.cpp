@@ -2,6 +2,7 @@
 
 #include "core/l10n/KestrumTheme.h"
 #include "core/markdown/TextStyle.h"
+#include "ui/theme/PressAnimation.h"
 #include "ui/theme/SymbolIcon.h"
 
 #include <QPainter>
@@ -16,7 +17,8 @@ constexpr int padding = 10;
 } // namespace
 
 DetailPressButton::DetailPressButton(const QString& symbol, const QString& title, int height, QWidget* parent)
-    : QAbstractButton(parent), m_symbol(symbol), m_title(title), m_height(height)
+    : QAbstractButton(parent), m_symbol(symbol), m_title(title), m_height(height),
+      m_press(new PressAnimation(this, 80))
 {
     setCursor(Qt::PointingHandCursor);
     setFont(textStyleFont(TextStyle::caption));
@@ -24,24 +26,6 @@ DetailPressButton::DetailPressButton(const QString& symbol, const QString& title
     f.setWeight(QFont::DemiBold);
     setFont(f);
     setAccessibleName(title);
-    m_press.setDuration(80);
-    m_press.setEasingCurve(QEasingCurve::OutCubic);
-    connect(&m_press, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_pressAmount = v.toReal();
-        update();
-    });
-    connect(this, &QAbstractButton::pressed, this, [this] {
-        m_press.stop();
-        m_press.setStartValue(m_pressAmount);
-        m_press.setEndValue(1.0);
-        m_press.start();
-    });
-    connect(this, &QAbstractButton::released, this, [this] {
-        m_press.stop();
-        m_press.setStartValue(m_pressAmount);
-        m_press.setEndValue(0.0);
-        m_press.start();
-    });
 }
 
 void DetailPressButton::setTitle(const QString& title)
@@ -89,15 +73,15 @@ void DetailPressButton::paintEvent(QPaintEvent*)
     if (!isEnabled())
         accent.setAlphaF(0.4);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const qreal scale = 1.0 - 0.04 * m_pressAmount;
+    const qreal scale = 1.0 - 0.04 * m_press->amount();
     painter.translate(box.center());
     painter.scale(scale, scale);
     painter.translate(-box.center());
     QPainterPath shape;
     shape.addRoundedRect(box, 7, 7);
-    if (m_pressAmount > 0) {
+    if (m_press->amount() > 0) {
         QColor wash = KestrumTheme::accent();
-        wash.setAlphaF(0.16 * m_pressAmount);
+        wash.setAlphaF(0.16 * m_press->amount());
         painter.fillPath(shape, wash);
     }
     QColor outline = accent;

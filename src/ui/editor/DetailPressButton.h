@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QAbstractButton>
-#include <QVariantAnimation>
 
 namespace kestrum {
+
+class PressAnimation;
 
 // The editor's outlined accent buttons (add prompt, generate, translate, the
 // target language): a symbol or a busy mark and a caption in the accent,
@@ -32,8 +33,7 @@ private:
     QString m_trailing;
     int m_height;
     bool m_busy = false;
-    qreal m_pressAmount = 0;
-    QVariantAnimation m_press;
+    PressAnimation* m_press;
 };
 
 } // namespace kestrum

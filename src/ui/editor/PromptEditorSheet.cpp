@@ -6,6 +6,7 @@
 #include "MarkdownEditorController.h"
 #include "PromptBodyView.h"
 #include "PromptEditorTextView.h"
+#include "QuickLookParts.h"
 #include "core/editor/PromptTranslation.h"
 #include "core/editor/SmartPromptTemplate.h"
 #include "core/l10n/KestrumTheme.h"
@@ -41,15 +42,6 @@ namespace {
 QString t(const char* key, AppLanguage language)
 {
     return L10n::text(QString::fromLatin1(key), language);
-}
-
-QLabel* plainLabel(const QString& text, const QFont& font)
-{
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setFont(font);
-    return label;
 }
 
 QFont weighted(TextStyle style, QFont::Weight weight)
@@ -127,7 +119,7 @@ PromptEditorSheet::PromptEditorSheet(bool editing, const PromptItem& prompt, con
     column->addWidget(buildTextArea(), 1);
     m_categories = new EditorCategorySection(editing, m_prompt, m_annotation, m_services, m_language);
     column->addWidget(m_categories);
-    m_error = plainLabel(t("conversionFailed", m_language), textStyleFont(TextStyle::caption));
+    m_error = QuickLookParts::plainLabel(t("conversionFailed", m_language), textStyleFont(TextStyle::caption));
     m_error->setObjectName(QStringLiteral("conversionFailed"));
     m_error->setStyleSheet(QStringLiteral("color: #D92D20;"));
     m_error->hide();
@@ -151,7 +143,7 @@ QWidget* PromptEditorSheet::buildHeader()
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    row->addWidget(plainLabel(t(m_editing ? "editPromptTitle" : "createPromptTitle", m_language),
+    row->addWidget(QuickLookParts::plainLabel(t(m_editing ? "editPromptTitle" : "createPromptTitle", m_language),
                               weighted(TextStyle::title2, QFont::DemiBold)));
     row->addStretch(1);
     if (m_editing) {

@@ -4,13 +4,13 @@
 #include "PhotoPanel.h"
 #include "PromptBodyView.h"
 #include "PromptEditorSheet.h"
+#include "QuickLookParts.h"
 #include "ScreenshotInfoPanel.h"
 #include "SourceIconResolver.h"
 #include "core/capture/ScreenshotAnnotation.h"
 #include "core/editor/PhotoExport.h"
 #include "core/editor/ScreenshotDetailModel.h"
 #include "core/l10n/CategoryIconManager.h"
-#include "core/l10n/HexColor.h"
 #include "core/l10n/KestrumTheme.h"
 #include "core/l10n/L10n.h"
 #include "core/markdown/TextStyle.h"
@@ -20,26 +20,19 @@
 #include "core/store/ImageChangeNotifier.h"
 #include "core/store/ModelContext.h"
 #include "core/store/PromptActionService.h"
-#include "core/tags/TagDisplayNames.h"
 #include "ui/library/CardGhostCopyButton.h"
 #include "ui/library/CardToolbarIconButton.h"
-#include "ui/library/ElidedLabel.h"
 #include "ui/library/StarRatingView.h"
 #include "ui/library/SymbolView.h"
-#include "ui/theme/FlowLayout.h"
-#include "ui/theme/TagChip.h"
 
 #include <QClipboard>
 #include <QFileDialog>
-#include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -48,40 +41,6 @@ namespace kestrum {
 Q_LOGGING_CATEGORY(lcQuickLook, "kestrum.editor")
 
 namespace {
-
-QLabel* plainLabel(const QString& text, const QFont& font, QWidget* parent = nullptr)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setFont(font);
-    return label;
-}
-
-QFrame* divider()
-{
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: rgba(0,0,0,30);"));
-    line->setFixedHeight(1);
-    return line;
-}
-
-// A rounded box with a faint outline around `content`.
-QFrame* roundedBox(QWidget* content, int padding, int radius, const QString& fill, double outlineOpacity)
-{
-    auto* box = new QFrame;
-    box->setObjectName(QStringLiteral("roundedBox"));
-    box->setStyleSheet(QStringLiteral("#roundedBox { background: %1; border: 1px solid rgba(0,0,0,%2); "
-                                      "border-radius: %3px; }")
-                           .arg(fill)
-                           .arg(int(outlineOpacity * 255))
-                           .arg(radius));
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(padding, padding, padding, padding);
-    layout->addWidget(content);
-    return box;
-}
 
 struct LoadedFiles {
     std::optional<QString> text;
@@ -342,7 +301,7 @@ void QuickLookView::rebuild()
     const PromptCaptureType type = m_prompt.captureType();
     const bool screenshot = type == PromptCaptureType::screenshot;
     column->addWidget(buildHeader(screenshot));
-    column->addWidget(divider());
+    column->addWidget(QuickLookParts::divider());
     if (screenshot)
         column->addWidget(buildScreenshotContent(), 1);
     else if (type == PromptCaptureType::textWithScreenshot)
@@ -364,7 +323,7 @@ QWidget* QuickLookView::buildHeader(bool screenshot)
                                   17, KestrumTheme::accent()));
     QFont titleFont = textStyleFont(TextStyle::title3);
     titleFont.setWeight(QFont::DemiBold);
-    row->addWidget(plainLabel(L10n::text(QStringLiteral("detailView"), lang), titleFont));
+    row->addWidget(QuickLookParts::plainLabel(L10n::text(QStringLiteral("detailView"), lang), titleFont));
     m_rating = new StarRatingView(StarRatingView::Variant::premium, lang);
     m_rating->setRating(m_prompt.rating);
     m_rating->setOnRatingChanged([this](int rating) { updateRating(rating); });
@@ -425,86 +384,6 @@ PhotoPanel* QuickLookView::buildPhotoPanel()
     return m_photo;
 }
 
-QWidget* QuickLookView::buildFooter()
-{
-    const AppLanguage lang = language();
-    auto* footer = new QWidget;
-    auto* row = new QHBoxLayout(footer);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(20);
-    QColor secondary = KestrumTheme::primary(palette());
-    secondary.setAlphaF(0.55);
-    const QFont caption = textStyleFont(TextStyle::caption);
-    const auto item = [&](const QString& symbol, const QString& text) {
-        auto* box = new QHBoxLayout;
-        box->setSpacing(4);
-        box->addWidget(new SymbolView(symbol, 10, secondary));
-        QLabel* label = plainLabel(text, caption);
-        label->setObjectName(symbol);
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, secondary);
-        label->setPalette(p);
-        box->addWidget(label);
-        row->addLayout(box);
-    };
-    item(QStringLiteral("chart.bar"),
-         L10n::text(QStringLiteral("uses"), lang) + QStringLiteral(": ") + QString::number(m_prompt.clickCount));
-    const QLocale locale(lang == AppLanguage::ru ? QStringLiteral("ru_RU") : QStringLiteral("en_US"));
-    item(QStringLiteral("calendar"), locale.toString(m_prompt.createdAt.toLocalTime(), QLocale::ShortFormat));
-    row->addStretch(1);
-    return footer;
-}
-
-QWidget* QuickLookView::buildTags()
-{
-    const QStringList tags = TagDisplayNames::tags(m_prompt, rawValue(language()));
-    if (tags.isEmpty())
-        return nullptr;
-    auto* holder = new QWidget;
-    auto* flow = new FlowLayout(holder, 6);
-    flow->setContentsMargins(0, 0, 0, 0);
-    QFont font = textStyleFont(TextStyle::caption2);
-    font.setWeight(QFont::Medium);
-    for (const QString& tag : tags) {
-        const std::optional<QColor> color = colorFromHex(TagDisplayNames::tagColorHex(m_prompt, tag));
-        auto* chip = new TagChip(tag, color.value_or(KestrumTheme::accent()));
-        chip->setFont(font);
-        chip->setPadding(8, 4);
-        flow->addWidget(chip);
-    }
-    return holder;
-}
-
-QWidget* QuickLookView::factRow(const QString& symbol, const QString& titleKey, const QString& value,
-                                const QPixmap& icon)
-{
-    auto* fact = new QWidget;
-    auto* row = new QHBoxLayout(fact);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(5);
-    if (!icon.isNull()) {
-        auto* image = new QLabel;
-        image->setPixmap(icon);
-        image->setFixedSize(16, 16);
-        image->setScaledContents(true);
-        row->addWidget(image);
-    } else {
-        QColor tertiary = KestrumTheme::primary(palette());
-        tertiary.setAlphaF(0.35);
-        row->addWidget(new SymbolView(symbol, 10, tertiary));
-    }
-    QFont bold = textStyleFont(TextStyle::caption);
-    bold.setWeight(QFont::Bold);
-    row->addWidget(plainLabel(L10n::text(titleKey, language()) + u':', bold));
-    auto* valueLabel = new ElidedLabel(value);
-    QFont medium = textStyleFont(TextStyle::caption);
-    medium.setWeight(QFont::Medium);
-    valueLabel->setFont(medium);
-    valueLabel->setObjectName(titleKey);
-    row->addWidget(valueLabel, 1);
-    return fact;
-}
-
 QWidget* QuickLookView::buildTextContent()
 {
     auto* page = new QWidget;
@@ -514,28 +393,11 @@ QWidget* QuickLookView::buildTextContent()
     m_body = new PromptBodyView;
     m_body->showText(m_fullText, m_showRaw);
     column->addSpacing(6);
-    column->addWidget(roundedBox(m_body, 18, 10, QStringLiteral("palette(base)"), 0.15), 1);
-    column->addWidget(buildFooter());
-    if (QWidget* tags = buildTags())
+    column->addWidget(QuickLookParts::roundedBox(m_body, 18, 10, QStringLiteral("palette(base)"), 0.15), 1);
+    column->addWidget(QuickLookParts::footer(m_prompt, language(), palette()));
+    if (QWidget* tags = QuickLookParts::tags(m_prompt, language()))
         column->addWidget(tags);
     return page;
-}
-
-QWidget* QuickLookView::buildInfoColumn(QWidget* top)
-{
-    auto* panel = new QWidget;
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    column->addWidget(top);
-    auto* scroll = new QScrollArea;
-    scroll->setWidget(roundedBox(panel, 14, 12, QStringLiteral("rgba(255,255,255,140)"), 0.12));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFixedWidth(370);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    return scroll;
 }
 
 QWidget* QuickLookView::buildPhotoTextContent()
@@ -553,26 +415,28 @@ QWidget* QuickLookView::buildPhotoTextContent()
     m_body = new PromptBodyView;
     m_body->fitHeightToText(120, 420);
     m_body->showText(m_fullText, m_showRaw);
-    column->addWidget(roundedBox(m_body, 14, 10, QStringLiteral("palette(base)"), 0.15));
-    column->addWidget(divider());
+    column->addWidget(QuickLookParts::roundedBox(m_body, 14, 10, QStringLiteral("palette(base)"), 0.15));
+    column->addWidget(QuickLookParts::divider());
     auto* facts = new QHBoxLayout;
     facts->setSpacing(16);
     const AppLanguage lang = language();
-    facts->addWidget(factRow(QStringLiteral("app.badge"), QStringLiteral("annotationSource"),
-                             ScreenshotDetailModel::sourceName(m_prompt.sourceApp, lang),
-                             SourceIconResolver::resolve(m_prompt.sourceApp, m_prompt.sourceBundleIdentifier)));
-    facts->addWidget(factRow(CategoryIconManager::shared().symbol(m_prompt.category),
-                             QStringLiteral("annotationCategory"), L10n::category(m_prompt.category, lang), {}));
+    facts->addWidget(QuickLookParts::factRow(
+        QStringLiteral("app.badge"), QStringLiteral("annotationSource"),
+        ScreenshotDetailModel::sourceName(m_prompt.sourceApp, lang),
+        SourceIconResolver::resolve(m_prompt.sourceApp, m_prompt.sourceBundleIdentifier), lang, palette()));
+    facts->addWidget(QuickLookParts::factRow(CategoryIconManager::shared().symbol(m_prompt.category),
+                                             QStringLiteral("annotationCategory"),
+                                             L10n::category(m_prompt.category, lang), {}, lang, palette()));
     column->addLayout(facts);
-    column->addWidget(buildFooter());
-    if (QWidget* tags = buildTags())
+    column->addWidget(QuickLookParts::footer(m_prompt, language(), palette()));
+    if (QWidget* tags = QuickLookParts::tags(m_prompt, language()))
         column->addWidget(tags);
     column->addStretch(1);
     auto* holder = new QWidget;
     auto* holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
     holderLayout->addWidget(info);
-    row->addWidget(buildInfoColumn(holder));
+    row->addWidget(QuickLookParts::infoColumn(holder));
     return page;
 }
 
@@ -591,10 +455,10 @@ QWidget* QuickLookView::buildScreenshotContent()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addWidget(info);
-    column->addWidget(divider());
-    column->addWidget(buildFooter());
+    column->addWidget(QuickLookParts::divider());
+    column->addWidget(QuickLookParts::footer(m_prompt, language(), palette()));
     column->addStretch(1);
-    row->addWidget(buildInfoColumn(holder));
+    row->addWidget(QuickLookParts::infoColumn(holder));
     return page;
 }
 

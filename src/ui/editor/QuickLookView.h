@@ -72,10 +72,6 @@ private:
     QWidget* buildTextContent();
     QWidget* buildPhotoTextContent();
     QWidget* buildScreenshotContent();
-    QWidget* buildInfoColumn(QWidget* body);
-    QWidget* buildFooter();
-    QWidget* buildTags();
-    QWidget* factRow(const QString& symbol, const QString& titleKey, const QString& value, const QPixmap& icon);
     PhotoPanel* buildPhotoPanel();
 
     QuickLookServices m_services;

@@ -1,39 +1,24 @@
 #include "CardPressButton.h"
 
+#include "ui/theme/PressAnimation.h"
+
 #include <QEnterEvent>
 #include <QPainter>
 
 namespace kestrum {
 
-CardPressButton::CardPressButton(QWidget* parent) : QAbstractButton(parent)
+CardPressButton::CardPressButton(QWidget* parent)
+    : QAbstractButton(parent), m_press(new PressAnimation(this, CardPressStyle::animationMs))
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    m_press.setDuration(CardPressStyle::animationMs);
-    m_press.setEasingCurve(QEasingCurve::OutCubic);
-    connect(&m_press, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_pressAmount = v.toReal();
-        update();
-    });
-    connect(this, &QAbstractButton::pressed, this, [this] {
-        m_press.stop();
-        m_press.setStartValue(m_pressAmount);
-        m_press.setEndValue(1.0);
-        m_press.start();
-    });
-    connect(this, &QAbstractButton::released, this, [this] {
-        m_press.stop();
-        m_press.setStartValue(m_pressAmount);
-        m_press.setEndValue(0.0);
-        m_press.start();
-    });
 }
 
 void CardPressButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    CardPressStyle{pressColor()}.begin(painter, QRectF(rect()), shapePath(), m_pressAmount);
+    CardPressStyle{pressColor()}.begin(painter, QRectF(rect()), shapePath(), m_press->amount());
     paintLabel(painter);
 }
 

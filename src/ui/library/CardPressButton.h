@@ -3,9 +3,10 @@
 #include "CardPressStyle.h"
 
 #include <QAbstractButton>
-#include <QVariantAnimation>
 
 namespace kestrum {
+
+class PressAnimation;
 
 // Base of the card's own buttons: tracks the pointer and the pressed state
 // (eased) and paints through CardPressStyle; subclasses paint the label.
@@ -29,8 +30,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    QVariantAnimation m_press;
-    qreal m_pressAmount = 0;
+    PressAnimation* m_press;
     bool m_hovering = false;
 };
 

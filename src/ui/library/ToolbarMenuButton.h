@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MenuControl.h"
+
 #include <QAbstractButton>
 #include <QList>
 #include <functional>
@@ -16,11 +18,7 @@ namespace kestrum {
 class ToolbarMenuButton : public QAbstractButton {
     Q_OBJECT
 public:
-    struct Entry {
-        QString text;
-        bool checked = false;
-        std::function<void()> choose;
-    };
+    using Entry = MenuControl::Entry;
     using Provider = std::function<QList<Entry>()>;
 
     // `controlWidth` is the width of the control itself (the widget adds

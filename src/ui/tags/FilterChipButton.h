@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/library/MenuControl.h"
+
 #include <QAbstractButton>
 #include <QList>
 #include <functional>
@@ -15,12 +17,7 @@ namespace kestrum {
 class FilterChipButton : public QAbstractButton {
     Q_OBJECT
 public:
-    struct Entry {
-        QString text;
-        bool checked = false;
-        std::function<void()> choose;
-        bool separatorAfter = false;
-    };
+    using Entry = MenuControl::Entry;
     using Provider = std::function<QList<Entry>()>;
 
     explicit FilterChipButton(QWidget* parent = nullptr);

@@ -19,6 +19,7 @@
 #include "platform/fake/FakePosTagger.h"
 #include "platform/fake/FakeSentenceEmbedder.h"
 #include "platform/fake/FakeTextRecognizer.h"
+#include "support/CommitFailure.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -149,18 +150,7 @@ struct CaptureFixture {
 
     // Makes every later commit that inserted a prompt fail: each prompt row
     // brings a row whose foreign key is checked only at commit and never holds.
-    void failCommits()
-    {
-        QString error;
-        std::unique_ptr<Database> db = Database::open(container->path(), false, &error);
-        ASSERT_TRUE(db) << error.toStdString();
-        for (const char* sql :
-             {"CREATE TABLE injected_parent(id INTEGER PRIMARY KEY)",
-              "CREATE TABLE injected_child(parent INTEGER REFERENCES injected_parent(id) DEFERRABLE INITIALLY DEFERRED)",
-              "CREATE TRIGGER injected_commit_failure AFTER INSERT ON prompt_item BEGIN "
-              "INSERT INTO injected_child VALUES (1); END"})
-            ASSERT_TRUE(db->exec(sql, &error)) << error.toStdString();
-    }
+    void failCommits() { test::failPromptCommitsAfter(container->path(), "INSERT"); }
 };
 
 inline QImage solidImage(int width, int height, QColor color = Qt::white)
