@@ -22,13 +22,16 @@ declare -A sources=(
     [title]="core/language/NLPService.cpp core/language/BoundedRegex.cpp core/language/Graphemes.cpp"
     [scene]="core/capture/ScreenshotContentAnalyzer.cpp core/capture/TextSceneDetectors.cpp core/capture/MediaSceneDetector.cpp core/capture/CommentThreadDetector.cpp core/capture/SceneText.cpp core/capture/ScreenTextPattern.cpp core/capture/ScreenshotSceneKind.cpp core/language/BoundedRegex.cpp core/language/Graphemes.cpp"
     [image]="core/shell/ServiceRequest.cpp"
+    [markdown_editor]="core/markdown/InlineMarkScanner.cpp core/markdown/MarkdownInlineRenderer.cpp core/markdown/MarkdownLine.cpp core/markdown/MarkdownStyle.cpp core/markdown/MarkdownText.cpp core/markdown/MarkdownWriter.cpp core/markdown/TextStyle.cpp core/markdown/MarkdownConversion.cpp core/editor/MarkdownFormatting.cpp"
+    [backup]="core/backup/BackupDocumentCodec.cpp platform/ZipEngine.cpp platform/archive/LibzipEngine.cpp"
+    [svg_path]="core/glyphs/SvgPathParser.cpp"
 )
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(markdown annotation_json hotkey title scene image)
+[ ${#targets[@]} -gt 0 ] || targets=(markdown markdown_editor annotation_json backup hotkey title scene image svg_path)
 
 flags=(-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
        -fno-omit-frame-pointer -I"$top/src" -I"$top/tests/fuzz")
-read -r -a qt <<<"$(pkg-config --cflags --libs Qt6Core Qt6Gui icu-uc icu-i18n)"
+read -r -a qt <<<"$(pkg-config --cflags --libs Qt6Core Qt6Gui icu-uc icu-i18n libzip)"
 
 status=0
 summary=()
