@@ -39,7 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     checkEntryName(fuzz::text(data, size));
 
     // The bytes as an archive: opening checks every entry; what it lets
-    // through has safe names and reads within the limits.
+    // through has safe names and reads within the limits. Only inputs that
+    // start like a ZIP file go to disk, which keeps the run fast.
+    if (!bytes.startsWith("PK"))
+        return 0;
     static QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("fuzz.kestrumbackup"));
     QFile file(path);

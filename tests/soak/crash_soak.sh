@@ -11,7 +11,7 @@
 #        gdb and the soak_driver target. SOAK_DISPLAY picks the X display (:97).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$top/build/test}
+build=$(cd "${1:-$top/build/test}" && pwd)
 target=${2:-1000}
 app="$build/src/app/kestrum"
 driver="$build/tests/soak/driver/soak_driver"

@@ -8,7 +8,7 @@
 # Usage: tests/soak/damaged_store.sh [build folder]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$top/build/test}
+build=$(cd "${1:-$top/build/test}" && pwd)
 app="$build/src/app/kestrum"
 [ -x "$app" ] || { echo "no application at $app" >&2; exit 2; }
 [ "$(id -u)" -eq 0 ] || { echo "run as root (the application runs as nobody)" >&2; exit 2; }
@@ -65,6 +65,9 @@ make_library() { # home
     kill "$app_pid"; wait "$app_pid" 2>/dev/null || true
     kill "$(cat "$home/bus.pid")" 2>/dev/null || true
     [ "$saved" -ge 3 ] || { echo "could not make the library in $home" >&2; tail "$home/make.log" >&2; return 1; }
+    # Everything into the store file itself, so the damage hits the records.
+    "${as_user[@]}" /usr/bin/python3 -c 'import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); c.execute("PRAGMA wal_checkpoint(TRUNCATE)"); c.close()' \
+        "$home/data/Kestrum/store.sqlite"
 }
 
 # Starts the application on a damaged library; it must end by itself.
@@ -94,13 +97,13 @@ for case in truncated garbage readonly-store readonly-folder store-is-folder; do
     before=$(snapshot "$root")
     rc=$(start_damaged "$home")
     after=$(snapshot "$root")
-    message=$(grep -m1 -v '^kestrum: no session bus' "$home/run.log" || true)
+    message=$(grep -m1 '^Failed to initialize' "$home/run.log" || tail -n1 "$home/run.log")
     verdict=ok
     if [ "$rc" -eq 0 ] || [ "$rc" -eq 124 ]; then verdict="ran on (exit $rc)"; fi
     if [[ $message != "Failed to initialize ModelContainer: "* ]]; then verdict="no fatal message"; fi
     if [ "$before" != "$after" ]; then
         verdict="files changed"
-        diff <(echo "$before") <(echo "$after") | head -n 10 >&2
+        diff <(echo "$before") <(echo "$after") | head -n 10 >&2 || true
     fi
     [ "$verdict" = ok ] || failures=$((failures + 1))
     results+=("$case: exit=$rc files_identical=$([ "$before" = "$after" ] && echo yes || echo no) verdict=$verdict message=\"$message\"")

@@ -6,10 +6,10 @@
 # application's peak memory, and that it is still alive and answering.
 # Not part of the test run. Needs dbus-daemon, python3 and the soak_driver
 # target (cmake --build BUILD --target kestrum soak_driver).
-# Usage: tests/soak/dbus_input.sh [build folder]
+# Usage: tests/soak/dbus_input.sh [build folder]   (NO_BURST=1 leaves out the burst)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$top/build/test}
+build=$(cd "${1:-$top/build/test}" && pwd)
 app="$build/src/app/kestrum"
 driver="$build/tests/soak/driver/soak_driver"
 [ -x "$app" ] && [ -x "$driver" ] || { echo "build kestrum and soak_driver in $build first" >&2; exit 2; }
@@ -37,12 +37,12 @@ for _ in $(seq 1 600); do
     sleep 0.1
 done
 status=0
-"$driver" dbus-input | tee "$work/driver.out" || status=1
+"$driver" dbus-input ${NO_BURST:+no-burst} | tee "$work/driver.out" || status=1
 kill -0 "$app_pid" 2>/dev/null || { echo "the application ended during the input" >&2; status=1; }
 peak=$(awk '/VmHWM/ {print $2}' "/proc/$app_pid/status")
 echo "application peak resident memory: $((peak / 1024)) MiB"
 # Every distinct burst text is stored once, none twice.
-python3 - "$root" <<'PY' || status=1
+[ -n "${NO_BURST:-}" ] || python3 - "$root" <<'PY' || status=1
 import collections, os, sqlite3, sys
 root = sys.argv[1]
 db = sqlite3.connect("file:%s?mode=ro" % os.path.join(root, "store.sqlite"), uri=True, timeout=30)

@@ -9,7 +9,7 @@
 # Usage: tests/soak/full_disk.sh [build folder]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$top/build/test}
+build=$(cd "${1:-$top/build/test}" && pwd)
 app="$build/src/app/kestrum"
 driver="$build/tests/soak/driver/soak_driver"
 [ -x "$app" ] && [ -x "$driver" ] || { echo "build kestrum and soak_driver in $build first" >&2; exit 2; }

@@ -5,7 +5,7 @@
 // of the test run.
 //
 // Usage: soak_driver editor ROOT | annotate ROOT | backup ROOT | restore ROOT ARCHIVE
-//        soak_driver dbus-input        (the application must hold the bus name)
+//        soak_driver dbus-input [no-burst]   (the application must hold the bus name)
 //        soak_driver hotkey-editor     (on X11: one capture per line of stdin)
 #include "core/backup/BackupManager.h"
 #include "core/editor/PromptEditorSave.h"
@@ -207,6 +207,17 @@ QByteArray png(int width, int height)
     return bytes;
 }
 
+quint32 crc32(const char* data, qsizetype size)
+{
+    quint32 crc = 0xffffffffu;
+    for (qsizetype i = 0; i < size; ++i) {
+        crc ^= quint8(data[i]);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
 // A PNG header claiming width x height with a tiny all-zero body: a
 // decompression bomb if the decoder believed it.
 QByteArray pngBomb(quint32 width, quint32 height)
@@ -219,11 +230,12 @@ QByteArray pngBomb(quint32 width, quint32 height)
     };
     put(16, width);
     put(20, height);
-    put(29, quint32(qChecksum(QByteArrayView(bytes.constData() + 12, 17), Qt::ChecksumItuV41)));
+    // The chunk's CRC covers its type and data, so the header reads as valid.
+    put(29, crc32(bytes.constData() + 12, 17));
     return bytes;
 }
 
-int dbusInput()
+int dbusInput(bool withBurst)
 {
     if (!QDBusConnection::sessionBus().isConnected()) {
         std::printf("no session bus\n");
@@ -293,6 +305,10 @@ int dbusInput()
         std::printf("image %-44s -> %s%s\n", c.name, qPrintable(outcome), ok ? "" : "  WRONG");
     }
 
+    if (!withBurst) {
+        std::printf("wrong=%d\n", wrong);
+        return wrong == 0 ? 0 : 1;
+    }
     // The burst: 2,000 calls at once, 1,500 distinct texts (every fourth
     // call repeats an earlier one).
     const int calls = 2000;
@@ -376,8 +392,8 @@ int main(int argc, char** argv)
         return backup(args[1]);
     if (command == QLatin1String("restore") && args.size() == 3)
         return restore(args[1], args[2]);
-    if (command == QLatin1String("dbus-input") && args.size() == 1)
-        return dbusInput();
+    if (command == QLatin1String("dbus-input") && args.size() <= 2)
+        return dbusInput(args.value(1) != QLatin1String("no-burst"));
     if (command == QLatin1String("hotkey-editor") && args.size() == 1)
         return hotkeyEditor();
     std::fprintf(stderr, "usage: soak_driver editor|annotate|backup ROOT | restore ROOT ARCHIVE | dbus-input | hotkey-editor\n");
