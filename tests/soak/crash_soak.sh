@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Crash soak: captures arrive over the session bus and by the copy-prompt hot
 # key (pressed with XTest while another client owns the selection) while the
-# application is killed with SIGKILL at random points; after every restart
+# application is killed with SIGKILL at random points (10-30 captures a round,
+# the kill 0-1.5 s in, every fourth round 2-8 s in); after every restart
 # the library is checked (store integrity, every row's files, no file without
 # a row, every capture reported saved or seen committed still present). A
 # crash of the application's own is kept with its core and a backtrace.
@@ -117,7 +118,7 @@ start_app
 started=$(date +%s)
 while [ "$captures" -lt "$target" ]; do
     round=$((round + 1))
-    n=$((RANDOM % 9 + 2))
+    n=$((RANDOM % 21 + 10))
     pids=()
     for k in $(seq 1 "$n"); do
         captures=$((captures + 1))
@@ -137,8 +138,9 @@ while [ "$captures" -lt "$target" ]; do
         # Now and then the library opens, which starts the annotation backfill.
         [ $((RANDOM % 7)) -eq 0 ] && call ShowLibrary "" >/dev/null &
     done
-    # Somewhere inside the captures: the insert, the file writes, the tag analysis, the backfill.
-    delay=$((RANDOM % 1500))
+    # Somewhere inside the captures: the insert, the file writes, the tag
+    # analysis, the backfill; every fourth round later, once some have been saved.
+    if [ $((round % 4)) -eq 0 ]; then delay=$((2000 + RANDOM % 6000)); else delay=$((RANDOM % 1500)); fi
     sleep "$((delay / 1000)).$(printf '%03d' $((delay % 1000)))"
     committed_hotkeys
     if kill -0 "$app_pid" 2>/dev/null; then

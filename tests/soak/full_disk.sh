@@ -26,8 +26,9 @@ app_pid=
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null || true
     kill "$(cat "$work/bus.pid")" 2>/dev/null || true
+    [ -n "${KEEP:-}" ] && cp -r "$work/data/Kestrum" "$work/library" 2>/dev/null
     umount "$work/data" 2>/dev/null || true
-    rm -rf "$work"
+    [ -n "${KEEP:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
 
@@ -108,12 +109,12 @@ done
 report=$(python3 "$top/tests/soak/check_library.py" "$root" "$ledger") || damaged=$((damaged + 1))
 kill "$app_pid"; wait "$app_pid" 2>/dev/null || true; app_pid=
 # A backup of the whole library, made with the reserve freed; then the disk is
-# filled again up to a little room for the store's side files.
+# filled again up to 8 kB (the store's side files are there already).
 rm "$XDG_DATA_HOME/reserve"
 [ "$("$driver" backup "$root")" = saved ] || { echo "the backup before the full-disk steps failed" >&2; exit 1; }
 archive=$(ls "$root/Backups"/*.kestrumbackup | head -n1)
 free_kb=$(df -k --output=avail "$XDG_DATA_HOME" | tail -n1)
-dd if=/dev/zero of="$XDG_DATA_HOME/filler2" bs=1k count=$((free_kb > 48 ? free_kb - 48 : 0)) status=none || true
+dd if=/dev/zero of="$XDG_DATA_HOME/filler2" bs=1k count=$((free_kb > 8 ? free_kb - 8 : 0)) status=none || true
 # The other writers, on the same full disk: each must fail with its text and
 # change nothing.
 declare -A expected=([editor]="Could not add text to the screenshot." [annotate]="Failed to save photo"

@@ -144,7 +144,10 @@ int runBackup(Library& lib, const std::function<bool(BackupManager&)>& start)
     QString result = QStringLiteral("saved");
     QEventLoop loop;
     QObject::connect(&manager, &BackupManager::failed, &loop,
-                     [&](const QString& title, const QString&, const QString&) { result = failureText(title); });
+                     [&](const QString& title, const QString& messageKey, const QString& detail) {
+                         result = failureText(title);
+                         std::fprintf(stderr, "%s: %s %s\n", qPrintable(title), qPrintable(messageKey), qPrintable(detail));
+                     });
     QObject::connect(&manager, &BackupManager::busyChanged, &loop, [&](bool busy) {
         if (!busy)
             loop.quit();
