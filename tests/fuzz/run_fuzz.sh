@@ -17,7 +17,7 @@ fi
 
 declare -A sources=(
     [markdown]="core/markdown/InlineMarkScanner.cpp core/markdown/MarkdownInlineRenderer.cpp core/markdown/MarkdownLine.cpp core/markdown/MarkdownStyle.cpp core/markdown/MarkdownText.cpp core/markdown/MarkdownWriter.cpp core/markdown/TextStyle.cpp"
-    [annotation_json]="core/capture/ScreenshotAnnotation.cpp core/capture/JsonFields.cpp core/capture/ScreenshotSceneInfo.cpp core/capture/ScreenshotSceneKind.cpp core/settings/AppLanguage.cpp"
+    [annotation_json]="core/capture/ScreenshotAnnotation.cpp core/capture/JsonFields.cpp core/capture/ScreenshotSceneInfo.cpp core/capture/ScreenshotSceneKind.cpp core/settings/AppLanguage.cpp core/settings/UserDefaults.cpp"
     [hotkey]="core/hotkeys/HotkeySpec.cpp core/hotkeys/HotkeyKeyTable.cpp core/hotkeys/HotkeyAction.cpp"
     [title]="core/language/NLPService.cpp core/language/BoundedRegex.cpp core/language/Graphemes.cpp"
     [scene]="core/capture/ScreenshotContentAnalyzer.cpp core/capture/TextSceneDetectors.cpp core/capture/MediaSceneDetector.cpp core/capture/CommentThreadDetector.cpp core/capture/SceneText.cpp core/capture/ScreenTextPattern.cpp core/capture/ScreenshotSceneKind.cpp core/language/BoundedRegex.cpp core/language/Graphemes.cpp"
@@ -29,9 +29,7 @@ declare -A sources=(
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(markdown markdown_editor annotation_json backup hotkey title scene image svg_path)
 
-# Sections let the linker drop code a target never reaches (and what it would need).
-flags=(-std=c++20 -g -O1 -fPIC -ffunction-sections -fdata-sections -Wl,--gc-sections
-       -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
+flags=(-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
        -fno-omit-frame-pointer -I"$top/src" -I"$top/tests/fuzz")
 read -r -a qt <<<"$(pkg-config --cflags --libs Qt6Core Qt6Gui icu-uc icu-i18n libzip)"
 
@@ -42,7 +40,15 @@ for t in "${targets[@]}"; do
     mkdir -p "$dir/corpus"
     cp -n "$top/tests/fuzz/corpus/$t"/* "$dir/corpus/" 2>/dev/null || true
     srcs=()
-    for s in ${sources[$t]}; do srcs+=("$top/src/$s"); done
+    for s in ${sources[$t]}; do
+        srcs+=("$top/src/$s")
+        # A QObject class needs its meta-object code.
+        header="$top/src/${s%.cpp}.h"
+        if grep -q Q_OBJECT "$header" 2>/dev/null; then
+            /usr/lib/qt6/libexec/moc "$header" -o "$dir/moc_$(basename "${s%.cpp}").cpp"
+            srcs+=("$dir/moc_$(basename "${s%.cpp}").cpp")
+        fi
+    done
     if [ ! -x "$dir/fuzzer" ] || [ -n "$(find "$top/src" "$top/tests/fuzz" -newer "$dir/fuzzer" -name '*.[ch]*' | head -n1)" ]; then
         echo "building $t" >&2
         if ! clang++ "${flags[@]}" "$top/tests/fuzz/${t}_fuzz.cpp" "${srcs[@]}" "${qt[@]}" -o "$dir/fuzzer"; then
