@@ -17,18 +17,21 @@ fi
 
 declare -A sources=(
     [markdown]="core/markdown/InlineMarkScanner.cpp core/markdown/MarkdownInlineRenderer.cpp core/markdown/MarkdownLine.cpp core/markdown/MarkdownStyle.cpp core/markdown/MarkdownText.cpp core/markdown/MarkdownWriter.cpp core/markdown/TextStyle.cpp"
-    [annotation_json]="core/capture/ScreenshotAnnotation.cpp core/capture/JsonFields.cpp core/capture/ScreenshotSceneInfo.cpp core/capture/ScreenshotSceneKind.cpp"
+    [annotation_json]="core/capture/ScreenshotAnnotation.cpp core/capture/JsonFields.cpp core/capture/ScreenshotSceneInfo.cpp core/capture/ScreenshotSceneKind.cpp core/settings/AppLanguage.cpp core/settings/UserDefaults.cpp"
     [hotkey]="core/hotkeys/HotkeySpec.cpp core/hotkeys/HotkeyKeyTable.cpp core/hotkeys/HotkeyAction.cpp"
     [title]="core/language/NLPService.cpp core/language/BoundedRegex.cpp core/language/Graphemes.cpp"
     [scene]="core/capture/ScreenshotContentAnalyzer.cpp core/capture/TextSceneDetectors.cpp core/capture/MediaSceneDetector.cpp core/capture/CommentThreadDetector.cpp core/capture/SceneText.cpp core/capture/ScreenTextPattern.cpp core/capture/ScreenshotSceneKind.cpp core/language/BoundedRegex.cpp core/language/Graphemes.cpp"
     [image]="core/shell/ServiceRequest.cpp"
+    [markdown_editor]="core/markdown/InlineMarkScanner.cpp core/markdown/MarkdownInlineRenderer.cpp core/markdown/MarkdownLine.cpp core/markdown/MarkdownStyle.cpp core/markdown/MarkdownText.cpp core/markdown/MarkdownWriter.cpp core/markdown/TextStyle.cpp core/markdown/MarkdownConversion.cpp core/editor/MarkdownFormatting.cpp"
+    [backup]="core/backup/BackupDocumentCodec.cpp platform/ZipEngine.cpp platform/archive/LibzipEngine.cpp"
+    [svg_path]="core/glyphs/SvgPathParser.cpp"
 )
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(markdown annotation_json hotkey title scene image)
+[ ${#targets[@]} -gt 0 ] || targets=(markdown markdown_editor annotation_json backup hotkey title scene image svg_path)
 
 flags=(-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
        -fno-omit-frame-pointer -I"$top/src" -I"$top/tests/fuzz")
-read -r -a qt <<<"$(pkg-config --cflags --libs Qt6Core Qt6Gui icu-uc icu-i18n)"
+read -r -a qt <<<"$(pkg-config --cflags --libs Qt6Core Qt6Gui icu-uc icu-i18n libzip)"
 
 status=0
 summary=()
@@ -37,10 +40,20 @@ for t in "${targets[@]}"; do
     mkdir -p "$dir/corpus"
     cp -n "$top/tests/fuzz/corpus/$t"/* "$dir/corpus/" 2>/dev/null || true
     srcs=()
-    for s in ${sources[$t]}; do srcs+=("$top/src/$s"); done
+    for s in ${sources[$t]}; do
+        srcs+=("$top/src/$s")
+        # A QObject class needs its meta-object code.
+        header="$top/src/${s%.cpp}.h"
+        if grep -q Q_OBJECT "$header" 2>/dev/null; then
+            /usr/lib/qt6/libexec/moc "$header" -o "$dir/moc_$(basename "${s%.cpp}").cpp"
+            srcs+=("$dir/moc_$(basename "${s%.cpp}").cpp")
+        fi
+    done
     if [ ! -x "$dir/fuzzer" ] || [ -n "$(find "$top/src" "$top/tests/fuzz" -newer "$dir/fuzzer" -name '*.[ch]*' | head -n1)" ]; then
         echo "building $t" >&2
-        clang++ "${flags[@]}" "$top/tests/fuzz/${t}_fuzz.cpp" "${srcs[@]}" "${qt[@]}" -o "$dir/fuzzer"
+        if ! clang++ "${flags[@]}" "$top/tests/fuzz/${t}_fuzz.cpp" "${srcs[@]}" "${qt[@]}" -o "$dir/fuzzer"; then
+            summary+=("$t: does not build"); status=1; continue
+        fi
     fi
     rm -f "$dir"/crash-* "$dir"/leak-* "$dir"/timeout-*
     log="$dir/run.log"

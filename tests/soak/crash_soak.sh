@@ -1,30 +1,44 @@
 #!/usr/bin/env bash
-# Crash soak: captures arrive over the session bus while the application is
-# killed with SIGKILL at random points; after every restart the library is
-# checked (store integrity, every row's files, no file without a row, every
-# capture whose reply said "saved" present). Not part of the test run.
+# Crash soak: captures arrive over the session bus and by the copy-prompt hot
+# key (pressed with XTest while another client owns the selection) while the
+# application is killed with SIGKILL at random points (10-30 captures a round,
+# the kill 0-1.5 s in, every fourth round 2-8 s in); after every restart
+# the library is checked (store integrity, every row's files, no file without
+# a row, every capture reported saved or seen committed still present). A
+# crash of the application's own is kept with its core and a backtrace.
+# Not part of the test run.
 # Usage: tests/soak/crash_soak.sh [build folder] [captures]
-#        (defaults: build/test, 1000). Needs dbus-daemon, gdbus, python3.
+#        (defaults: build/test, 1000). Needs dbus-daemon, gdbus, python3, Xvfb,
+#        gdb and the soak_driver target. SOAK_DISPLAY picks the X display (:97).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$top/build/test}
+build=$(cd "${1:-$top/build/test}" && pwd)
 target=${2:-1000}
 app="$build/src/app/kestrum"
-[ -x "$app" ] || { echo "no application at $app" >&2; exit 2; }
+driver="$build/tests/soak/driver/soak_driver"
+[ -x "$app" ] && [ -x "$driver" ] || { echo "build kestrum and soak_driver in $build first" >&2; exit 2; }
 
 work=$(mktemp -d /tmp/kestrum-soak.XXXXXX)
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
-export QT_QPA_PLATFORM=offscreen
+export QT_QPA_PLATFORM=xcb DISPLAY=${SOAK_DISPLAY:-:97}
 root="$XDG_DATA_HOME/Kestrum"
 ledger="$work/ledger"
-: >"$ledger"
+pending="$work/hotkey-pending"
+: >"$ledger"; : >"$pending"
+mkdir -p "$work/cores"
+ulimit -c unlimited
+Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid"
 export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
-app_pid=
+app_pid= editor_pid=
 cleanup() {
     [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null || true
+    [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null || true
     kill "$(cat "$work/bus.pid")" 2>/dev/null || true
+    kill "$xvfb_pid" 2>/dev/null || true
     [ -n "${KEEP:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
@@ -35,7 +49,7 @@ call() { # method, argument in GVariant text
 }
 
 start_app() {
-    "$app" >>"$work/app.log" 2>&1 &
+    ( cd "$work/cores" && exec "$app" ) >>"$work/app.log" 2>&1 &
     app_pid=$!
     # Ready once the main loop answers: an empty text is refused there, after the launch steps ran.
     for _ in $(seq 1 600); do
@@ -62,17 +76,58 @@ print("@ay [" + ", ".join("0x%02x" % b for b in data) + "]")
 PY
 }
 
+# Hot-key captures whose row is committed must survive the kill: record them
+# as saved just before it.
+committed_hotkeys() {
+    python3 - "$root" "$pending" >>"$ledger" <<'PY'
+import os, sqlite3, sys
+root, pending = sys.argv[1], sys.argv[2]
+wanted = [l.rstrip("\n") for l in open(pending, encoding="utf-8")]
+if not wanted or not os.path.exists(os.path.join(root, "store.sqlite")):
+    sys.exit(0)
+try:
+    db = sqlite3.connect("file:%s?mode=ro" % os.path.join(root, "store.sqlite"), uri=True, timeout=5)
+    paths = [p for (p,) in db.execute("SELECT text_file_path FROM prompt_item WHERE text_file_path IS NOT NULL")]
+    db.close()
+except sqlite3.Error:
+    sys.exit(0)
+texts = set()
+for p in paths:
+    try:
+        with open(p, encoding="utf-8") as f:
+            texts.add(f.read())
+    except OSError:
+        pass
+for t in wanted:
+    if t in texts:
+        print("text " + t)
+PY
+    : >"$pending"
+}
+
+# The other program in front; it stays up across the application's restarts.
+mkfifo "$work/editor.in"
+"$driver" hotkey-editor <"$work/editor.in" >"$work/editor.log" 2>&1 &
+editor_pid=$!
+exec 5>"$work/editor.in"
+
+own_crashes=0
 words=(garden river planet compiler recipe budget violin harbor meadow lantern kernel thunder)
 captures=0 kills=0 survived=0 corrupted=0 orphans=0 without_files=0 lost=0 round=0
 start_app
 started=$(date +%s)
 while [ "$captures" -lt "$target" ]; do
     round=$((round + 1))
-    n=$((RANDOM % 9 + 2))
+    n=$((RANDOM % 21 + 10))
     pids=()
     for k in $(seq 1 "$n"); do
         captures=$((captures + 1))
-        if [ $((RANDOM % 5)) -eq 0 ]; then
+        choice=$((RANDOM % 10))
+        if [ "$choice" -lt 3 ]; then
+            text="hotkey $round-$k ${words[RANDOM % 12]} ${words[RANDOM % 12]} $RANDOM"
+            echo "$text" >&5
+            echo "$text" >>"$pending"
+        elif [ "$choice" -lt 5 ]; then
             bytes=$(png_bytes "$captures")
             ( out=$(call SaveImage "$bytes") && [[ $out == *saved* ]] && echo "image" >>"$ledger" ) &
         else
@@ -83,12 +138,27 @@ while [ "$captures" -lt "$target" ]; do
         # Now and then the library opens, which starts the annotation backfill.
         [ $((RANDOM % 7)) -eq 0 ] && call ShowLibrary "" >/dev/null &
     done
-    # Somewhere inside the captures: the insert, the file writes, the tag analysis, the backfill.
-    delay=$((RANDOM % 1500))
+    # Somewhere inside the captures: the insert, the file writes, the tag
+    # analysis, the backfill; every fourth round later, once some have been saved.
+    if [ $((round % 4)) -eq 0 ]; then delay=$((2000 + RANDOM % 6000)); else delay=$((RANDOM % 1500)); fi
     sleep "$((delay / 1000)).$(printf '%03d' $((delay % 1000)))"
-    kill -9 "$app_pid"
-    wait "$app_pid" 2>/dev/null || true
-    kills=$((kills + 1))
+    committed_hotkeys
+    if kill -0 "$app_pid" 2>/dev/null; then
+        kill -9 "$app_pid"
+        wait "$app_pid" 2>/dev/null || true
+        kills=$((kills + 1))
+    else
+        # It ended on its own: keep the core's backtrace.
+        rc=0; wait "$app_pid" 2>/dev/null || rc=$?
+        own_crashes=$((own_crashes + 1))
+        KEEP=1
+        core=$(ls -t "$work/cores"/core* 2>/dev/null | head -n1 || true)
+        echo "round $round: the application ended by itself (status $rc); core: ${core:-none}" >&2
+        if [ -n "$core" ]; then
+            gdb -q -batch -ex 'thread apply all bt 30' "$app" "$core" >"$work/crash-$round.txt" 2>&1 || true
+            mv "$core" "$work/core-$round"
+        fi
+    fi
     wait "${pids[@]}" 2>/dev/null || true
     # Files a kill orphaned count as old at the next launch, as they would after a real restart.
     find "$root/Data" -type f -exec touch -d '-2 minutes' {} + 2>/dev/null || true
@@ -100,11 +170,11 @@ while [ "$captures" -lt "$target" ]; do
     fi
     eval "$(python3 -c 'import json,sys; r=json.loads(sys.argv[1]); print("c=%d o=%d w=%d l=%d" % (r["integrity"]!="ok", r["orphans"], r["rowsWithoutFiles"], r["savedButLost"]))' "$report")"
     corrupted=$((corrupted + c)); orphans=$((orphans + o)); without_files=$((without_files + w)); lost=$((lost + l))
-    echo "round $round: captures=$captures saved=$(wc -l <"$ledger") kills=$kills survived=$survived" \
+    echo "round $round: captures=$captures saved=$(wc -l <"$ledger") kills=$kills survived=$survived own_crashes=$own_crashes" \
          "corrupted=$corrupted orphans=$orphans without_files=$without_files lost=$lost" >&2
 done
 saved=$(wc -l <"$ledger")
-echo "captures=$captures saved=$saved kills=$kills survived=$survived corrupted=$corrupted" \
+echo "captures=$captures saved=$saved hotkey_saved=$(grep -c '^text hotkey' "$ledger" || true) kills=$kills survived=$survived own_crashes=$own_crashes corrupted=$corrupted" \
      "orphans_after_restart=$orphans rows_without_files=$without_files saved_but_lost=$lost" \
      "seconds=$(( $(date +%s) - started ))"
-[ "$survived" -eq "$kills" ]
+[ "$survived" -eq "$((kills + own_crashes))" ] && [ "$own_crashes" -eq 0 ]
