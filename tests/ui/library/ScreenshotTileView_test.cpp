@@ -50,6 +50,22 @@ TEST_F(ScreenshotTileViewTest, LoadsItsThumbnailWhenShown)
     EXPECT_EQ(view->image().size(), QSize(800, 200));
 }
 
+TEST_F(ScreenshotTileViewTest, TellsTheImageSizeFromItsHeaderBeforeTheThumbnail)
+{
+    auto view = tile(files.writeImage(samplePicture(4000, 1000, 0)));
+    QList<QString> events;
+    QSize told;
+    connect(view.get(), &ScreenshotTileView::pixelSizeRead, view.get(), [&](QSize size) {
+        events << "size";
+        told = size;
+    });
+    connect(view.get(), &ScreenshotTileView::imageLoaded, view.get(), [&] { events << "image"; });
+    view->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasImage(); }, 5000));
+    EXPECT_EQ(events, QList<QString>({"size", "image"}));
+    EXPECT_EQ(told, QSize(4000, 1000));
+}
+
 TEST_F(ScreenshotTileViewTest, WithoutAnImagePathThePlaceholderStaysAndNothingLoads)
 {
     auto view = tile(std::nullopt);
