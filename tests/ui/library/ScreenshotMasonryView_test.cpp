@@ -148,7 +148,7 @@ TEST_F(ScreenshotMasonryViewTest, ATileThatLoadsBeforeTheSectionsSizesHasItsShap
     ScreenshotTileView* tile = view->tileFor(last.id);
     ASSERT_NE(tile, nullptr);
     QRect whenDrawn;
-    connect(tile, &ScreenshotTileView::imageLoaded, view.get(), [&] { whenDrawn = tile->geometry(); });
+    QObject::connect(tile, &ScreenshotTileView::imageLoaded, view.get(), [&] { whenDrawn = tile->geometry(); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return tile->hasImage(); }, 5000));
 
     // Its shape came from its own header, before its thumbnail arrived; the
