@@ -3,7 +3,11 @@
 #include "core/tags/StopWords.h"
 #include "core/tags/TagProposer.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <cctype>
 #include <gtest/gtest.h>
 
 using namespace kestrum;
@@ -77,6 +81,38 @@ TEST_P(TagProposalLanguages, NounsAndAdjectivesInLemmaForm)
 
 INSTANTIATE_TEST_SUITE_P(SixLanguages, TagProposalLanguages, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.language); });
+
+// The whole tag road again, in a child of this program whose locale is one a
+// user may well have: not installed at all, or the bare C/POSIX one.
+class TagProposalUnderLocale : public testing::TestWithParam<const char*> {};
+
+TEST_P(TagProposalUnderLocale, EveryLanguageStillGetsItsTags)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LC_ALL", "LANG", "LC_CTYPE", "LC_MESSAGES"})
+        environment.insert(QString::fromLatin1(name), QString::fromLatin1(GetParam()));
+    environment.remove(QStringLiteral("GTEST_FILTER"));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=SixLanguages/TagProposalLanguages.*")});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(child.waitForFinished(10 * 60 * 1000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.constData();
+    EXPECT_EQ(child.exitCode(), 0) << output.constData();
+    // The filter ran the six languages, not nothing.
+    EXPECT_TRUE(output.contains("[  PASSED  ] 6 tests")) << output.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, TagProposalUnderLocale, testing::Values("xx_YY.UTF-8", "C", "POSIX"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             std::string name;
+                             for (const char* c = info.param; *c; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
 
 TEST(TagProposalRealInput, LibraryRuleWithRealAnalysers)
 {

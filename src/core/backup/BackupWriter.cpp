@@ -33,7 +33,9 @@ std::optional<QList<BackupItemPayload>> BackupWriter::makePayloads(ModelContext&
         p.sourceApp = prompt.sourceApp;
         p.sourceBundleIdentifier = prompt.sourceBundleIdentifier;
         p.captureTypeRaw = prompt.captureTypeRaw;
-        if (!prompt.tagsRelation.isEmpty()) {
+        // A present relation is written as it is, also when empty; lines
+        // only stand for the tags of a prompt that never had one.
+        if (prompt.hasTagsRelation()) {
             for (const TagEntity& tag : prompt.tagsRelation) {
                 p.tags.append(tag.canonical);
                 if (!tag.colorHex.isEmpty())

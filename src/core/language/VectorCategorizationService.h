@@ -23,7 +23,8 @@ public:
 
     // The rule every caller applies: fold, keywords, then meaning, then "general".
     QString categorize(const QString& text) const;
-    // Both take a folded text (TextFolding::fold).
+    // Both take a folded text (TextFolding::fold). A keyword scores where a
+    // word of the text begins with it, not inside a word.
     std::optional<QString> bestKeywordCategory(const QString& foldedText) const;
     std::optional<QString> bestSemanticCategory(const QString& foldedText) const;
 

@@ -14,6 +14,7 @@ PromptCardData PromptCardData::fromPrompt(const PromptItem& prompt, AppLanguage 
     tagsOnly.id = prompt.id;
     tagsOnly.tagsStorage = prompt.tagsStorage;
     tagsOnly.tagsRelation = prompt.tagsRelation;
+    tagsOnly.tagsRelationSet = prompt.tagsRelationSet;
     return fromPrompt(prompt, TagDisplayNames::tags(prompt, code), [tagsOnly, code](const QString& tag) {
         return TagDisplayNames::tagColorHex(tagsOnly, tag, code, TagColorManager::storage());
     });

@@ -1,5 +1,6 @@
 #include "DataMigrationService.h"
 
+#include "MigrationDataDigest.h"
 #include "TagTranslationEnrichment.h"
 #include "core/store/AppModelContainer.h"
 #include "core/store/FileStorageManager.h"
@@ -75,10 +76,11 @@ DataMigrationService& DataMigrationService::shared()
     return service;
 }
 
-DataMigrationService::DataMigrationService(SmartTagEngine& engine, FileStorageManager& files)
+DataMigrationService::DataMigrationService(SmartTagEngine& engine, FileStorageManager& files, QString dataDigest)
     : m_engine(engine)
     , m_files(files)
     , m_buildVersion(QCoreApplication::applicationVersion())
+    , m_dataDigest(dataDigest.isEmpty() ? MigrationDataDigest::current() : std::move(dataDigest))
 {
 }
 
@@ -117,10 +119,11 @@ const QHash<QString, QString>& DataMigrationService::legacyCategoryMap()
 bool DataMigrationService::runStartupMigrations(ModelContext& context)
 {
     // The launch waits for these steps. When nothing was written to prompts
-    // or tags since they last left the library in shape under this build,
-    // they would find nothing to do, so they are not run at all; otherwise
-    // the four prompt steps share one read when none of them writes.
-    const QString build = QStringLiteral("%1/%2").arg(kStepsRevision).arg(m_buildVersion);
+    // or tags since they last left the library in shape under this build and
+    // this junk list and dictionary, they would find nothing to do, so they
+    // are not run at all; otherwise the four prompt steps share one read when
+    // none of them writes.
+    const QString build = QStringLiteral("%1/%2/%3").arg(QString::number(kStepsRevision), m_buildVersion, m_dataDigest);
     auto markAt = [&build](qint64 serial) { return build + u'@' + QString::number(serial); };
     const std::optional<qint64> serialBefore = context.writeSerial();
     const std::optional<QString> lastClean = context.metaValue(QLatin1String(kCleanMarkKey));
@@ -177,7 +180,8 @@ int DataMigrationService::migrateLegacyCategories(ModelContext& context)
 int DataMigrationService::migrateLegacyTags(ModelContext& context)
 {
     return forEachPrompt(context, m_promptSnapshot, [&](PromptItem& prompt) -> std::optional<Write> {
-        if (!prompt.tagsRelation.isEmpty() || prompt.tagsStorage.isEmpty())
+        // Only a relation that was never set: an empty one is the user's.
+        if (prompt.hasTagsRelation() || prompt.tagsStorage.isEmpty())
             return std::nullopt;
         QList<TagEntity> records;
         for (const QString& piece : prompt.tagsStorage.split(u'\n', Qt::SkipEmptyParts)) {
@@ -196,7 +200,7 @@ int DataMigrationService::cleanupJunkTags(ModelContext& context)
 {
     return forEachPrompt(context, m_promptSnapshot, [&](PromptItem& prompt) -> std::optional<Write> {
         QStringList names;
-        if (!prompt.tagsRelation.isEmpty()) {
+        if (prompt.hasTagsRelation()) {
             for (const TagEntity& tag : std::as_const(prompt.tagsRelation))
                 names.append(tag.canonical);
         } else {

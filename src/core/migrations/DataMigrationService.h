@@ -25,7 +25,9 @@ class DataMigrationService {
 public:
     // Over SmartTagEngine::shared() and FileStorageManager::shared().
     static DataMigrationService& shared();
-    DataMigrationService(SmartTagEngine& engine, FileStorageManager& files);
+    // `dataDigest` names the junk lists and dictionary the steps judge by
+    // (MigrationDataDigest::current() unless a test passes another).
+    DataMigrationService(SmartTagEngine& engine, FileStorageManager& files, QString dataDigest = {});
 
     // Old category display names -> category keys (25 entries).
     static const QHash<QString, QString>& legacyCategoryMap();
@@ -33,7 +35,8 @@ public:
     // At launch, on the main thread, before anything else uses the store:
     // the five steps below in order, then the removal of orphan tag records.
     // The steps are skipped when nothing was written to prompts or tags since
-    // they last completed under this build. Returns whether they ran.
+    // they last completed under this build and with the same junk lists and
+    // dictionary. Returns whether they ran.
     bool runStartupMigrations(ModelContext& context);
 
     // The steps. Each returns how many records it changed (0 when nothing
@@ -63,9 +66,9 @@ private:
 
     SmartTagEngine& m_engine;
     FileStorageManager& m_files;
-    // With the steps' revision, what a library's clean mark is tied to: the
-    // junk list and the dictionary come with the build.
+    // With the steps' revision, what a library's clean mark is tied to.
     QString m_buildVersion;
+    QString m_dataDigest;
     // The prompts as last read, shared by the steps of runStartupMigrations.
     std::optional<QList<PromptItem>>* m_promptSnapshot = nullptr;
 };

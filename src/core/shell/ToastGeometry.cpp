@@ -6,8 +6,11 @@ namespace kestrum::ToastGeometry {
 
 int panelHeight(int measuredTextHeight)
 {
+    // Up to three lines the panel keeps its fixed steps; a longer text (a
+    // language with long words, several refused hot keys) makes it taller
+    // instead of being cut.
     if (measuredTextHeight > 52)
-        return 82;
+        return std::max(82, measuredTextHeight + 30);
     return std::max(measuredTextHeight + 30, 56);
 }
 

@@ -11,8 +11,8 @@ constexpr int textWidth = 312;
 constexpr int slideDistance = 14;
 constexpr int fadeOutRise = 8;
 
-// 82 when the text measures more than 52 high, else the larger of the
-// measured height + 30 and 56.
+// The larger of the measured height + 30 and 56, and at least 82 when the
+// text measures more than 52 high: the whole text always fits.
 int panelHeight(int measuredTextHeight);
 
 // The panel's resting top-left corner: centred horizontally, its bottom edge

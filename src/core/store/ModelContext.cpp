@@ -270,6 +270,12 @@ bool ModelContext::replaceTags(const QUuid& promptId, const QList<TagEntity>& ta
         detach.bindUuid(1, promptId);
         if (!detach.run())
             return fail(detach.errorMessage());
+        // Set, even to nothing: the relation is present from now on.
+        Statement present =
+            m_db.prepare("UPDATE prompt_item SET tags_relation_set = 1 WHERE id = ? AND NOT tags_relation_set");
+        present.bindUuid(1, promptId);
+        if (!present.run())
+            return fail(present.errorMessage());
         return linkTags(promptId, tags);
     });
 }

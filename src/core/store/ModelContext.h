@@ -45,7 +45,7 @@ public:
     // or versions). Fails when the prompt no longer exists: never re-creates.
     bool updatePrompt(const PromptItem& prompt);
     // Makes `tags` the prompt's tag relation, in this order, storing each
-    // record's values. Records dropped from the relation stay as orphans.
+    // record's values; the relation is present from then on, even empty. Records dropped from the relation stay as orphans.
     // Does not touch tagsStorage: callers keep both forms themselves.
     bool replaceTags(const QUuid& promptId, const QList<TagEntity>& tags);
     // Deletes the prompts: their versions go with them, their tag records stay

@@ -19,8 +19,9 @@ namespace kestrum {
 // default-constructed item carries the attribute defaults of the store.
 //
 // Tags are kept twice: `tagsRelation`, the prompt's tag records in their
-// order, and `tagsStorage`, the names joined by "\n". An empty relation and
-// an absent one are the same thing here. Texts and images live in files of
+// order, and `tagsStorage`, the names joined by "\n". The relation may be
+// absent (tags kept only as lines, as older libraries did) or present, also
+// when empty: hasTagsRelation() tells them apart. Texts and images live in files of
 // FileStorageManager; the record keeps their absolute paths.
 struct PromptItem {
     PromptItem() = default;
@@ -38,6 +39,8 @@ struct PromptItem {
 
     // captureTypeRaw decoded strictly; an unknown value reads as `text`.
     PromptCaptureType captureType() const;
+    // The relation is present: it holds records, or it was set, maybe empty.
+    bool hasTagsRelation() const { return tagsRelationSet || !tagsRelation.isEmpty(); }
 
     QUuid id;
     QString title;
@@ -47,6 +50,8 @@ struct PromptItem {
     QString captureTypeRaw = QStringLiteral("text");
     QString tagsStorage;
     QList<TagEntity> tagsRelation;
+    // The relation was set even if it is empty now (all its tags removed).
+    bool tagsRelationSet = false;
     // 1 at capture, one more per copy to the clipboard.
     qint64 clickCount = 0;
     qint64 rating = 0;

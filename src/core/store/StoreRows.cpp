@@ -49,26 +49,29 @@ void bindTagAttributes(Statement& st, const TagEntity& tag, int first)
 
 const char* StoreRows::selectPromptSql()
 {
-    return "SELECT id, " KESTRUM_PROMPT_ATTRIBUTES " FROM prompt_item ORDER BY rowid";
+    return "SELECT id, " KESTRUM_PROMPT_ATTRIBUTES ", tags_relation_set FROM prompt_item ORDER BY rowid";
 }
 
 const char* StoreRows::selectPromptByIdSql()
 {
-    return "SELECT id, " KESTRUM_PROMPT_ATTRIBUTES " FROM prompt_item WHERE id = ?";
+    return "SELECT id, " KESTRUM_PROMPT_ATTRIBUTES ", tags_relation_set FROM prompt_item WHERE id = ?";
 }
 
 const char* StoreRows::insertPromptSql()
 {
-    return "INSERT INTO prompt_item (id, " KESTRUM_PROMPT_ATTRIBUTES ") "
-           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    return "INSERT INTO prompt_item (id, " KESTRUM_PROMPT_ATTRIBUTES ", tags_relation_set) "
+           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 }
 
+// A relation once set stays set: an update from an older copy of the record
+// never makes it absent again (replaceTags sets it).
 const char* StoreRows::updatePromptSql()
 {
     return "UPDATE prompt_item SET title = ?, category = ?, source_app = ?, source_bundle_identifier = ?, "
            "capture_type_raw = ?, tags_storage = ?, click_count = ?, rating = ?, is_favorite = ?, "
            "is_archived = ?, created_at = ?, text_file_path = ?, image_file_path = ?, ocr_text = ?, "
-           "annotation_data = ?, current_version_number = ? WHERE id = ?";
+           "annotation_data = ?, current_version_number = ?, tags_relation_set = (tags_relation_set OR ?) "
+           "WHERE id = ?";
 }
 
 PromptItem StoreRows::readPrompt(const Statement& st)
@@ -92,6 +95,7 @@ PromptItem StoreRows::readPrompt(const Statement& st)
     p.ocrText = st.optionalText(i++);
     p.annotationData = st.optionalBlob(i++);
     p.currentVersionNumber = st.integer(i++);
+    p.tagsRelationSet = st.flag(i++);
     return p;
 }
 
@@ -99,12 +103,14 @@ void StoreRows::bindPromptForInsert(Statement& st, const PromptItem& prompt)
 {
     st.bindUuid(1, prompt.id);
     bindAttributes(st, prompt, 2);
+    st.bind(18, prompt.hasTagsRelation());
 }
 
 void StoreRows::bindPromptForUpdate(Statement& st, const PromptItem& prompt)
 {
     bindAttributes(st, prompt, 1);
-    st.bindUuid(17, prompt.id);
+    st.bind(17, prompt.hasTagsRelation());
+    st.bindUuid(18, prompt.id);
 }
 
 const char* StoreRows::selectTagsOfPromptSql()

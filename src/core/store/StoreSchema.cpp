@@ -78,6 +78,13 @@ constexpr std::array kMigrations = {
     CREATE TRIGGER prompt_version_deleted AFTER DELETE ON prompt_version
         BEGIN UPDATE store_meta SET value = value + 1 WHERE key = 'write_serial'; END;
     )SQL",
+    // 3: whether a prompt's tag relation was ever set, so that an empty one
+    // is told apart from one that was never there (tags only as lines).
+    R"SQL(
+    ALTER TABLE prompt_item ADD COLUMN tags_relation_set INTEGER NOT NULL DEFAULT 0;
+    UPDATE prompt_item SET tags_relation_set = 1
+        WHERE EXISTS (SELECT 1 FROM tag_entity WHERE tag_entity.prompt_id = prompt_item.id);
+    )SQL",
 };
 
 // PRAGMA takes no bound parameters; the number comes from our own table.

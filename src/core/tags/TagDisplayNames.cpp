@@ -20,7 +20,7 @@ QString TagDisplayNames::localized(const TagEntity& tag, const QString& language
 
 QStringList TagDisplayNames::tags(const PromptItem& prompt, const QString& language)
 {
-    if (!prompt.tagsRelation.isEmpty()) {
+    if (prompt.hasTagsRelation()) {
         QStringList names;
         QSet<QString> seen;
         for (const TagEntity& tag : prompt.tagsRelation) {

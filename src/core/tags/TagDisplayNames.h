@@ -19,9 +19,10 @@ public:
     // the dictionary's form of its canonical name, else the canonical name.
     static QString localized(const TagEntity& tag, const QString& language);
 
-    // The prompt's tag names as shown: with tag records, each record's
+    // The prompt's tag names as shown: with a tag relation, each record's
     // localized name, in relation order, later names equal ignoring case
-    // dropped; without records, the non-empty lines of tagsStorage as stored.
+    // dropped (none for an empty relation); without a relation, the
+    // non-empty lines of tagsStorage as stored.
     static QStringList tags(const PromptItem& prompt, const QString& language);
     static QStringList tags(const PromptItem& prompt);
 

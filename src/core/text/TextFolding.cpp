@@ -12,7 +12,8 @@ QString TextFolding::fold(const QString& text)
     if (text.isEmpty())
         return QString();
     icu::UnicodeString s(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
-    s.toLower(icu::Locale::getDefault());
+    // The root rules: a Turkish or Lithuanian process locale changes nothing.
+    s.toLower(icu::Locale::getRoot());
 
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);

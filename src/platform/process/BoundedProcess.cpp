@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 namespace kestrum {
 
@@ -12,6 +13,12 @@ ProcessResult runBoundedProcess(const QString& program, const QStringList& argum
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
+    // The tools read and write UTF-8 whatever our locale is; a locale that is
+    // not installed makes some of them abort, so they never see the user's.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    environment.remove(QStringLiteral("LANGUAGE"));
+    process.setProcessEnvironment(environment);
     process.start(QIODevice::ReadWrite);
     if (!process.waitForStarted(limits.timeoutMs))
         return result;

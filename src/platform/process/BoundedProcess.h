@@ -26,8 +26,9 @@ struct ProcessResult {
 
 // Runs a child process without a shell: a fixed program path, an argument
 // vector, `input` on stdin. The child is killed when it runs past the time
-// limit or writes more than the output limit. Blocking; call it off the main
-// thread. Safe from any thread.
+// limit or writes more than the output limit. The child runs under the
+// C.UTF-8 locale, whatever the locale of this process. Blocking; call it off
+// the main thread. Safe from any thread.
 ProcessResult runBoundedProcess(const QString& program, const QStringList& arguments,
                                 const QByteArray& input, const ProcessLimits& limits = {});
 

@@ -185,6 +185,8 @@ ScreenshotTileView* ScreenshotMasonryView::takeTile()
     ++m_tilesCreated;
     auto* tile = new ScreenshotTileView(m_thumbnails, m_canvas);
     tile->hide();
+    connect(tile, &ScreenshotTileView::pixelSizeRead, this,
+            [this, tile](QSize size) { learnSize(tile->entry().id, size); });
     return tile;
 }
 
@@ -238,6 +240,16 @@ void ScreenshotMasonryView::startSizeRead()
             },
             Qt::QueuedConnection);
     });
+}
+
+void ScreenshotMasonryView::learnSize(const QUuid& id, QSize size)
+{
+    // A tile read its image's header before the section's sizes arrived (or
+    // its file changed since): it takes its own shape before it draws.
+    if (!m_indexOf.contains(id) || size.isEmpty() || m_sizes.value(id) == size)
+        return;
+    m_sizes.insert(id, size);
+    relayout();
 }
 
 void ScreenshotMasonryView::applySizes(quint64 generation, QHash<QUuid, QSize> sizes)

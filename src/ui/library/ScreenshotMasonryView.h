@@ -25,8 +25,9 @@ struct PromptItem;
 // recycles the ones leaving it, so a library of thousands of screenshots
 // decodes only what is looked at. The images' pixel sizes are read from their
 // headers in the background (again whenever a screenshot is added or
-// removed, not when they are only reordered); until then, and for files that
-// cannot be read, a tile is laid out at 16:9.
+// removed, not when they are only reordered); a tile that loads before that
+// read is done reads its own header first and takes its shape at once. Until
+// a size is known, and for files that cannot be read, a tile is 16:9.
 //
 // The set of picked screenshots belongs to the host: the grid shows it and
 // asks for changes through onSelectionChanged.
@@ -82,6 +83,7 @@ private:
     void updateTiles();
     void startSizeRead();
     void applySizes(quint64 generation, QHash<QUuid, QSize> sizes);
+    void learnSize(const QUuid& id, QSize size);
     ScreenshotTileView* takeTile();
     void wire(ScreenshotTileView* tile, qsizetype item);
 

@@ -117,6 +117,19 @@ void ScreenshotTileView::request(bool refresh)
     const QString path = *m_entry.imageFilePath;
     (void)QtConcurrent::run([self, generation, wanted = m_wanted, thumbnails, path]() mutable {
         // Scrolled away before a worker got to it: nothing to make.
+        if (wanted->load() != generation)
+            return;
+        // The header first, so the grid gives the tile its shape before the
+        // thumbnail is decoded, not after the whole section's sizes are read.
+        if (const std::optional<QSize> size = thumbnails->pixelSize(path)) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, generation, size = *size] {
+                    if (self)
+                        self->deliverSize(generation, size);
+                },
+                Qt::QueuedConnection);
+        }
         std::optional<QImage> image;
         if (wanted->load() == generation)
             image = thumbnails->thumbnail(path);
@@ -128,6 +141,12 @@ void ScreenshotTileView::request(bool refresh)
             },
             Qt::QueuedConnection);
     });
+}
+
+void ScreenshotTileView::deliverSize(quint64 generation, QSize size)
+{
+    if (generation == m_generation)
+        emit pixelSizeRead(size);
 }
 
 void ScreenshotTileView::deliver(quint64 generation, std::optional<QImage> image)

@@ -67,6 +67,9 @@ public:
     TileCategoryBadge* badge() const { return m_badge; }
 
 signals:
+    // The image's width and height as shown, read from its header as the
+    // tile starts loading; always before imageLoaded() of the same load.
+    void pixelSizeRead(QSize size);
     void imageLoaded();
 
 protected:
@@ -81,6 +84,7 @@ protected:
 
 private:
     void request(bool refresh);
+    void deliverSize(quint64 generation, QSize size);
     void deliver(quint64 generation, std::optional<QImage> image);
     void setHovered(bool hovered);
     void place();

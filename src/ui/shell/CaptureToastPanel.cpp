@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
+#include <algorithm>
 #include <climits>
 
 namespace kestrum {
@@ -16,7 +17,6 @@ namespace kestrum {
 namespace {
 
 constexpr int cornerRadius = 14;
-constexpr int maxLines = 3;
 
 QFont messageFont()
 {
@@ -24,25 +24,6 @@ QFont messageFont()
     font.setPixelSize(14);
     font.setWeight(QFont::Medium);
     return font;
-}
-
-// The text cut to three lines at the toast's width, with an ellipsis when cut.
-QString clampToLines(const QString& text, const QFont& font)
-{
-    const QFontMetrics metrics(font);
-    const int lineHeight = metrics.lineSpacing();
-    const QRect full = metrics.boundingRect(QRect(0, 0, ToastGeometry::textWidth, INT_MAX), Qt::TextWordWrap, text);
-    if (full.height() <= lineHeight * maxLines)
-        return text;
-    QString cut = text;
-    while (!cut.isEmpty()) {
-        cut.chop(1);
-        const QString candidate = cut.trimmed() + QChar(0x2026);
-        const QRect r = metrics.boundingRect(QRect(0, 0, ToastGeometry::textWidth, INT_MAX), Qt::TextWordWrap, candidate);
-        if (r.height() <= lineHeight * maxLines)
-            return candidate;
-    }
-    return {};
 }
 
 } // namespace
@@ -57,9 +38,6 @@ CaptureToastPanel::CaptureToastPanel(const ToastMessage& message, QWidget* paren
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::NoFocus);
     setWindowTitle(QStringLiteral("Kestrum"));
-
-    const int height = ToastGeometry::panelHeight(measureTextHeight(message.text));
-    setFixedSize(ToastGeometry::panelWidth, height);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(20, 15, 20, 15);
@@ -76,11 +54,15 @@ CaptureToastPanel::CaptureToastPanel(const ToastMessage& message, QWidget* paren
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
     m_text->setFont(messageFont());
-    m_text->setText(clampToLines(message.text, messageFont()));
+    m_text->setText(message.text);
     QPalette palette = m_text->palette();
     palette.setColor(QPalette::WindowText, QColor(255, 255, 255, 235));
     m_text->setPalette(palette);
     row->addWidget(m_text, 1, Qt::AlignVCenter);
+
+    // Measured as the label lays it out, so every line is shown whole.
+    const int textHeight = std::max(measureTextHeight(message.text), m_text->heightForWidth(ToastGeometry::textWidth));
+    setFixedSize(ToastGeometry::panelWidth, ToastGeometry::panelHeight(textHeight));
 
     // Rounded without a compositor too: the corners are cut off, not painted
     // transparent.

@@ -9,7 +9,7 @@ class QLabel;
 namespace kestrum {
 
 // The toast: a frameless dark rounded panel with a symbol and one message
-// (plain text, at most three lines). It never takes the keyboard focus, so
+// (plain text, shown whole: the panel grows with a long message). It never takes the keyboard focus, so
 // the application the user works in keeps its focus and selection.
 class CaptureToastPanel : public QWidget {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include "core/backup/BackupWriter.h"
 #include "core/l10n/CategoryColorManager.h"
 #include "core/l10n/ColorVersion.h"
+#include "core/tags/TagDisplayNames.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -448,4 +449,48 @@ TEST_F(BackupRestoreTest, EmptyLibraryAndSameMinuteNames)
     const auto doc = BackupDocumentCodec::decode(reader->read("data.json", 1 << 20).value_or(""));
     ASSERT_TRUE(std::holds_alternative<BackupDocument>(doc));
     EXPECT_TRUE(std::get<BackupDocument>(doc).items.isEmpty());
+}
+
+TEST_F(BackupRestoreTest, AbsentAndEmptyTagRelationsSurviveARoundTrip)
+{
+    // Tags kept only as lines (an older library), and a relation emptied by
+    // the user while stale lines stayed behind.
+    Spec s;
+    s.title = "lines only";
+    PromptItem linesOnly = addPrompt(s);
+    linesOnly.tagsStorage = "Travel\nfood";
+    ASSERT_TRUE(context().updatePrompt(linesOnly));
+    s.title = "emptied";
+    s.tags = {"gone"};
+    PromptItem emptied = addPrompt(s);
+    ASSERT_TRUE(context().replaceTags(emptied.id, {}));
+    emptied = *context().fetchPrompt(emptied.id);
+    ASSERT_TRUE(emptied.hasTagsRelation());
+    ASSERT_TRUE(emptied.tagsRelation.isEmpty());
+    ASSERT_EQ(emptied.tagsStorage, "gone");
+
+    const auto payloads = BackupWriter::makePayloads(context(), *files);
+    ASSERT_TRUE(payloads);
+    ASSERT_EQ(payloads->size(), 2);
+    EXPECT_EQ(payloads->at(0).tags, QStringList({"Travel", "food"}));
+    EXPECT_EQ(payloads->at(1).tags, QStringList()) << "the stale line is not a tag of the prompt";
+
+    const QString archive = writeBackup();
+    ASSERT_FALSE(archive.isEmpty());
+    QString error;
+    ASSERT_TRUE(restore(archive, &error)) << error.toStdString();
+    const PromptItem a = *context().fetchPrompt(linesOnly.id);
+    EXPECT_EQ(TagDisplayNames::tags(a, "en"), QStringList({"travel", "food"}));
+    const PromptItem b = *context().fetchPrompt(emptied.id);
+    EXPECT_TRUE(TagDisplayNames::tags(b, "en").isEmpty());
+    EXPECT_TRUE(b.tagsRelation.isEmpty());
+    EXPECT_TRUE(b.tagsStorage.isEmpty());
+
+    // An archive of an older writer that lists the lines of such a prompt is
+    // read as it always was: the names become the prompt's tags.
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString item = itemJson(id).replace(R"("tags":[])", R"("tags":["gone"])");
+    ASSERT_TRUE(restore(archiveWith(documentJson({item})), &error)) << error.toStdString();
+    const PromptItem c = *context().fetchPrompt(QUuid::fromString(id));
+    EXPECT_EQ(TagDisplayNames::tags(c, "en"), QStringList({"gone"}));
 }

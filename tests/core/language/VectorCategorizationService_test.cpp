@@ -52,16 +52,55 @@ INSTANTIATE_TEST_SUITE_P(
         // "render" is listed twice: 2 points for image_video.
         KeywordCase{"RenderBeatsOne", "render python", "image_video"},
         KeywordCase{"RenderTiesTwo", "render python sql", "code"},
-        KeywordCase{"CuisineIsDesign", "cuisine", "design"},
-        KeywordCase{"BildungIsEducation", "Bildung", "education"},
-        KeywordCase{"RedakturaIsFood", "редактура", "food"},
-        KeywordCase{"ClientIsBusiness", "client", "business"},
-        KeywordCase{"ApiInsideAWord", "the capital of France", "code"},
+        // A keyword counts only where a word begins: "ui" inside "cuisine",
+        // "еда" inside "редактура" and "lien" inside "client" score nothing.
+        KeywordCase{"CuisineIsFood", "cuisine", "food"},
+        KeywordCase{"BildungTiesAndIsEducation", "Bildung", "education"},
+        KeywordCase{"RedakturaIsWriting", "редактура", "writing"},
+        KeywordCase{"ClientIsBusinessAlone", "client", "business"},
+        KeywordCase{"ClientAndLinkTie", "client link", "business"},
+        KeywordCase{"ApiInsideAWordScoresNothing", "the capital of France", "general"},
+        KeywordCase{"ApiAtAWordStart", "Call the API", "code"},
+        // A word that begins with the keyword still counts.
+        KeywordCase{"InflectedForms", "кода programmierung recipes", "code"},
+        KeywordCase{"AfterAnApostrophe", "l'article", "writing"},
+        KeywordCase{"AfterPunctuation", "(python)", "code"},
+        KeywordCase{"AfterAnotherScript", "用python写", "code"},
+        KeywordCase{"NotAfterADigit", "h264render", "general"},
+        KeywordCase{"SpacedKeywordAtAWordStart", "best social media plan", "marketing"},
+        KeywordCase{"SpacedKeywordInsideAWord", "antisocial media", "general"},
         KeywordCase{"CapitalsAndAccents", "DÉBOGAGE", "code"},
         KeywordCase{"AccentMissingInText", "Debogage rapide", "code"},
         KeywordCase{"YoWrittenAsYe", "Нужен отчет", "business"},
         KeywordCase{"NothingMatches", "Lorem ipsum dolor", "general"},
         KeywordCase{"EmptyText", "", "general"}),
+    [](const ::testing::TestParamInfo<KeywordCase>& info) { return std::string(info.param.name); });
+
+// Everyday prompts in the six languages; several of them went to design
+// (through "ui" in guide, build, cuisine, guía, guida) or to food (through
+// "еда" in редактура) while keywords matched inside words.
+INSTANTIATE_TEST_SUITE_P(
+    EverydayPrompts, KeywordCategoryTest,
+    ::testing::Values(
+        KeywordCase{"EnAppleTart", "Quick guide to baking an apple tart from this recipe", "food"},
+        KeywordCase{"EnDebug", "Debug this Python function that parses dates", "code"},
+        KeywordCase{"EnTrip", "Plan a week-long trip to Lisbon with hotel suggestions", "travel"},
+        KeywordCase{"EnKotlinWorkouts", "Build a Kotlin app for tracking my workouts", "health"},
+        KeywordCase{"DeApfelkuchen", "Schreibe ein Rezept für einen Apfelkuchen mit Streuseln", "food"},
+        KeywordCase{"DeProgrammierung", "Einführung in die Programmierung mit Java", "code"},
+        KeywordCase{"DeMarathon", "Wie trainiere ich für meinen ersten Marathon? Ein Trainingsplan bitte", "health"},
+        KeywordCase{"FrCuisine", "Idées de cuisine pour un dîner entre amis", "food"},
+        KeywordCase{"FrGuideVoyage", "Guide de voyage pour Lyon", "travel"},
+        KeywordCase{"FrRapportClient", "Prépare un rapport pour le client", "business"},
+        KeywordCase{"EsReceta", "Dame una receta de pan casero sin gluten", "food"},
+        KeywordCase{"EsGuiaViaje", "Construir una guía de viaje a Perú", "travel"},
+        KeywordCase{"EsExamen", "Guía para preparar el examen de historia", "education"},
+        KeywordCase{"ItRicetta", "Scrivi una ricetta per la pasta al forno", "food"},
+        KeywordCase{"ItGuidaViaggio", "Guida per un viaggio in Sicilia", "travel"},
+        KeywordCase{"ItAllenamento", "Un allenamento per la maratona", "health"},
+        KeywordCase{"RuRedaktura", "Редактура статьи о здоровом сне", "writing"},
+        KeywordCase{"RuKod", "Напиши код на Python для сортировки списка", "code"},
+        KeywordCase{"RuOtel", "Посоветуй отель и маршрут для поездки в Казань", "travel"}),
     [](const ::testing::TestParamInfo<KeywordCase>& info) { return std::string(info.param.name); });
 
 TEST(CategoryDefinitions, KeepTheirOrderAndEveryKeyword)

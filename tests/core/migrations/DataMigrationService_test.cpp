@@ -1,4 +1,5 @@
 #include "MigrationFixture.h"
+#include "core/migrations/MigrationDataDigest.h"
 #include "core/tags/TagText.h"
 
 #include <QFile>
@@ -83,6 +84,127 @@ TEST_F(DataMigration, LegacyTagsBecomeRecords)
 
     EXPECT_EQ(service->migrateLegacyTags(context()), 0);
     EXPECT_EQ(context().fetchAllTags()->size(), 3);
+}
+
+TEST_F(DataMigration, AnEmptyTagRelationIsNotAnAbsentOne)
+{
+    // Lines and no relation: an older library; lines beside a relation that
+    // is present but empty: the user removed those tags.
+    PromptItem absent = prompt();
+    absent.tagsStorage = QStringLiteral("design\nthe");
+    PromptItem emptied = prompt();
+    emptied.tagsStorage = QStringLiteral("design\nthe");
+    emptied.tagsRelationSet = true;
+    PromptItem emptiedLater = prompt();
+    emptiedLater.tagsStorage = QStringLiteral("layout");
+    emptiedLater.tagsRelation = {tag("layout")};
+    for (const PromptItem& p : {absent, emptied, emptiedLater})
+        ASSERT_TRUE(context().insertPrompt(p));
+    ASSERT_TRUE(context().replaceTags(emptiedLater.id, {}));
+    // An update from a copy read before the relation was emptied keeps it present.
+    PromptItem oldCopy = emptiedLater;
+    oldCopy.tagsRelation.clear();
+    oldCopy.title = QStringLiteral("renamed");
+    ASSERT_TRUE(context().updatePrompt(oldCopy));
+
+    EXPECT_FALSE(stored(absent.id).hasTagsRelation());
+    EXPECT_TRUE(stored(emptied.id).hasTagsRelation());
+    EXPECT_TRUE(stored(emptiedLater.id).hasTagsRelation());
+
+    EXPECT_EQ(service->migrateLegacyTags(context()), 1);
+    EXPECT_EQ(canonicals(stored(absent.id)), QStringList({"design", "the"}));
+    EXPECT_TRUE(stored(emptied.id).tagsRelation.isEmpty());
+    EXPECT_TRUE(stored(emptiedLater.id).tagsRelation.isEmpty());
+    // The junk step reads a present relation's records, here none: nothing to clean.
+    EXPECT_EQ(service->cleanupJunkTags(context()), 1); // only "the" of the first prompt
+    EXPECT_TRUE(stored(emptied.id).tagsRelation.isEmpty());
+    EXPECT_EQ(stored(emptied.id).tagsStorage, "design\nthe");
+
+    // A whole launch leaves them so, also the next one.
+    service->runStartupMigrations(context());
+    service->runStartupMigrations(context());
+    EXPECT_TRUE(stored(emptied.id).tagsRelation.isEmpty());
+    EXPECT_TRUE(stored(emptiedLater.id).tagsRelation.isEmpty());
+}
+
+TEST_F(DataMigration, StoresOfTheLastSchemaKeepTheirTagsAsTheyWere)
+{
+    // A store written before the relation's presence was kept: a prompt with
+    // records has a relation, one without has none (its lines are its tags).
+    PromptItem withRecords = prompt();
+    withRecords.tagsRelation = {tag("design")};
+    withRecords.tagsStorage = QStringLiteral("design");
+    PromptItem linesOnly = prompt();
+    linesOnly.tagsStorage = QStringLiteral("travel");
+    for (const PromptItem& p : {withRecords, linesOnly})
+        ASSERT_TRUE(context().insertPrompt(p));
+    container.reset();
+
+    const QString path = dir.filePath(QStringLiteral("Kestrum/store.sqlite"));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    auto exec = [&](const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); };
+    ASSERT_EQ(exec("UPDATE prompt_item SET tags_relation_set = 1"), SQLITE_OK);
+    ASSERT_EQ(exec("ALTER TABLE prompt_item DROP COLUMN tags_relation_set"), SQLITE_OK);
+    ASSERT_EQ(exec("PRAGMA user_version = 2"), SQLITE_OK);
+    sqlite3_close(db);
+
+    QString error;
+    container = AppModelContainer::open(path, &error);
+    ASSERT_TRUE(container) << error.toStdString();
+    EXPECT_TRUE(stored(withRecords.id).hasTagsRelation());
+    EXPECT_FALSE(stored(linesOnly.id).hasTagsRelation());
+    EXPECT_EQ(service->migrateLegacyTags(context()), 1);
+    EXPECT_EQ(canonicals(stored(linesOnly.id)), QStringList({"travel"}));
+}
+
+TEST_F(DataMigration, TheSkipMarkFollowsTheJunkListsAndTheDictionary)
+{
+    PromptItem p = prompt(QString::fromUtf8("Код"));
+    ASSERT_TRUE(context().insertPrompt(p));
+    DataMigrationService first(*engine, *files, QStringLiteral("lists-1"));
+    EXPECT_TRUE(first.runStartupMigrations(context()));
+    EXPECT_FALSE(first.runStartupMigrations(context()));
+    // Same build, other lists or dictionary: the library is looked at again.
+    DataMigrationService second(*engine, *files, QStringLiteral("lists-2"));
+    EXPECT_TRUE(second.runStartupMigrations(context()));
+    EXPECT_FALSE(second.runStartupMigrations(context()));
+    EXPECT_FALSE(DataMigrationService(*engine, *files, QStringLiteral("lists-2")).runStartupMigrations(context()));
+    // The built-in data has a digest of its own.
+    DataMigrationService builtIn(*engine, *files);
+    EXPECT_TRUE(builtIn.runStartupMigrations(context()));
+    EXPECT_FALSE(builtIn.runStartupMigrations(context()));
+}
+
+TEST(MigrationDataDigestTest, ChangesWithTheListsAndTheDictionaryOnly)
+{
+    const QHash<QString, QSet<QString>> lists{{"en", {"the", "of", "and"}}, {"ru", {QString::fromUtf8("для")}}};
+    const QList<QStringList> rows{{"design", QString::fromUtf8("дизайн"), "Design", "design", QString::fromUtf8("diseño"),
+                                   "design"}};
+    const QString base = MigrationDataDigest::of(lists, rows);
+    EXPECT_EQ(base.size(), 16);
+
+    QHash<QString, QSet<QString>> sameInOtherOrder;
+    sameInOtherOrder.insert("ru", {QString::fromUtf8("для")});
+    sameInOtherOrder.insert("en", {"and", "of", "the"});
+    EXPECT_EQ(MigrationDataDigest::of(sameInOtherOrder, rows), base);
+
+    QHash<QString, QSet<QString>> moreWords = lists;
+    moreWords["en"].insert("with");
+    QHash<QString, QSet<QString>> otherLanguage = lists;
+    otherLanguage.insert("de", otherLanguage.take("en"));
+    QList<QStringList> otherForm = rows;
+    otherForm[0][2] = "Gestaltung";
+    QList<QStringList> moreRows = rows;
+    moreRows.append({"code", QString::fromUtf8("код"), "Code", "code", QString::fromUtf8("código"), "codice"});
+    // Pieces that run together differently are different data.
+    const QHash<QString, QSet<QString>> joined{{"en", {"theof", "and"}}, {"ru", {QString::fromUtf8("для")}}};
+    for (const QString& other : {MigrationDataDigest::of(moreWords, rows), MigrationDataDigest::of(otherLanguage, rows),
+                                 MigrationDataDigest::of(lists, otherForm), MigrationDataDigest::of(lists, moreRows),
+                                 MigrationDataDigest::of(joined, rows)})
+        EXPECT_NE(other, base);
+    EXPECT_EQ(MigrationDataDigest::current(), MigrationDataDigest::current());
+    EXPECT_EQ(MigrationDataDigest::current().size(), 16);
 }
 
 TEST_F(DataMigration, JunkTagsAreReplacedFromTheText)

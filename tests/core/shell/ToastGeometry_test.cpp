@@ -9,7 +9,7 @@ TEST(ToastGeometryTest, HeightFromTheMeasuredText)
     const struct {
         int measured;
         int height;
-    } cases[] = {{17, 56}, {26, 56}, {40, 70}, {52, 82}, {53, 82}, {120, 82}};
+    } cases[] = {{17, 56}, {26, 56}, {40, 70}, {52, 82}, {53, 83}, {51, 81}, {68, 98}, {120, 150}};
     for (const auto& c : cases)
         EXPECT_EQ(ToastGeometry::panelHeight(c.measured), c.height) << c.measured;
 }

@@ -1,6 +1,7 @@
 #include "core/text/TextFolding.h"
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
 
 using namespace kestrum;
 
@@ -44,3 +45,21 @@ TEST(TextFoldingTest, FoldsCaseAndDiacriticsOfEveryInterfaceLanguage)
 }
 
 } // namespace
+
+TEST(TextFoldingLocale, IndependentOfTheProcessLocale)
+{
+    // Turkish and Lithuanian have their own lower case of I; a process that
+    // runs under them (or under C, or a locale that is not installed) folds
+    // the same as any other.
+    const icu::Locale saved = icu::Locale::getDefault();
+    for (const char* name : {"tr_TR", "az", "lt_LT", "xx_YY", "en_US_POSIX"}) {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(icu::Locale(name), status);
+        ASSERT_TRUE(U_SUCCESS(status)) << name;
+        EXPECT_EQ(TextFolding::fold("DISK INFO"), "disk info") << name;
+        EXPECT_EQ(TextFolding::fold("Iİ"), "ii") << name;
+        EXPECT_EQ(TextFolding::fold("ОТЧЁТ"), "отчет") << name;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(saved, status);
+}

@@ -43,3 +43,26 @@ TEST(BoundedProcess, StopsAChildThatWritesTooMuch)
     EXPECT_FALSE(r.timedOut);
     EXPECT_FALSE(r.ok());
 }
+
+TEST(BoundedProcess, ChildSeesAnInstalledUtf8LocaleWhateverOurs)
+{
+    // A user's locale that is not installed must not reach the tools.
+    const QByteArray savedAll = qgetenv("LC_ALL");
+    const QByteArray savedLanguage = qgetenv("LANGUAGE");
+    auto restore = [](const char* name, const QByteArray& value) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    qputenv("LC_ALL", "xx_YY.UTF-8");
+    qputenv("LANGUAGE", "xx");
+    const ProcessResult r = runBoundedProcess("/usr/bin/env", {}, {});
+    restore("LC_ALL", savedAll);
+    restore("LANGUAGE", savedLanguage);
+    ASSERT_TRUE(r.ok());
+    const QList<QByteArray> lines = r.standardOutput.split('\n');
+    EXPECT_TRUE(lines.contains("LC_ALL=C.UTF-8")) << r.standardOutput.constData();
+    for (const QByteArray& line : lines)
+        EXPECT_FALSE(line.startsWith("LANGUAGE=")) << line.constData();
+}

@@ -129,6 +129,37 @@ TEST_F(ScreenshotMasonryViewTest, UnknownSizesAreSixteenByNine)
     EXPECT_NEAR(view->layoutGeometry().tiles()[2].rect.height(), width * 9 / 16, 0.01);
 }
 
+TEST_F(ScreenshotMasonryViewTest, ATileThatLoadsBeforeTheSectionsSizesHasItsShapeAtOnce)
+{
+    // The last screenshot's file is not there when the section's sizes are
+    // read, and is written (a wide 4:1 image) before its tile comes into view.
+    QList<PromptItem> prompts = library(120);
+    const PromptItem last = prompts.last();
+    ASSERT_TRUE(QFile::remove(*last.imageFilePath));
+    auto view = grid(prompts);
+    QSignalSpy sized(view.get(), &ScreenshotMasonryView::sizesLoaded);
+    view->show();
+    ASSERT_TRUE(sized.wait(5000));
+    ASSERT_FALSE(view->sizes().contains(last.id));
+    ASSERT_EQ(view->tileFor(last.id), nullptr) << "the last tile must start out of view";
+    ASSERT_TRUE(samplePicture(400, 100, 3).save(*last.imageFilePath, "JPEG"));
+
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    ScreenshotTileView* tile = view->tileFor(last.id);
+    ASSERT_NE(tile, nullptr);
+    QRect whenDrawn;
+    QObject::connect(tile, &ScreenshotTileView::imageLoaded, view.get(), [&] { whenDrawn = tile->geometry(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tile->hasImage(); }, 5000));
+
+    // Its shape came from its own header, before its thumbnail arrived; the
+    // section's sizes were not read again.
+    EXPECT_EQ(view->sizes().value(last.id), QSize(400, 100));
+    EXPECT_EQ(sized.count(), 1);
+    ASSERT_FALSE(whenDrawn.isEmpty());
+    EXPECT_NEAR(whenDrawn.height(), whenDrawn.width() / 4.0, 1.0);
+    EXPECT_EQ(tile->geometry(), whenDrawn);
+}
+
 TEST_F(ScreenshotMasonryViewTest, PickingTogglesTheHostsSet)
 {
     const QList<PromptItem> prompts = library(3);

@@ -7,6 +7,7 @@
 #include "ui/library/TileDeleteButton.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -48,6 +49,26 @@ TEST_F(ScreenshotTileViewTest, LoadsItsThumbnailWhenShown)
     view->show();
     ASSERT_TRUE(loaded.wait(5000));
     EXPECT_EQ(view->image().size(), QSize(800, 200));
+}
+
+TEST_F(ScreenshotTileViewTest, TellsTheImageSizeFromItsHeaderBeforeTheThumbnail)
+{
+    const QString path = files.writeImage(samplePicture(4000, 1000, 0));
+    const QSize header = QImageReader(path).size();
+    ASSERT_TRUE(header.isValid());
+    ASSERT_EQ(header.width(), header.height() * 4);
+    auto view = tile(path);
+    QList<QString> events;
+    QSize told;
+    QObject::connect(view.get(), &ScreenshotTileView::pixelSizeRead, view.get(), [&](QSize size) {
+        events << "size";
+        told = size;
+    });
+    QObject::connect(view.get(), &ScreenshotTileView::imageLoaded, view.get(), [&] { events << "image"; });
+    view->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasImage(); }, 5000));
+    EXPECT_EQ(events, QList<QString>({"size", "image"}));
+    EXPECT_EQ(told, header);
 }
 
 TEST_F(ScreenshotTileViewTest, WithoutAnImagePathThePlaceholderStaysAndNothingLoads)
