@@ -10,7 +10,7 @@
 #        (default: build/package, configured here as a release build for /usr and built)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$top/build/package}
+build=$(realpath "${1:-$top/build/package}")
 [ "$(id -u)" -eq 0 ] || { echo "install_deb.sh: run as root (apt-get install)" >&2; exit 2; }
 if dpkg-query -W -f='${db:Status-Status}' kestrum 2>/dev/null | grep -qx installed; then
     echo "install_deb.sh: a kestrum package is installed already; remove it first" >&2
@@ -74,11 +74,12 @@ export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus.address")
 
 bus() { gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
             --method "org.freedesktop.DBus.$1" "$2"; }
-call() { gdbus call --session --timeout 120 --dest org.kestrum.Kestrum --object-path /org/kestrum/Kestrum \
+call() { gdbus call --session --timeout 900 --dest org.kestrum.Kestrum --object-path /org/kestrum/Kestrum \
             --method "org.kestrum.Kestrum.$1" "$2"; }
 
 [ "$(bus NameHasOwner org.kestrum.Kestrum)" = "(false,)" ] || fail "kestrum already runs on the new bus"
 pgrep -x kestrum >/dev/null && echo "note: another kestrum runs on this machine (not on our bus)"
+# The first capture of a new home waits for the language data to be built.
 text="Installed package check $(date +%s%N)"
 out=$(call SaveText "'$text'") || fail "SaveText was not answered"
 [ "$out" = "('saved',)" ] || fail "SaveText answered $out"
