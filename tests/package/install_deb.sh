@@ -83,7 +83,7 @@ pgrep -x kestrum >/dev/null && echo "note: another kestrum runs on this machine 
 text="Installed package check $(date +%s%N)"
 out=$(call SaveText "'$text'") || fail "SaveText was not answered"
 [ "$out" = "('saved',)" ] || fail "SaveText answered $out"
-pid=$(bus GetConnectionUnixProcessID org.kestrum.Kestrum | tr -dc '0-9')
+pid=$(bus GetConnectionUnixProcessID org.kestrum.Kestrum | sed -n 's/.*uint32 \([0-9]*\).*/\1/p')
 [ "$(readlink "/proc/$pid/exe")" = /usr/bin/kestrum ] || fail "the bus started $(readlink "/proc/$pid/exe")"
 echo "SaveText started /usr/bin/kestrum (pid $pid) and was answered $out"
 
