@@ -75,7 +75,7 @@ export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus.address")
 bus() { gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
             --method "org.freedesktop.DBus.$1" "$2"; }
 call() { gdbus call --session --timeout 900 --dest org.kestrum.Kestrum --object-path /org/kestrum/Kestrum \
-            --method "org.kestrum.Kestrum.$1" "$2"; }
+            --method "org.kestrum.Kestrum.$1" ${2+"$2"}; }
 
 [ "$(bus NameHasOwner org.kestrum.Kestrum)" = "(false,)" ] || fail "kestrum already runs on the new bus"
 pgrep -x kestrum >/dev/null && echo "note: another kestrum runs on this machine (not on our bus)"
@@ -98,7 +98,7 @@ echo "the library holds the text"
 
 # The library window's WM class is what the desktop entry's StartupWMClass says.
 wm_class=$(sed -n 's/^StartupWMClass=//p' /usr/share/applications/org.kestrum.Kestrum.desktop)
-call ShowLibrary "" >/dev/null || fail "ShowLibrary was not answered"
+call ShowLibrary >/dev/null || fail "ShowLibrary was not answered"
 window=""
 for _ in $(seq 1 300); do
     window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1) && [ -n "$window" ] && break
