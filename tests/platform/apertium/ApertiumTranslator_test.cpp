@@ -1,6 +1,7 @@
 // Runs the real apertium program with the Debian language pairs.
 #include "platform/apertium/ApertiumTranslator.h"
 
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 #include <gtest/gtest.h>
 
@@ -66,8 +67,11 @@ TEST(ApertiumTranslator, SharedCallGivesWhatSingleCallsGive)
     const TranslatorReply batch = run(texts, "en", "es");
     ASSERT_EQ(batch.status, TranslatorReply::Status::Ok);
     ASSERT_EQ(batch.texts.size(), texts.size());
-    // The single calls run side by side; the translator is safe from any thread.
-    const QStringList alone = QtConcurrent::blockingMapped(texts, [](const QString& text) {
+    // The single calls run two at a time (the translator is safe from any thread);
+    // more pipelines at once only starve each other on a small or busy machine.
+    QThreadPool pool;
+    pool.setMaxThreadCount(2);
+    const QStringList alone = QtConcurrent::blockingMapped(&pool, texts, [](const QString& text) {
         const TranslatorReply reply = run({text}, "en", "es");
         return reply.status == TranslatorReply::Status::Ok ? reply.texts.value(0) : QStringLiteral("<failed>");
     });
