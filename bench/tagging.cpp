@@ -1,5 +1,6 @@
 // Tag proposal throughput on 1 KB texts, one benchmark per tag language, with
-// the analysers the application uses (Apertium, Hunspell, CLD2).
+// the analysers the application uses (Apertium, Hunspell, CLD2); and the time
+// for one megabyte of English prose and of a single meaningless word.
 // items_per_second is texts tagged per second; "tags" is the mean number of
 // tags a text received.
 
@@ -61,9 +62,25 @@ void BM_TagKilobyte(benchmark::State& state)
     state.counters["tags"] = benchmark::Counter(double(tags), benchmark::Counter::kAvgIterations);
 }
 
+void BM_TagMegabyte(benchmark::State& state)
+{
+    QString text;
+    if (state.range(0) == 0) {
+        while (text.size() < 1024 * 1024)
+            text += QStringLiteral("The old gardens of the city need new benches and fresh flowers. ");
+        state.SetLabel("prose");
+    } else {
+        text = QString(1024 * 1024, u'x');
+        state.SetLabel("one word");
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(proposer().analyzeTags(text, std::nullopt));
+}
+
 } // namespace
 
 BENCHMARK(BM_TagKilobyte)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TagMegabyte)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char** argv)
 {

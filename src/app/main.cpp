@@ -20,6 +20,8 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Kestrum"));
     QApplication::setApplicationName(QStringLiteral("Kestrum"));
     QApplication::setApplicationVersion(QStringLiteral(KESTRUM_VERSION));
+    // Ties the windows to the installed desktop entry (and its icon).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kestrum.Kestrum"));
     QApplication::setQuitOnLastWindowClosed(false);
 
     // One instance per session: a second start shows the first one's library.

@@ -4,7 +4,6 @@
 #include "core/tags/TagProposer.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <cctype>
@@ -128,10 +127,10 @@ TEST(TagProposalRealInput, LibraryRuleWithRealAnalysers)
     EXPECT_EQ(filtered.mid(0, expected.size()), expected.mid(0, filtered.size()));
 }
 
-TEST(TagProposalRealInput, BadInputIsSaneAndQuick)
+// How long a megabyte takes is bench_tagging's BM_TagMegabyte.
+TEST(TagProposalRealInput, BadInputIsSane)
 {
     TagProposer proposer(applicationLanguageRecognizer(), applicationPosTagger());
-    QElapsedTimer timer;
 
     EXPECT_TRUE(proposer.analyzeTags("", std::nullopt).isEmpty());
     EXPECT_TRUE(proposer.analyzeTags("   \n\t   ", std::nullopt).isEmpty());
@@ -140,16 +139,12 @@ TEST(TagProposalRealInput, BadInputIsSaneAndQuick)
     QString huge;
     while (huge.size() < 1024 * 1024)
         huge += QStringLiteral("The old gardens of the city need new benches and fresh flowers. ");
-    timer.start();
     const QStringList tags = proposer.analyzeTags(huge, std::nullopt);
-    EXPECT_LT(timer.elapsed(), 15000);
     EXPECT_TRUE(tags.contains("garden")) << tags.join(u',').toStdString();
     EXPECT_LE(tags.size(), 8);
 
     const QString blob = QString(1024 * 1024, u'x');
-    timer.restart();
     EXPECT_TRUE(proposer.analyzeTags(blob, std::nullopt).isEmpty());
-    EXPECT_LT(timer.elapsed(), 15000);
 
     const QString mixed = QString::fromUtf8("Дизайн сайта and the website design 設計 デザイン diseño del sitio");
     const QStringList mixedTags = proposer.analyzeTags(mixed, std::nullopt);

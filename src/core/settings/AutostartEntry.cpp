@@ -1,5 +1,6 @@
 #include "AutostartEntry.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -53,6 +54,29 @@ QString AutostartEntry::defaultFilePath()
     if (config.isEmpty() || !QDir::isAbsolutePath(config))
         config = QDir::homePath() + QStringLiteral("/.config");
     return config + QStringLiteral("/autostart/kestrum.desktop");
+}
+
+AutostartEntry AutostartEntry::forRunningProgram()
+{
+    return AutostartEntry(defaultFilePath(), programToStart(QCoreApplication::applicationFilePath(), installedProgram()));
+}
+
+QString AutostartEntry::programToStart(const QString& running, const QString& installed)
+{
+    if (running.isEmpty())
+        return QString();
+    const QFileInfo runningInfo(running);
+    if (!installed.isEmpty() && QDir::isAbsolutePath(installed)) {
+        const QString installedTarget = QFileInfo(installed).canonicalFilePath();
+        if (!installedTarget.isEmpty() && installedTarget == runningInfo.canonicalFilePath())
+            return QDir::cleanPath(installed);
+    }
+    return QDir::cleanPath(runningInfo.absoluteFilePath());
+}
+
+QString AutostartEntry::installedProgram()
+{
+    return QStringLiteral(KESTRUM_INSTALLED_PROGRAM);
 }
 
 bool AutostartEntry::isEnabled() const

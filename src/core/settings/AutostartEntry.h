@@ -16,8 +16,18 @@ public:
 
     // The standard file under XDG_CONFIG_HOME (~/.config when unset).
     static QString defaultFilePath();
+    // The entry at defaultFilePath() for the running program.
+    static AutostartEntry forRunningProgram();
+
+    // The program an entry starts: `installed` when the running program is
+    // that file (also through a link), so that the entry keeps naming the
+    // installed place; else the running program's absolute path.
+    static QString programToStart(const QString& running, const QString& installed);
+    // Where the install rules put the program.
+    static QString installedProgram();
 
     QString filePath() const { return m_filePath; }
+    QString executable() const { return m_executable; }
 
     // Read from the file every time.
     bool isEnabled() const;

@@ -3,7 +3,9 @@
 #include "VisionModuleAbi.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <cstdio>
 #include <dlfcn.h>
@@ -15,9 +17,17 @@ VisionModule& VisionModule::shared()
     // Never destroyed: at exit the module's own static objects (Tesseract's,
     // OpenCV's) are torn down before a static of ours would delete the
     // backends that still use them.
-    static VisionModule* const module = new VisionModule(
-        QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(kVisionModuleFileName));
+    static VisionModule* const module = new VisionModule(defaultPath(QCoreApplication::applicationDirPath()));
     return *module;
+}
+
+QString VisionModule::defaultPath(const QString& programDir)
+{
+    const QString name = QLatin1String(kVisionModuleFileName);
+    const QString beside = programDir + QLatin1Char('/') + name;
+    if (QFileInfo::exists(beside))
+        return beside;
+    return QDir::cleanPath(programDir + QStringLiteral("/" KESTRUM_VISION_MODULE_DIR_FROM_BINDIR "/") + name);
 }
 
 VisionModule::VisionModule(QString path)

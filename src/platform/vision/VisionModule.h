@@ -10,13 +10,18 @@
 namespace kestrum {
 
 // Loads the text-recognition and person-detection backends from their module
-// (beside the executable by default) on first use, and keeps them for the
-// rest of the run; the module is never unloaded while they live. When the
-// module cannot be loaded, both are missing and why() says why.
+// on first use, and keeps them for the rest of the run; the module is never
+// unloaded while they live. When the module cannot be loaded, both are missing
+// and why() says why.
 class VisionModule {
 public:
-    // The module next to the application's executable.
+    // The module of the running program (defaultPath of its folder).
     static VisionModule& shared();
+    // Beside the program in a build tree; in an installed tree, in the
+    // program's library folder (lib/kestrum, found relative to `programDir`
+    // so that the installed tree may move). The installed place when neither
+    // exists, so that why() names it.
+    static QString defaultPath(const QString& programDir);
     explicit VisionModule(QString path);
     ~VisionModule();
     VisionModule(const VisionModule&) = delete;

@@ -116,8 +116,14 @@ void LibraryTitlebarManager::mountBottomAccessory()
 
 void LibraryTitlebarManager::scheduleCalibration()
 {
-    for (int delay : {0, 100, 300, 600})
-        QTimer::singleShot(delay, this, [this] { calibrate(); });
+    for (int delay : {0, 100, 300, 600}) {
+        ++m_pendingCalibrations;
+        QTimer::singleShot(delay, this, [this] {
+            calibrate();
+            if (--m_pendingCalibrations == 0)
+                emit calibrationsDone();
+        });
+    }
 }
 
 void LibraryTitlebarManager::calibrate()

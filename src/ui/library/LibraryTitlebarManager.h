@@ -60,11 +60,17 @@ public:
     // The calibration and the refresh the timers and window events run.
     void calibrate();
     void refresh();
+    // True from attach() until its last scheduled calibration has run.
+    bool calibrationsPending() const { return m_pendingCalibrations > 0; }
 
     LibraryTitlebarArea* area() const { return m_area; }
     QWidget* toggleHost() const { return m_toggleHost; }
     QWidget* spacer() const { return m_spacer; }
     LibraryToolbarView* toolbar() const { return m_toolbar; }
+
+signals:
+    // The last calibration attach() scheduled has run.
+    void calibrationsDone();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -108,6 +114,7 @@ private:
     LibraryToolbarView* m_toolbar = nullptr;
     int m_spacerIndex = -1;
     int m_toggleIndex = -1;
+    int m_pendingCalibrations = 0;
     bool m_observing = false;
 };
 

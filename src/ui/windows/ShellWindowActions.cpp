@@ -104,8 +104,7 @@ void ShellWindowActions::openSettings()
 {
     if (!m_settings) {
         m_settings = new SettingsWindow(m_hotkeys);
-        m_settings->setContent(new SettingsView(m_hotkeys, m_languageSupport,
-            AutostartEntry(AutostartEntry::defaultFilePath(), QCoreApplication::applicationFilePath())));
+        m_settings->setContent(new SettingsView(m_hotkeys, m_languageSupport, AutostartEntry::forRunningProgram()));
         m_settings->centreOnScreen();
     }
     m_settings->show();

@@ -1,6 +1,7 @@
 #include "core/settings/AutostartEntry.h"
 #include "core/settings/LaunchAtLoginModel.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -226,4 +227,58 @@ TEST(AutostartEntryPath, FollowsXdgConfigHome)
     qputenv("XDG_CONFIG_HOME", "relative/dir");
     EXPECT_EQ(AutostartEntry::defaultFilePath(), QDir::homePath() + QStringLiteral("/.config/autostart/kestrum.desktop"));
     qputenv("XDG_CONFIG_HOME", old);
+}
+
+// Programs laid out in a temporary tree: an installed one under usr/bin, a
+// link to it (a merged /bin), and a build tree's copy.
+TEST(AutostartEntryProgram, TheInstalledPlaceWhenTheRunningProgramIsIt)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    ASSERT_TRUE(QDir().mkpath(root + "/usr/bin") && QDir().mkpath(root + "/build/src/app"));
+    const QString installed = root + "/usr/bin/kestrum";
+    const QString buildTree = root + "/build/src/app/kestrum";
+    for (const QString& path : {installed, buildTree}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(root + "/usr/bin", root + "/bin"));
+    const QString viaLink = root + "/bin/kestrum";
+    const QString canonicalInstalled = QFileInfo(installed).canonicalFilePath();
+
+    struct Case {
+        const char* what;
+        QString running;
+        QString installedPlace;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"the installed program itself", installed, installed, installed},
+        {"started through a linked folder", viaLink, installed, installed},
+        {"the process reports the resolved path", canonicalInstalled, viaLink, viaLink},
+        {"a build tree's program", buildTree, installed, buildTree},
+        {"nothing installed at the configured place", buildTree, root + "/usr/local/bin/kestrum", buildTree},
+        {"no installed place known", buildTree, QString(), buildTree},
+        {"a relative installed place is ignored", buildTree, "build/src/app/kestrum", buildTree},
+        {"unclean path of the running program", root + "/build/src/../src/app/kestrum", installed, buildTree},
+        {"no running program", QString(), installed, QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AutostartEntry::programToStart(c.running, c.installedPlace), c.expected) << c.what;
+}
+
+TEST(AutostartEntryProgram, TheRunningProgramIsMadeAbsolute)
+{
+    const QString expected = QDir::cleanPath(QDir::current().absoluteFilePath(QStringLiteral("some/kestrum")));
+    EXPECT_EQ(AutostartEntry::programToStart(QStringLiteral("some/./kestrum"), QString()), expected);
+}
+
+TEST(AutostartEntryProgram, TheEntryOfThisProcessNamesThisProgram)
+{
+    // A test program is never the installed kestrum.
+    const AutostartEntry entry = AutostartEntry::forRunningProgram();
+    EXPECT_EQ(entry.filePath(), AutostartEntry::defaultFilePath());
+    EXPECT_EQ(entry.executable(), QCoreApplication::applicationFilePath());
+    EXPECT_TRUE(AutostartEntry::installedProgram().endsWith(QStringLiteral("/bin/kestrum")));
+    EXPECT_TRUE(QDir::isAbsolutePath(AutostartEntry::installedProgram()));
 }

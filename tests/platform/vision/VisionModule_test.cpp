@@ -1,5 +1,6 @@
 #include "platform/vision/VisionModule.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QImage>
@@ -52,4 +53,24 @@ TEST(VisionModule, AMissingOrForeignModuleLeavesBothEmptyAndSaysWhy)
         const DeferredPersonDetector detector(module);
         EXPECT_EQ(detector.countPersons(lineOfText("x")), 0);
     }
+}
+
+TEST(VisionModule, FoundBesideTheProgramElseInTheInstalledLibraryFolder)
+{
+    QTemporaryDir dir;
+    const QString bin = dir.filePath("bin");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    // Nothing beside the program: the installed tree's place, under the same
+    // prefix and outside the program's folder.
+    const QString installed = VisionModule::defaultPath(bin);
+    EXPECT_TRUE(installed.endsWith("/kestrum/libkestrum-vision.so")) << installed.toStdString();
+    EXPECT_TRUE(installed.startsWith(dir.path() + "/")) << installed.toStdString();
+    EXPECT_FALSE(installed.startsWith(bin + "/")) << installed.toStdString();
+    EXPECT_EQ(installed, QDir::cleanPath(installed));
+
+    // A build tree keeps the module beside the program, which wins.
+    QFile beside(bin + "/libkestrum-vision.so");
+    ASSERT_TRUE(beside.open(QIODevice::WriteOnly));
+    beside.close();
+    EXPECT_EQ(VisionModule::defaultPath(bin), bin + "/libkestrum-vision.so");
 }

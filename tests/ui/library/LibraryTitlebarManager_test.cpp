@@ -4,6 +4,7 @@
 #include "ui/library/LibraryToolbarView.h"
 
 #include <QMainWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -22,6 +23,11 @@ protected:
     }
 
     int toggleX() const { return manager.toggleHost()->mapTo(&window, QPoint()).x(); }
+    // Every calibration attach() scheduled has run.
+    void waitForCalibrations()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.calibrationsPending(); }, 5000));
+    }
 
     LibraryToolbarState state;
     LibraryTitlebarManager manager{state};
@@ -35,7 +41,7 @@ TEST_F(LibraryTitlebarManagerTest, AttachMountsTheZoneAndPutsTheToggleAt204)
     window.show();
     ASSERT_EQ(window.menuWidget(), manager.area());
     ASSERT_TRUE(QTest::qWaitFor([&] { return toggleX() == 204; }, 3000));
-    QTest::qWait(700); // every calibration has run
+    waitForCalibrations();
     EXPECT_EQ(toggleX(), 204);
     EXPECT_EQ(manager.toggleHost()->height(), 28);
     EXPECT_EQ(manager.spacer()->height(), 28);
@@ -46,11 +52,24 @@ TEST_F(LibraryTitlebarManagerTest, AttachMountsTheZoneAndPutsTheToggleAt204)
     EXPECT_DOUBLE_EQ(LibraryTitlebarManager::titlebarZoneHeight(&window), 28);
 }
 
+TEST_F(LibraryTitlebarManagerTest, TheScheduledCalibrationsEndOnceWithASignal)
+{
+    EXPECT_FALSE(manager.calibrationsPending());
+    QSignalSpy done(&manager, &LibraryTitlebarManager::calibrationsDone);
+    manager.attach(toggle, &window, false);
+    window.show();
+    EXPECT_TRUE(manager.calibrationsPending());
+    ASSERT_TRUE(done.wait(5000));
+    EXPECT_FALSE(manager.calibrationsPending());
+    EXPECT_EQ(done.count(), 1);
+    EXPECT_EQ(toggleX(), 204);
+}
+
 TEST_F(LibraryTitlebarManagerTest, CollapsingMovesTheToggleTo16AndBack)
 {
     manager.attach(toggle, &window, false);
     window.show();
-    QTest::qWait(700);
+    waitForCalibrations();
     manager.setCollapsed(true);
     EXPECT_TRUE(manager.isCollapsed());
     // Animated over 0.25 s; the bound is generous.
@@ -64,7 +83,7 @@ TEST_F(LibraryTitlebarManagerTest, AttachingCollapsedStartsAt16)
     manager.attach(toggle, &window, true);
     window.show();
     EXPECT_TRUE(QTest::qWaitFor([&] { return toggleX() == 16; }, 3000));
-    QTest::qWait(700);
+    waitForCalibrations();
     EXPECT_EQ(toggleX(), 16);
     // No window controls in the client area: the zone ends at 0.
     EXPECT_DOUBLE_EQ(manager.trafficLightsRight(), 0);
@@ -76,13 +95,14 @@ TEST_F(LibraryTitlebarManagerTest, ASecondAttachChangesNothing)
 {
     manager.attach(toggle, &window, false);
     window.show();
-    QTest::qWait(700);
+    waitForCalibrations();
     QWidget* area = manager.area();
     manager.attach(new QWidget(&window), &window, true);
     EXPECT_FALSE(manager.isCollapsed());
     EXPECT_EQ(manager.area(), area);
     EXPECT_EQ(toggle->parentWidget(), manager.toggleHost());
-    QTest::qWait(700);
+    // Nothing new is scheduled that could move the toggle later.
+    EXPECT_FALSE(manager.calibrationsPending());
     EXPECT_EQ(toggleX(), 204);
 }
 
@@ -98,7 +118,7 @@ TEST_F(LibraryTitlebarManagerTest, TheToolbarStripFollowsTheWindowWidth)
 {
     manager.attach(toggle, &window, false);
     window.show();
-    QTest::qWait(700);
+    waitForCalibrations();
     window.resize(1300, 720);
     EXPECT_TRUE(QTest::qWaitFor([&] { return manager.toolbar()->width() == 1300; }, 3000));
     EXPECT_EQ(manager.toolbar()->height(), 52);

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QCoreApplication>
 #include <QTest>
 #include <QThreadPool>
 #include <atomic>
@@ -30,6 +31,13 @@ using namespace kestrum;
 using namespace kestrum::test;
 
 namespace {
+
+// Every background load has run and what it posted back has been delivered.
+void settle()
+{
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
+    QCoreApplication::sendPostedEvents();
+}
 
 class PromptCardViewTest : public testing::Test {
 protected:
@@ -137,7 +145,7 @@ TEST_F(PromptCardViewTest, ContentIsLoadedOnceForTheCardsLife)
     view->hide();
     view->show();
     view->loadContent();
-    QTest::qWait(50);
+    settle();
     EXPECT_EQ(loads.load(), 1);
 }
 
@@ -177,7 +185,7 @@ TEST_F(PromptCardViewTest, ARewrittenFileIsShownAfterTheNextSnapshot)
     // An unchanged snapshot loads nothing.
     const int before = loads.load();
     view->setData(data);
-    QTest::qWait(50);
+    settle();
     EXPECT_EQ(loads.load(), before);
 }
 
@@ -199,9 +207,8 @@ TEST_F(PromptCardViewTest, DestroyingACardWhileItsLoadIsPendingIsSafe)
     view.reset();
     gate.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.load(); }, 5000));
-    QThreadPool::globalInstance()->waitForDone(5000);
     // The queued delivery runs now and must find no card.
-    QTest::qWait(20);
+    settle();
     SUCCEED();
 }
 
@@ -269,7 +276,8 @@ TEST_F(PromptCardViewTest, DeleteAsksFirstAndOnlyTheDestructiveButtonDeletes)
     EXPECT_EQ(remove->text(), "Delete");
     EXPECT_EQ(cancel->text(), "Cancel");
     cancel->click();
-    QTest::qWait(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->deleteConfirmation() || !view->deleteConfirmation()->isVisible(); }, 5000));
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(deleted, 0);
 
     view->askDelete();
@@ -279,8 +287,7 @@ TEST_F(PromptCardViewTest, DeleteAsksFirstAndOnlyTheDestructiveButtonDeletes)
         if (box->buttonRole(b) == QMessageBox::DestructiveRole)
             b->click();
     }
-    QTest::qWait(10);
-    EXPECT_EQ(deleted, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deleted == 1; }, 5000));
 }
 
 TEST_F(PromptCardViewTest, CompactCardsShowTwoTagsWithTheActiveOneFirst)
@@ -408,8 +415,8 @@ TEST_F(PromptCardViewTest, AnotherCaptureTypeGetsItsOwnLayout)
     EXPECT_FALSE(view->parts().copy);
     ASSERT_TRUE(loaded.wait(5000));
     EXPECT_TRUE(view->loadedImage());
-    QTest::qWait(10); // the old parts go
-    EXPECT_TRUE(view->findChildren<CardToolbarIconButton*>().isEmpty());
+    // The old parts go.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->findChildren<CardToolbarIconButton*>().isEmpty(); }, 5000));
 }
 
 } // namespace

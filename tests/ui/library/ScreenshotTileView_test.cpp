@@ -6,6 +6,7 @@
 #include "ui/library/TileCheckbox.h"
 #include "ui/library/TileDeleteButton.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
 #include <QSignalSpy>
@@ -19,6 +20,13 @@ using namespace kestrum;
 using namespace kestrum::test;
 
 namespace {
+
+// Every background load has run and what it posted back has been delivered.
+void settle()
+{
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
+    QCoreApplication::sendPostedEvents();
+}
 
 class ScreenshotTileViewTest : public testing::Test {
 protected:
@@ -75,7 +83,7 @@ TEST_F(ScreenshotTileViewTest, WithoutAnImagePathThePlaceholderStaysAndNothingLo
 {
     auto view = tile(std::nullopt);
     view->show();
-    QTest::qWait(100);
+    settle();
     EXPECT_FALSE(view->hasImage());
     EXPECT_EQ(thumbnails.decodeCount(), 0);
     EXPECT_TRUE(view->findChild<BusyIndicator*>()->isVisible());
@@ -87,9 +95,7 @@ TEST_F(ScreenshotTileViewTest, AnUnreadableFileIsTriedAgainAtTheNextShowing)
     const QString path = files.files().imageFilePath(id);
     auto view = tile(path);
     view->show();
-    QTest::qWait(100);
-    QThreadPool::globalInstance()->waitForDone(5000);
-    QTest::qWait(20);
+    settle();
     EXPECT_FALSE(view->hasImage());
     ASSERT_TRUE(files.files().saveImage(samplePicture(300, 200, 1), id));
     view->hide();
@@ -171,8 +177,7 @@ TEST_F(ScreenshotTileViewTest, DestroyingATileWhileItsThumbnailIsMadeIsSafe)
     auto view = tile(files.writeImage(samplePicture(3000, 2000, 4)));
     view->show();
     view.reset();
-    QThreadPool::globalInstance()->waitForDone(5000);
-    QTest::qWait(20);
+    settle();
     SUCCEED();
 }
 

@@ -37,7 +37,7 @@ QImage renderScene(const Scene& scene)
     auto* toggle = new SymbolButton(QStringLiteral("sidebar.leading"), 16, QColor(60, 60, 67));
     manager.attach(toggle, &window, scene.collapsed);
     window.show();
-    QTest::qWait(700); // the calibrations
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !manager.calibrationsPending(); }, 5000)) << scene.label;
     EXPECT_NEAR(manager.toggleHost()->mapTo(&window, QPoint()).x(), scene.collapsed ? 16 : 204, 1) << scene.label;
     return renderOn(*manager.area(), lightPalette());
 }
