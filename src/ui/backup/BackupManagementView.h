@@ -47,6 +47,7 @@ protected:
 
 private:
     void retranslate();
+    void setHeaderText(const QString& text);
     void rebuildRows();
     void updateBusy();
     void onRestore(const BackupInfo& info);
