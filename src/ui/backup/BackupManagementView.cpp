@@ -11,7 +11,6 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -21,11 +20,6 @@
 #include <QVBoxLayout>
 
 namespace kestrum {
-namespace {
-constexpr int kHeaderPixelSize = 20;
-constexpr int kHeaderMinimumPixelSize = 14;
-constexpr int kHeaderSpacing = 10;
-} // namespace
 
 BackupManagementView::BackupManagementView(BackupManager& manager, QWidget* parent)
     : QWidget(parent), m_manager(manager), m_language(currentAppLanguage())
@@ -35,15 +29,15 @@ BackupManagementView::BackupManagementView(BackupManager& manager, QWidget* pare
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(18);
+    column->setSpacing(0);
 
     auto* headerRow = new QHBoxLayout;
-    headerRow->setSpacing(kHeaderSpacing);
+    headerRow->setSpacing(10);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     m_header = new QLabel(this);
     m_header->setTextFormat(Qt::PlainText);
-    m_header->setFont(BackupStyle::font(kHeaderPixelSize, QFont::DemiBold));
+    m_header->setFont(BackupStyle::font(20, QFont::DemiBold));
     m_hint = new QLabel(this);
     m_hint->setTextFormat(Qt::PlainText);
     m_hint->setFont(BackupStyle::font(12, QFont::Normal));
@@ -51,7 +45,9 @@ BackupManagementView::BackupManagementView(BackupManager& manager, QWidget* pare
     QPalette secondary = m_hint->palette();
     secondary.setColor(QPalette::WindowText, BackupStyle::secondary(palette()));
     m_hint->setPalette(secondary);
-    titles->addWidget(m_header);
+    // The count line has the window's width to itself: beside the chips it
+    // wrapped in the longer languages.
+    column->addWidget(m_header);
     titles->addWidget(m_hint);
     headerRow->addLayout(titles);
     headerRow->addStretch();
@@ -59,7 +55,9 @@ BackupManagementView::BackupManagementView(BackupManager& manager, QWidget* pare
     m_import = new ChipButton(QStringLiteral("square.and.arrow.down"), false, this);
     headerRow->addWidget(m_create);
     headerRow->addWidget(m_import);
+    column->addSpacing(2);
     column->addLayout(headerRow);
+    column->addSpacing(18);
 
     m_content = new QStackedLayout;
     m_empty = new QWidget(this);
@@ -120,11 +118,10 @@ BackupManagementView::BackupManagementView(BackupManager& manager, QWidget* pare
 
 void BackupManagementView::retranslate()
 {
+    m_header->setText(L10n::formatted(QStringLiteral("backupsHeader"), m_manager.backups().size(), m_language));
     m_hint->setText(L10n::text(QStringLiteral("backupsStorageHint"), m_language));
     m_create->setText(L10n::text(QStringLiteral("createLocalBackup"), m_language));
     m_import->setText(L10n::text(QStringLiteral("importBackupFile"), m_language));
-    // After the chips: their widths set the header's room.
-    setHeaderText(L10n::formatted(QStringLiteral("backupsHeader"), m_manager.backups().size(), m_language));
     m_emptyText->setText(L10n::text(QStringLiteral("noLocalBackups"), m_language));
     for (BackupRow* row : std::as_const(m_rows))
         row->setLanguage(m_language);
@@ -153,22 +150,7 @@ void BackupManagementView::rebuildRows()
         m_rows.append(row);
     }
     m_content->setCurrentWidget(backups.isEmpty() ? m_empty : static_cast<QWidget*>(m_scroll));
-    setHeaderText(L10n::formatted(QStringLiteral("backupsHeader"), backups.size(), m_language));
-}
-
-void BackupManagementView::setHeaderText(const QString& text)
-{
-    // One line beside the chips: a long count line (Russian) is set smaller
-    // rather than wrapped under itself.
-    const QMargins margins = layout()->contentsMargins();
-    const int room = width() - margins.left() - margins.right() - 2 * kHeaderSpacing - m_create->sizeHint().width()
-        - m_import->sizeHint().width();
-    int size = kHeaderPixelSize;
-    QFont font = BackupStyle::font(size, QFont::DemiBold);
-    while (size > kHeaderMinimumPixelSize && QFontMetrics(font).horizontalAdvance(text) > room)
-        font = BackupStyle::font(--size, QFont::DemiBold);
-    m_header->setFont(font);
-    m_header->setText(text);
+    m_header->setText(L10n::formatted(QStringLiteral("backupsHeader"), backups.size(), m_language));
 }
 
 void BackupManagementView::updateBusy()

@@ -47,7 +47,6 @@ protected:
 
 private:
     void retranslate();
-    void setHeaderText(const QString& text);
     void rebuildRows();
     void updateBusy();
     void onRestore(const BackupInfo& info);

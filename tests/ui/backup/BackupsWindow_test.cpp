@@ -215,7 +215,7 @@ TEST_F(BackupsWindow, FollowsTheInterfaceLanguage)
     EXPECT_EQ(BackupRow::formatDate(QDateTime(), AppLanguage::en), "—");
 }
 
-TEST_F(BackupsWindow, HeaderFitsOnOneLineBesideTheChipsInEveryLanguage)
+TEST_F(BackupsWindow, HeaderFitsOnOneLineInEveryLanguage)
 {
     // The widest count line: a full folder.
     for (int i = 0; i < 20; ++i)
@@ -234,18 +234,15 @@ TEST_F(BackupsWindow, HeaderFitsOnOneLineBesideTheChipsInEveryLanguage)
         // Shown whole on one line: neither wrapped nor cut off.
         EXPECT_LE(metrics.horizontalAdvance(header->text()), header->width()) << code;
         EXPECT_LT(header->height(), 2 * metrics.lineSpacing()) << code;
-        EXPECT_GE(header->font().pixelSize(), 14) << code;
+        EXPECT_EQ(header->font().pixelSize(), 20) << code;
         const QRect headerBox(header->mapTo(&view, QPoint(0, 0)), header->size());
         const QRect create(view.createButton()->mapTo(&view, QPoint(0, 0)), view.createButton()->size());
         const QRect import(view.importButton()->mapTo(&view, QPoint(0, 0)), view.importButton()->size());
-        EXPECT_LE(headerBox.right(), create.left()) << code;
+        EXPECT_FALSE(headerBox.intersects(create) || headerBox.intersects(import)) << code;
         EXPECT_GE(create.width(), view.createButton()->sizeHint().width()) << code;
         EXPECT_GE(import.width(), view.importButton()->sizeHint().width()) << code;
         EXPECT_LE(import.right(), view.width() - 24) << code;
     }
-    // Where it fits, the count line keeps its full size.
-    UserDefaults::shared().setValue("appLanguage", "en");
-    EXPECT_EQ(view.header()->font().pixelSize(), 20);
 }
 
 TEST_F(BackupsWindow, RowButtonsRestoreOnlyWhenConfirmedAndDeleteAtOnce)
