@@ -40,6 +40,16 @@ long peakRssMiB()
     return usage.ru_maxrss / 1024;
 }
 
+// User and system time of this process so far: the machine may be shared,
+// so wall time alone says little.
+double cpuMs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
 long childPeakRssMiB()
 {
     rusage usage {};
@@ -133,14 +143,16 @@ int backup(const QString& root)
     LibzipEngine zip;
     QElapsedTimer timer;
     timer.start();
+    const double cpu = cpuMs();
     const auto payloads = BackupWriter::makePayloads(lib.container->mainContext(), *lib.files);
     const qint64 payloadMs = timer.elapsed();
     QString archive;
     const auto error = BackupWriter::writeArchive(zip, payloads.value(), {}, root + "/Backups", root + "/Data", &archive);
     if (error)
         qFatal("backup failed");
-    std::printf("backup: %lld ms (payloads %lld ms), archive %.1f MiB, peak %ld MiB\n  %s\n",
-                timer.elapsed(), payloadMs, QFileInfo(archive).size() / 1048576.0, peakRssMiB(), qPrintable(archive));
+    std::printf("backup: %lld ms, CPU %.0f ms (payloads %lld ms), archive %.1f MiB, peak %ld MiB\n  %s\n",
+                timer.elapsed(), cpuMs() - cpu, payloadMs, QFileInfo(archive).size() / 1048576.0, peakRssMiB(),
+                qPrintable(archive));
     return 0;
 }
 
@@ -151,6 +163,7 @@ int restore(const QString& root, const QString& archive)
     SmartTagEngine tags;
     QElapsedTimer timer;
     timer.start();
+    const double cpu = cpuMs();
     auto staged = BackupRestore::prepare(zip, archive, root + "/Data");
     if (!std::holds_alternative<std::shared_ptr<StagedRestore>>(staged))
         qFatal("restore: archive refused");
@@ -160,8 +173,8 @@ int restore(const QString& root, const QString& archive)
                               *lib.files, [&](const QString& n) { return tags.createTagEntity(n); }, *lib.defaults,
                               &error))
         qFatal("restore failed: %s", qPrintable(error));
-    std::printf("restore: %lld ms (read, check and stage %lld ms), peak %ld MiB\n", timer.elapsed(), prepareMs,
-                peakRssMiB());
+    std::printf("restore: %lld ms, CPU %.0f ms (read, check and stage %lld ms), peak %ld MiB\n", timer.elapsed(),
+                cpuMs() - cpu, prepareMs, peakRssMiB());
     return 0;
 }
 
@@ -188,9 +201,11 @@ int pack(const QString& root, const QString& archive)
     }
     QElapsedTimer timer;
     timer.start();
+    const double cpu = cpuMs();
     if (zip.pack(items, scratch.filePath("bare.zip")))
         qFatal("pack failed");
-    std::printf("bare libzip pack: %lld ms, peak %ld MiB\n", timer.elapsed(), peakRssMiB());
+    std::printf("bare libzip pack: %lld ms, CPU %.0f ms, peak %ld MiB\n", timer.elapsed(), cpuMs() - cpu,
+                peakRssMiB());
 
     timer.restart();
     QProcess tool;

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using namespace kestrum;
 
@@ -81,6 +82,14 @@ bool fill(ModelContext& ctx, int prompts, int records, int names)
     });
 }
 
+// CPU time of the calling (main) thread: the machine may be shared.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 double median(QList<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -113,6 +122,8 @@ int main(int argc, char** argv)
     std::printf("library: %d prompts, %d tag records\n", prompts, records);
 
     QList<double> opens;
+    QList<double> openCpu;
+    QList<double> keyCpu;
     QList<double> keys;
     QList<double> firstKeys;
     const QStringList queries{QStringLiteral("k"), QStringLiteral("ka"), QStringLiteral("kal"), QStringLiteral("kalo"),
@@ -123,6 +134,7 @@ int main(int argc, char** argv)
             return 1;
         QElapsedTimer timer;
         timer.start();
+        double cpu = threadCpuMs();
         auto* window = new AllTagsWindow(&container->mainContext());
         window->show();
         AllTagsView* view = window->view();
@@ -130,15 +142,19 @@ int main(int argc, char** argv)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QCoreApplication::processEvents(); // the first page's layout and paint
         opens.append(timer.nsecsElapsed() / 1e6);
+        openCpu.append(threadCpuMs() - cpu);
         const qsizetype groups = view->model().allEntries().size();
 
         for (int q = 0; q < queries.size(); ++q) {
             view->model().setSearchText(queries[q]);
             timer.restart();
+            cpu = threadCpuMs();
             view->model().loadEntries(); // what the debounce timer runs
             QCoreApplication::processEvents();
             const double ms = timer.nsecsElapsed() / 1e6;
             (q == 0 ? firstKeys : keys).append(ms);
+            if (q > 0)
+                keyCpu.append(threadCpuMs() - cpu);
         }
         if (run == 0)
             std::printf("groups: %lld, badges on the first page: %lld\n", qlonglong(groups),
@@ -151,8 +167,9 @@ int main(int argc, char** argv)
     std::printf("open to first page (cold store), median of %d: %.1f ms (min %.1f, max %.1f)\n", runs,
                 median(opens), *std::min_element(opens.begin(), opens.end()),
                 *std::max_element(opens.begin(), opens.end()));
-    std::printf("search keystroke, median of %lld: %.1f ms (max %.1f)\n", qlonglong(keys.size()), median(keys),
-                *std::max_element(keys.begin(), keys.end()));
+    std::printf("  main thread CPU, median: %.1f ms\n", median(openCpu));
+    std::printf("search keystroke, median of %lld: %.1f ms (max %.1f), main thread CPU %.1f ms\n",
+                qlonglong(keys.size()), median(keys), *std::max_element(keys.begin(), keys.end()), median(keyCpu));
     std::printf("first keystroke after opening, median: %.1f ms\n", median(firstKeys));
     return 0;
 }

@@ -135,18 +135,18 @@ bool BackupManager::createBackup()
     if (m_busy)
         return false;
     setBusy(true);
-    QString error;
-    const std::optional<QList<BackupItemPayload>> payloads =
-        BackupWriter::makePayloads(m_services.container->mainContext(), *m_services.files, &error);
-    if (!payloads) {
-        emit failed(QStringLiteral("exportFailed"), QString(), error);
+    ModelContext& context = m_services.container->mainContext();
+    const std::optional<QList<PromptItem>> prompts = context.fetchAllPrompts();
+    if (!prompts) {
+        emit failed(QStringLiteral("exportFailed"), QString(), context.lastError());
         setBusy(false);
         return true;
     }
     const StringMap colours = CategoryColorManager::storage(*m_services.defaults);
-    finishLater(QtConcurrent::run([zip = m_services.zip, payloads = *payloads, colours,
+    // The texts are read on the worker too: thousands of files.
+    finishLater(QtConcurrent::run([zip = m_services.zip, prompts = *prompts, files = m_services.files, colours,
                                    backups = m_services.backupFolder, data = m_services.files->baseDirectory()] {
-        return BackupWriter::writeArchive(*zip, payloads, colours, backups, data);
+        return BackupWriter::writeArchive(*zip, BackupWriter::payloadsOf(prompts, *files), colours, backups, data);
     }), this, [this](std::optional<BackupError> failure) {
         if (failure) {
             fail(QStringLiteral("exportFailed"), *failure);
@@ -246,12 +246,18 @@ bool BackupManager::restoreBackup(const BackupInfo& info)
         QString error;
         const bool ok = BackupRestore::apply(*staged, m_services.container->mainContext(), *m_services.files,
                                              m_services.makeTag, *m_services.defaults, &error);
-        staged.reset(); // the staging folder goes before any alert
-        if (ok)
-            emit restored();
-        else
-            emit failed(QStringLiteral("restoreFailed"), QString(), error);
-        setBusy(false);
+        // The staging folder goes before any alert. After a restore it holds
+        // the old library's files: thousands to remove, so not on this thread.
+        finishLater(QtConcurrent::run([staged = std::move(staged)]() mutable {
+            staged.reset();
+            return true;
+        }), this, [this, ok, error](bool) {
+            if (ok)
+                emit restored();
+            else
+                emit failed(QStringLiteral("restoreFailed"), QString(), error);
+            setBusy(false);
+        });
     });
     return true;
 }

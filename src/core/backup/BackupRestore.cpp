@@ -5,6 +5,7 @@
 #include "core/l10n/CategoryColorManager.h"
 #include "core/l10n/ColorVersion.h"
 #include "core/l10n/TagPalette.h"
+#include "core/store/Database.h"
 #include "core/store/FileStorageManager.h"
 #include "core/store/ModelContext.h"
 #include "core/store/PrivateFiles.h"
@@ -98,6 +99,21 @@ std::optional<BackupError> readChecked(ZipArchiveReader& reader, BackupDocument*
     return std::nullopt;
 }
 
+// The whole old library's records: the tag records linked to a prompt (the
+// orphans stay, as a restore found them), then the prompts and, with them,
+// their versions.
+bool deleteLinkedTagsAndPrompts(Database& db, QString* error)
+{
+    for (const char* sql : {"DELETE FROM tag_entity WHERE prompt_id IS NOT NULL", "DELETE FROM prompt_item"}) {
+        Statement st = db.prepare(sql);
+        if (!st.run()) {
+            *error = st.errorMessage();
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<BackupError> BackupRestore::check(const ZipEngine& zip, const QString& archivePath)
@@ -175,13 +191,10 @@ bool BackupRestore::apply(StagedRestore& staged, ModelContext& context, FileStor
         return fail(context.lastError());
 
     QList<QUuid> oldIds;
-    QList<QUuid> oldTagIds;
     QSet<QUuid> touched;
     for (const PromptItem& prompt : *old) {
         oldIds.append(prompt.id);
         touched.insert(prompt.id);
-        for (const TagEntity& tag : prompt.tagsRelation)
-            oldTagIds.append(tag.id);
     }
 
     const QString stagedFolder = staged.folder->path() + u'/';
@@ -239,12 +252,15 @@ bool BackupRestore::apply(StagedRestore& staged, ModelContext& context, FileStor
     }
 
     QList<Move> moves;
+    QString deleteError;
     QString swapError;
     bool swapped = false;
     const bool committed = context.transaction([&] {
-        if (!oldIds.isEmpty() && !context.deletePrompts(oldIds))
-            return false;
-        if (!oldTagIds.isEmpty() && !context.deleteTags(oldTagIds))
+        // Every prompt goes, with the tag records linked to one, each in one
+        // statement: deleting row by row inside one savepoint costs time that
+        // grows with the square of the library (SQLite rewinds its in-memory
+        // sub-journal after every statement).
+        if (!oldIds.isEmpty() && !deleteLinkedTagsAndPrompts(context.database(), &deleteError))
             return false;
         for (const PromptItem& prompt : prompts) {
             if (!context.insertPrompt(prompt))
@@ -276,18 +292,22 @@ bool BackupRestore::apply(StagedRestore& staged, ModelContext& context, FileStor
             moves.append(move);
         }
         swapped = true;
-        for (const Move& move : std::as_const(moves)) {
-            files.removeCachedText(move.from);
-            files.removeCachedImage(move.from);
-            files.removeCachedText(move.to);
-            files.removeCachedImage(move.to);
+        // Only paths in the data folder can be cached; asking about the
+        // staging folder would resolve it anew for every file.
+        for (const QString& path : std::as_const(replaced)) {
+            files.removeCachedText(path);
+            files.removeCachedImage(path);
+        }
+        for (const QString& name : staged.files) {
+            files.removeCachedText(files.baseDirectory() + u'/' + name);
+            files.removeCachedImage(files.baseDirectory() + u'/' + name);
         }
         return true;
     });
     if (!committed) {
         if (swapped)
             undo(moves);
-        return fail(swapError.isEmpty() ? context.lastError() : swapError);
+        return fail(!deleteError.isEmpty() ? deleteError : swapError.isEmpty() ? context.lastError() : swapError);
     }
 
     for (auto t = texts.cbegin(); t != texts.cend(); ++t)

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSet>
+#include <QtConcurrent>
 #include <algorithm>
 
 Q_LOGGING_CATEGORY(lcBackupWriter, "kestrum.backup")
@@ -23,10 +24,17 @@ std::optional<QList<BackupItemPayload>> BackupWriter::makePayloads(ModelContext&
             *error = context.lastError();
         return std::nullopt;
     }
-    QList<BackupItemPayload> payloads;
-    payloads.reserve(prompts->size());
-    for (const PromptItem& prompt : *prompts) {
-        BackupItemPayload p;
+    return payloadsOf(*prompts, files);
+}
+
+QList<BackupItemPayload> BackupWriter::payloadsOf(const QList<PromptItem>& prompts, FileStorageManager& files)
+{
+    QList<BackupItemPayload> payloads(prompts.size());
+    // Thousands of small files: read a few at once rather than one by one.
+    BackupItemPayload* out = payloads.data();
+    const auto fill = [&prompts, out, &files](qsizetype i) {
+        const PromptItem& prompt = prompts.at(i);
+        BackupItemPayload& p = out[i];
         p.id = prompt.id;
         p.title = prompt.title;
         p.category = prompt.category;
@@ -66,8 +74,15 @@ std::optional<QList<BackupItemPayload>> BackupWriter::makePayloads(ModelContext&
             p.versionsData.append({version.versionNumber, *text, version.createdAt, version.characterCount});
         }
         p.currentVersionNumber = std::max<qint64>(prompt.currentVersionNumber, 1);
-        payloads.append(std::move(p));
-    }
+    };
+    constexpr qsizetype kChunk = 256;
+    QList<qsizetype> chunks;
+    for (qsizetype first = 0; first < prompts.size(); first += kChunk)
+        chunks.append(first);
+    QtConcurrent::blockingMap(chunks, [&](qsizetype first) {
+        for (qsizetype i = first; i < std::min(first + kChunk, prompts.size()); ++i)
+            fill(i);
+    });
     return payloads;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BackupDocument.h"
+#include "core/store/PromptItem.h"
 #include "platform/ZipEngine.h"
 
 #include <QDateTime>
@@ -24,6 +25,9 @@ public:
     // when the store cannot be read.
     static std::optional<QList<BackupItemPayload>> makePayloads(ModelContext& context, FileStorageManager& files,
                                                                 QString* error = nullptr);
+    // The same for prompts already read from the store; reads the texts
+    // (several at a time). Any thread.
+    static QList<BackupItemPayload> payloadsOf(const QList<PromptItem>& prompts, FileStorageManager& files);
 
     // "Kestrum-yyyy-MM-dd HH-mm.kestrumbackup" in `backupFolder`, with " (2)",
     // " (3)", ... before the extension while the name is taken.

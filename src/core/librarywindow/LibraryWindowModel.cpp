@@ -1,6 +1,7 @@
 #include "LibraryWindowModel.h"
 
 #include "LibraryIndexes.h"
+#include "LibraryRows.h"
 #include "LibraryText.h"
 #include "core/l10n/L10n.h"
 #include "core/library/LibraryToolbarState.h"
@@ -10,7 +11,6 @@
 #include "core/store/ModelContext.h"
 #include "core/store/PromptActionService.h"
 #include "core/tags/SmartTagEngine.h"
-#include "core/tags/TagDisplayNames.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -53,6 +53,8 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, QObject* parent)
             reload();
         } else if (keys.contains(QStringLiteral("manualCategoriesData"))
                    || keys.contains(QStringLiteral("manualSourcesData"))) {
+            m_categories.reset();
+            m_sources.reset();
             emit changed();
         }
     });
@@ -95,15 +97,15 @@ void LibraryWindowModel::reload()
     }
     const QString code = rawValue(language());
     m_prompts = std::move(*fetched);
-    m_records.clear();
-    m_records.reserve(m_prompts.size());
+    m_records = LibraryRows(code).rows(m_prompts);
     m_positions.clear();
     m_positions.reserve(m_prompts.size());
-    for (qsizetype i = 0; i < m_prompts.size(); ++i) {
-        const PromptItem& p = m_prompts[i];
-        m_records.append(LibraryRecord::from(p, TagDisplayNames::tags(p, code)));
-        m_positions.insert(p.id, i);
-    }
+    for (qsizetype i = 0; i < m_prompts.size(); ++i)
+        m_positions.insert(m_prompts[i].id, i);
+    m_listCache.invalidate();
+    m_toolbarListsState.reset();
+    m_categories.reset();
+    m_sources.reset();
     recompute();
     if (m_started) {
         scheduleTextIndex();
@@ -137,19 +139,23 @@ void LibraryWindowModel::recompute()
 {
     if (m_batch)
         return;
-    m_displayed = LibraryQuery::displayed(m_records, LibraryQueryState::from(m_toolbar, m_selection, m_semanticResults),
-                                          m_searchTexts);
-    syncToolbar();
+    const LibraryQueryState state = LibraryQueryState::from(m_toolbar, m_selection, m_semanticResults);
+    m_displayed = m_listCache.displayed(m_records, state, m_searchTexts);
+    syncToolbar(state);
     emit changed();
 }
 
-void LibraryWindowModel::syncToolbar()
+void LibraryWindowModel::syncToolbar(const LibraryQueryState& state)
 {
     // The setters compare: unchanged lists stay silent.
-    const QList<qsizetype> base = baseSelection();
     m_toolbar.setSupportsFilters(m_selection.supportsFilters());
     m_toolbar.setToolbarSection(m_selection.toolbarSection());
     m_toolbar.setLanguage(language());
+    // The lists do not depend on the search text: a keystroke keeps them.
+    if (m_toolbarListsState && LibraryListCache::sameBase(*m_toolbarListsState, state))
+        return;
+    m_toolbarListsState = state;
+    const QList<qsizetype> base = LibraryQuery::baseSelection(m_records, state);
     m_toolbar.setCategories(LibraryLists::toolbarCategories(m_records, base));
     m_toolbar.setSources(LibraryLists::toolbarSources(m_records, base));
     m_toolbar.setCategorySectionSources(LibraryLists::categorySectionSources(m_records, m_selection));
@@ -300,6 +306,7 @@ void LibraryWindowModel::scheduleTextIndex()
         m_textIndex = std::move(result.texts);
         m_searchTexts.text = std::move(result.folded);
         m_textRevisions = std::move(result.revisions);
+        m_listCache.invalidate();
         recompute();
         emit indexesUpdated();
     });
@@ -330,6 +337,7 @@ void LibraryWindowModel::scheduleAnnotationIndex()
             return;
         m_annotationIndex = std::move(result.first);
         m_searchTexts.annotation = std::move(result.second);
+        m_listCache.invalidate();
         recompute();
         emit indexesUpdated();
     });
@@ -337,12 +345,16 @@ void LibraryWindowModel::scheduleAnnotationIndex()
 
 QList<LibraryLists::Named> LibraryWindowModel::categories() const
 {
-    return LibraryLists::categories(m_records, LibraryLists::manualCategories(m_defaults));
+    if (!m_categories)
+        m_categories = LibraryLists::categories(m_records, LibraryLists::manualCategories(m_defaults));
+    return *m_categories;
 }
 
 QList<LibraryLists::Named> LibraryWindowModel::sources() const
 {
-    return LibraryLists::sources(m_records, LibraryLists::manualSources(m_defaults));
+    if (!m_sources)
+        m_sources = LibraryLists::sources(m_records, LibraryLists::manualSources(m_defaults));
+    return *m_sources;
 }
 
 QMap<PromptCaptureType, qint64> LibraryWindowModel::captureTypeCounts() const

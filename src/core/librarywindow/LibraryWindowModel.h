@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LibraryListCache.h"
 #include "LibraryLists.h"
 #include "LibraryQuery.h"
 #include "LibraryRecord.h"
@@ -130,7 +131,7 @@ signals:
 
 private:
     void recompute();
-    void syncToolbar();
+    void syncToolbar(const LibraryQueryState& state);
     void onSearchTextChanged(const QString& text);
     void resetTextLimit();
     bool updateOne(const QUuid& id, const std::function<void(PromptItem&)>& change);
@@ -159,6 +160,12 @@ private:
     QHash<QUuid, FileRevision> m_textRevisions;
     QHash<QUuid, QString> m_annotationIndex;
     LibrarySearchTexts m_searchTexts;
+    LibraryListCache m_listCache;
+    // The state the toolbar's lists were last made for; reset when the rows change.
+    std::optional<LibraryQueryState> m_toolbarListsState;
+    // The sidebar's lists, made on first use after the rows or the manual lists change.
+    mutable std::optional<QList<LibraryLists::Named>> m_categories;
+    mutable std::optional<QList<LibraryLists::Named>> m_sources;
     QList<QUuid> m_semanticResults;
 
     bool m_started = false;

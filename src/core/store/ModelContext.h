@@ -75,6 +75,10 @@ public:
 
     QString lastError() const { return m_lastError; }
 
+    // For narrow reads kept beside the window that needs them (fixed SQL,
+    // bound values), on this context's thread.
+    Database& database() { return m_db; }
+
 private:
     bool fail(const QString& message);
     bool write(const std::function<bool()>& work);

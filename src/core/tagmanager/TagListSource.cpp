@@ -1,5 +1,6 @@
 #include "TagListSource.h"
 
+#include "PromptFacetReader.h"
 #include "core/store/ModelContext.h"
 #include "core/tags/TagDisplayNames.h"
 #include "core/text/TextFolding.h"
@@ -57,19 +58,12 @@ bool TagListSource::refreshPrompts(std::optional<qint64> serial)
 {
     if (serial && m_promptsSerial == serial)
         return true;
-    const std::optional<QList<PromptItem>> prompts = m_context.fetchAllPrompts();
+    std::optional<QList<PromptFacet>> prompts = PromptFacetReader::readAll(m_context.database());
     if (!prompts) {
         m_promptsSerial.reset();
         return false;
     }
-    m_promptOrder.clear();
-    m_prompts.clear();
-    m_promptOrder.reserve(prompts->size());
-    m_prompts.reserve(prompts->size());
-    for (const PromptItem& p : *prompts) {
-        m_promptOrder.append(p.id);
-        m_prompts.insert(p.id, Facets{p.sourceApp, p.category, p.captureTypeRaw, p.isArchived});
-    }
+    m_prompts = std::move(*prompts);
     m_promptsSerial = serial;
     return true;
 }
@@ -158,8 +152,7 @@ std::optional<TagFilterOptions> TagListSource::filterOptions(const QString& manu
         return std::nullopt;
     QSet<QString> sources;
     QSet<QString> categories;
-    for (const QUuid& id : std::as_const(m_promptOrder)) {
-        const Facets& p = m_prompts[id];
+    for (const PromptFacet& p : std::as_const(m_prompts)) {
         if (p.isArchived || p.sourceApp == QLatin1String("Unknown"))
             continue;
         if (p.captureTypeRaw == QLatin1String("screenshot"))
@@ -190,15 +183,14 @@ std::optional<QList<TagEntry>> TagListSource::entries(const TagListQuery& query)
     if (query.hasPromptFilter()) {
         if (!refreshPrompts(serial))
             return std::nullopt;
-        for (auto it = m_prompts.cbegin(); it != m_prompts.cend(); ++it) {
-            const Facets& p = it.value();
+        for (const PromptFacet& p : std::as_const(m_prompts)) {
             if (query.filterSource && p.sourceApp != *query.filterSource)
                 continue;
             if (query.filterCategory && p.category != *query.filterCategory)
                 continue;
             if (query.filterPromptTypeRaw && p.captureTypeRaw != *query.filterPromptTypeRaw)
                 continue;
-            allowed.insert(it.key());
+            allowed.insert(p.id);
         }
     }
     if (!refreshTags(serial))

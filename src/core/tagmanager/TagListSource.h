@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PromptFacetReader.h"
 #include "TagEntry.h"
 #include "TagListQuery.h"
 #include "TagNameCollator.h"
@@ -61,13 +62,6 @@ private:
         TagEntity tag;
         int name = 0;
     };
-    struct Facets {
-        QString sourceApp;
-        QString category;
-        QString captureTypeRaw;
-        bool isArchived = false;
-    };
-
     bool refreshTags(std::optional<qint64> serial);
     bool refreshPrompts(std::optional<qint64> serial);
     void sortEntries(QList<TagEntry>& entries, TagSortOption option) const;
@@ -83,8 +77,7 @@ private:
     int m_groupCount = 0;
 
     std::optional<qint64> m_promptsSerial;
-    QList<QUuid> m_promptOrder;
-    QHash<QUuid, Facets> m_prompts;
+    QList<PromptFacet> m_prompts; // in insertion order
 };
 
 } // namespace kestrum

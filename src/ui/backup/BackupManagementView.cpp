@@ -29,7 +29,7 @@ BackupManagementView::BackupManagementView(BackupManager& manager, QWidget* pare
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(18);
+    column->setSpacing(0);
 
     auto* headerRow = new QHBoxLayout;
     headerRow->setSpacing(10);
@@ -38,7 +38,6 @@ BackupManagementView::BackupManagementView(BackupManager& manager, QWidget* pare
     m_header = new QLabel(this);
     m_header->setTextFormat(Qt::PlainText);
     m_header->setFont(BackupStyle::font(20, QFont::DemiBold));
-    m_header->setWordWrap(true);
     m_hint = new QLabel(this);
     m_hint->setTextFormat(Qt::PlainText);
     m_hint->setFont(BackupStyle::font(12, QFont::Normal));
@@ -46,7 +45,9 @@ BackupManagementView::BackupManagementView(BackupManager& manager, QWidget* pare
     QPalette secondary = m_hint->palette();
     secondary.setColor(QPalette::WindowText, BackupStyle::secondary(palette()));
     m_hint->setPalette(secondary);
-    titles->addWidget(m_header);
+    // The count line has the window's width to itself: beside the chips it
+    // wrapped in the longer languages.
+    column->addWidget(m_header);
     titles->addWidget(m_hint);
     headerRow->addLayout(titles);
     headerRow->addStretch();
@@ -54,7 +55,9 @@ BackupManagementView::BackupManagementView(BackupManager& manager, QWidget* pare
     m_import = new ChipButton(QStringLiteral("square.and.arrow.down"), false, this);
     headerRow->addWidget(m_create);
     headerRow->addWidget(m_import);
+    column->addSpacing(2);
     column->addLayout(headerRow);
+    column->addSpacing(18);
 
     m_content = new QStackedLayout;
     m_empty = new QWidget(this);

@@ -215,6 +215,36 @@ TEST_F(BackupsWindow, FollowsTheInterfaceLanguage)
     EXPECT_EQ(BackupRow::formatDate(QDateTime(), AppLanguage::en), "—");
 }
 
+TEST_F(BackupsWindow, HeaderFitsOnOneLineInEveryLanguage)
+{
+    // The widest count line: a full folder.
+    for (int i = 0; i < 20; ++i)
+        addArchive(QStringLiteral("Kestrum-2025-03-%1 09-15.kestrumbackup").arg(i + 1, 2, 10, QLatin1Char('0')),
+                   QDateTime(QDate(2025, 3, i + 1), QTime(9, 15)));
+    makeManager();
+    ASSERT_EQ(manager->backups().size(), 20);
+    ScriptedView view(*manager);
+    view.show();
+    for (const char* code : {"ru", "en", "de", "fr", "es", "it"}) {
+        UserDefaults::shared().setValue("appLanguage", QString::fromLatin1(code));
+        QLabel* header = view.header();
+        const AppLanguage language = appLanguageOrEnglish(QString::fromLatin1(code));
+        ASSERT_EQ(header->text(), L10n::formatted("backupsHeader", 20, language)) << code;
+        const QFontMetrics metrics(header->font());
+        // Shown whole on one line: neither wrapped nor cut off.
+        EXPECT_LE(metrics.horizontalAdvance(header->text()), header->width()) << code;
+        EXPECT_LT(header->height(), 2 * metrics.lineSpacing()) << code;
+        EXPECT_EQ(header->font().pixelSize(), 20) << code;
+        const QRect headerBox(header->mapTo(&view, QPoint(0, 0)), header->size());
+        const QRect create(view.createButton()->mapTo(&view, QPoint(0, 0)), view.createButton()->size());
+        const QRect import(view.importButton()->mapTo(&view, QPoint(0, 0)), view.importButton()->size());
+        EXPECT_FALSE(headerBox.intersects(create) || headerBox.intersects(import)) << code;
+        EXPECT_GE(create.width(), view.createButton()->sizeHint().width()) << code;
+        EXPECT_GE(import.width(), view.importButton()->sizeHint().width()) << code;
+        EXPECT_LE(import.right(), view.width() - 24) << code;
+    }
+}
+
 TEST_F(BackupsWindow, RowButtonsRestoreOnlyWhenConfirmedAndDeleteAtOnce)
 {
     addPrompt("before");
