@@ -1,6 +1,7 @@
 #include "ApplicationServices.h"
 
 #include "ApplicationTagBackends.h"
+#include "ApplicationVision.h"
 #include "core/backup/BackupManager.h"
 #include "core/capture/PromptCaptureService.h"
 #include "core/capture/ScreenshotAnnotationEnrichment.h"
@@ -21,7 +22,6 @@
 #include "core/store/FileStorageManager.h"
 #include "core/tags/SmartTagEngine.h"
 #include "core/tags/TagDisplayNames.h"
-#include "platform/UnavailableImageClassifier.h"
 #include "platform/apertium/ApertiumTranslator.h"
 #include "platform/archive/LibzipEngine.h"
 #include "platform/cld2/Cld2LanguageRecognizer.h"
@@ -48,6 +48,7 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QThreadPool>
 
 namespace kestrum {
 
@@ -73,11 +74,9 @@ struct ApplicationServices::Private {
         , bridge(translator)
         , translation(translator, bridge)
         , hotkeyBackend(x11 ? std::make_unique<X11GlobalHotkeyBackend>() : nullptr)
-        // Text recognition and the person count come from their module, loaded
-        // by the first screenshot; no image classifier ships.
-        , vision(std::make_shared<const VisionImageAnalysisService>(
-              std::make_shared<const DeferredTextRecognizer>(), std::make_shared<const UnavailableImageClassifier>(),
-              std::make_shared<const DeferredPersonDetector>()))
+        // Text recognition and the person count come from their module; no
+        // image classifier ships.
+        , vision(applicationVisionService(VisionModule::shared()))
         , annotations([](const QString& text) { return SmartTagEngine::shared().detectLanguage(text); },
                       [](const PromptItem& prompt) { return TagDisplayNames::tags(prompt); })
         , enrichment(annotations, translation)
@@ -224,6 +223,9 @@ void ApplicationServices::start()
     qCInfo(lcX11) << "synthetic copy available:" << d->syntheticCopy.isAvailable();
     qCInfo(lcLanguage) << "building the sentence embedder in the background";
     d->embedder.buildInBackground();
+    // The first screenshot should not wait for the module and the engine of
+    // the interface language's script; unused, the engine is let go again.
+    QThreadPool::globalInstance()->start([vision = d->vision] { vision->preloadRecognition(); });
 }
 
 void ApplicationServices::shutdown()

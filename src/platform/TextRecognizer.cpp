@@ -4,4 +4,11 @@ namespace kestrum {
 
 TextRecognizer::~TextRecognizer() = default;
 
+TextRecognition TextRecognizer::recognize(const QImage& image, const QStringList& languages) const
+{
+    return TextRecognition{recognizeLines(image, languages), QString(), QStringList()};
+}
+
+void TextRecognizer::preload(const QStringList&) const { }
+
 } // namespace kestrum

@@ -1,8 +1,8 @@
 #include "VisionImageAnalysisService.h"
 
+#include "core/settings/AppLanguage.h"
 #include "platform/ImageClassifier.h"
 #include "platform/PersonDetector.h"
-#include "platform/TextRecognizer.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -83,6 +83,15 @@ const QStringList& VisionImageAnalysisService::ocrLanguages()
     return languages;
 }
 
+QStringList VisionImageAnalysisService::recognitionLanguages(const QString& interfaceLanguage)
+{
+    QStringList languages = ocrLanguages();
+    const qsizetype at = languages.indexOf(interfaceLanguage);
+    if (at > 0)
+        languages.move(at, 0);
+    return languages;
+}
+
 const QList<QPair<QString, QString>>& VisionImageAnalysisService::classCategoryMap()
 {
     static const QList<QPair<QString, QString>> map = buildClassCategoryMap();
@@ -114,12 +123,37 @@ VisionImageAnalysisService::categoryFor(const QList<ImageClassification>& labels
 
 QString VisionImageAnalysisService::recognizeText(const QImage& image) const
 {
+    return readText(image).lines.join(QChar(u'\n'));
+}
+
+TextRecognition VisionImageAnalysisService::readText(const QImage& image) const
+{
+    return readText(image, currentAppLanguageCode());
+}
+
+TextRecognition VisionImageAnalysisService::readText(const QImage& image, const QString& interfaceLanguage) const
+{
     if (!m_textRecognizer || image.isNull())
-        return QString();
-    return m_textRecognizer->recognizeLines(image, ocrLanguages()).join(QChar(u'\n'));
+        return TextRecognition{};
+    return m_textRecognizer->recognize(image, recognitionLanguages(interfaceLanguage));
+}
+
+void VisionImageAnalysisService::preloadRecognition() const
+{
+    if (m_textRecognizer)
+        m_textRecognizer->preload(recognitionLanguages(currentAppLanguageCode()));
 }
 
 std::optional<VisionImageAnalysis> VisionImageAnalysisService::analyze(const QImage& image) const
+{
+    std::optional<DetailedAnalysis> detailed = analyzeDetailed(image, currentAppLanguageCode());
+    if (!detailed)
+        return std::nullopt;
+    return std::move(detailed->analysis);
+}
+
+std::optional<VisionImageAnalysisService::DetailedAnalysis>
+VisionImageAnalysisService::analyzeDetailed(const QImage& image, const QString& interfaceLanguage) const
 {
     if (image.isNull())
         return std::nullopt;
@@ -136,13 +170,16 @@ std::optional<VisionImageAnalysis> VisionImageAnalysisService::analyze(const QIm
         return personDetector ? personDetector->countPersons(image) : 0;
     });
 
-    VisionImageAnalysis analysis;
-    analysis.ocrText = recognizeText(image);
+    DetailedAnalysis detailed;
+    TextRecognition reading = readText(image, interfaceLanguage);
+    detailed.analysis.ocrText = reading.lines.join(QChar(u'\n'));
+    detailed.script = std::move(reading.script);
+    detailed.languages = std::move(reading.languages);
     const CategoryGuess category = guess.result();
-    analysis.visualCategory = category.category;
-    analysis.categoryConfidence = category.confidence;
-    analysis.personCount = persons.result();
-    return analysis;
+    detailed.analysis.visualCategory = category.category;
+    detailed.analysis.categoryConfidence = category.confidence;
+    detailed.analysis.personCount = persons.result();
+    return detailed;
 }
 
 QFuture<std::optional<VisionImageAnalysis>> VisionImageAnalysisService::analyzeAsync(const QImage& image) const

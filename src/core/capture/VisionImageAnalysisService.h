@@ -3,6 +3,7 @@
 #include "VisionImageAnalysis.h"
 
 #include "platform/ImageClassification.h"
+#include "platform/TextRecognizer.h"
 
 #include <QFuture>
 #include <QImage>
@@ -16,7 +17,6 @@ namespace kestrum {
 
 class ImageClassifier;
 class PersonDetector;
-class TextRecognizer;
 
 // Looks at a captured image and answers at once: the text it can read, a
 // category key suggested by what it shows with its confidence, and how many
@@ -37,6 +37,9 @@ public:
     // Recognition languages in priority order: ru en de fr es it pt zh-Hans
     // zh-Hant ja ko ar uk.
     static const QStringList& ocrLanguages();
+    // ocrLanguages() with the interface language first: its script is read
+    // first when the image does not tell, and its language leads its script.
+    static QStringList recognitionLanguages(const QString& interfaceLanguage);
     // Classification term (lower case, single spaces) -> category key; 174
     // pairs in a fixed order that decides between terms of different keys.
     static const QList<QPair<QString, QString>>& classCategoryMap();
@@ -44,15 +47,32 @@ public:
     // an earlier label wins a tie. (nothing, 0) when none qualifies.
     static CategoryGuess categoryFor(const QList<ImageClassification>& labels);
 
+    // An analysis with the script and languages its text was read with.
+    struct DetailedAnalysis {
+        VisionImageAnalysis analysis;
+        QString script;
+        QStringList languages;
+    };
+
     // Runs text recognition, classification and person detection in parallel
     // and waits for all three. Nothing for a null image.
     std::optional<VisionImageAnalysis> analyze(const QImage& image) const;
+    // The same for a given interface language, with how the text was read.
+    std::optional<DetailedAnalysis> analyzeDetailed(const QImage& image, const QString& interfaceLanguage) const;
     // The same on the shared thread pool; the future stays valid after the
     // service is gone.
     QFuture<std::optional<VisionImageAnalysis>> analyzeAsync(const QImage& image) const;
 
     // The recognised lines joined by "\n" (the text-with-region capture needs only this).
     QString recognizeText(const QImage& image) const;
+    // The reading behind recognizeText(), with its script and languages,
+    // for the current interface language.
+    TextRecognition readText(const QImage& image) const;
+    TextRecognition readText(const QImage& image, const QString& interfaceLanguage) const;
+    // Loads the recognition engine of the interface language's script, so
+    // that the first screenshot does not wait for it. Blocks: call it off the
+    // main thread.
+    void preloadRecognition() const;
 
 private:
     std::shared_ptr<const TextRecognizer> m_textRecognizer;

@@ -8,6 +8,8 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace kestrum {
@@ -24,6 +26,46 @@ QImage greyForDetection(const QImage& image)
     if (grey.width() > kMaxSide || grey.height() > kMaxSide)
         grey = grey.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return grey;
+}
+
+// Rendered text fools both detectors: line after line of glyphs has the
+// edges of a standing figure or of eyes and a mouth. Between two lines of
+// text lies a band of plain background across the whole box; across the
+// middle of a person or a face there is none. A row is plain when nearly
+// all of it is within a few levels of its median.
+bool crossedByPlainBand(const cv::Mat& grey, cv::Rect box)
+{
+    box &= cv::Rect(0, 0, grey.cols, grey.rows);
+    if (box.width < 4 || box.height < 8)
+        return false;
+    constexpr int kTolerance = 24;
+    const int top = box.y + box.height * 15 / 100;
+    const int bottom = box.y + box.height * 85 / 100;
+    const int needed = std::max(2, box.height / 25);
+    std::vector<uchar> row(static_cast<size_t>(box.width));
+    int run = 0;
+    for (int y = top; y < bottom; ++y) {
+        const uchar* pixels = grey.ptr<uchar>(y) + box.x;
+        row.assign(pixels, pixels + box.width);
+        std::nth_element(row.begin(), row.begin() + box.width / 2, row.end());
+        const int median = row[static_cast<size_t>(box.width / 2)];
+        int off = 0;
+        for (int x = 0; x < box.width; ++x) {
+            if (std::abs(int(pixels[x]) - median) > kTolerance)
+                ++off;
+        }
+        run = off * 20 < box.width ? run + 1 : 0;
+        if (run >= needed)
+            return true;
+    }
+    return false;
+}
+
+void dropTextLike(const cv::Mat& grey, std::vector<cv::Rect>& boxes)
+{
+    boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
+                               [&](const cv::Rect& box) { return crossedByPlainBand(grey, box); }),
+                boxes.end());
 }
 
 bool containsCentre(const cv::Rect& outer, const cv::Rect& inner)
@@ -90,12 +132,14 @@ int OpenCvPersonDetector::countPersons(const QImage& image) const
         if (mat.cols >= people.winSize.width && mat.rows >= people.winSize.height) {
             people.setSVMDetector(cv::HOGDescriptor::getDefaultPeopleDetector());
             people.detectMultiScale(mat, figures, 0.0, cv::Size(8, 8), cv::Size(0, 0), 1.05, 2.0);
+            dropTextLike(mat, figures);
         }
         if (cv::CascadeClassifier* cascade = faceCascade()) {
             cv::Mat equalised;
             cv::equalizeHist(mat, equalised);
             std::lock_guard lock(m_cascadeMutex);
             cascade->detectMultiScale(equalised, faces, 1.1, 6, 0, cv::Size(36, 36));
+            dropTextLike(mat, faces);
         }
     } catch (const cv::Exception&) {
         return 0;

@@ -1,44 +1,79 @@
 #pragma once
 
+#include "RecognitionScripts.h"
 #include "platform/TextRecognizer.h"
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 namespace kestrum {
 
-// Text recognition with Tesseract's LSTM engine. Of the wanted languages only
-// those whose trained data is installed are loaded, in the order asked. One
-// engine per language set is kept alive (loading six or more languages takes
-// a second or two); each engine serves one image at a time.
-// Each recognition runs on the calling thread alone: constructing one turns
-// off OpenMP thread teams for the whole process.
+// Text recognition with Tesseract's LSTM engine, one script at a time.
+// Orientation-and-script detection (when its data is installed) picks the
+// script of the image; without it the script of the first wanted language
+// is tried first. The page is read with the installed languages of that
+// script, in the order asked; lines read with low confidence are read again
+// with the next script's languages and the surer reading is kept.
+//
+// One engine per language set is loaded on first need and released once it
+// has not been used for `idleRelease`; each engine serves one image at a
+// time. Recognition runs on the calling thread alone (no OpenMP teams).
 class TesseractTextRecognizer : public TextRecognizer {
 public:
+    using Clock = std::chrono::steady_clock;
+
     // `dataPath` is the folder of the *.traineddata files; empty picks the
     // system's folder (TESSDATA_PREFIX, then the Debian locations).
-    explicit TesseractTextRecognizer(QString dataPath = QString());
+    explicit TesseractTextRecognizer(QString dataPath = QString(),
+                                     Clock::duration idleRelease = std::chrono::seconds(60));
     ~TesseractTextRecognizer() override;
 
     QStringList recognizeLines(const QImage& image, const QStringList& languages) const override;
+    TextRecognition recognize(const QImage& image, const QStringList& languages) const override;
+    void preload(const QStringList& languages) const override;
 
     QString dataPath() const { return m_dataPath; }
     // Our language codes whose trained data is installed, in the order given.
     QStringList installedLanguages(const QStringList& wanted) const;
+    // Whether orientation-and-script detection data is installed.
+    bool hasScriptDetection() const;
+    // The Tesseract language sets whose engines are loaded now ("eng+deu",
+    // "osd"), sorted.
+    QStringList loadedEngines() const;
     // "zh-Hans" -> "chi_sim", "ru" -> "rus", ...; empty for a code we do not map.
     static QString tesseractLanguage(const QString& code);
     static QString findDataPath();
 
 private:
     struct Engine;
+    struct Line {
+        QString text;
+        float confidence = 0;
+        QRect box;
+    };
     std::shared_ptr<Engine> engineFor(const QString& languageSet) const;
+    QString detectScript(const QImage& grey, int scale) const;
+    std::optional<QList<Line>> readPage(const RecognitionScripts::ScriptSet& set, const QImage& grey,
+                                        int scale) const;
+    std::optional<Line> readLine(const RecognitionScripts::ScriptSet& set, const QImage& grey, int scale,
+                                 const QRect& box) const;
+    void releaseIdleEngines();
 
     QString m_dataPath;
+    Clock::duration m_idleRelease;
     mutable std::mutex m_enginesMutex;
     mutable std::map<QString, std::shared_ptr<Engine>> m_engines;
+    mutable std::condition_variable m_wake;
+    bool m_stopping = false;
+    std::thread m_releaser;
 };
 
 } // namespace kestrum

@@ -96,6 +96,18 @@ QStringList DeferredTextRecognizer::recognizeLines(const QImage& image, const QS
     return recognizer ? recognizer->recognizeLines(image, languages) : QStringList();
 }
 
+TextRecognition DeferredTextRecognizer::recognize(const QImage& image, const QStringList& languages) const
+{
+    const TextRecognizer* recognizer = m_module.textRecognizer();
+    return recognizer ? recognizer->recognize(image, languages) : TextRecognition{};
+}
+
+void DeferredTextRecognizer::preload(const QStringList& languages) const
+{
+    if (const TextRecognizer* recognizer = m_module.textRecognizer())
+        recognizer->preload(languages);
+}
+
 DeferredPersonDetector::DeferredPersonDetector(const VisionModule& module)
     : m_module(module)
 {

@@ -1,5 +1,7 @@
 #include "core/capture/VisionImageAnalysisService.h"
 
+#include "core/settings/UserDefaults.h"
+
 #include "platform/UnavailableImageClassifier.h"
 #include "platform/fake/FakeImageClassifier.h"
 #include "platform/fake/FakePersonDetector.h"
@@ -106,9 +108,35 @@ TEST(VisionImageAnalysisService, CombinesTheThreeBackends)
     EXPECT_EQ(analysis->visualCategory, QString("image_video"));
     EXPECT_DOUBLE_EQ(analysis->categoryConfidence, double(0.7f));
     EXPECT_EQ(analysis->personCount, 3);
-    EXPECT_EQ(text->lastLanguages(), VisionImageAnalysisService::ocrLanguages());
     EXPECT_EQ(VisionImageAnalysisService::ocrLanguages(),
               QStringList({"ru", "en", "de", "fr", "es", "it", "pt", "zh-Hans", "zh-Hant", "ja", "ko", "ar", "uk"}));
+}
+
+// The interface language leads, the others keep their order; it decides the
+// script read first when the image does not tell.
+TEST(VisionImageAnalysisService, RecognitionAsksForTheInterfaceLanguageFirst)
+{
+    struct Case {
+        const char* interface;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"ru", {"ru", "en", "de", "fr", "es", "it", "pt", "zh-Hans", "zh-Hant", "ja", "ko", "ar", "uk"}},
+        {"en", {"en", "ru", "de", "fr", "es", "it", "pt", "zh-Hans", "zh-Hant", "ja", "ko", "ar", "uk"}},
+        {"it", {"it", "ru", "en", "de", "fr", "es", "pt", "zh-Hans", "zh-Hant", "ja", "ko", "ar", "uk"}},
+        {"xx", {"ru", "en", "de", "fr", "es", "it", "pt", "zh-Hans", "zh-Hant", "ja", "ko", "ar", "uk"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VisionImageAnalysisService::recognitionLanguages(QString::fromLatin1(c.interface)), c.expected)
+            << c.interface;
+
+    auto text = std::make_shared<FakeTextRecognizer>(QStringList{"line"});
+    const VisionImageAnalysisService service(text, std::make_shared<FakeImageClassifier>(),
+                                             std::make_shared<FakePersonDetector>(0));
+    UserDefaults::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));
+    service.analyze(someImage());
+    UserDefaults::shared().remove(QStringLiteral("appLanguage"));
+    EXPECT_EQ(text->lastLanguages(), VisionImageAnalysisService::recognitionLanguages("de"));
 }
 
 TEST(VisionImageAnalysisService, ANullImageGivesNothing)
