@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -69,11 +70,6 @@ SidebarView::SidebarView(SidebarModel& model, Commands commands, QWidget* parent
     , m_model(model)
     , m_commands(std::move(commands))
 {
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, KestrumTheme::surface().resolved(p));
-    setPalette(p);
-
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 0);
     column->setSpacing(6);
@@ -176,6 +172,13 @@ SidebarView::SidebarView(SidebarModel& model, Commands commands, QWidget* parent
 }
 
 SidebarView::~SidebarView() = default;
+
+void SidebarView::paintEvent(QPaintEvent*)
+{
+    // The surface follows the window's palette (light or dark).
+    QPainter p(this);
+    p.fillRect(rect(), KestrumTheme::surface().resolved(palette()));
+}
 
 QString SidebarView::text(const char* key) const
 {

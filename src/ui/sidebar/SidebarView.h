@@ -69,6 +69,9 @@ public:
     // The delete confirmation while it is up.
     QMessageBox* openMessage() const { return m_message; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     struct ListSection {
         QWidget* box = nullptr;
