@@ -47,7 +47,9 @@ void HotkeyHintView::setHint(const QString& hint)
                 const QString word = it.next().captured();
                 if (word.isEmpty())
                     continue;
-                m_items.append({Item::Kind::word, word, plain.horizontalAdvance(word), first ? gap : 0});
+                // Punctuation right after a key cap sits close to it.
+                const qreal before = !first ? 0 : word.front().isPunct() ? 1 : gap;
+                m_items.append({Item::Kind::word, word, plain.horizontalAdvance(word), before});
                 first = false;
             }
             continue;

@@ -142,6 +142,9 @@ SidebarView::SidebarView(SidebarModel& model, Commands commands, QWidget* parent
     connect(m_showAll, &QAbstractButton::clicked, this, [this] { runCommand(m_commands.allTags); });
     sections->addStretch(1);
     m_scroll->setWidget(inner);
+    // setWidget() turns the fill on; the sidebar's surface shows through.
+    inner->setAutoFillBackground(false);
+    m_scroll->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
 
     const auto wireSearch = [this](ListSection& s, Searchable which, Section section) {
@@ -269,8 +272,10 @@ void SidebarView::syncRows(ListSection& s, const QStringList& names, Make make)
     QHash<QString, SidebarEntryRow*> kept;
     for (const QString& name : names) {
         SidebarEntryRow* row = s.byName.take(name);
-        if (!row)
+        if (!row) {
             row = make(name);
+            row->show();
+        }
         kept.insert(name, row);
     }
     for (SidebarEntryRow* gone : std::as_const(s.byName))
