@@ -31,9 +31,11 @@
 #include "platform/x11/X11GlobalHotkeyBackend.h"
 #include "platform/x11/X11SelectionReader.h"
 #include "platform/x11/X11SyntheticCopy.h"
+#include "platform/xdg/DesktopEntryIndex.h"
 #include "ui/capture/CaptureOverlayWindow.h"
 #include "ui/capture/ScreenCaptureService.h"
 #include "ui/editor/QuickLookManager.h"
+#include "ui/editor/SourceIconResolver.h"
 #include "ui/librarywindow/LibraryContentView.h"
 #include "ui/librarywindow/LibraryWindowContent.h"
 #include "ui/shell/AppDelegate.h"
@@ -170,6 +172,15 @@ ApplicationServices::ApplicationServices(UserDefaults& defaults, AppModelContain
     d->quickLook = std::make_unique<QuickLookManager>(std::move(quickLook));
     connect(d->quickLook.get(), &QuickLookManager::openPhotoRequested, this,
             [](const QUuid& id) { PhotoViewerManager::shared().show(id); });
+
+    // Source icons: the desktop entry of a stored application id, matched
+    // among the indexed entries (the id never becomes a path).
+    SourceIconResolver::setEntryIconLookup(
+        [index = std::make_shared<DesktopEntryIndex>()](const QString& id) -> std::optional<QString> {
+            if (const std::optional<DesktopEntry> entry = index->findById(id))
+                return entry->icon;
+            return std::nullopt;
+        });
 
     // The library window's content, made with the window on first showing.
     d->shell.windows().library().setContentFactory([this, &container, &defaults]() -> QWidget* {

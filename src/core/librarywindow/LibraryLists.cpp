@@ -151,6 +151,14 @@ QMap<PromptCaptureType, qint64> LibraryLists::captureTypeCounts(const QList<Libr
 
 QList<LibraryLists::Named> LibraryLists::popularTags(const QList<LibraryRecord>& records)
 {
+    QList<Named> list = tagStats(records);
+    if (list.size() > 30)
+        list.resize(30);
+    return list;
+}
+
+QList<LibraryLists::Named> LibraryLists::tagStats(const QList<LibraryRecord>& records)
+{
     QHash<QString, qint64> counts;
     for (const LibraryRecord& r : records) {
         if (!r.isLive())
@@ -174,8 +182,6 @@ QList<LibraryLists::Named> LibraryLists::popularTags(const QList<LibraryRecord>&
         const int c = LibraryText::compareNames(a.name, b.name);
         return c != 0 ? c < 0 : a.name < b.name;
     });
-    if (list.size() > 30)
-        list.resize(30);
     return list;
 }
 

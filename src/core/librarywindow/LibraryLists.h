@@ -49,6 +49,8 @@ public:
     // Live prompts' distinct tags per prompt, trimmed and lower-cased, at
     // least 3 characters; by count descending then name; at most 30.
     static QList<Named> popularTags(const QList<LibraryRecord>& records);
+    // The same without the limit: every tag of the statistics.
+    static QList<Named> tagStats(const QList<LibraryRecord>& records);
 
     // The toolbar's menus.
     static QStringList toolbarCategories(const QList<LibraryRecord>& records, const QList<qsizetype>& base);

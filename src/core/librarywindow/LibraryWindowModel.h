@@ -81,6 +81,7 @@ public:
 
     AppLanguage language() const;
     FileStorageManager& files() const { return m_files; }
+    ModelContext& context() const { return m_context; }
     const QHash<QUuid, QString>& textIndex() const { return m_textIndex; }
     const QHash<QUuid, QString>& annotationIndex() const { return m_annotationIndex; }
     const QList<QUuid>& semanticResults() const { return m_semanticResults; }

@@ -103,6 +103,7 @@ std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray& content, const
     entry.id = id;
     entry.startupWmClass = values.value(QStringLiteral("StartupWMClass")).trimmed();
     entry.program = programOf(values.value(QStringLiteral("Exec")));
+    entry.icon = values.value(QStringLiteral("Icon")).trimmed();
     return entry;
 }
 

@@ -18,6 +18,8 @@ struct DesktopEntry {
     QString startupWmClass;
     // The file name of the program Exec starts ("gnome-terminal").
     QString program;
+    // The Icon value as written: a theme name or an absolute file.
+    QString icon;
 
     // Nothing when the text is not an application entry with a name, or the
     // entry is Hidden (deleted). `locale` is like "de_DE" or "pt_BR".

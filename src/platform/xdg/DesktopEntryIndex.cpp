@@ -123,4 +123,16 @@ std::optional<DesktopEntry> DesktopEntryIndex::findForWindowClass(const QString&
     return std::nullopt;
 }
 
+std::optional<DesktopEntry> DesktopEntryIndex::findById(const QString& id)
+{
+    if (id.isEmpty())
+        return std::nullopt;
+    refreshIfChanged();
+    for (const DesktopEntry& entry : std::as_const(m_entries)) {
+        if (entry.id == id)
+            return entry;
+    }
+    return std::nullopt;
+}
+
 } // namespace kestrum

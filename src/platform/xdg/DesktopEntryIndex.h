@@ -23,6 +23,8 @@ public:
     // The entry of a window with this WM_CLASS (instance, class): by
     // StartupWMClass, then by desktop-file id, then by the program it starts.
     std::optional<DesktopEntry> findForWindowClass(const QString& instance, const QString& windowClass);
+    // The entry with exactly this desktop-file id, among those indexed.
+    std::optional<DesktopEntry> findById(const QString& id);
 
     // Caps on what is read: files larger than this are skipped...
     static constexpr qint64 maxFileBytes = 256 * 1024;

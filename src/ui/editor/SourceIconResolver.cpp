@@ -1,19 +1,32 @@
 #include "SourceIconResolver.h"
 
 #include "core/l10n/KestrumTheme.h"
+#include "core/sidebar/DesktopIconLocator.h"
 #include "ui/theme/SymbolIcon.h"
 
 #include <QHash>
 #include <QIcon>
 #include <QPalette>
-#include <QRegularExpression>
 
 namespace kestrum {
+namespace {
+
+SourceIconResolver::EntryIconLookup& entryIconLookup()
+{
+    static SourceIconResolver::EntryIconLookup lookup;
+    return lookup;
+}
+
+} // namespace
+
+void SourceIconResolver::setEntryIconLookup(EntryIconLookup lookup)
+{
+    entryIconLookup() = std::move(lookup);
+}
 
 bool SourceIconResolver::isPlainIdentifier(const QString& identifier)
 {
-    static const QRegularExpression plain(QStringLiteral(R"(^[A-Za-z0-9_-][A-Za-z0-9._-]{0,254}$)"));
-    return plain.match(identifier).hasMatch() && !identifier.contains(QStringLiteral(".."));
+    return DesktopIconLocator::isValidIdentifier(identifier);
 }
 
 QPixmap SourceIconResolver::resolve(const QString& sourceName, const std::optional<QString>& identifier, int side)
@@ -24,7 +37,13 @@ QPixmap SourceIconResolver::resolve(const QString& sourceName, const std::option
         return *it;
     QPixmap pixmap;
     if (identifier && isPlainIdentifier(*identifier)) {
-        const QIcon icon = QIcon::fromTheme(*identifier);
+        QIcon icon;
+        if (const EntryIconLookup& lookup = entryIconLookup()) {
+            if (const std::optional<QString> value = lookup(*identifier))
+                icon = DesktopIconLocator().icon(*value, side);
+        }
+        if (icon.isNull())
+            icon = QIcon::fromTheme(*identifier);
         if (!icon.isNull())
             pixmap = icon.pixmap(side, side);
     }

@@ -3,16 +3,23 @@
 #include <QPixmap>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace kestrum {
 
 // The icon of a prompt's source application, cached for the life of the
 // process under the lower-cased source name (a name resolved without an
-// application keeps the fallback symbol). The identifier is used only as an
-// icon-theme name, and only when it is a plain desktop-file id.
+// application keeps the fallback symbol). The identifier is used only when
+// it is a plain desktop-file id: its desktop entry's icon (through the
+// installed lookup), else the icon-theme icon of that name.
 class SourceIconResolver {
 public:
+    // The Icon value of the desktop entry with this id, if there is one.
+    using EntryIconLookup = std::function<std::optional<QString>(const QString& desktopId)>;
+    // Installed by the wiring root; empty: theme names only.
+    static void setEntryIconLookup(EntryIconLookup lookup);
+
     static QPixmap resolve(const QString& sourceName, const std::optional<QString>& identifier, int side = 16);
     static bool isPlainIdentifier(const QString& identifier);
 };

@@ -1,5 +1,7 @@
 #include "LibraryCollectionContent.h"
 
+#include "HotkeyHintView.h"
+
 #include "PromptSectionHeader.h"
 #include "core/l10n/KestrumTheme.h"
 #include "core/l10n/L10n.h"
@@ -34,14 +36,17 @@ QScrollArea* makeScroller(QWidget* parent)
     return scroll;
 }
 
-QLabel* makeEmptyBox(QWidget* parent)
+// A rounded box holding a hot-key hint.
+QFrame* makeEmptyBox(QWidget* parent, HotkeyHintView** hint)
 {
-    auto* box = new QLabel(parent);
-    box->setTextFormat(Qt::PlainText);
-    box->setWordWrap(true);
+    auto* box = new QFrame(parent);
+    box->setObjectName(QStringLiteral("emptyBox"));
     box->setMinimumHeight(64);
-    box->setFont(textStyleFont(TextStyle::callout));
-    box->setStyleSheet(QStringLiteral("background: rgba(0,0,0,15); border-radius: 12px; padding: 0 14px; color: black;"));
+    box->setStyleSheet(QStringLiteral("#emptyBox { background: rgba(0,0,0,15); border-radius: 12px; }"));
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(14, 8, 14, 8);
+    *hint = new HotkeyHintView(textStyleFont(TextStyle::callout), box);
+    layout->addWidget(*hint, 0, Qt::AlignVCenter);
     return box;
 }
 
@@ -92,11 +97,7 @@ LibraryCollectionContent::LibraryCollectionContent(LibraryWindowModel& model, QW
     title2.setWeight(QFont::DemiBold);
     m_emptyTitle->setFont(title2);
     emptyColumn->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
-    m_emptyHint = new QLabel(empty);
-    m_emptyHint->setTextFormat(Qt::PlainText);
-    m_emptyHint->setWordWrap(true);
-    m_emptyHint->setAlignment(Qt::AlignHCenter);
-    m_emptyHint->setFont(textStyleFont(TextStyle::caption));
+    m_emptyHint = new HotkeyHintView(textStyleFont(TextStyle::caption), empty);
     emptyColumn->addWidget(m_emptyHint);
     emptyColumn->addStretch(1);
     addWidget(empty);
@@ -126,7 +127,8 @@ LibraryCollectionContent::LibraryCollectionContent(LibraryWindowModel& model, QW
     column->setContentsMargins(18, 18, 18, 18);
     column->setSpacing(24);
 
-    auto section = [&](PromptSectionHeader*& header, PromptGridView*& grid, QLabel** emptyBox, const QString& symbol) {
+    auto section = [&](PromptSectionHeader*& header, PromptGridView*& grid, QFrame** emptyBox, HotkeyHintView** hint,
+                       const QString& symbol) {
         auto* holder = new QWidget(body);
         auto* l = new QVBoxLayout(holder);
         l->setContentsMargins(0, 0, 0, 0);
@@ -136,12 +138,12 @@ LibraryCollectionContent::LibraryCollectionContent(LibraryWindowModel& model, QW
         grid = new PromptGridView(m_sectionedScroll, holder);
         l->addWidget(grid);
         if (emptyBox) {
-            *emptyBox = makeEmptyBox(holder);
+            *emptyBox = makeEmptyBox(holder, hint);
             l->addWidget(*emptyBox);
         }
         return holder;
     };
-    column->addWidget(section(m_textHeader, m_textGrid, &m_textEmpty, QStringLiteral("doc.text.fill")));
+    column->addWidget(section(m_textHeader, m_textGrid, &m_textEmpty, &m_textHint, QStringLiteral("doc.text.fill")));
 
     m_paging = new QWidget(body);
     auto* pagingColumn = new QVBoxLayout(m_paging);
@@ -164,8 +166,8 @@ LibraryCollectionContent::LibraryCollectionContent(LibraryWindowModel& model, QW
     connect(m_all, &QPushButton::clicked, &m_model, &LibraryWindowModel::showAll);
     column->addWidget(m_paging);
 
-    column->addWidget(section(m_photoHeader, m_photoGrid, &m_photoEmpty, QStringLiteral("photo.fill")));
-    QWidget* shots = section(m_shotHeader, m_shotGrid, nullptr, QStringLiteral("photo"));
+    column->addWidget(section(m_photoHeader, m_photoGrid, &m_photoEmpty, &m_photoHint, QStringLiteral("photo.fill")));
+    QWidget* shots = section(m_shotHeader, m_shotGrid, nullptr, nullptr, QStringLiteral("photo"));
     shots->setObjectName(QStringLiteral("screenshotSection"));
     column->addWidget(shots);
     column->addStretch(1);
@@ -246,7 +248,7 @@ void LibraryCollectionContent::refresh(PromptDisplayMode mode)
             hint = L10n::hotkeys(QStringLiteral("screenshotCaptureEmptyHint"), language);
         else
             hint = L10n::hotkeys(QStringLiteral("emptyHint"), language);
-        m_emptyHint->setText(hint);
+        m_emptyHint->setHint(hint);
         setCurrentIndex(int(Page::empty));
         return;
     }
@@ -281,7 +283,7 @@ void LibraryCollectionContent::refresh(PromptDisplayMode mode)
     fillGrid(m_textGrid, texts.mid(0, limit), mode);
     m_textGrid->setVisible(limit > 0);
     m_textEmpty->setVisible(texts.isEmpty());
-    m_textEmpty->setText(L10n::hotkeys(QStringLiteral("textSectionEmpty"), language));
+    m_textHint->setHint(L10n::hotkeys(QStringLiteral("textSectionEmpty"), language));
 
     m_paging->setVisible(m_model.textLimit() < texts.size());
     m_more->setText(L10n::text(QStringLiteral("showMore10"), language));
@@ -294,7 +296,7 @@ void LibraryCollectionContent::refresh(PromptDisplayMode mode)
     fillGrid(m_photoGrid, photos, mode);
     m_photoGrid->setVisible(!photos.isEmpty());
     m_photoEmpty->setVisible(photos.isEmpty());
-    m_photoEmpty->setText(L10n::hotkeys(QStringLiteral("textPhotoSectionEmpty"), language));
+    m_photoHint->setHint(L10n::hotkeys(QStringLiteral("textPhotoSectionEmpty"), language));
 
     // Only the archive lists screenshots here.
     m_shotHeader->parentWidget()->setVisible(!shots.isEmpty());

@@ -5,12 +5,14 @@
 
 #include <QStackedWidget>
 
+class QFrame;
 class QLabel;
 class QPushButton;
 class QScrollArea;
 
 namespace kestrum {
 
+class HotkeyHintView;
 class LibraryWindowModel;
 class PromptSectionHeader;
 class ScreenshotMasonryView;
@@ -39,9 +41,11 @@ public:
     QPushButton* showAllButton() const { return m_all; }
     QWidget* pagingControls() const { return m_paging; }
     QLabel* emptyTitle() const { return m_emptyTitle; }
-    QLabel* emptyHint() const { return m_emptyHint; }
-    QLabel* textSectionEmpty() const { return m_textEmpty; }
-    QLabel* photoSectionEmpty() const { return m_photoEmpty; }
+    HotkeyHintView* emptyHint() const { return m_emptyHint; }
+    QFrame* textSectionEmpty() const { return m_textEmpty; }
+    QFrame* photoSectionEmpty() const { return m_photoEmpty; }
+    HotkeyHintView* textSectionHint() const { return m_textHint; }
+    HotkeyHintView* photoSectionHint() const { return m_photoHint; }
     QScrollArea* sectionedScroller() const { return m_sectionedScroll; }
     QScrollArea* singleScroller() const { return m_singleScroll; }
 
@@ -53,20 +57,22 @@ private:
     LibraryWindowModel& m_model;
     SymbolView* m_emptySymbol = nullptr;
     QLabel* m_emptyTitle = nullptr;
-    QLabel* m_emptyHint = nullptr;
+    HotkeyHintView* m_emptyHint = nullptr;
     ScreenshotMasonryView* m_masonry = nullptr;
     QScrollArea* m_singleScroll = nullptr;
     PromptGridView* m_single = nullptr;
     QScrollArea* m_sectionedScroll = nullptr;
     PromptSectionHeader* m_textHeader = nullptr;
     PromptGridView* m_textGrid = nullptr;
-    QLabel* m_textEmpty = nullptr;
+    QFrame* m_textEmpty = nullptr;
+    HotkeyHintView* m_textHint = nullptr;
     QWidget* m_paging = nullptr;
     QPushButton* m_more = nullptr;
     QPushButton* m_all = nullptr;
     PromptSectionHeader* m_photoHeader = nullptr;
     PromptGridView* m_photoGrid = nullptr;
-    QLabel* m_photoEmpty = nullptr;
+    QFrame* m_photoEmpty = nullptr;
+    HotkeyHintView* m_photoHint = nullptr;
     PromptSectionHeader* m_shotHeader = nullptr;
     PromptGridView* m_shotGrid = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include "LibraryCollectionContent.h"
 #include "LibraryCollectionHeader.h"
+#include "HotkeyHintView.h"
+#include "core/hotkeys/HotkeyManager.h"
 #include "core/l10n/KestrumTheme.h"
 #include "core/l10n/L10n.h"
 #include "core/library/LibraryToolbarState.h"
@@ -9,14 +11,15 @@
 #include "core/markdown/TextStyle.h"
 #include "core/settings/UserDefaults.h"
 #include "ui/library/LibraryTitlebarManager.h"
+#include "core/sidebar/SidebarModel.h"
 #include "ui/library/SymbolButton.h"
+#include "ui/sidebar/SidebarView.h"
 #include "ui/windows/HUDWindowManager.h"
 #include "ui/windows/LibraryWindow.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -48,8 +51,6 @@ QString hintKey(const LibrarySelection& s)
     return QStringLiteral("shortcutHint");
 }
 
-constexpr int selectionRole = Qt::UserRole + 1;
-
 } // namespace
 
 LibraryContentView::LibraryContentView(LibraryWindowModel& model, UserDefaults& defaults, QWidget* parent)
@@ -67,18 +68,10 @@ LibraryContentView::LibraryContentView(LibraryWindowModel& model, UserDefaults& 
     root->setSpacing(0);
 
     // Sidebar: a fixed 240 wide column, cut away (not squeezed) when collapsed.
-    m_sidebarColumn = new QWidget(this);
+    m_sidebarModel = new SidebarModel(model, model.context(), model.files(), defaults, this);
+    m_sidebar = new SidebarView(*m_sidebarModel, SidebarView::Commands::shell(), this);
+    m_sidebarColumn = m_sidebar;
     m_sidebarColumn->setFixedWidth(sidebarWidth);
-    auto* sidebarLayout = new QVBoxLayout(m_sidebarColumn);
-    sidebarLayout->setContentsMargins(8, 8, 8, 8);
-    m_sidebar = new QListWidget(m_sidebarColumn);
-    m_sidebar->setFrameShape(QFrame::NoFrame);
-    m_sidebar->setFont(textStyleFont(TextStyle::body));
-    m_sidebar->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"
-                                            "QListWidget::item { padding: 4px 6px; border-radius: 8px; }"
-                                            "QListWidget::item:selected { background: %1; color: black; }")
-                                 .arg(KestrumTheme::sidebarActiveRow().name(QColor::HexArgb)));
-    sidebarLayout->addWidget(m_sidebar);
     root->addWidget(m_sidebarColumn);
     m_divider = line(Qt::Vertical, this);
     root->addWidget(m_divider);
@@ -94,9 +87,7 @@ LibraryContentView::LibraryContentView(LibraryWindowModel& model, UserDefaults& 
     m_content = new LibraryCollectionContent(model, collection);
     column->addWidget(m_content, 1);
     column->addWidget(line(Qt::Horizontal, collection));
-    m_hint = new QLabel(collection);
-    m_hint->setTextFormat(Qt::PlainText);
-    m_hint->setFont(textStyleFont(TextStyle::caption));
+    m_hint = new HotkeyHintView(textStyleFont(TextStyle::caption), collection);
     m_hint->setContentsMargins(18, 9, 18, 9);
     column->addWidget(m_hint);
     root->addWidget(collection, 1);
@@ -107,13 +98,6 @@ LibraryContentView::LibraryContentView(LibraryWindowModel& model, UserDefaults& 
 
     setMinimumSize(930, 620);
 
-    connect(m_sidebar, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
-        if (m_updatingSidebar || !item)
-            return;
-        const qsizetype index = item->data(selectionRole).toLongLong();
-        if (index >= 0 && index < m_rows.size())
-            m_model.setSelection(m_rows[index]);
-    });
     connect(m_header, &LibraryCollectionHeader::displayModeChosen, this,
             [this](PromptDisplayMode mode) { m_defaults.setValue(displayModeKey, rawValue(mode)); });
     connect(m_header, &LibraryCollectionHeader::deleteSelectedClicked, this, &LibraryContentView::askDeleteSelected);
@@ -123,6 +107,10 @@ LibraryContentView::LibraryContentView(LibraryWindowModel& model, UserDefaults& 
     connect(&m_model, &LibraryWindowModel::selectionChanged, this, &LibraryContentView::scheduleRefresh);
     connect(&m_model, &LibraryWindowModel::openPromptRequested, this, &LibraryContentView::openPromptRequested);
     connect(&m_model, &LibraryWindowModel::actionFailed, this, &LibraryContentView::showError);
+    connect(m_sidebarModel, &SidebarModel::actionFailed, this, &LibraryContentView::showError);
+    // A recorded hot key shows in the hints at once.
+    if (HotkeyManager* hotkeys = HotkeyManager::shared())
+        connect(hotkeys, &HotkeyManager::specChanged, this, &LibraryContentView::scheduleRefresh);
     connect(&m_defaults, &UserDefaults::changed, this, [this](const QStringList& keys) {
         if (keys.contains(displayModeKey) || keys.contains(QStringLiteral("kestrum_color_version"))
             || keys.contains(QStringLiteral("appLanguage")) || keys.contains(QStringLiteral("hotkeys"))
@@ -182,49 +170,8 @@ void LibraryContentView::refreshNow()
     m_header->update(m_model.selection(), m_model.displayed().size(), m_model.selectedScreenshotIDs().size(), mode,
                      language);
     m_content->refresh(mode);
-    m_hint->setText(L10n::hotkeys(hintKey(m_model.selection()), language));
-    refreshSidebar();
-}
-
-void LibraryContentView::refreshSidebar()
-{
-    // A plain list of the library's rows, each with the count of what it lists.
-    const AppLanguage language = m_model.language();
-    auto t = [language](const char* key) { return L10n::text(QString::fromLatin1(key), language); };
-    struct Row {
-        QString text;
-        LibrarySelection selection;
-        qint64 count;
-    };
-    const auto types = m_model.captureTypeCounts();
-    QList<Row> rows = {
-        {t("all"), LibrarySelection::all(), m_model.allCount()},
-        {t("favorites"), LibrarySelection::favorites(), m_model.favoritesCount()},
-        {t("archive"), LibrarySelection::archive(), m_model.archiveCount()},
-        {t("textOnly"), LibrarySelection::captureType(PromptCaptureType::text), types.value(PromptCaptureType::text)},
-        {t("textScreenshot"), LibrarySelection::captureType(PromptCaptureType::textWithScreenshot),
-         types.value(PromptCaptureType::textWithScreenshot)},
-        {t("screenshotOnly"), LibrarySelection::captureType(PromptCaptureType::screenshot),
-         types.value(PromptCaptureType::screenshot)},
-    };
-    for (const auto& c : m_model.categories())
-        rows.append({QStringLiteral("▸ ") + L10n::category(c.name, language), LibrarySelection::category(c.name), c.count});
-    for (const auto& s : m_model.sources())
-        rows.append({QStringLiteral("◆ ") + s.name, LibrarySelection::source(s.name), s.count});
-    for (const auto& tag : LibraryLists::popularTags(m_model.records()))
-        rows.append({QStringLiteral("#") + tag.name, LibrarySelection::tag(tag.name), tag.count});
-
-    m_updatingSidebar = true;
-    m_sidebar->clear();
-    m_rows.clear();
-    for (const Row& row : rows) {
-        auto* item = new QListWidgetItem(row.text + QStringLiteral("  ") + QString::number(row.count), m_sidebar);
-        item->setData(selectionRole, qlonglong(m_rows.size()));
-        m_rows.append(row.selection);
-        if (row.selection == m_model.selection())
-            m_sidebar->setCurrentItem(item);
-    }
-    m_updatingSidebar = false;
+    m_hint->setHint(L10n::hotkeys(hintKey(m_model.selection()), language));
+    m_sidebar->refresh();
 }
 
 void LibraryContentView::askDeleteSelected()

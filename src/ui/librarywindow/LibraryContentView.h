@@ -8,15 +8,16 @@
 #include <QUuid>
 #include <QWidget>
 
-class QLabel;
-class QListWidget;
 
 
 namespace kestrum {
 
+class HotkeyHintView;
 class LibraryCollectionContent;
 class LibraryCollectionHeader;
 class LibraryWindowModel;
+class SidebarModel;
+class SidebarView;
 class SymbolButton;
 class UserDefaults;
 
@@ -40,9 +41,10 @@ public:
 
     LibraryCollectionHeader* header() const { return m_header; }
     LibraryCollectionContent* content() const { return m_content; }
-    QListWidget* sidebarList() const { return m_sidebar; }
+    SidebarView* sidebar() const { return m_sidebar; }
+    SidebarModel& sidebarModel() const { return *m_sidebarModel; }
     QWidget* sidebarColumn() const { return m_sidebarColumn; }
-    QLabel* hintLine() const { return m_hint; }
+    HotkeyHintView* hintLine() const { return m_hint; }
     SymbolButton* sidebarToggle() const { return m_toggle; }
     // The confirmation or error shown last, while it is up.
     QMessageBox* openMessage() const { return m_message; }
@@ -59,7 +61,6 @@ protected:
 
 private:
     void scheduleRefresh();
-    void refreshSidebar();
     void askDeleteSelected();
     void showError(const QString& message);
 
@@ -67,16 +68,15 @@ private:
     UserDefaults& m_defaults;
     QWidget* m_sidebarColumn = nullptr;
     QWidget* m_divider = nullptr;
-    QListWidget* m_sidebar = nullptr;
+    SidebarModel* m_sidebarModel = nullptr;
+    SidebarView* m_sidebar = nullptr;
     LibraryCollectionHeader* m_header = nullptr;
     LibraryCollectionContent* m_content = nullptr;
-    QLabel* m_hint = nullptr;
+    HotkeyHintView* m_hint = nullptr;
     SymbolButton* m_toggle = nullptr;
-    QList<LibrarySelection> m_rows; // what each sidebar row selects
     QPointer<QMessageBox> m_message;
     bool m_collapsed = false;
     bool m_refreshScheduled = false;
-    bool m_updatingSidebar = false;
 };
 
 } // namespace kestrum

@@ -153,3 +153,21 @@ TEST(DesktopEntryIndex, SkipsOversizedFilesAndDoesNotFollowFolderLinks)
     ASSERT_TRUE(app.has_value());
     EXPECT_EQ(app->id, "sub-app");
 }
+
+TEST(DesktopEntryIndex, FindsAnEntryByItsExactIdWithItsIcon)
+{
+    QTemporaryDir dir;
+    const QString apps = dir.filePath("applications");
+    writeFile(apps + "/org.gnome.TextEditor.desktop", kEditor);
+    writeFile(apps + "/kde/konsole.desktop", "[Desktop Entry]\nName=Konsole\nExec=konsole\nIcon=/usr/share/icons/k.png\n");
+    DesktopEntryIndex index({apps});
+    const auto editor = index.findById("org.gnome.TextEditor");
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->icon, QStringLiteral("org.gnome.TextEditor"));
+    const auto konsole = index.findById("kde-konsole");
+    ASSERT_TRUE(konsole);
+    EXPECT_EQ(konsole->icon, QStringLiteral("/usr/share/icons/k.png"));
+    // Only exact ids: no case folding, no paths, nothing empty.
+    for (const char* id : {"org.gnome.texteditor", "kde/konsole", "../applications/kde-konsole", ""})
+        EXPECT_FALSE(index.findById(QString::fromLatin1(id))) << id;
+}

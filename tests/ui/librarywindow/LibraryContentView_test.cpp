@@ -8,13 +8,18 @@
 #include "ui/librarywindow/LibraryCollectionHeader.h"
 #include "ui/librarywindow/LibraryContentView.h"
 #include "ui/windows/LibraryWindow.h"
+#include "ui/sidebar/CategoryRowView.h"
+#include "ui/sidebar/SidebarRowButton.h"
+#include "ui/sidebar/SidebarView.h"
+#include "ui/sidebar/SourceRowView.h"
+#include "ui/sidebar/TagRowView.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QListWidget>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -226,17 +231,32 @@ TEST_F(LibraryContentViewTest, PickedScreenshotsAreDeletedAfterConfirmation)
     EXPECT_TRUE(model->selectedScreenshotIDs().isEmpty());
 }
 
-TEST_F(LibraryContentViewTest, TheSidebarListSelectsAndCountsWhatItLists)
+TEST_F(LibraryContentViewTest, EverySidebarBadgeCountsWhatItsRowLists)
 {
-    QListWidget* list = view->sidebarList();
-    ASSERT_GT(list->count(), 6);
-    for (int row = 0; row < list->count(); ++row) {
-        list->setCurrentRow(row);
+    SidebarView* sidebar = view->sidebar();
+    // Every kind of row, each clicked as the user would.
+    QList<std::pair<QWidget*, std::function<QString()>>> rows;
+    for (SidebarRowButton* b : sidebar->libraryRows() + sidebar->typeRows())
+        rows.append({b, [b] { return b->countText(); }});
+    for (SourceRowView* r : sidebar->sourceRows())
+        rows.append({r, [r] { return r->countText(); }});
+    for (CategoryRowView* r : sidebar->categoryRows())
+        rows.append({r, [r] { return r->countText(); }});
+    for (TagRowView* r : sidebar->tagRows())
+        rows.append({r, [r] { return r->countText(); }});
+    ASSERT_EQ(sidebar->sourceRows().size(), 3);   // Terminal, Notes, Browser: the screenshot's Camera is not live
+    ASSERT_EQ(sidebar->categoryRows().size(), 3); // code, food, design
+    ASSERT_EQ(sidebar->tagRows().size(), 2);      // devops, home
+    for (const auto& [row, count] : rows) {
+        const QString badge = count();
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));
         view->refreshNow();
-        list = view->sidebarList();
-        const QString text = list->item(row)->text();
-        const QString count = text.section(QLatin1Char(' '), -1);
-        EXPECT_EQ(count.toLongLong(), model->displayed().size()) << text.toStdString();
+        EXPECT_EQ(QLocale().toLongLong(badge), model->displayed().size()) << row->metaObject()->className();
+        if (model->selection().kind() == LibrarySelection::Kind::captureType
+            && model->selection().type() == PromptCaptureType::screenshot) {
+            continue;
+        }
+        EXPECT_EQ(qsizetype(shownIds(*view).size()), model->displayed().size());
     }
 }
 

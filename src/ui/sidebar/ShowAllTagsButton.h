@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QAbstractButton>
+
+namespace kestrum {
+
+// The last item of the open tags section: "Show all tags", the number of
+// every tag of the library and a chevron, on a faint rounded fill.
+class ShowAllTagsButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit ShowAllTagsButton(QWidget* parent = nullptr);
+
+    void setState(const QString& title, qint64 count);
+    qint64 count() const { return m_count; }
+    QString countText() const;
+
+    QSize sizeHint() const override { return {200, 32}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    qint64 m_count = 0;
+};
+
+} // namespace kestrum

@@ -1,0 +1,135 @@
+#include "SidebarColorPopover.h"
+
+#include "core/l10n/ColorPickerPresets.h"
+#include "core/l10n/KestrumTheme.h"
+#include "core/markdown/TextStyle.h"
+#include "ui/tags/ColorSwatch.h"
+#include "ui/tags/HueStrip.h"
+#include "ui/tags/PopoverPainter.h"
+#include "ui/tags/SaturationBrightnessField.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace kestrum {
+
+SidebarColorPopover::SidebarColorPopover(Kind kind, const QString& currentHex, const Texts& texts, QWidget* parent)
+    : QFrame(parent, Qt::Popup)
+    , m_kind(kind)
+    , m_state(currentHex)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedWidth(248);
+    m_state.syncFromHex(currentHex, KestrumTheme::accent());
+
+    const int margin = kind == Kind::category ? 14 : 12;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(margin, margin, margin, margin);
+    column->setSpacing(10);
+
+    auto* title = new QLabel(texts.title, this);
+    title->setTextFormat(Qt::PlainText);
+    QFont bold = textStyleFont(TextStyle::caption);
+    bold.setBold(true);
+    title->setFont(bold);
+    column->addWidget(title);
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(8);
+    const QStringList presets = ColorPickerPresets::hexes();
+    for (int i = 0; i < presets.size(); ++i) {
+        auto* swatch = new ColorSwatch(presets[i], this);
+        connect(swatch, &QAbstractButton::clicked, this, [this, hex = presets[i]] {
+            report(m_state.chooseSwatch(hex, KestrumTheme::accent()));
+        });
+        grid->addWidget(swatch, i / 6, i % 6, Qt::AlignCenter);
+        m_swatches.append(swatch);
+    }
+    column->addLayout(grid);
+
+    auto* controls = new QVBoxLayout;
+    controls->setSpacing(6);
+    m_hue = new HueStrip(this);
+    m_field = new SaturationBrightnessField(this);
+    controls->addWidget(m_hue);
+    controls->addWidget(m_field);
+    column->addLayout(controls);
+    connect(m_hue, &HueStrip::pressedAt, this, [this](double x, double w) { report(m_state.pressHue(x, w)); });
+    connect(m_field, &SaturationBrightnessField::pressedAt, this,
+            [this](double x, double y, double w, double h) { report(m_state.pressField(x, y, w, h)); });
+
+    if (kind == Kind::category || !m_state.hexText().isEmpty()) {
+        if (kind == Kind::tag) {
+            auto* line = new QFrame(this);
+            line->setFrameShape(QFrame::HLine);
+            line->setFrameShadow(QFrame::Plain);
+            QPalette faint = line->palette();
+            QColor c = palette().color(QPalette::WindowText);
+            c.setAlphaF(0.15f);
+            faint.setColor(QPalette::WindowText, c);
+            line->setPalette(faint);
+            column->addWidget(line);
+        }
+        m_reset = new QPushButton(texts.reset, this);
+        m_reset->setFlat(true);
+        QFont font = textStyleFont(TextStyle::caption);
+        if (kind == Kind::category)
+            font.setWeight(QFont::DemiBold);
+        m_reset->setFont(font);
+        m_reset->setCursor(Qt::PointingHandCursor);
+        QPalette colors = m_reset->palette();
+        colors.setColor(QPalette::ButtonText, kind == Kind::category ? KestrumTheme::accent() : QColor(Qt::red));
+        m_reset->setPalette(colors);
+        column->addWidget(m_reset, 0, Qt::AlignLeft);
+        connect(m_reset, &QPushButton::clicked, this, [this] {
+            m_state.reset();
+            showState();
+            emit colorReset();
+            if (m_kind == Kind::tag)
+                close();
+        });
+    }
+    showState();
+}
+
+void SidebarColorPopover::popup(QWidget* anchor)
+{
+    adjustSize();
+    QPoint pos = anchor->mapToGlobal(QPoint(0, anchor->height() + 4));
+    if (const QScreen* screen = anchor->screen()) {
+        const QRect area = screen->availableGeometry();
+        pos.setX(std::clamp(pos.x(), area.left(), std::max(area.left(), area.right() - width())));
+        if (pos.y() + height() > area.bottom())
+            pos.setY(std::max(area.top(), anchor->mapToGlobal(QPoint(0, 0)).y() - height() - 4));
+    }
+    move(pos);
+    show();
+}
+
+void SidebarColorPopover::report(const QString& hex)
+{
+    showState();
+    emit colorChanged(hex);
+}
+
+void SidebarColorPopover::showState()
+{
+    const Qt::CaseSensitivity cs = m_kind == Kind::category ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (ColorSwatch* swatch : std::as_const(m_swatches))
+        swatch->setMarked(m_state.isChosen(swatch->hex(), cs));
+    m_hue->setHue(m_state.hsb().hue);
+    m_field->setHsb(m_state.hsb());
+}
+
+void SidebarColorPopover::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    PopoverPainter::paint(p, rect(), palette());
+}
+
+} // namespace kestrum

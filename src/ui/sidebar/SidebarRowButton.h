@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/library/LibrarySelection.h"
+
+#include <QAbstractButton>
+
+namespace kestrum {
+
+// A selectable row of the sidebar's library and types groups: symbol,
+// title and a count badge (always shown, 0 included), on the active fill
+// while selected and the hover fill under the pointer.
+class SidebarRowButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    SidebarRowButton(const LibrarySelection& value, const QString& symbol, QWidget* parent = nullptr);
+
+    const LibrarySelection& value() const { return m_value; }
+    void setState(const QString& title, qint64 count, bool selected);
+    qint64 count() const { return m_count; }
+    QString countText() const;
+    bool isSelected() const { return m_selected; }
+    bool isHovered() const { return m_hovered; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    LibrarySelection m_value;
+    QString m_symbol;
+    qint64 m_count = 0;
+    bool m_selected = false;
+    bool m_hovered = false;
+};
+
+} // namespace kestrum

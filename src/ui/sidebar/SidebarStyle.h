@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QLocale>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+class QPalette;
+
+namespace kestrum {
+
+// The drawing shared by the sidebar's rows: the row fill, the text colour
+// and the count badge.
+class SidebarStyle {
+public:
+    SidebarStyle() = delete;
+
+    static QColor rowFill(bool selected, bool hovered);
+    static QColor rowText(bool selected, bool hovered);
+
+    // The count as the locale writes whole numbers (digit grouping).
+    static QString countText(qint64 count, const QLocale& locale = QLocale());
+    // Width of the badge for that text.
+    static int badgeWidth(const QString& text);
+    static constexpr int badgeHeight = 17;
+    // The badge right-aligned at `right`, centred on `centerY`; returns its rectangle.
+    static QRectF paintBadge(QPainter& painter, const QString& text, qreal right, qreal centerY, bool selected,
+                             const QPalette& palette);
+
+    static constexpr int rowRadius = 16;
+};
+
+} // namespace kestrum

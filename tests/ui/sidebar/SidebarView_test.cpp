@@ -1,0 +1,328 @@
+#include "support/LibraryStore.h"
+
+#include "core/l10n/CategoryColorManager.h"
+#include "core/l10n/KestrumTheme.h"
+#include "core/l10n/L10n.h"
+#include "core/l10n/TagColorManager.h"
+#include "core/librarywindow/LibraryLists.h"
+#include "core/sidebar/SidebarModel.h"
+#include "ui/sidebar/CategoryRowView.h"
+#include "ui/sidebar/ShowAllTagsButton.h"
+#include "ui/sidebar/SidebarBottomBar.h"
+#include "ui/sidebar/SidebarColorPopover.h"
+#include "ui/sidebar/SidebarIconButton.h"
+#include "ui/sidebar/SidebarNamePopover.h"
+#include "ui/sidebar/SidebarRowButton.h"
+#include "ui/sidebar/SidebarSectionHeader.h"
+#include "ui/sidebar/SidebarView.h"
+#include "ui/sidebar/SourceRowView.h"
+#include "ui/sidebar/TagRowView.h"
+#include "ui/tags/ColorSwatch.h"
+#include "ui/tags/HueStrip.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kestrum;
+using namespace kestrum::test;
+
+namespace {
+
+using Section = SidebarModel::Section;
+
+class SidebarViewTest : public ::testing::Test {
+protected:
+    void make(bool filled = true)
+    {
+        if (filled)
+            store.fillKnownLibrary();
+        library = std::make_unique<LibraryWindowModel>(store.dependencies());
+        model = std::make_unique<SidebarModel>(*library, store.context(), *store.files, *store.defaults);
+        SidebarView::Commands commands;
+        commands.settings = [this] { ++opened["settings"]; };
+        commands.backups = [this] { ++opened["backups"]; };
+        commands.statistics = [this] { ++opened["statistics"]; };
+        commands.allTags = [this] { ++opened["tags"]; };
+        view = std::make_unique<SidebarView>(*model, commands);
+        view->resize(240, 720);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        view->refresh();
+    }
+    void TearDown() override
+    {
+        view.reset();
+        model.reset();
+        library.reset();
+    }
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        view->refresh();
+    }
+    void click(QWidget* w, QPoint at = {})
+    {
+        QTest::mouseClick(w, Qt::LeftButton, {}, at.isNull() ? QPoint(w->width() / 2, w->height() / 2) : at);
+        settle();
+    }
+    QString t(const char* key, AppLanguage l = AppLanguage::en) { return L10n::text(QString::fromLatin1(key), l); }
+    CategoryRowView* categoryRow(const QString& name)
+    {
+        for (CategoryRowView* r : view->categoryRows())
+            if (r->name() == name)
+                return r;
+        return nullptr;
+    }
+
+    LibraryStore store;
+    std::unique_ptr<LibraryWindowModel> library;
+    std::unique_ptr<SidebarModel> model;
+    std::unique_ptr<SidebarView> view;
+    QMap<QString, int> opened;
+};
+
+} // namespace
+
+TEST_F(SidebarViewTest, AnEmptyLibraryShowsTheLibraryAndTypesRowsAndTheBar)
+{
+    make(false);
+    EXPECT_EQ(view->libraryTitle()->text(), QStringLiteral("LIBRARY"));
+    for (SidebarRowButton* row : view->libraryRows() + view->typeRows()) {
+        EXPECT_TRUE(row->isVisibleTo(view.get()));
+        EXPECT_EQ(row->countText(), QStringLiteral("0"));
+    }
+    EXPECT_TRUE(view->section(Section::types)->isVisibleTo(view.get()));
+    EXPECT_FALSE(view->section(Section::sources)->isVisibleTo(view.get()));
+    EXPECT_FALSE(view->section(Section::categories)->isVisibleTo(view.get()));
+    EXPECT_FALSE(view->section(Section::tags)->isVisibleTo(view.get()));
+    EXPECT_TRUE(view->bottomBar()->isVisibleTo(view.get()));
+    EXPECT_TRUE(view->libraryRows().first()->isSelected());
+}
+
+TEST_F(SidebarViewTest, HeadersCloseTheirSectionsAndSearchKeepsRowsVisible)
+{
+    make();
+    SidebarSectionHeader* types = view->header(Section::types);
+    EXPECT_EQ(types->accessibleDescription(), QStringLiteral("Expanded"));
+    click(types);
+    EXPECT_FALSE(view->typeRows().first()->isVisibleTo(view.get()));
+    EXPECT_EQ(types->accessibleDescription(), QStringLiteral("Collapsed"));
+    EXPECT_FALSE(store.defaults->boolean("sidebarTypesExpanded", true));
+    click(types);
+    EXPECT_TRUE(view->typeRows().first()->isVisibleTo(view.get()));
+
+    SidebarSectionHeader* sources = view->header(Section::sources);
+    click(sources, QPoint(30, sources->height() / 2)); // the title, not a button
+    EXPECT_FALSE(view->sourceRows().first()->isVisibleTo(view.get()));
+    click(sources->searchButton());
+    ASSERT_TRUE(sources->isSearchMode());
+    EXPECT_TRUE(sources->searchField()->isVisibleTo(view.get()));
+    EXPECT_EQ(view->sourceRows().size(), 3);
+    EXPECT_TRUE(view->sourceRows().first()->isVisibleTo(view.get())); // closed, but searched
+
+    // Nothing matches: no rows, the header stays; Return does nothing.
+    QTest::keyClicks(sources->searchField(), "zzz");
+    settle();
+    EXPECT_TRUE(view->sourceRows().isEmpty());
+    EXPECT_TRUE(view->section(Section::sources)->isVisibleTo(view.get()));
+    QTest::keyClick(sources->searchField(), Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(sources->isSearchMode());
+    EXPECT_EQ(library->selection(), LibrarySelection::all());
+
+    // Return picks the first match and ends the search.
+    sources->searchField()->clear();
+    QTest::keyClicks(sources->searchField(), "ote");
+    settle();
+    ASSERT_EQ(view->sourceRows().size(), 1);
+    QTest::keyClick(sources->searchField(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(library->selection(), LibrarySelection::source("Notes"));
+    EXPECT_FALSE(sources->isSearchMode());
+    EXPECT_FALSE(view->sourceRows().first()->isVisibleTo(view.get())); // closed again
+}
+
+TEST_F(SidebarViewTest, TheAddPopoverTrimsAndSelectsAndRefusesBlankNames)
+{
+    make();
+    SidebarSectionHeader* categories = view->header(Section::categories);
+    click(categories->addButton());
+    SidebarNamePopover* popover = view->addPopover();
+    ASSERT_TRUE(popover);
+    EXPECT_EQ(popover->title()->text(), t("newCategory"));
+    EXPECT_EQ(popover->field()->placeholderText(), t("categoryName"));
+    EXPECT_FALSE(popover->confirmButton()->isEnabled());
+    QTest::keyClicks(popover->field(), " \t ");
+    EXPECT_FALSE(popover->confirmButton()->isEnabled());
+    QTest::keyClick(popover->field(), Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->addPopover(); }));
+    EXPECT_TRUE(LibraryLists::manualCategories(*store.defaults).isEmpty());
+
+    click(categories->addButton());
+    popover = view->addPopover();
+    ASSERT_TRUE(popover);
+    EXPECT_TRUE(popover->field()->text().isEmpty()); // opens empty every time
+    QTest::keyClicks(popover->field(), "  Ideas  ");
+    EXPECT_TRUE(popover->confirmButton()->isEnabled());
+    QTest::keyClick(popover->field(), Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->addPopover(); }));
+    EXPECT_EQ(LibraryLists::manualCategories(*store.defaults), QSet<QString>{"Ideas"});
+    EXPECT_EQ(library->selection(), LibrarySelection::category("Ideas"));
+    CategoryRowView* row = categoryRow("Ideas");
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->isSelected());
+    EXPECT_EQ(row->countText(), QStringLiteral("0"));
+}
+
+TEST_F(SidebarViewTest, TheGlobeWritesTheLanguageAndEveryTextFollows)
+{
+    make();
+    QMenu* menu = view->bottomBar()->languageMenu();
+    QAction* deutsch = nullptr;
+    for (QAction* a : menu->actions()) {
+        if (a->text() == QStringLiteral("Deutsch"))
+            deutsch = a;
+    }
+    ASSERT_TRUE(deutsch);
+    EXPECT_EQ(menu->actions().size(), 6);
+    deutsch->trigger();
+    settle();
+    EXPECT_EQ(store.defaults->string("appLanguage"), QStringLiteral("de"));
+    EXPECT_TRUE(deutsch->isChecked());
+    const AppLanguage de = AppLanguage::de;
+    EXPECT_EQ(view->libraryTitle()->text(), t("library", de).toUpper());
+    const char* libraryKeys[] = {"all", "favorites", "archive"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(view->libraryRows()[i]->text(), t(libraryKeys[i], de));
+    const char* typeKeys[] = {"textOnly", "textScreenshot", "screenshotOnly"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(view->typeRows()[i]->text(), t(typeKeys[i], de));
+    EXPECT_EQ(view->header(Section::types)->title(), t("types", de).toUpper());
+    EXPECT_EQ(view->header(Section::sources)->title(), t("sources", de).toUpper());
+    EXPECT_EQ(view->header(Section::categories)->title(), t("categories", de).toUpper());
+    EXPECT_EQ(view->header(Section::tags)->title(), t("tags", de).toUpper());
+    EXPECT_EQ(view->header(Section::sources)->searchButton()->toolTip(), t("searchSources", de));
+    EXPECT_EQ(view->header(Section::categories)->addButton()->toolTip(), t("addCategory", de));
+    EXPECT_EQ(view->showAllButton()->text(), t("showAllTags", de));
+    EXPECT_EQ(view->showAllButton()->toolTip(), t("tagManager", de));
+    EXPECT_EQ(view->bottomBar()->settingsButton()->accessibleName(), t("settingsMenuTitle", de));
+    EXPECT_EQ(view->bottomBar()->backupButton()->accessibleName(), t("manageBackups", de));
+    EXPECT_EQ(view->bottomBar()->statisticsButton()->accessibleName(), t("statistics", de));
+    // The rows' menus are in German too.
+    QMenu* rowMenu = view->categoryRows().first()->makeContextMenu(view.get());
+    EXPECT_EQ(rowMenu->actions().first()->text(), t("open", de));
+    EXPECT_EQ(rowMenu->actions().last()->text(), t("deleteCategory", de));
+    delete rowMenu;
+    EXPECT_NE(t("all", de), t("all")); // the table does differ
+}
+
+TEST_F(SidebarViewTest, BottomBarAndShowAllOpenTheirWindows)
+{
+    make();
+    click(view->bottomBar()->settingsButton());
+    click(view->bottomBar()->backupButton());
+    click(view->bottomBar()->statisticsButton());
+    click(view->showAllButton());
+    EXPECT_EQ(opened, (QMap<QString, int>{{"settings", 1}, {"backups", 1}, {"statistics", 1}, {"tags", 1}}));
+    EXPECT_EQ(view->showAllButton()->countText(), QStringLiteral("2"));
+    // Without a shell the buttons do nothing.
+    view->setCommands({});
+    click(view->bottomBar()->settingsButton());
+    EXPECT_EQ(opened.value("settings"), 1);
+}
+
+TEST_F(SidebarViewTest, RenameFromTheMenuStartsFromTheShownNameAndAnUntouchedConfirmChangesNothing)
+{
+    make();
+    CategoryRowView* row = categoryRow("code");
+    ASSERT_TRUE(row);
+    row->startRename();
+    SidebarNamePopover* popover = row->renamePopover();
+    ASSERT_TRUE(popover);
+    EXPECT_EQ(popover->field()->text(), L10n::category("code", AppLanguage::en));
+    EXPECT_EQ(popover->title()->text(), t("renameCategory"));
+    popover->submit();
+    settle();
+    EXPECT_EQ(store.context().fetchPrompt(store.deploy)->category, QStringLiteral("code"));
+
+    row = categoryRow("code");
+    row->startRename();
+    popover = row->renamePopover();
+    popover->field()->setText("  Dev ");
+    popover->submit();
+    settle();
+    EXPECT_EQ(store.context().fetchPrompt(store.deploy)->category, QStringLiteral("Dev"));
+    EXPECT_TRUE(categoryRow("Dev"));
+    EXPECT_FALSE(categoryRow("code"));
+}
+
+TEST_F(SidebarViewTest, DeleteFromTheMenuConfirmsWithTheRealNumberOfPrompts)
+{
+    make();
+    CategoryRowView* row = categoryRow("code");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->countText(), QStringLiteral("1")); // the archived draft is not counted...
+    QMenu* menu = row->makeContextMenu(view.get());
+    menu->findChild<QAction*>(QStringLiteral("delete"))->trigger();
+    delete menu;
+    QMessageBox* box = view->openMessage();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->windowTitle(), t("deleteCategory"));
+    EXPECT_TRUE(box->text().contains(L10n::category("code", AppLanguage::en)));
+    // ...but deleted with it, and the confirmation says so.
+    EXPECT_TRUE(box->text().contains(L10n::formatted("deleteNamedPromptsCount", 2, AppLanguage::en)));
+    for (QAbstractButton* b : box->buttons()) {
+        if (box->buttonRole(b) == QMessageBox::DestructiveRole)
+            b->click();
+    }
+    settle();
+    EXPECT_FALSE(store.context().fetchPrompt(store.deploy));
+    EXPECT_FALSE(store.context().fetchPrompt(store.draft));
+    EXPECT_FALSE(categoryRow("code"));
+}
+
+TEST_F(SidebarViewTest, ColourPopoversReportAndResetAsTheirKindSays)
+{
+    make();
+    CategoryRowView* row = categoryRow("food");
+    ASSERT_TRUE(row);
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->colorDotRect().center().toPoint());
+    SidebarColorPopover* popover = row->colorPopover();
+    ASSERT_TRUE(popover);
+    EXPECT_EQ(library->selection(), LibrarySelection::all()); // the dot does not select
+    ASSERT_EQ(popover->swatches().size(), 18);
+    popover->swatches().first()->click();
+    EXPECT_EQ(CategoryColorManager::storage(*store.defaults).value("food"), QStringLiteral("007AFF"));
+    EXPECT_TRUE(popover->swatches().first()->isMarked());
+    // A click on the hue strip's left end is pure red at full saturation.
+    HueStrip* hue = popover->hueStrip();
+    QTest::mousePress(hue, Qt::LeftButton, {}, QPoint(0, hue->height() / 2));
+    QTest::mouseRelease(hue, Qt::LeftButton, {}, QPoint(0, hue->height() / 2));
+    EXPECT_FALSE(CategoryColorManager::storage(*store.defaults).value("food").isEmpty());
+    ASSERT_TRUE(popover->resetButton());
+    popover->resetButton()->click();
+    settle();
+    EXPECT_FALSE(CategoryColorManager::storage(*store.defaults).contains("food"));
+    EXPECT_TRUE(row->colorPopover() && row->colorPopover()->isVisible()); // stays open
+    row->colorPopover()->close();
+
+    TagRowView* tag = view->tagRows().first();
+    QTest::mouseClick(tag, Qt::LeftButton, {}, tag->colorDotRect().center().toPoint());
+    ASSERT_TRUE(tag->colorPopover());
+    EXPECT_FALSE(tag->colorPopover()->resetButton()); // no colour: no reset
+    tag->colorPopover()->swatches()[1]->click();
+    EXPECT_EQ(TagColorManager::storage(*store.defaults).value(tag->name()), QStringLiteral("FF3B30"));
+    tag->colorPopover()->close();
+    QTest::mouseClick(tag, Qt::LeftButton, {}, tag->colorDotRect().center().toPoint());
+    ASSERT_TRUE(tag->colorPopover() && tag->colorPopover()->resetButton());
+    tag->colorPopover()->resetButton()->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tag->colorPopover(); })); // closes
+    EXPECT_FALSE(TagColorManager::storage(*store.defaults).contains(tag->name()));
+}
