@@ -31,6 +31,7 @@
 #include "platform/x11/X11GlobalHotkeyBackend.h"
 #include "platform/x11/X11SelectionReader.h"
 #include "platform/x11/X11SyntheticCopy.h"
+#include "platform/x11/X11TrayHostMonitor.h"
 #include "ui/capture/CaptureOverlayWindow.h"
 #include "ui/capture/ScreenCaptureService.h"
 #include "ui/editor/QuickLookManager.h"
@@ -73,6 +74,7 @@ struct ApplicationServices::Private {
         , bridge(translator)
         , translation(translator, bridge)
         , hotkeyBackend(x11 ? std::make_unique<X11GlobalHotkeyBackend>() : nullptr)
+        , trayHosts(x11 ? std::make_unique<X11TrayHostMonitor>() : nullptr)
         // Text recognition and the person count come from their module, loaded
         // by the first screenshot; no image classifier ships.
         , vision(std::make_shared<const VisionImageAnalysisService>(
@@ -99,7 +101,8 @@ struct ApplicationServices::Private {
                                            syntheticCopy,
                                            QCoreApplication::applicationPid(),
                                            [this] { return x11 && syntheticCopy.isAvailable(); },
-                                           {}})
+                                           {},
+                                           trayHosts.get()})
     { }
 
     const bool x11 = onX11();
@@ -112,6 +115,7 @@ struct ApplicationServices::Private {
     TagTranslationBridge bridge;
     TranslationService translation;
     std::unique_ptr<X11GlobalHotkeyBackend> hotkeyBackend;
+    std::unique_ptr<X11TrayHostMonitor> trayHosts;
     X11FrontmostApplicationProvider frontmost;
     X11SelectionReader selections;
     X11SyntheticCopy syntheticCopy;

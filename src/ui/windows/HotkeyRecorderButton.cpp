@@ -27,17 +27,17 @@ HotkeyRecorderButton::HotkeyRecorderButton(HotkeyManager& manager, HotkeyAction 
     setCursor(Qt::PointingHandCursor);
     connect(this, &QPushButton::clicked, this, [this] {
         if (m_manager)
-            m_manager->toggleRecording(m_action);
+            m_manager->recorder().toggleRecording(m_action);
         refresh();
     });
-    connect(&manager, &HotkeyManager::recordingChanged, this, &HotkeyRecorderButton::refresh);
+    connect(&manager.recorder(), &HotkeyRecorder::recordingChanged, this, &HotkeyRecorderButton::refresh);
     connect(&manager, &HotkeyManager::specChanged, this, &HotkeyRecorderButton::refresh);
     refresh();
 }
 
 bool HotkeyRecorderButton::isRecording() const
 {
-    return m_manager && m_manager->recordingAction() == m_action;
+    return m_manager && m_manager->recorder().recordingAction() == m_action;
 }
 
 void HotkeyRecorderButton::refresh()
@@ -47,7 +47,7 @@ void HotkeyRecorderButton::refresh()
     const HotkeySpec stored = m_manager->spec(m_action);
     const bool recording = isRecording();
     const HotkeySpec shown = recording
-        ? recordingDisplaySpec(stored, m_manager->recordingLiveModifiers(), m_manager->recordingLiveKey())
+        ? recordingDisplaySpec(stored, m_manager->recorder().recordingLiveModifiers(), m_manager->recorder().recordingLiveKey())
         : stored;
     // Key names such as "&" must not turn into mnemonics.
     QString text = shown.displayText();
@@ -84,7 +84,7 @@ void HotkeyRecorderButton::paintEvent(QPaintEvent*)
     p.drawRoundedRect(field.adjusted(border / 2, border / 2, -border / 2, -border / 2), 7, 7);
 
     const QList<HotkeyChip> chips = hotkeyChips(m_manager->spec(m_action), recording,
-        m_manager->recordingLiveModifiers(), m_manager->recordingLiveKey());
+        m_manager->recorder().recordingLiveModifiers(), m_manager->recorder().recordingLiveKey());
     QFont capFont = font();
     capFont.setPixelSize(12);
     capFont.setWeight(QFont::Medium);

@@ -157,11 +157,11 @@ TEST_F(SettingsViewTest, ClosingTheWindowEndsARecordingAndRestoresTheGrabs)
     auto* field = view->findChild<HotkeyRecorderButton*>(QStringLiteral("hotkey-screenCapture"));
     ASSERT_TRUE(field);
     QTest::mouseClick(field, Qt::LeftButton);
-    ASSERT_EQ(manager.recordingAction(), HotkeyAction::screenCapture);
+    ASSERT_EQ(manager.recorder().recordingAction(), HotkeyAction::screenCapture);
     ASSERT_TRUE(backend.registered().isEmpty());
 
     window->close();
-    EXPECT_FALSE(manager.recordingAction());
+    EXPECT_FALSE(manager.recorder().recordingAction());
     EXPECT_EQ(backend.registered().size(), 6);
     // Reopening shows the same content.
     actions.openSettings();

@@ -96,7 +96,7 @@ protected:
     void press(HotkeyAction action)
     {
         const HotkeySpec spec = hotkeyManager->spec(action);
-        ASSERT_TRUE(hotkeyBackend.press(*HotkeyKeyTable::keysymForKeyCode(spec.keyCode),
+        ASSERT_TRUE(hotkeyBackend.press(*HotkeyKeyTable::keyNameForKeyCode(spec.keyCode),
                                         HotkeyKeyTable::platformModifiers(spec.modifiers)));
     }
 

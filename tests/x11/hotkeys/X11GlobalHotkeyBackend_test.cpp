@@ -113,7 +113,7 @@ TEST_F(X11HotkeyTest, ACombinationAnotherClientHoldsIsRefusedAndTakenWhenFreed)
     auto other = std::make_unique<OtherClientGrab>(keyboard, XK_F5, XCB_MOD_MASK_1);
     ASSERT_TRUE(other->ok());
 
-    EXPECT_EQ(backend->registerHotkey(7, XK_F5, HotkeyModifier::Alt), HotkeyGrabResult::Refused);
+    EXPECT_EQ(backend->registerHotkey(7, "FK05", HotkeyModifier::Alt), HotkeyGrabResult::Refused);
     // Nothing of ours stays behind: the other client can grab the lock variants.
     EXPECT_TRUE(OtherClientGrab(keyboard, XK_F5, XCB_MOD_MASK_1 | XCB_MOD_MASK_LOCK).ok());
 
@@ -133,7 +133,7 @@ TEST_F(X11HotkeyTest, ACombinationAnotherClientHoldsIsRefusedAndTakenWhenFreed)
 
 TEST_F(X11HotkeyTest, RecordingReleasesEveryGrabOnTheServerAndCancellingTakesThemBack)
 {
-    manager->toggleRecording(HotkeyAction::copyPrompt);
+    manager->recorder().toggleRecording(HotkeyAction::copyPrompt);
     {
         // While recording, another client can take any of our combinations.
         OtherClientGrab other(keyboard, XK_c, XCB_MOD_MASK_1);
@@ -144,7 +144,7 @@ TEST_F(X11HotkeyTest, RecordingReleasesEveryGrabOnTheServerAndCancellingTakesThe
     settle();
     EXPECT_TRUE(fired.isEmpty());
 
-    manager->cancelRecording();
+    manager->recorder().cancelRecording();
     EXPECT_TRUE(manager->isRegistered(HotkeyAction::copyPrompt));
     EXPECT_FALSE(OtherClientGrab(keyboard, XK_c, XCB_MOD_MASK_1).ok());
     keyboard.tap(XK_c, {XK_Alt_L});

@@ -39,7 +39,7 @@ protected:
         manager->registry().setRetryInterval(50);
         for (HotkeyAction action : allHotkeyActions())
             manager->registerAction(action, [this, action] { fired << action; });
-        manager->setOnHotkeyChange([this](HotkeyAction action, const HotkeyChangeResult& result) {
+        QObject::connect(&manager->recorder(), &HotkeyRecorder::hotkeyChangeFinished, [this](HotkeyAction action, const HotkeyChangeResult& result) {
             ++changes;
             if (auto toast = CaptureMessages::hotkeyChangeToast(action, result, AppLanguage::en))
                 messages << toast->text;
@@ -77,7 +77,7 @@ protected:
     void startRecording(HotkeyRecorderButton* f)
     {
         QTest::mouseClick(f, Qt::LeftButton);
-        ASSERT_EQ(manager->recordingAction(), f->action());
+        ASSERT_EQ(manager->recorder().recordingAction(), f->action());
         ASSERT_TRUE(manager->hotkeysSuspended());
         for (HotkeyAction action : allHotkeyActions())
             ASSERT_FALSE(manager->isRegistered(action));
@@ -92,7 +92,7 @@ TEST_F(SettingsHotkeyRecordingTest, ARecordedCombinationIsSavedAndCapturesAtOnce
     ASSERT_TRUE(f);
     startRecording(f);
     keyboard.tap(XK_k, {XK_Control_L, XK_Alt_L});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->recordingAction(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->recorder().recordingAction(); }));
     EXPECT_EQ(manager->screenCapture(), (HotkeySpec{40, bits::control | bits::option, QStringLiteral("K")}));
     EXPECT_EQ(messages, QStringList{QStringLiteral("Hotkey saved: Ctrl+Alt+K")});
     EXPECT_TRUE(fired.isEmpty()) << "nothing fires while recording";
@@ -128,7 +128,7 @@ TEST_F(SettingsHotkeyRecordingTest, EscapeEndsTheRecordingWithoutAChange)
     const HotkeySpec before = manager->copyPrompt();
     startRecording(field("copyPrompt"));
     keyboard.tap(XK_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->recordingAction(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->recorder().recordingAction(); }));
     EXPECT_EQ(manager->copyPrompt(), before);
     EXPECT_EQ(changes, 0);
     EXPECT_TRUE(allRegistered());
@@ -139,10 +139,10 @@ TEST_F(SettingsHotkeyRecordingTest, ClosingTheWindowMidRecordingGivesBackEveryHo
     startRecording(field("hudToggle"));
     // A held modifier shows up in the field before the window goes.
     keyboard.press(XK_Control_L);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->recordingLiveModifiers() == bits::control; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->recorder().recordingLiveModifiers() == bits::control; }));
     keyboard.release(XK_Control_L);
     window()->close();
-    EXPECT_FALSE(manager->recordingAction());
+    EXPECT_FALSE(manager->recorder().recordingAction());
     EXPECT_TRUE(allRegistered());
     keyboard.focusPointerRoot();
     keyboard.tap(XK_c, {XK_Alt_L});
