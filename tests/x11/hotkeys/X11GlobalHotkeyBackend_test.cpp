@@ -1,6 +1,7 @@
 #include "core/hotkeys/HotkeyManager.h"
 #include "core/settings/UserDefaults.h"
 #include "platform/x11/X11GlobalHotkeyBackend.h"
+#include "x11/support/KeyboardLayout.h"
 #include "x11/support/OtherClientGrab.h"
 #include "x11/support/X11TestKeyboard.h"
 
@@ -11,7 +12,9 @@
 #include <gtest/gtest.h>
 
 using namespace kestrum;
+using kestrum::test::KeyboardLayout;
 using kestrum::test::OtherClientGrab;
+namespace keycode = kestrum::test::keycode;
 using kestrum::test::X11TestKeyboard;
 
 namespace {
@@ -169,4 +172,47 @@ TEST_F(X11HotkeyTest, DestroyingTheBackendReleasesItsGrabs)
     manager.reset();
     backend.reset();
     EXPECT_TRUE(OtherClientGrab(keyboard, XK_space, XCB_MOD_MASK_1).ok());
+}
+
+// Stored combinations name keys by place: Alt+C stays on the key right of X
+// whichever layout is active, whether the layout changed after the grab or
+// was already active when it was made.
+TEST_F(X11HotkeyTest, TheDefaultsFireOnTheirKeysUnderEveryLayoutAndAfterASwitch)
+{
+    KeyboardLayout layouts;
+    for (const char* layout : {"fr", "ru", "de"}) {
+        ASSERT_TRUE(KeyboardLayout::set(QString::fromLatin1(layout))) << layout;
+        fired.clear();
+        keyboard.tapKeycode(keycode::ab03, {XK_Alt_L});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fired == QList<HotkeyAction>{HotkeyAction::copyPrompt}; }))
+            << "after switching to " << layout;
+        keyboard.tapKeycode(keycode::ac02, {XK_Alt_L, XK_Shift_L});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fired.size() == 2; })) << layout;
+        EXPECT_EQ(fired.last(), HotkeyAction::screenCapture) << layout;
+
+        // Registered anew while this layout is active.
+        manager.reset();
+        fired.clear();
+        manager = std::make_unique<HotkeyManager>(defaults, backend.get());
+        for (HotkeyAction action : allHotkeyActions())
+            manager->registerAction(action, [this, action] { fired << action; });
+        for (HotkeyAction action : allHotkeyActions())
+            EXPECT_TRUE(manager->isRegistered(action)) << layout << " " << caseName(action).toStdString();
+        keyboard.tapKeycode(keycode::ab03, {XK_Alt_L});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fired == QList<HotkeyAction>{HotkeyAction::copyPrompt}; }))
+            << "registered under " << layout;
+    }
+}
+
+TEST_F(X11HotkeyTest, TheBackendNamesThePlaceOfAKeycodeWhateverTheLayout)
+{
+    KeyboardLayout layouts;
+    for (const char* layout : {"us", "fr", "ru", "de"}) {
+        ASSERT_TRUE(KeyboardLayout::set(QString::fromLatin1(layout))) << layout;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return backend->keyNameOfNativeKey(keycode::ab03) == "AB03"; })) << layout;
+        EXPECT_EQ(backend->keyNameOfNativeKey(keycode::ae01), "AE01") << layout;
+        EXPECT_EQ(backend->keyNameOfNativeKey(keycode::ad06), "AD06") << layout;
+    }
+    EXPECT_TRUE(backend->keyNameOfNativeKey(0).isEmpty());
+    EXPECT_TRUE(backend->keyNameOfNativeKey(300).isEmpty());
 }
