@@ -3,6 +3,8 @@
 #include "core/hotkeys/HotkeyManager.h"
 #include "core/l10n/KestrumTheme.h"
 #include "core/settings/HotkeyChips.h"
+#include "core/settings/AppLanguage.h"
+#include "core/shell/CaptureMessages.h"
 #include "core/shell/HotkeyRecordingDisplay.h"
 
 #include <QFontMetricsF>
@@ -12,6 +14,13 @@
 #include <algorithm>
 
 namespace kestrum {
+
+namespace {
+
+// The frame of a combination that is not in force: the orange of warnings.
+const QColor kRefusedFrame(230, 126, 34);
+
+} // namespace
 
 HotkeyRecorderButton::HotkeyRecorderButton(HotkeyManager& manager, HotkeyAction action, QWidget* parent)
     : QPushButton(parent)
@@ -32,6 +41,7 @@ HotkeyRecorderButton::HotkeyRecorderButton(HotkeyManager& manager, HotkeyAction 
     });
     connect(&manager.recorder(), &HotkeyRecorder::recordingChanged, this, &HotkeyRecorderButton::refresh);
     connect(&manager, &HotkeyManager::specChanged, this, &HotkeyRecorderButton::refresh);
+    connect(&manager, &HotkeyManager::registrationsChanged, this, &HotkeyRecorderButton::refresh);
     refresh();
 }
 
@@ -54,6 +64,18 @@ void HotkeyRecorderButton::refresh()
     text.replace(QLatin1Char('&'), QStringLiteral("&&"));
     setText(text);
     setChecked(recording);
+
+    // While recording nothing is in force anyway; the mark is for the rest.
+    const bool refused = !m_manager->hotkeysSuspended()
+        && m_manager->registry().pendingRetryActions().contains(rawValue(m_action));
+    if (refused != m_refused) {
+        m_refused = refused;
+        update();
+    }
+    const QString why = refused ? CaptureMessages::hotkeyUnavailableToast(m_action, stored, currentAppLanguage()).text
+                                : QString();
+    setToolTip(why);
+    setAccessibleDescription(why);
 }
 
 void HotkeyRecorderButton::paintEvent(QPaintEvent*)
@@ -78,8 +100,9 @@ void HotkeyRecorderButton::paintEvent(QPaintEvent*)
         p.fillPath(shape, withAlpha(accent, 0.08));
     else if (underMouse())
         p.fillPath(shape, QColor(0, 0, 0, 13));
-    const qreal border = recording ? 1.5 : 1.0;
-    p.setPen(QPen(recording ? withAlpha(accent, 0.55) : withAlpha(text, 0.2), border));
+    const qreal border = recording || m_refused ? 1.5 : 1.0;
+    const QColor frame = recording ? withAlpha(accent, 0.55) : m_refused ? kRefusedFrame : withAlpha(text, 0.2);
+    p.setPen(QPen(frame, border));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(field.adjusted(border / 2, border / 2, -border / 2, -border / 2), 7, 7);
 
