@@ -31,6 +31,7 @@
 #include "platform/x11/X11GlobalHotkeyBackend.h"
 #include "platform/x11/X11SelectionReader.h"
 #include "platform/x11/X11SyntheticCopy.h"
+#include "platform/x11/X11TrayHostMonitor.h"
 #include "platform/xdg/DesktopEntryIndex.h"
 #include "ui/capture/CaptureOverlayWindow.h"
 #include "ui/capture/ScreenCaptureService.h"
@@ -76,6 +77,7 @@ struct ApplicationServices::Private {
         , bridge(translator)
         , translation(translator, bridge)
         , hotkeyBackend(x11 ? std::make_unique<X11GlobalHotkeyBackend>() : nullptr)
+        , trayHosts(x11 ? std::make_unique<X11TrayHostMonitor>() : nullptr)
         // Text recognition and the person count come from their module; no
         // image classifier ships.
         , vision(applicationVisionService(VisionModule::shared()))
@@ -100,7 +102,8 @@ struct ApplicationServices::Private {
                                            syntheticCopy,
                                            QCoreApplication::applicationPid(),
                                            [this] { return x11 && syntheticCopy.isAvailable(); },
-                                           {}})
+                                           {},
+                                           trayHosts.get()})
     { }
 
     const bool x11 = onX11();
@@ -113,6 +116,7 @@ struct ApplicationServices::Private {
     TagTranslationBridge bridge;
     TranslationService translation;
     std::unique_ptr<X11GlobalHotkeyBackend> hotkeyBackend;
+    std::unique_ptr<X11TrayHostMonitor> trayHosts;
     X11FrontmostApplicationProvider frontmost;
     X11SelectionReader selections;
     X11SyntheticCopy syntheticCopy;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFlags>
 #include <QObject>
 
@@ -32,15 +33,22 @@ public:
     using QObject::QObject;
     ~GlobalHotkeyBackend() override;
 
-    // `keysym` is the X keysym of the key (the value Qt reports as a key
-    // event's native virtual key on X11). Registering an id again first
-    // releases its previous combination.
-    virtual HotkeyGrabResult registerHotkey(quint32 id, quint32 keysym, HotkeyModifiers modifiers) = 0;
+    // `keyName` is the key's place on the keyboard as XKB names it ("AB03",
+    // "SPCE"): the combination stays on that key whatever layout is active.
+    // Registering an id again first releases its previous combination.
+    virtual HotkeyGrabResult registerHotkey(quint32 id, const QByteArray& keyName, HotkeyModifiers modifiers) = 0;
     // Releases the id's combination; an unknown id is ignored.
     virtual void unregisterHotkey(quint32 id) = 0;
 
+    // The place of the key behind a key event's native scan code (the X
+    // keycode on X11); empty when the keyboard has no such key.
+    virtual QByteArray keyNameOfNativeKey(quint32 nativeScanCode) const = 0;
+
 signals:
     void activated(quint32 id);
+    // The backend had to register the id again (the keyboard changed) and
+    // could not: the id is no longer registered.
+    void registrationLost(quint32 id, HotkeyGrabResult result);
 };
 
 } // namespace kestrum

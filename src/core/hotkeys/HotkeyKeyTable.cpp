@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <Qt>
-#include <X11/keysym.h>
 
 namespace kestrum {
 
@@ -12,97 +11,98 @@ namespace {
 
 struct KeyRow {
     quint16 code;
-    quint32 keysym;
-    // The same key's keysym with Shift on the US layout (0 when the same).
-    quint32 shiftedKeysym;
+    // The key's place on the keyboard as XKB names it, the same on every layout.
+    const char* keyName;
+    // The Qt keys of the key on the US layout, unshifted and shifted (0 when
+    // the same), for key events that carry no native key.
     int qtKey;
     int shiftedQtKey;
 };
 
-// Every key the table knows, with its keysyms and Qt keys.
+// Every key the table knows, with its place and Qt keys.
 const QList<KeyRow>& keyRows()
 {
     static const QList<KeyRow> rows{
         // Special keys.
-        {36, XK_Return, 0, Qt::Key_Return, Qt::Key_Enter},
-        {48, XK_Tab, XK_ISO_Left_Tab, Qt::Key_Tab, Qt::Key_Backtab},
-        {49, XK_space, 0, Qt::Key_Space, 0},
-        {51, XK_BackSpace, 0, Qt::Key_Backspace, 0},
-        {53, XK_Escape, 0, Qt::Key_Escape, 0},
-        {123, XK_Left, 0, Qt::Key_Left, 0},
-        {124, XK_Right, 0, Qt::Key_Right, 0},
-        {125, XK_Down, 0, Qt::Key_Down, 0},
-        {126, XK_Up, 0, Qt::Key_Up, 0},
-        {122, XK_F1, 0, Qt::Key_F1, 0},
-        {120, XK_F2, 0, Qt::Key_F2, 0},
-        {99, XK_F3, 0, Qt::Key_F3, 0},
-        {118, XK_F4, 0, Qt::Key_F4, 0},
-        {96, XK_F5, 0, Qt::Key_F5, 0},
-        {97, XK_F6, 0, Qt::Key_F6, 0},
-        {98, XK_F7, 0, Qt::Key_F7, 0},
-        {100, XK_F8, 0, Qt::Key_F8, 0},
-        {101, XK_F9, 0, Qt::Key_F9, 0},
-        {109, XK_F10, 0, Qt::Key_F10, 0},
-        {103, XK_F11, 0, Qt::Key_F11, 0},
-        {111, XK_F12, 0, Qt::Key_F12, 0},
+        {36, "RTRN", Qt::Key_Return, Qt::Key_Enter},
+        {48, "TAB", Qt::Key_Tab, Qt::Key_Backtab},
+        {49, "SPCE", Qt::Key_Space, 0},
+        {51, "BKSP", Qt::Key_Backspace, 0},
+        {53, "ESC", Qt::Key_Escape, 0},
+        {123, "LEFT", Qt::Key_Left, 0},
+        {124, "RGHT", Qt::Key_Right, 0},
+        {125, "DOWN", Qt::Key_Down, 0},
+        {126, "UP", Qt::Key_Up, 0},
+        {122, "FK01", Qt::Key_F1, 0},
+        {120, "FK02", Qt::Key_F2, 0},
+        {99, "FK03", Qt::Key_F3, 0},
+        {118, "FK04", Qt::Key_F4, 0},
+        {96, "FK05", Qt::Key_F5, 0},
+        {97, "FK06", Qt::Key_F6, 0},
+        {98, "FK07", Qt::Key_F7, 0},
+        {100, "FK08", Qt::Key_F8, 0},
+        {101, "FK09", Qt::Key_F9, 0},
+        {109, "FK10", Qt::Key_F10, 0},
+        {103, "FK11", Qt::Key_F11, 0},
+        {111, "FK12", Qt::Key_F12, 0},
         // Letters.
-        {0, XK_a, XK_A, Qt::Key_A, 0},
-        {11, XK_b, XK_B, Qt::Key_B, 0},
-        {8, XK_c, XK_C, Qt::Key_C, 0},
-        {2, XK_d, XK_D, Qt::Key_D, 0},
-        {14, XK_e, XK_E, Qt::Key_E, 0},
-        {3, XK_f, XK_F, Qt::Key_F, 0},
-        {5, XK_g, XK_G, Qt::Key_G, 0},
-        {4, XK_h, XK_H, Qt::Key_H, 0},
-        {34, XK_i, XK_I, Qt::Key_I, 0},
-        {38, XK_j, XK_J, Qt::Key_J, 0},
-        {40, XK_k, XK_K, Qt::Key_K, 0},
-        {37, XK_l, XK_L, Qt::Key_L, 0},
-        {46, XK_m, XK_M, Qt::Key_M, 0},
-        {45, XK_n, XK_N, Qt::Key_N, 0},
-        {31, XK_o, XK_O, Qt::Key_O, 0},
-        {35, XK_p, XK_P, Qt::Key_P, 0},
-        {12, XK_q, XK_Q, Qt::Key_Q, 0},
-        {15, XK_r, XK_R, Qt::Key_R, 0},
-        {1, XK_s, XK_S, Qt::Key_S, 0},
-        {17, XK_t, XK_T, Qt::Key_T, 0},
-        {32, XK_u, XK_U, Qt::Key_U, 0},
-        {9, XK_v, XK_V, Qt::Key_V, 0},
-        {13, XK_w, XK_W, Qt::Key_W, 0},
-        {7, XK_x, XK_X, Qt::Key_X, 0},
-        {16, XK_y, XK_Y, Qt::Key_Y, 0},
-        {6, XK_z, XK_Z, Qt::Key_Z, 0},
+        {0, "AC01", Qt::Key_A, 0},
+        {11, "AB05", Qt::Key_B, 0},
+        {8, "AB03", Qt::Key_C, 0},
+        {2, "AC03", Qt::Key_D, 0},
+        {14, "AD03", Qt::Key_E, 0},
+        {3, "AC04", Qt::Key_F, 0},
+        {5, "AC05", Qt::Key_G, 0},
+        {4, "AC06", Qt::Key_H, 0},
+        {34, "AD08", Qt::Key_I, 0},
+        {38, "AC07", Qt::Key_J, 0},
+        {40, "AC08", Qt::Key_K, 0},
+        {37, "AC09", Qt::Key_L, 0},
+        {46, "AB07", Qt::Key_M, 0},
+        {45, "AB06", Qt::Key_N, 0},
+        {31, "AD09", Qt::Key_O, 0},
+        {35, "AD10", Qt::Key_P, 0},
+        {12, "AD01", Qt::Key_Q, 0},
+        {15, "AD04", Qt::Key_R, 0},
+        {1, "AC02", Qt::Key_S, 0},
+        {17, "AD05", Qt::Key_T, 0},
+        {32, "AD07", Qt::Key_U, 0},
+        {9, "AB04", Qt::Key_V, 0},
+        {13, "AD02", Qt::Key_W, 0},
+        {7, "AB02", Qt::Key_X, 0},
+        {16, "AD06", Qt::Key_Y, 0},
+        {6, "AB01", Qt::Key_Z, 0},
         // Digits, with their US shifted characters.
-        {29, XK_0, XK_parenright, Qt::Key_0, Qt::Key_ParenRight},
-        {18, XK_1, XK_exclam, Qt::Key_1, Qt::Key_Exclam},
-        {19, XK_2, XK_at, Qt::Key_2, Qt::Key_At},
-        {20, XK_3, XK_numbersign, Qt::Key_3, Qt::Key_NumberSign},
-        {21, XK_4, XK_dollar, Qt::Key_4, Qt::Key_Dollar},
-        {23, XK_5, XK_percent, Qt::Key_5, Qt::Key_Percent},
-        {22, XK_6, XK_asciicircum, Qt::Key_6, Qt::Key_AsciiCircum},
-        {26, XK_7, XK_ampersand, Qt::Key_7, Qt::Key_Ampersand},
-        {28, XK_8, XK_asterisk, Qt::Key_8, Qt::Key_Asterisk},
-        {25, XK_9, XK_parenleft, Qt::Key_9, Qt::Key_ParenLeft},
+        {29, "AE10", Qt::Key_0, Qt::Key_ParenRight},
+        {18, "AE01", Qt::Key_1, Qt::Key_Exclam},
+        {19, "AE02", Qt::Key_2, Qt::Key_At},
+        {20, "AE03", Qt::Key_3, Qt::Key_NumberSign},
+        {21, "AE04", Qt::Key_4, Qt::Key_Dollar},
+        {23, "AE05", Qt::Key_5, Qt::Key_Percent},
+        {22, "AE06", Qt::Key_6, Qt::Key_AsciiCircum},
+        {26, "AE07", Qt::Key_7, Qt::Key_Ampersand},
+        {28, "AE08", Qt::Key_8, Qt::Key_Asterisk},
+        {25, "AE09", Qt::Key_9, Qt::Key_ParenLeft},
         // Punctuation.
-        {27, XK_minus, XK_underscore, Qt::Key_Minus, Qt::Key_Underscore},
-        {24, XK_equal, XK_plus, Qt::Key_Equal, Qt::Key_Plus},
-        {33, XK_bracketleft, XK_braceleft, Qt::Key_BracketLeft, Qt::Key_BraceLeft},
-        {30, XK_bracketright, XK_braceright, Qt::Key_BracketRight, Qt::Key_BraceRight},
-        {39, XK_apostrophe, XK_quotedbl, Qt::Key_Apostrophe, Qt::Key_QuoteDbl},
-        {41, XK_semicolon, XK_colon, Qt::Key_Semicolon, Qt::Key_Colon},
-        {42, XK_backslash, XK_bar, Qt::Key_Backslash, Qt::Key_Bar},
-        {43, XK_comma, XK_less, Qt::Key_Comma, Qt::Key_Less},
-        {44, XK_slash, XK_question, Qt::Key_Slash, Qt::Key_Question},
-        {47, XK_period, XK_greater, Qt::Key_Period, Qt::Key_Greater},
-        {50, XK_grave, XK_asciitilde, Qt::Key_QuoteLeft, Qt::Key_AsciiTilde},
+        {27, "AE11", Qt::Key_Minus, Qt::Key_Underscore},
+        {24, "AE12", Qt::Key_Equal, Qt::Key_Plus},
+        {33, "AD11", Qt::Key_BracketLeft, Qt::Key_BraceLeft},
+        {30, "AD12", Qt::Key_BracketRight, Qt::Key_BraceRight},
+        {39, "AC11", Qt::Key_Apostrophe, Qt::Key_QuoteDbl},
+        {41, "AC10", Qt::Key_Semicolon, Qt::Key_Colon},
+        {42, "BKSL", Qt::Key_Backslash, Qt::Key_Bar},
+        {43, "AB08", Qt::Key_Comma, Qt::Key_Less},
+        {44, "AB10", Qt::Key_Slash, Qt::Key_Question},
+        {47, "AB09", Qt::Key_Period, Qt::Key_Greater},
+        {50, "TLDE", Qt::Key_QuoteLeft, Qt::Key_AsciiTilde},
     };
     return rows;
 }
 
 struct Indexes {
-    QHash<quint16, quint32> keysymByCode;
-    QHash<quint32, quint16> codeByKeysym;
     QHash<int, quint16> codeByQtKey;
+    QHash<quint16, QByteArray> nameByCode;
+    QHash<QByteArray, quint16> codeByName;
 };
 
 const Indexes& indexes()
@@ -110,10 +110,8 @@ const Indexes& indexes()
     static const Indexes built = [] {
         Indexes i;
         for (const KeyRow& row : keyRows()) {
-            i.keysymByCode.insert(row.code, row.keysym);
-            i.codeByKeysym.insert(row.keysym, row.code);
-            if (row.shiftedKeysym)
-                i.codeByKeysym.insert(row.shiftedKeysym, row.code);
+            i.nameByCode.insert(row.code, QByteArray(row.keyName));
+            i.codeByName.insert(QByteArray(row.keyName), row.code);
             i.codeByQtKey.insert(row.qtKey, row.code);
             if (row.shiftedQtKey)
                 i.codeByQtKey.insert(row.shiftedQtKey, row.code);
@@ -182,18 +180,18 @@ std::optional<QString> HotkeyKeyTable::symbolForKeyCode(quint16 keyCode)
     return std::nullopt;
 }
 
-std::optional<quint32> HotkeyKeyTable::keysymForKeyCode(quint16 keyCode)
+std::optional<QByteArray> HotkeyKeyTable::keyNameForKeyCode(quint16 keyCode)
 {
-    const auto& map = indexes().keysymByCode;
+    const auto& map = indexes().nameByCode;
     if (auto it = map.constFind(keyCode); it != map.cend())
         return *it;
     return std::nullopt;
 }
 
-std::optional<quint16> HotkeyKeyTable::keyCodeForKeysym(quint32 keysym)
+std::optional<quint16> HotkeyKeyTable::keyCodeForKeyName(const QByteArray& keyName)
 {
-    const auto& map = indexes().codeByKeysym;
-    if (auto it = map.constFind(keysym); it != map.cend())
+    const auto& map = indexes().codeByName;
+    if (auto it = map.constFind(keyName); it != map.cend())
         return *it;
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/GlobalHotkeyBackend.h"
 
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <Qt>
@@ -11,9 +12,12 @@
 namespace kestrum {
 
 // The keys a hot key can use. Stored combinations name keys by the key codes
-// of the original settings format (8 is C, 49 is Space, 53 is Escape); this
-// table turns them into display symbols and into X keysyms, and turns a
-// pressed key back into a code when a combination is recorded.
+// of the original settings format (8 is C, 49 is Space, 53 is Escape). A code
+// stands for a place on the keyboard, not for a character: this table turns
+// it into the XKB name of that place ("AB03", the key that is C on a US
+// keyboard, whatever layout is active) and into its display symbol, and
+// turns a pressed key's place back into a code when a combination is
+// recorded.
 class HotkeyKeyTable {
 public:
     // The 20 named keys: Return, Tab, Space, Delete, the arrows, F1 to F12.
@@ -29,12 +33,13 @@ public:
     // Escape; nothing for an unknown code.
     static std::optional<QString> symbolForKeyCode(quint16 keyCode);
 
-    // The unshifted X keysym of the key (XK_c for 8, XK_space for 49).
-    static std::optional<quint32> keysymForKeyCode(quint16 keyCode);
-    // The code of a pressed key's keysym. Shifted keysyms of the US layout
-    // count as their key (XK_A and XK_exclam give the codes of a and 1).
-    static std::optional<quint16> keyCodeForKeysym(quint32 keysym);
-    // The same from a Qt::Key, for key events that carry no keysym.
+    // The XKB name of the key's place ("AB03" for 8, "SPCE" for 49), and back.
+    static std::optional<QByteArray> keyNameForKeyCode(quint16 keyCode);
+    static std::optional<quint16> keyCodeForKeyName(const QByteArray& keyName);
+
+    // The code of a Qt::Key as the US layout places it, for key events that
+    // carry no native key (synthetic ones). Shifted keys count as their key
+    // (Qt::Key_Exclam is 1).
     static std::optional<quint16> keyCodeForQtKey(int qtKey);
 
     // Stored modifier bits as the platform's modifiers: control is Ctrl,

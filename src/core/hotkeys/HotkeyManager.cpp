@@ -27,10 +27,12 @@ HotkeyManager::HotkeyManager(UserDefaults& defaults, GlobalHotkeyBackend* backen
     : QObject(parent)
     , m_defaults(defaults)
     , m_registry(backend, [this](HotkeyAction a) { return spec(a); })
+    , m_recorder(*this)
 {
     for (HotkeyAction action : kLoadOrder)
         m_specs.insert(action, load(m_defaults, userDefaultsKey(action), defaultSpec(action)));
     connect(&m_registry, &HotkeyRegistry::registrationFailed, this, &HotkeyManager::registrationFailed);
+    connect(&m_registry, &HotkeyRegistry::registrationsChanged, this, &HotkeyManager::registrationsChanged);
     sharedInstance() = this;
 }
 
@@ -112,82 +114,6 @@ HotkeyChangeResult HotkeyManager::setHotkey(const HotkeySpec& newSpec, HotkeyAct
     if (!m_registry.hotkeysSuspended())
         m_registry.reapplyHotkeys();
     return HotkeyChangeResult::saved(newSpec);
-}
-
-void HotkeyManager::toggleRecording(HotkeyAction action)
-{
-    const bool wasThisAction = m_recordingAction == action;
-    cancelRecording();
-    if (wasThisAction)
-        return;
-    m_registry.suspendGlobalHotkeys();
-    m_recordingAction = action;
-    ++m_recordingEventCount;
-    emit recordingChanged();
-}
-
-void HotkeyManager::cancelRecording()
-{
-    if (!m_recordingAction)
-        return;
-    m_recordingAction.reset();
-    m_recordingLiveModifiers = 0;
-    m_recordingLiveKey.reset();
-    m_registry.resumeGlobalHotkeys();
-    emit recordingChanged();
-}
-
-void HotkeyManager::setLiveState(quint64 modifiers, std::optional<QString> key)
-{
-    if (m_recordingLiveModifiers == modifiers && m_recordingLiveKey == key)
-        return;
-    m_recordingLiveModifiers = modifiers;
-    m_recordingLiveKey = std::move(key);
-    emit recordingChanged();
-}
-
-bool HotkeyManager::handleRecordingModifiers(quint64 modifierBits)
-{
-    if (!m_recordingAction)
-        return false;
-    setLiveState(modifierBits & hotkeymodifierbits::all, m_recordingLiveKey);
-    return true;
-}
-
-bool HotkeyManager::handleRecordingKeyPress(std::optional<quint16> keyCode, quint64 modifierBits)
-{
-    if (!m_recordingAction)
-        return false;
-    const quint64 mods = modifierBits & hotkeymodifierbits::all;
-    if (keyCode == HotkeyKeyTable::escapeKeyCode && mods == 0) {
-        cancelRecording();
-        return true;
-    }
-    if (mods == 0 || !keyCode)
-        return false;
-    const std::optional<QString> symbol = HotkeyKeyTable::symbolForKeyCode(*keyCode);
-    if (!symbol)
-        return false;
-
-    setLiveState(mods, symbol);
-    const quint64 generation = ++m_recordingEventCount;
-    const HotkeySpec recorded{*keyCode, mods, *symbol};
-    const HotkeyAction action = *m_recordingAction;
-    QMetaObject::invokeMethod(
-        this, [this, generation, recorded, action] { commitRecording(generation, recorded, action); },
-        Qt::QueuedConnection);
-    return true;
-}
-
-void HotkeyManager::commitRecording(quint64 generation, HotkeySpec recorded, HotkeyAction action)
-{
-    // A later key press or a new recording supersedes this one.
-    if (generation != m_recordingEventCount)
-        return;
-    const HotkeyChangeResult result = setHotkey(recorded, action);
-    cancelRecording();
-    if (m_onHotkeyChange)
-        m_onHotkeyChange(action, result);
 }
 
 } // namespace kestrum

@@ -1,7 +1,7 @@
 #include "HotkeyRecordingMonitor.h"
 
 #include "core/hotkeys/HotkeyKeyTable.h"
-#include "core/hotkeys/HotkeyManager.h"
+#include "core/hotkeys/HotkeyRecorder.h"
 
 #include <QKeyEvent>
 
@@ -25,15 +25,15 @@ Qt::KeyboardModifiers modifierOfKey(int key)
 
 } // namespace
 
-HotkeyRecordingMonitor::HotkeyRecordingMonitor(HotkeyManager& manager, QObject* parent)
+HotkeyRecordingMonitor::HotkeyRecordingMonitor(HotkeyRecorder& recorder, QObject* parent)
     : QObject(parent)
-    , m_manager(&manager)
+    , m_recorder(&recorder)
 {
 }
 
 bool HotkeyRecordingMonitor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!m_manager || !m_manager->recordingAction())
+    if (!m_recorder || !m_recorder->recordingAction())
         return QObject::eventFilter(watched, event);
     // Each key event passes every object between the window and its widget;
     // only the one addressed to a window is taken, so each counts once.
@@ -63,17 +63,19 @@ bool HotkeyRecordingMonitor::handleKey(QKeyEvent* event)
             mods |= own;
         else
             mods &= ~own;
-        return m_manager->handleRecordingModifiers(HotkeyKeyTable::modifierBits(mods));
+        return m_recorder->handleRecordingModifiers(HotkeyKeyTable::modifierBits(mods));
     }
     if (event->type() != QEvent::KeyPress)
         return false;
 
-    std::optional<quint16> keyCode;
-    if (event->nativeVirtualKey() != 0)
-        keyCode = HotkeyKeyTable::keyCodeForKeysym(event->nativeVirtualKey());
-    if (!keyCode)
+    // The key's place on the keyboard, not the character the active layout
+    // gives it: the AZERTY "&/1" key is 1, the Russian "С" key is C. Only a
+    // key event without a native key (a synthetic one) is read by its Qt key.
+    bool known = false;
+    std::optional<quint16> keyCode = m_recorder->keyCodeOfNativeKey(event->nativeScanCode(), &known);
+    if (!known)
         keyCode = HotkeyKeyTable::keyCodeForQtKey(event->key());
-    return m_manager->handleRecordingKeyPress(keyCode, HotkeyKeyTable::modifierBits(event->modifiers()));
+    return m_recorder->handleRecordingKeyPress(keyCode, HotkeyKeyTable::modifierBits(event->modifiers()));
 }
 
 } // namespace kestrum

@@ -12,8 +12,10 @@ HotkeyRegistry::HotkeyRegistry(GlobalHotkeyBackend* backend, SpecSource specs, Q
     m_retryTimer.setSingleShot(true);
     m_retryTimer.setInterval(defaultRetryIntervalMs);
     connect(&m_retryTimer, &QTimer::timeout, this, &HotkeyRegistry::retryPending);
-    if (backend)
+    if (backend) {
         connect(backend, &GlobalHotkeyBackend::activated, this, &HotkeyRegistry::onActivated);
+        connect(backend, &GlobalHotkeyBackend::registrationLost, this, &HotkeyRegistry::onRegistrationLost);
+    }
 }
 
 HotkeyRegistry::~HotkeyRegistry()
@@ -32,17 +34,26 @@ void HotkeyRegistry::registerHotkey(HotkeyAction action)
     const quint32 id = rawValue(action);
     const HotkeySpec spec = m_specs(action);
     HotkeyGrabResult result = HotkeyGrabResult::Unavailable;
-    const std::optional<quint32> keysym = HotkeyKeyTable::keysymForKeyCode(spec.keyCode);
-    if (m_backend && keysym)
-        result = m_backend->registerHotkey(id, *keysym, HotkeyKeyTable::platformModifiers(spec.modifiers));
+    const std::optional<QByteArray> keyName = HotkeyKeyTable::keyNameForKeyCode(spec.keyCode);
+    if (m_backend && keyName)
+        result = m_backend->registerHotkey(id, *keyName, HotkeyKeyTable::platformModifiers(spec.modifiers));
 
     if (result == HotkeyGrabResult::Registered) {
         if (!m_registered.contains(id))
             m_registered.append(id);
         m_pendingRetry.remove(id);
         m_reportedFailures.remove(id);
+        emit registrationsChanged();
         return;
     }
+    m_registered.removeAll(id);
+    failed(action, spec);
+    emit registrationsChanged();
+}
+
+void HotkeyRegistry::failed(HotkeyAction action, const HotkeySpec& spec)
+{
+    const quint32 id = rawValue(action);
     scheduleHotkeyRetry(action);
     if (!m_reportedFailures.contains(id)) {
         m_reportedFailures.insert(id);
@@ -81,6 +92,11 @@ bool HotkeyRegistry::isRegistered(HotkeyAction action) const
     return m_registered.contains(rawValue(action));
 }
 
+QByteArray HotkeyRegistry::keyNameOfNativeKey(quint32 nativeScanCode) const
+{
+    return m_backend ? m_backend->keyNameOfNativeKey(nativeScanCode) : QByteArray();
+}
+
 void HotkeyRegistry::forgetReportedFailure(HotkeyAction action)
 {
     m_reportedFailures.remove(rawValue(action));
@@ -89,10 +105,12 @@ void HotkeyRegistry::forgetReportedFailure(HotkeyAction action)
 void HotkeyRegistry::unregisterAll()
 {
     const QList<quint32> registered = std::exchange(m_registered, {});
-    if (!m_backend)
-        return;
-    for (quint32 id : registered)
-        m_backend->unregisterHotkey(id);
+    if (m_backend) {
+        for (quint32 id : registered)
+            m_backend->unregisterHotkey(id);
+    }
+    if (!registered.isEmpty() || m_suspended)
+        emit registrationsChanged();
 }
 
 void HotkeyRegistry::scheduleHotkeyRetry(HotkeyAction action)
@@ -113,6 +131,15 @@ void HotkeyRegistry::retryPending()
         if (const std::optional<HotkeyAction> action = hotkeyActionFromRaw(id))
             registerHotkey(*action);
     }
+}
+
+void HotkeyRegistry::onRegistrationLost(quint32 id, HotkeyGrabResult)
+{
+    const std::optional<HotkeyAction> action = hotkeyActionFromRaw(id);
+    if (!action || !m_registered.removeAll(id))
+        return;
+    failed(*action, m_specs(*action));
+    emit registrationsChanged();
 }
 
 void HotkeyRegistry::onActivated(quint32 id)

@@ -17,7 +17,9 @@ namespace kestrum {
 // Turns the six combinations into global hot keys and runs an action's
 // handler, on the main thread, once per press. A combination the system
 // refuses is retried every few seconds (one shared timer for all failing
-// actions) and announced once through `registrationFailed`. Main thread only.
+// actions) and announced once through `registrationFailed`; so is one that
+// the backend loses when it has to take it again (the keyboard changed).
+// Main thread only.
 class HotkeyRegistry : public QObject {
     Q_OBJECT
 public:
@@ -45,6 +47,9 @@ public:
     bool hotkeysSuspended() const { return m_suspended; }
 
     bool isRegistered(HotkeyAction action) const;
+    // The backend's place of the key behind a native scan code; empty
+    // without a backend or for an unknown key.
+    QByteArray keyNameOfNativeKey(quint32 nativeScanCode) const;
     QSet<quint32> pendingRetryActions() const { return m_pendingRetry; }
     bool retryScheduled() const { return m_retryTimer.isActive(); }
 
@@ -59,11 +64,15 @@ signals:
     // The action's combination could not be registered. Emitted once per
     // failing combination, on a later turn of the event loop.
     void registrationFailed(HotkeyAction action, const HotkeySpec& spec);
+    // The set of registered actions, or the suspension, changed.
+    void registrationsChanged();
 
 private:
     void unregisterAll();
     void scheduleHotkeyRetry(HotkeyAction action);
     void retryPending();
+    void failed(HotkeyAction action, const HotkeySpec& spec);
+    void onRegistrationLost(quint32 id, HotkeyGrabResult result);
     void onActivated(quint32 id);
 
     QPointer<GlobalHotkeyBackend> m_backend;

@@ -116,4 +116,16 @@ ToastMessage hotkeyUnavailableToast(HotkeyAction action, const HotkeySpec& spec,
                         ToastTint::orange};
 }
 
+ToastMessage hotkeysUnavailableToast(const QList<std::pair<HotkeyAction, HotkeySpec>>& refused, AppLanguage language)
+{
+    if (refused.size() == 1)
+        return hotkeyUnavailableToast(refused.first().first, refused.first().second, language);
+    QStringList items;
+    for (const auto& [action, spec] : refused)
+        items << spec.displayText() + QStringLiteral(" (") + hotkeyActionTitle(action, language) + QLatin1Char(')');
+    const QString text = replaceToken(L10n::text(QStringLiteral("hotkeysUnavailable"), language), QStringLiteral("{h}"),
+                                      items.join(QStringLiteral(", ")));
+    return ToastMessage{text, conflictSymbol, ToastTint::orange};
+}
+
 } // namespace kestrum::CaptureMessages

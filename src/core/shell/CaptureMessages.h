@@ -6,7 +6,9 @@
 #include "core/shell/CapturePipeline.h"
 #include "core/shell/ToastMessage.h"
 
+#include <QList>
 #include <optional>
+#include <utility>
 
 // What the shell says about captures and hot-key changes: which text key an
 // outcome shows, the symbol and tint of each message, and the texts of the
@@ -32,5 +34,9 @@ std::optional<ToastMessage> hotkeyChangeToast(HotkeyAction action, const HotkeyC
 // The warning that another application holds an action's combination, so the
 // action has no global hot key for now.
 ToastMessage hotkeyUnavailableToast(HotkeyAction action, const HotkeySpec& spec, AppLanguage language);
+// One message for several refused combinations, each with its action's
+// title ("Alt+Space (Open Kestrum), Alt+Esc (…)"); one alone gives the
+// message above. `refused` must not be empty.
+ToastMessage hotkeysUnavailableToast(const QList<std::pair<HotkeyAction, HotkeySpec>>& refused, AppLanguage language);
 
 } // namespace kestrum::CaptureMessages

@@ -2,11 +2,12 @@
 
 namespace kestrum {
 
-HotkeyGrabResult FakeGlobalHotkeyBackend::registerHotkey(quint32 id, quint32 keysym, HotkeyModifiers modifiers)
+HotkeyGrabResult FakeGlobalHotkeyBackend::registerHotkey(quint32 id, const QByteArray& keyName,
+                                                         HotkeyModifiers modifiers)
 {
     m_attempts << id;
     m_registered.remove(id);
-    const Combination combination{keysym, modifiers};
+    const Combination combination{keyName, modifiers};
     if (m_taken.contains(combination))
         return HotkeyGrabResult::Refused;
     for (const Combination& held : std::as_const(m_registered)) {
@@ -22,17 +23,27 @@ void FakeGlobalHotkeyBackend::unregisterHotkey(quint32 id)
     m_registered.remove(id);
 }
 
-void FakeGlobalHotkeyBackend::setTaken(quint32 keysym, HotkeyModifiers modifiers, bool taken)
+QByteArray FakeGlobalHotkeyBackend::keyNameOfNativeKey(quint32 nativeScanCode) const
 {
-    const Combination combination{keysym, modifiers};
+    return m_nativeKeys.value(nativeScanCode);
+}
+
+void FakeGlobalHotkeyBackend::setTaken(const QByteArray& keyName, HotkeyModifiers modifiers, bool taken)
+{
+    const Combination combination{keyName, modifiers};
     m_taken.removeAll(combination);
     if (taken)
         m_taken << combination;
 }
 
-bool FakeGlobalHotkeyBackend::press(quint32 keysym, HotkeyModifiers modifiers)
+void FakeGlobalHotkeyBackend::setNativeKey(quint32 nativeScanCode, const QByteArray& keyName)
 {
-    const Combination combination{keysym, modifiers};
+    m_nativeKeys.insert(nativeScanCode, keyName);
+}
+
+bool FakeGlobalHotkeyBackend::press(const QByteArray& keyName, HotkeyModifiers modifiers)
+{
+    const Combination combination{keyName, modifiers};
     for (auto it = m_registered.cbegin(); it != m_registered.cend(); ++it) {
         if (*it == combination) {
             emit activated(it.key());
@@ -40,6 +51,12 @@ bool FakeGlobalHotkeyBackend::press(quint32 keysym, HotkeyModifiers modifiers)
         }
     }
     return false;
+}
+
+void FakeGlobalHotkeyBackend::loseRegistration(quint32 id, HotkeyGrabResult result)
+{
+    if (m_registered.remove(id))
+        emit registrationLost(id, result);
 }
 
 } // namespace kestrum

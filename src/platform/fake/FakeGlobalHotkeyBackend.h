@@ -2,6 +2,7 @@
 
 #include "platform/GlobalHotkeyBackend.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -14,16 +15,19 @@ class FakeGlobalHotkeyBackend : public GlobalHotkeyBackend {
     Q_OBJECT
 public:
     struct Combination {
-        quint32 keysym = 0;
+        QByteArray keyName;
         HotkeyModifiers modifiers;
         friend bool operator==(const Combination&, const Combination&) = default;
     };
 
-    HotkeyGrabResult registerHotkey(quint32 id, quint32 keysym, HotkeyModifiers modifiers) override;
+    HotkeyGrabResult registerHotkey(quint32 id, const QByteArray& keyName, HotkeyModifiers modifiers) override;
     void unregisterHotkey(quint32 id) override;
+    QByteArray keyNameOfNativeKey(quint32 nativeScanCode) const override;
 
     // Combinations another client holds: registering them is refused.
-    void setTaken(quint32 keysym, HotkeyModifiers modifiers, bool taken = true);
+    void setTaken(const QByteArray& keyName, HotkeyModifiers modifiers, bool taken = true);
+    // The keyboard: which key a native scan code stands for.
+    void setNativeKey(quint32 nativeScanCode, const QByteArray& keyName);
 
     // What is registered now, by id.
     QHash<quint32, Combination> registered() const { return m_registered; }
@@ -32,12 +36,15 @@ public:
     void clearAttempts() { m_attempts.clear(); }
 
     // A press of the combination: emits `activated` for its id, if registered.
-    bool press(quint32 keysym, HotkeyModifiers modifiers);
+    bool press(const QByteArray& keyName, HotkeyModifiers modifiers);
+    // The keyboard changed and the id's combination could not be taken again.
+    void loseRegistration(quint32 id, HotkeyGrabResult result);
 
 private:
     QHash<quint32, Combination> m_registered;
     QList<Combination> m_taken;
     QList<quint32> m_attempts;
+    QHash<quint32, QByteArray> m_nativeKeys;
 };
 
 } // namespace kestrum

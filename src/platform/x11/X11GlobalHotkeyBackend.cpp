@@ -1,18 +1,30 @@
 #include "X11GlobalHotkeyBackend.h"
 
 #include <QCoreApplication>
-#include <X11/keysym.h>
+#include <QLoggingCategory>
 #include <cstdlib>
-#include <xcb/xcb_keysyms.h>
+
+// The XKB header names a member "explicit".
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 
 namespace kestrum {
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcHotkeys, "kestrum.x11.hotkeys", QtWarningMsg)
+
 // The modifiers a hot key can carry; every other bit of an event's state
-// (the locks, AltGr) is ignored when matching a press.
+// (the locks, AltGr, the layout group) is ignored when matching a press.
 constexpr quint16 kHotkeyModifierBits =
     XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
+
+// XKB pads key names shorter than four characters with NULs.
+QByteArray keyName(const char (&name)[4])
+{
+    return QByteArray(name, int(qstrnlen(name, 4)));
+}
 
 } // namespace
 
@@ -22,21 +34,30 @@ X11GlobalHotkeyBackend::X11GlobalHotkeyBackend(QObject* parent)
 {
     if (!m_x11)
         return;
-    m_symbols = xcb_key_symbols_alloc(m_x11->connection);
+    xcb_connection_t* c = m_x11->connection;
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_xkb_id);
+    xcb_xkb_use_extension_reply_t* use =
+        ext && ext->present ? xcb_xkb_use_extension_reply(c, xcb_xkb_use_extension(c, 1, 0), nullptr) : nullptr;
+    if (use && use->supported)
+        m_xkbEvent = ext->first_event;
+    std::free(use);
+    if (!m_xkbEvent) {
+        qCWarning(lcHotkeys) << "the X server has no XKB: no global hot keys";
+        return;
+    }
     m_numLockMask = findNumLockMask();
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
 X11GlobalHotkeyBackend::~X11GlobalHotkeyBackend()
 {
-    if (!m_x11)
+    if (!isAvailable())
         return;
     if (auto* app = QCoreApplication::instance())
         app->removeNativeEventFilter(this);
     for (const Grab& g : std::as_const(m_grabs))
         ungrab(g);
     xcb_flush(m_x11->connection);
-    xcb_key_symbols_free(m_symbols);
 }
 
 quint16 X11GlobalHotkeyBackend::x11ModifierMask(HotkeyModifiers modifiers)
@@ -53,28 +74,29 @@ quint16 X11GlobalHotkeyBackend::x11ModifierMask(HotkeyModifiers modifiers)
     return mask;
 }
 
-HotkeyGrabResult X11GlobalHotkeyBackend::registerHotkey(quint32 id, quint32 keysym, HotkeyModifiers modifiers)
+HotkeyGrabResult X11GlobalHotkeyBackend::registerHotkey(quint32 id, const QByteArray& name, HotkeyModifiers modifiers)
 {
     unregisterHotkey(id);
-    if (!m_x11)
+    if (!isAvailable())
         return HotkeyGrabResult::Unavailable;
 
     Grab g;
-    g.keysym = keysym;
+    g.keyName = name;
     g.modifiers = modifiers;
     g.mask = x11ModifierMask(modifiers);
-    g.keycodes = keycodesFor(keysym);
-    if (g.keycodes.isEmpty())
+    const std::optional<quint8> keycode = keycodeOf(name);
+    if (!keycode)
         return HotkeyGrabResult::Unavailable;
+    g.keycode = *keycode;
     // Two ids of ours on one combination could not be told apart.
-    for (const quint8 keycode : std::as_const(g.keycodes)) {
-        if (grabFor(keycode, g.mask))
-            return HotkeyGrabResult::Refused;
-    }
+    if (grabFor(g.keycode, g.mask))
+        return HotkeyGrabResult::Refused;
 
     const HotkeyGrabResult result = grab(g);
-    if (result == HotkeyGrabResult::Registered)
+    if (result == HotkeyGrabResult::Registered) {
+        g.lockVariants = lockVariants();
         m_grabs.insert(id, g);
+    }
     return result;
 }
 
@@ -89,18 +111,60 @@ void X11GlobalHotkeyBackend::unregisterHotkey(quint32 id)
     xcb_flush(m_x11->connection);
 }
 
-QList<quint8> X11GlobalHotkeyBackend::keycodesFor(quint32 keysym) const
+QByteArray X11GlobalHotkeyBackend::keyNameOfNativeKey(quint32 nativeScanCode) const
 {
-    QList<quint8> keycodes;
-    xcb_keycode_t* found = xcb_key_symbols_get_keycode(m_symbols, keysym);
-    if (!found)
-        return keycodes;
-    for (xcb_keycode_t* k = found; *k != XCB_NO_SYMBOL; ++k) {
-        if (!keycodes.contains(*k))
-            keycodes.append(*k);
+    if (!isAvailable() || nativeScanCode > 255)
+        return {};
+    readKeyNames();
+    return m_nameByKeycode.value(quint8(nativeScanCode));
+}
+
+void X11GlobalHotkeyBackend::readKeyNames() const
+{
+    if (!m_namesStale)
+        return;
+    m_namesStale = false;
+    m_keycodeByName.clear();
+    m_nameByKeycode.clear();
+    xcb_connection_t* c = m_x11->connection;
+    const quint32 which = XCB_XKB_NAME_DETAIL_KEY_NAMES | XCB_XKB_NAME_DETAIL_KEY_ALIASES;
+    xcb_xkb_get_names_reply_t* reply =
+        xcb_xkb_get_names_reply(c, xcb_xkb_get_names(c, XCB_XKB_ID_USE_CORE_KBD, which), nullptr);
+    if (!reply) {
+        qCWarning(lcHotkeys) << "could not read the keymap's key names";
+        return;
     }
-    std::free(found);
-    return keycodes;
+    xcb_xkb_get_names_value_list_t list{};
+    xcb_xkb_get_names_value_list_unpack(xcb_xkb_get_names_value_list(reply), reply->nTypes, reply->indicators,
+                                        reply->virtualMods, reply->groupNames, reply->nKeys, reply->nKeyAliases,
+                                        reply->nRadioGroups, reply->which, &list);
+    for (int i = 0; i < reply->nKeys; ++i) {
+        const QByteArray name = keyName(list.keyNames[i].name);
+        if (name.isEmpty())
+            continue;
+        const quint8 keycode = quint8(reply->firstKey + i);
+        m_nameByKeycode.insert(keycode, name);
+        // The first key of a name wins, as in the keymap itself.
+        if (!m_keycodeByName.contains(name))
+            m_keycodeByName.insert(name, keycode);
+    }
+    // Aliases ("AC12" for "BKSL") lead to the key of the real name.
+    for (int i = 0; i < reply->nKeyAliases; ++i) {
+        const QByteArray alias = keyName(list.keyAliases[i].alias);
+        const auto real = m_keycodeByName.constFind(keyName(list.keyAliases[i].real));
+        if (real != m_keycodeByName.cend() && !m_keycodeByName.contains(alias))
+            m_keycodeByName.insert(alias, *real);
+    }
+    std::free(reply);
+}
+
+std::optional<quint8> X11GlobalHotkeyBackend::keycodeOf(const QByteArray& name) const
+{
+    readKeyNames();
+    const auto it = m_keycodeByName.constFind(name);
+    if (it == m_keycodeByName.cend())
+        return std::nullopt;
+    return *it;
 }
 
 QList<quint16> X11GlobalHotkeyBackend::lockVariants() const
@@ -117,13 +181,12 @@ HotkeyGrabResult X11GlobalHotkeyBackend::grab(const Grab& g)
 {
     xcb_connection_t* c = m_x11->connection;
     QList<xcb_void_cookie_t> cookies;
-    for (const quint8 keycode : g.keycodes) {
-        for (const quint16 variant : lockVariants()) {
-            // owner_events false: every press is reported to the root window,
-            // also while one of our own windows has the focus.
-            cookies << xcb_grab_key_checked(c, 0, m_x11->root, quint16(g.mask | variant), keycode,
-                                            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-        }
+    const QList<quint16> variants = lockVariants();
+    for (const quint16 variant : variants) {
+        // owner_events false: every press is reported to the root window,
+        // also while one of our own windows has the focus.
+        cookies << xcb_grab_key_checked(c, 0, m_x11->root, quint16(g.mask | variant), g.keycode, XCB_GRAB_MODE_ASYNC,
+                                        XCB_GRAB_MODE_ASYNC);
     }
     bool refused = false;
     bool failed = false;
@@ -138,7 +201,9 @@ HotkeyGrabResult X11GlobalHotkeyBackend::grab(const Grab& g)
     }
     if (refused || failed) {
         // Releases only what this client holds; another client's grab stays.
-        ungrab(g);
+        Grab held = g;
+        held.lockVariants = variants;
+        ungrab(held);
         xcb_flush(c);
         return refused ? HotkeyGrabResult::Refused : HotkeyGrabResult::Unavailable;
     }
@@ -147,19 +212,17 @@ HotkeyGrabResult X11GlobalHotkeyBackend::grab(const Grab& g)
 
 void X11GlobalHotkeyBackend::ungrab(const Grab& g)
 {
-    for (const quint8 keycode : g.keycodes) {
-        m_down.remove(keycode);
-        m_lastRelease.remove(keycode);
-        for (const quint16 variant : lockVariants())
-            xcb_ungrab_key(m_x11->connection, keycode, m_x11->root, quint16(g.mask | variant));
-    }
+    m_down.remove(g.keycode);
+    m_lastRelease.remove(g.keycode);
+    for (const quint16 variant : g.lockVariants)
+        xcb_ungrab_key(m_x11->connection, g.keycode, m_x11->root, quint16(g.mask | variant));
 }
 
 quint16 X11GlobalHotkeyBackend::findNumLockMask() const
 {
     xcb_connection_t* c = m_x11->connection;
-    const QList<quint8> numLockKeys = keycodesFor(XK_Num_Lock);
-    if (numLockKeys.isEmpty())
+    const std::optional<quint8> numLock = keycodeOf("NMLK");
+    if (!numLock)
         return 0;
     auto cookie = xcb_get_modifier_mapping(c);
     xcb_get_modifier_mapping_reply_t* reply = xcb_get_modifier_mapping_reply(c, cookie, nullptr);
@@ -170,7 +233,7 @@ quint16 X11GlobalHotkeyBackend::findNumLockMask() const
     const int perModifier = reply->keycodes_per_modifier;
     for (int modifier = 0; modifier < 8 && !mask; ++modifier) {
         for (int i = 0; i < perModifier; ++i) {
-            if (numLockKeys.contains(keycodes[modifier * perModifier + i])) {
+            if (keycodes[modifier * perModifier + i] == *numLock) {
                 mask = quint16(1u << modifier);
                 break;
             }
@@ -180,24 +243,55 @@ quint16 X11GlobalHotkeyBackend::findNumLockMask() const
     return mask;
 }
 
-void X11GlobalHotkeyBackend::refreshKeyboardMapping()
+void X11GlobalHotkeyBackend::keyboardChanged()
 {
-    // Key codes and the Num Lock modifier may have moved: grab everything anew.
-    const QHash<quint32, Grab> old = m_grabs;
-    for (const Grab& g : old)
-        ungrab(g);
-    m_grabs.clear();
+    m_namesStale = true;
+    // One layout switch brings several notices: take the grabs again once.
+    if (m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    QMetaObject::invokeMethod(this, &X11GlobalHotkeyBackend::refreshKeyboard, Qt::QueuedConnection);
+}
+
+void X11GlobalHotkeyBackend::refreshKeyboard()
+{
+    m_refreshQueued = false;
+    const quint16 oldNumLock = m_numLockMask;
     m_numLockMask = findNumLockMask();
-    for (auto it = old.cbegin(); it != old.cend(); ++it)
-        registerHotkey(it.key(), it->keysym, it->modifiers);
+    // A grab is taken again only where its key or the Num Lock modifier moved:
+    // in between, another client could take the combination.
+    QList<std::pair<quint32, HotkeyGrabResult>> lost;
+    for (auto it = m_grabs.begin(); it != m_grabs.end();) {
+        const std::optional<quint8> keycode = keycodeOf(it->keyName);
+        if (keycode == it->keycode && m_numLockMask == oldNumLock) {
+            ++it;
+            continue;
+        }
+        ungrab(*it);
+        HotkeyGrabResult result = HotkeyGrabResult::Unavailable;
+        if (keycode) {
+            it->keycode = *keycode;
+            result = grabFor(*keycode, it->mask) ? HotkeyGrabResult::Refused : grab(*it);
+        }
+        if (result == HotkeyGrabResult::Registered) {
+            it->lockVariants = lockVariants();
+            ++it;
+            continue;
+        }
+        qCInfo(lcHotkeys) << "hot key" << it.key() << "lost after a keymap change";
+        lost << std::pair{it.key(), result};
+        it = m_grabs.erase(it);
+    }
     xcb_flush(m_x11->connection);
+    for (const auto& [id, result] : std::as_const(lost))
+        emit registrationLost(id, result);
 }
 
 std::optional<quint32> X11GlobalHotkeyBackend::grabFor(quint8 keycode, quint16 state) const
 {
     const quint16 mods = state & kHotkeyModifierBits;
     for (auto it = m_grabs.cbegin(); it != m_grabs.cend(); ++it) {
-        if (it->mask == mods && it->keycodes.contains(keycode))
+        if (it->mask == mods && it->keycode == keycode)
             return it.key();
     }
     return std::nullopt;
@@ -205,10 +299,18 @@ std::optional<quint32> X11GlobalHotkeyBackend::grabFor(quint8 keycode, quint16 s
 
 bool X11GlobalHotkeyBackend::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
 {
-    if (eventType != "xcb_generic_event_t" || m_grabs.isEmpty())
+    if (eventType != "xcb_generic_event_t")
         return false;
     auto* event = static_cast<xcb_generic_event_t*>(message);
-    switch (event->response_type & ~0x80) {
+    const quint8 type = event->response_type & ~0x80;
+    if (type == m_xkbEvent) {
+        // The XKB event's own type sits where a core event has its detail.
+        const quint8 xkbType = event->pad0;
+        if (xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY || xkbType == XCB_XKB_MAP_NOTIFY)
+            keyboardChanged();
+        return false;
+    }
+    switch (type) {
     case XCB_KEY_PRESS: {
         auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
         const std::optional<quint32> id = grabFor(press->detail, press->state);
@@ -231,9 +333,8 @@ bool X11GlobalHotkeyBackend::nativeEventFilter(const QByteArray& eventType, void
     }
     case XCB_MAPPING_NOTIFY: {
         auto* mapping = reinterpret_cast<xcb_mapping_notify_event_t*>(event);
-        xcb_refresh_keyboard_mapping(m_symbols, mapping);
         if (mapping->request != XCB_MAPPING_POINTER)
-            refreshKeyboardMapping();
+            keyboardChanged();
         return false;
     }
     default:

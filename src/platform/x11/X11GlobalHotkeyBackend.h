@@ -4,33 +4,37 @@
 #include "platform/x11/X11Connection.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <optional>
 
-struct _XCBKeySymbols;
-
 namespace kestrum {
 
 // Global hot keys as passive key grabs on the root window, made on Qt's own X
-// connection. Each combination is grabbed for every key code that produces
-// its keysym, and also with Caps Lock and Num Lock on, so the locks do not
-// disable it. Grabs are checked requests: a combination another client holds
-// (BadAccess) is reported as refused. Presses arrive through Qt's native
-// event filter; a held key's repeats fire nothing.
+// connection. A combination names its key by place (the XKB key name), which
+// the server's keymap turns into a keycode: the grab stays on that key
+// whatever layout is active, and a layout switch changes nothing. Each grab
+// is also made with Caps Lock and Num Lock on, so the locks do not disable
+// it. Grabs are checked requests: a combination another client holds
+// (BadAccess) is reported as refused. When the keymap changes, grabs whose
+// keycode moved are taken again; one that cannot be is reported through
+// `registrationLost`. Presses arrive through Qt's native event filter; a held
+// key's repeats fire nothing.
 class X11GlobalHotkeyBackend : public GlobalHotkeyBackend, private QAbstractNativeEventFilter {
     Q_OBJECT
 public:
     explicit X11GlobalHotkeyBackend(QObject* parent = nullptr);
     ~X11GlobalHotkeyBackend() override;
 
-    // False when the application does not run on X11: every registration is
-    // then unavailable.
-    bool isAvailable() const { return m_x11.has_value(); }
+    // False when the application does not run on X11 or the server lacks
+    // XKB: every registration is then unavailable.
+    bool isAvailable() const { return m_x11.has_value() && m_xkbEvent != 0; }
 
-    HotkeyGrabResult registerHotkey(quint32 id, quint32 keysym, HotkeyModifiers modifiers) override;
+    HotkeyGrabResult registerHotkey(quint32 id, const QByteArray& keyName, HotkeyModifiers modifiers) override;
     void unregisterHotkey(quint32 id) override;
+    QByteArray keyNameOfNativeKey(quint32 nativeScanCode) const override;
 
     // The X modifier mask of the four hot-key modifiers: Ctrl is Control, Alt
     // is Mod1, Shift is Shift, Super is Mod4.
@@ -38,24 +42,33 @@ public:
 
 private:
     struct Grab {
-        quint32 keysym = 0;
+        QByteArray keyName;
         HotkeyModifiers modifiers;
         quint16 mask = 0;
-        QList<quint8> keycodes;
+        quint8 keycode = 0;
+        // The lock states grabbed with it, kept for the ungrab after Num Lock moved.
+        QList<quint16> lockVariants;
     };
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
-    QList<quint8> keycodesFor(quint32 keysym) const;
+    void readKeyNames() const;
+    std::optional<quint8> keycodeOf(const QByteArray& keyName) const;
     QList<quint16> lockVariants() const;
     HotkeyGrabResult grab(const Grab& grab);
     void ungrab(const Grab& grab);
-    void refreshKeyboardMapping();
+    void keyboardChanged();
+    void refreshKeyboard();
     quint16 findNumLockMask() const;
     std::optional<quint32> grabFor(quint8 keycode, quint16 state) const;
 
     std::optional<X11Connection> m_x11;
-    _XCBKeySymbols* m_symbols = nullptr;
+    quint8 m_xkbEvent = 0;
+    // The keymap's key names, read again after every keymap change.
+    mutable bool m_namesStale = true;
+    mutable QHash<QByteArray, quint8> m_keycodeByName;
+    mutable QHash<quint8, QByteArray> m_nameByKeycode;
     quint16 m_numLockMask = 0;
+    bool m_refreshQueued = false;
     QHash<quint32, Grab> m_grabs;
     // Keys whose press fired and whose release has not been seen, and the
     // time of each key's last release: repeats of a held key are ignored.

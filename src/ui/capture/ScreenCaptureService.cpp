@@ -106,15 +106,25 @@ void ScreenCaptureService::finish(Token token, std::optional<QImage> image)
         completion(std::move(image));
 }
 
+bool ScreenCaptureService::isHiddenForCapture(const QWidget* widget)
+{
+    if (!widget->isWindow() || !widget->isVisible() || widget->isMinimized())
+        return false;
+    // The tray icon is a window of ours too, docked into the panel: unmapping
+    // it makes the tray drop it for good.
+    return !widget->inherits("QSystemTrayIconSys");
+}
+
 bool ScreenCaptureService::hideOwnWindows()
 {
     m_hidden.clear();
+    m_activeBeforeHide = QApplication::activeWindow();
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isWindow() && w->isVisible() && w != m_overlay) {
+        if (w != m_overlay && isHiddenForCapture(w))
             m_hidden.append(w);
-            w->hide();
-        }
     }
+    for (const QPointer<QWidget>& w : std::as_const(m_hidden))
+        w->hide();
     return !m_hidden.isEmpty();
 }
 
@@ -125,6 +135,8 @@ void ScreenCaptureService::restoreOwnWindows()
         if (w)
             w->show();
     }
+    if (const QPointer<QWidget> active = std::exchange(m_activeBeforeHide, nullptr); active && active->isVisible())
+        active->activateWindow();
 }
 
 void ScreenCaptureService::closeOverlay()

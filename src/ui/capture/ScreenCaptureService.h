@@ -59,6 +59,10 @@ public:
     // hidden windows covered before the screen is grabbed.
     static constexpr int hideSettleMs = 150;
 
+    // Whether a top-level widget is hidden while the screen is grabbed: a
+    // shown, not minimized window, never the tray icon.
+    static bool isHiddenForCapture(const QWidget* widget);
+
 private:
     using Token = CaptureSessionTracker::Token;
 
@@ -76,6 +80,7 @@ private:
     QImage m_frozen;
     qreal m_scale = 1.0;
     QList<QPointer<QWidget>> m_hidden;
+    QPointer<QWidget> m_activeBeforeHide;
 };
 
 } // namespace kestrum

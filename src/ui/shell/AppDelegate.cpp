@@ -23,6 +23,7 @@
 #include <QDialog>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 namespace kestrum {
 
@@ -37,11 +38,7 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
             [this] { showCaptureMessage(QStringLiteral("accessibilityGranted")); });
 }
 
-AppDelegate::~AppDelegate()
-{
-    if (m_services.hotkeys)
-        m_services.hotkeys->setOnHotkeyChange({});
-}
+AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::attachSessionService(KestrumSessionService& service)
 {
@@ -89,7 +86,7 @@ void AppDelegate::setupModelContext()
 
 void AppDelegate::setupMenuBar()
 {
-    m_statusItem = std::make_unique<StatusTrayItem>();
+    m_statusItem = std::make_unique<StatusTrayItem>(m_services.trayHosts);
     connect(m_statusItem.get(), &StatusTrayItem::commandTriggered, this, &AppDelegate::runMenuCommand);
     buildMenu();
     m_statusItem->show();
@@ -146,10 +143,8 @@ void AppDelegate::setupHotkeys()
     if (!hotkeys)
         return;
     const QPointer<AppDelegate> self(this);
-    hotkeys->setOnHotkeyChange([self](HotkeyAction action, const HotkeyChangeResult& result) {
-        if (self)
-            self->showHotkeyChangeToast(action, result);
-    });
+    connect(&hotkeys->recorder(), &HotkeyRecorder::hotkeyChangeFinished, this, &AppDelegate::showHotkeyChangeToast,
+            Qt::UniqueConnection);
     connect(hotkeys, &HotkeyManager::registrationFailed, this, &AppDelegate::showHotkeyUnavailableToast,
             Qt::UniqueConnection);
     const auto bind = [self](void (AppDelegate::*method)()) {
@@ -385,7 +380,23 @@ void AppDelegate::showHotkeyChangeToast(HotkeyAction action, const HotkeyChangeR
 
 void AppDelegate::showHotkeyUnavailableToast(HotkeyAction action, const HotkeySpec& spec)
 {
-    presentToast(CaptureMessages::hotkeyUnavailableToast(action, spec, currentAppLanguage()));
+    // The refusals of one registration round arrive one by one, each queued;
+    // one toast names them all instead of each hiding the one before.
+    const bool first = m_refusedHotkeys.isEmpty();
+    m_refusedHotkeys.removeIf([action](const auto& refused) { return refused.first == action; });
+    m_refusedHotkeys.append({action, spec});
+    if (first)
+        QMetaObject::invokeMethod(this, &AppDelegate::showRefusedHotkeys, Qt::QueuedConnection);
+}
+
+void AppDelegate::showRefusedHotkeys()
+{
+    auto refused = std::exchange(m_refusedHotkeys, {});
+    if (refused.isEmpty())
+        return;
+    std::stable_sort(refused.begin(), refused.end(),
+                     [](const auto& a, const auto& b) { return rawValue(a.first) < rawValue(b.first); });
+    presentToast(CaptureMessages::hotkeysUnavailableToast(refused, currentAppLanguage()));
 }
 
 void AppDelegate::presentToast(const ToastMessage& message)

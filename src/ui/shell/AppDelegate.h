@@ -2,16 +2,19 @@
 
 #include "core/hotkeys/HotkeyAction.h"
 #include "core/hotkeys/HotkeyChangeResult.h"
+#include "core/hotkeys/HotkeySpec.h"
 #include "core/shell/CapturePipeline.h"
 #include "core/shell/ToastMessage.h"
 #include "ui/shell/AccessibilityAlert.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace kestrum {
 
@@ -24,6 +27,7 @@ class ModelContext;
 class SelectedTextCapture;
 class ServiceImageDecoder;
 class StatusTrayItem;
+class TrayHostMonitor;
 class UserDefaults;
 class WindowActions;
 class WorkspaceMonitor;
@@ -49,6 +53,8 @@ public:
         std::function<bool()> captureAccessAvailable;
         // The permission explanation; replaceable so tests need no modal loop.
         std::function<AccessibilityAlert::Choice(bool installedBuild)> runAccessibilityAlert;
+        // Null: the tray icon docks only into a tray present at launch.
+        TrayHostMonitor* trayHosts = nullptr;
     };
 
     explicit AppDelegate(Services services, QObject* parent = nullptr);
@@ -101,6 +107,7 @@ private:
     void presentCaptureOutcome(const CaptureOutcome& outcome);
     // Another application holds the action's combination.
     void showHotkeyUnavailableToast(HotkeyAction action, const HotkeySpec& spec);
+    void showRefusedHotkeys();
     void startAccessibilityPolling();
     // The menu, the hot keys and the session service reach the windows here.
     void runWindowAction(void (WindowActions::*action)());
@@ -114,6 +121,7 @@ private:
     Services m_services;
     std::unique_ptr<StatusTrayItem> m_statusItem;
     std::unique_ptr<CaptureToastPresenter> m_toasts;
+    QList<std::pair<HotkeyAction, HotkeySpec>> m_refusedHotkeys;
     std::unique_ptr<AccessibilityPoll> m_accessibilityPoll;
     std::unique_ptr<ServiceImageDecoder> m_imageDecoder;
 };

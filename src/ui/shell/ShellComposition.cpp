@@ -43,6 +43,7 @@ ShellComposition::ShellComposition(Backends backends)
     services.windows = m_windows.get();
     services.captureAccessAvailable = std::move(backends.captureAccessAvailable);
     services.runAccessibilityAlert = std::move(backends.runAccessibilityAlert);
+    services.trayHosts = backends.trayHosts;
     m_delegate = std::make_unique<AppDelegate>(std::move(services));
 }
 

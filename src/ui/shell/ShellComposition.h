@@ -17,6 +17,7 @@ class OverlayRegionCapture;
 class PromptCapturePipeline;
 class PromptCaptureService;
 class SelectedTextCapture;
+class TrayHostMonitor;
 class SelectionReader;
 class ShellWindowActions;
 class ShellWindowActionsAdapter;
@@ -45,6 +46,8 @@ public:
         std::function<bool()> captureAccessAvailable;
         // Empty: the real, modal alert.
         std::function<AccessibilityAlert::Choice(bool installedBuild)> runAccessibilityAlert;
+        // Null: the tray icon docks only into a tray present at launch.
+        TrayHostMonitor* trayHosts = nullptr;
     };
 
     explicit ShellComposition(Backends backends);

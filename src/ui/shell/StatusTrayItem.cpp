@@ -1,18 +1,28 @@
 #include "ui/shell/StatusTrayItem.h"
 
+#include "platform/TrayHostMonitor.h"
 #include "ui/theme/KestrumMenuBarLogo.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
 namespace kestrum {
 
-StatusTrayItem::StatusTrayItem(QObject* parent)
+StatusTrayItem::StatusTrayItem(TrayHostMonitor* hosts, QObject* parent)
     : QObject(parent)
     , m_tray(std::make_unique<QSystemTrayIcon>(KestrumMenuBarLogo::icon()))
+    , m_hosts(hosts)
 {
     m_tray->setToolTip(QStringLiteral("Kestrum"));
+    connect(m_tray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        // The right button opens the context menu by itself.
+        if (reason == QSystemTrayIcon::Trigger)
+            openMenuAtPointer();
+    });
+    if (hosts)
+        connect(hosts, &TrayHostMonitor::trayHostAppeared, this, &StatusTrayItem::trayHostAppeared);
 }
 
 StatusTrayItem::~StatusTrayItem() = default;
@@ -41,6 +51,7 @@ void StatusTrayItem::setMenuModel(const QList<StatusMenuEntry>& entries)
 
 bool StatusTrayItem::show()
 {
+    m_wanted = true;
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return false;
     m_tray->show();
@@ -49,7 +60,24 @@ bool StatusTrayItem::show()
 
 bool StatusTrayItem::isVisible() const
 {
-    return m_tray->isVisible();
+    return m_tray->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void StatusTrayItem::trayHostAppeared()
+{
+    if (!m_wanted || !QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    // Qt docks only when shown with a tray present; showing again after a
+    // hide makes it look for the new tray.
+    m_tray->hide();
+    m_tray->show();
+    emit dockedLate();
+}
+
+void StatusTrayItem::openMenuAtPointer()
+{
+    if (m_menu && !m_menu->isVisible())
+        m_menu->popup(QCursor::pos());
 }
 
 } // namespace kestrum

@@ -7,7 +7,7 @@ namespace kestrum {
 
 void KestrumLogoIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State)
 {
-    KestrumLogoPainter::paint(*painter, rect, false);
+    KestrumLogoPainter::paint(*painter, rect, true);
 }
 
 QPixmap KestrumLogoIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state)

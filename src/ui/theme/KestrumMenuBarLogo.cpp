@@ -16,7 +16,7 @@ QPixmap KestrumMenuBarLogo::pixmap(const QSize& size, qreal devicePixelRatio)
     pm.fill(Qt::transparent);
     pm.setDevicePixelRatio(dpr);
     QPainter painter(&pm);
-    KestrumLogoPainter::paint(painter, QRectF(QPointF(0, 0), pm.deviceIndependentSize()), false);
+    KestrumLogoPainter::paint(painter, QRectF(QPointF(0, 0), pm.deviceIndependentSize()), true);
     painter.end();
     return pm;
 }

@@ -8,8 +8,8 @@ class QScreen;
 
 namespace kestrum {
 
-// The status-bar (tray) picture: the logo without its background square,
-// white as drawn (never tinted by the panel).
+// The status-bar (tray) picture: the white mark on its black square, so it
+// reads on light and dark panels alike (never tinted by the panel).
 class KestrumMenuBarLogo {
 public:
     KestrumMenuBarLogo() = delete;

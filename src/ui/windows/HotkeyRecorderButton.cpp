@@ -3,6 +3,8 @@
 #include "core/hotkeys/HotkeyManager.h"
 #include "core/l10n/KestrumTheme.h"
 #include "core/settings/HotkeyChips.h"
+#include "core/settings/AppLanguage.h"
+#include "core/shell/CaptureMessages.h"
 #include "core/shell/HotkeyRecordingDisplay.h"
 
 #include <QFontMetricsF>
@@ -12,6 +14,13 @@
 #include <algorithm>
 
 namespace kestrum {
+
+namespace {
+
+// The frame of a combination that is not in force: the orange of warnings.
+const QColor kRefusedFrame(230, 126, 34);
+
+} // namespace
 
 HotkeyRecorderButton::HotkeyRecorderButton(HotkeyManager& manager, HotkeyAction action, QWidget* parent)
     : QPushButton(parent)
@@ -27,17 +36,18 @@ HotkeyRecorderButton::HotkeyRecorderButton(HotkeyManager& manager, HotkeyAction 
     setCursor(Qt::PointingHandCursor);
     connect(this, &QPushButton::clicked, this, [this] {
         if (m_manager)
-            m_manager->toggleRecording(m_action);
+            m_manager->recorder().toggleRecording(m_action);
         refresh();
     });
-    connect(&manager, &HotkeyManager::recordingChanged, this, &HotkeyRecorderButton::refresh);
+    connect(&manager.recorder(), &HotkeyRecorder::recordingChanged, this, &HotkeyRecorderButton::refresh);
     connect(&manager, &HotkeyManager::specChanged, this, &HotkeyRecorderButton::refresh);
+    connect(&manager, &HotkeyManager::registrationsChanged, this, &HotkeyRecorderButton::refresh);
     refresh();
 }
 
 bool HotkeyRecorderButton::isRecording() const
 {
-    return m_manager && m_manager->recordingAction() == m_action;
+    return m_manager && m_manager->recorder().recordingAction() == m_action;
 }
 
 void HotkeyRecorderButton::refresh()
@@ -47,13 +57,25 @@ void HotkeyRecorderButton::refresh()
     const HotkeySpec stored = m_manager->spec(m_action);
     const bool recording = isRecording();
     const HotkeySpec shown = recording
-        ? recordingDisplaySpec(stored, m_manager->recordingLiveModifiers(), m_manager->recordingLiveKey())
+        ? recordingDisplaySpec(stored, m_manager->recorder().recordingLiveModifiers(), m_manager->recorder().recordingLiveKey())
         : stored;
     // Key names such as "&" must not turn into mnemonics.
     QString text = shown.displayText();
     text.replace(QLatin1Char('&'), QStringLiteral("&&"));
     setText(text);
     setChecked(recording);
+
+    // While recording nothing is in force anyway; the mark is for the rest.
+    const bool refused = !m_manager->hotkeysSuspended()
+        && m_manager->registry().pendingRetryActions().contains(rawValue(m_action));
+    if (refused != m_refused) {
+        m_refused = refused;
+        update();
+    }
+    const QString why = refused ? CaptureMessages::hotkeyUnavailableToast(m_action, stored, currentAppLanguage()).text
+                                : QString();
+    setToolTip(why);
+    setAccessibleDescription(why);
 }
 
 void HotkeyRecorderButton::paintEvent(QPaintEvent*)
@@ -78,13 +100,14 @@ void HotkeyRecorderButton::paintEvent(QPaintEvent*)
         p.fillPath(shape, withAlpha(accent, 0.08));
     else if (underMouse())
         p.fillPath(shape, QColor(0, 0, 0, 13));
-    const qreal border = recording ? 1.5 : 1.0;
-    p.setPen(QPen(recording ? withAlpha(accent, 0.55) : withAlpha(text, 0.2), border));
+    const qreal border = recording || m_refused ? 1.5 : 1.0;
+    const QColor frame = recording ? withAlpha(accent, 0.55) : m_refused ? kRefusedFrame : withAlpha(text, 0.2);
+    p.setPen(QPen(frame, border));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(field.adjusted(border / 2, border / 2, -border / 2, -border / 2), 7, 7);
 
     const QList<HotkeyChip> chips = hotkeyChips(m_manager->spec(m_action), recording,
-        m_manager->recordingLiveModifiers(), m_manager->recordingLiveKey());
+        m_manager->recorder().recordingLiveModifiers(), m_manager->recorder().recordingLiveKey());
     QFont capFont = font();
     capFont.setPixelSize(12);
     capFont.setWeight(QFont::Medium);

@@ -39,7 +39,7 @@ void SettingsWindow::hideEvent(QHideEvent* event)
 void SettingsWindow::endRecording()
 {
     if (m_hotkeys)
-        m_hotkeys->cancelRecording();
+        m_hotkeys->recorder().cancelRecording();
 }
 
 } // namespace kestrum

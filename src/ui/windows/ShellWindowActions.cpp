@@ -56,7 +56,7 @@ ShellWindowActions::ShellWindowActions(HotkeyManager* hotkeys, QObject* parent)
 {
     WindowOrdering::installObservers();
     if (hotkeys) {
-        m_recordingMonitor = new HotkeyRecordingMonitor(*hotkeys, this);
+        m_recordingMonitor = new HotkeyRecordingMonitor(hotkeys->recorder(), this);
         qApp->installEventFilter(m_recordingMonitor);
     }
     liveInstance = this;

@@ -1,7 +1,7 @@
 #include "core/hotkeys/HotkeyKeyTable.h"
 #include "core/hotkeys/HotkeySpec.h"
 
-#include <X11/keysym.h>
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace kestrum;
@@ -34,33 +34,35 @@ TEST(HotkeyKeyTable, SymbolsOfKeyCodes)
     EXPECT_FALSE(HotkeyKeyTable::symbolForKeyCode(117).has_value());
 }
 
-TEST(HotkeyKeyTable, EveryKnownKeyHasAKeysymThatLeadsBack)
+TEST(HotkeyKeyTable, EveryKnownKeyHasItsOwnPlaceThatLeadsBack)
 {
     QList<quint16> codes = HotkeyKeyTable::specialSymbols().keys() + HotkeyKeyTable::ansiKeySymbols().keys();
     codes << HotkeyKeyTable::escapeKeyCode;
+    QSet<QByteArray> places;
     for (quint16 code : codes) {
-        const std::optional<quint32> keysym = HotkeyKeyTable::keysymForKeyCode(code);
-        ASSERT_TRUE(keysym.has_value()) << code;
-        EXPECT_EQ(HotkeyKeyTable::keyCodeForKeysym(*keysym), code) << code;
+        const std::optional<QByteArray> place = HotkeyKeyTable::keyNameForKeyCode(code);
+        ASSERT_TRUE(place.has_value()) << code;
+        EXPECT_FALSE(places.contains(*place)) << place->constData();
+        places.insert(*place);
+        EXPECT_EQ(HotkeyKeyTable::keyCodeForKeyName(*place), code) << code;
     }
 }
 
-TEST(HotkeyKeyTable, KeysymsOfTheDefaultsAndOfShiftedKeys)
+// The places follow the keys of the stored codes, not what a layout prints on
+// them: 12 is the key right of Tab (A on AZERTY), 16 the Z of QWERTZ.
+TEST(HotkeyKeyTable, PlacesOfWellKnownKeys)
 {
-    EXPECT_EQ(HotkeyKeyTable::keysymForKeyCode(8), quint32(XK_c));
-    EXPECT_EQ(HotkeyKeyTable::keysymForKeyCode(1), quint32(XK_s));
-    EXPECT_EQ(HotkeyKeyTable::keysymForKeyCode(49), quint32(XK_space));
-    EXPECT_EQ(HotkeyKeyTable::keysymForKeyCode(53), quint32(XK_Escape));
-    EXPECT_EQ(HotkeyKeyTable::keysymForKeyCode(51), quint32(XK_BackSpace));
-    EXPECT_FALSE(HotkeyKeyTable::keysymForKeyCode(10).has_value());
-
-    // With Shift held a key reports its shifted keysym; it is still that key.
-    EXPECT_EQ(HotkeyKeyTable::keyCodeForKeysym(XK_K), 40);
-    EXPECT_EQ(HotkeyKeyTable::keyCodeForKeysym(XK_exclam), 18);
-    EXPECT_EQ(HotkeyKeyTable::keyCodeForKeysym(XK_asciitilde), 50);
-    EXPECT_EQ(HotkeyKeyTable::keyCodeForKeysym(XK_ISO_Left_Tab), 48);
-    EXPECT_FALSE(HotkeyKeyTable::keyCodeForKeysym(XK_KP_1).has_value());
-    EXPECT_FALSE(HotkeyKeyTable::keyCodeForKeysym(XK_Cyrillic_es).has_value());
+    const std::pair<quint16, const char*> cases[] = {
+        {8, "AB03"},   {1, "AC02"},   {0, "AC01"},   {12, "AD01"}, {6, "AB01"},  {16, "AD06"},
+        {18, "AE01"},  {26, "AE07"},  {29, "AE10"},  {50, "TLDE"}, {42, "BKSL"}, {49, "SPCE"},
+        {53, "ESC"},   {36, "RTRN"},  {51, "BKSP"},  {122, "FK01"}, {111, "FK12"}, {123, "LEFT"},
+    };
+    for (const auto& [code, place] : cases)
+        EXPECT_EQ(HotkeyKeyTable::keyNameForKeyCode(code), QByteArray(place)) << code;
+    EXPECT_FALSE(HotkeyKeyTable::keyNameForKeyCode(10).has_value());
+    // Keys outside the table: the keypad, the ISO extra key, Alt itself.
+    for (const char* outside : {"KP1", "LSGT", "LALT", "", "AB03 "})
+        EXPECT_FALSE(HotkeyKeyTable::keyCodeForKeyName(outside).has_value()) << outside;
 }
 
 TEST(HotkeyKeyTable, QtKeysForEventsWithoutKeysym)

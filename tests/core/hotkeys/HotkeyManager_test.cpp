@@ -137,8 +137,8 @@ TEST_F(HotkeyManagerTest, PressDispatchesTheRightHandlerOnALaterTurnInOrder)
     registerAll(*manager, &fired);
     ASSERT_EQ(backend.registered().size(), 6);
 
-    ASSERT_TRUE(backend.press(XK_c, HotkeyModifier::Alt));
-    ASSERT_TRUE(backend.press(XK_s, HotkeyModifier::Alt | HotkeyModifier::Shift));
+    ASSERT_TRUE(backend.press("AB03", HotkeyModifier::Alt));
+    ASSERT_TRUE(backend.press("AC02", HotkeyModifier::Alt | HotkeyModifier::Shift));
     EXPECT_TRUE(fired.isEmpty()) << "handlers run after the event was dealt with";
     ASSERT_TRUE(QTest::qWaitFor([&] { return fired.size() == 2; }));
     EXPECT_EQ(fired, (QList<HotkeyAction>{HotkeyAction::copyPrompt, HotkeyAction::screenCapture}));
@@ -146,15 +146,15 @@ TEST_F(HotkeyManagerTest, PressDispatchesTheRightHandlerOnALaterTurnInOrder)
     // A handler registered again replaces the old one.
     int replaced = 0;
     manager->registerAction(HotkeyAction::copyPrompt, [&] { ++replaced; });
-    backend.press(XK_c, HotkeyModifier::Alt);
+    backend.press("AB03", HotkeyModifier::Alt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return replaced == 1; }));
     EXPECT_EQ(fired.size(), 2);
 }
 
 TEST_F(HotkeyManagerTest, RefusedRegistrationIsAnnouncedOnceAndRetriedUntilItWorks)
 {
-    backend.setTaken(XK_space, HotkeyModifier::Alt);
-    backend.setTaken(XK_Escape, HotkeyModifier::Alt);
+    backend.setTaken("SPCE", HotkeyModifier::Alt);
+    backend.setTaken("ESC", HotkeyModifier::Alt);
     auto manager = makeManager();
     QSignalSpy failed(manager.get(), &HotkeyManager::registrationFailed);
     QList<HotkeyAction> fired;
@@ -177,12 +177,40 @@ TEST_F(HotkeyManagerTest, RefusedRegistrationIsAnnouncedOnceAndRetriedUntilItWor
 
     // Once the other application lets go, the hot key works; the other one
     // keeps being retried on its own.
-    backend.setTaken(XK_space, HotkeyModifier::Alt, false);
+    backend.setTaken("SPCE", HotkeyModifier::Alt, false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager->isRegistered(HotkeyAction::hudToggle); }));
     EXPECT_EQ(manager->registry().pendingRetryActions(), QSet<quint32>{5});
-    backend.press(XK_space, HotkeyModifier::Alt);
+    backend.press("SPCE", HotkeyModifier::Alt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return fired == QList<HotkeyAction>{HotkeyAction::hudToggle}; }));
     EXPECT_FALSE(manager->isRegistered(HotkeyAction::hudDismiss));
+}
+
+// The backend had to grab again (the keymap changed) and another client was
+// quicker: the action is no longer in force, is announced and retried.
+TEST_F(HotkeyManagerTest, ARegistrationLostByTheBackendIsAnnouncedAndRetried)
+{
+    auto manager = makeManager();
+    QSignalSpy failed(manager.get(), &HotkeyManager::registrationFailed);
+    QSignalSpy changed(manager.get(), &HotkeyManager::registrationsChanged);
+    QList<HotkeyAction> fired;
+    registerAll(*manager, &fired);
+    ASSERT_TRUE(manager->isRegistered(HotkeyAction::copyPrompt));
+    changed.clear();
+
+    backend.setTaken("AB03", HotkeyModifier::Alt);
+    backend.loseRegistration(rawValue(HotkeyAction::copyPrompt), HotkeyGrabResult::Refused);
+    EXPECT_FALSE(manager->isRegistered(HotkeyAction::copyPrompt));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(manager->registry().pendingRetryActions().contains(rawValue(HotkeyAction::copyPrompt)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() == 1; }));
+    EXPECT_EQ(failed.at(0).at(0).value<HotkeyAction>(), HotkeyAction::copyPrompt);
+    EXPECT_EQ(failed.at(0).at(1).value<HotkeySpec>(), manager->copyPrompt());
+
+    backend.setTaken("AB03", HotkeyModifier::Alt, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->isRegistered(HotkeyAction::copyPrompt); }));
+    backend.press("AB03", HotkeyModifier::Alt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired == QList<HotkeyAction>{HotkeyAction::copyPrompt}; }));
+    EXPECT_EQ(failed.count(), 1);
 }
 
 TEST_F(HotkeyManagerTest, SavedCombinationThatIsRefusedIsStillSavedButAnnouncedAfterTheChange)
@@ -191,7 +219,7 @@ TEST_F(HotkeyManagerTest, SavedCombinationThatIsRefusedIsStillSavedButAnnouncedA
     QList<HotkeyAction> fired;
     registerAll(*manager, &fired);
     const HotkeySpec taken{40, bits::control | bits::option, "K"};
-    backend.setTaken(XK_k, mods(taken.modifiers));
+    backend.setTaken("AC08", mods(taken.modifiers));
 
     QStringList order;
     QObject::connect(manager.get(), &HotkeyManager::registrationFailed, [&] { order << "failed"; });
@@ -212,8 +240,8 @@ TEST_F(HotkeyManagerTest, ChangeRegistersAllSixAgainWithTheNewCombination)
 
     manager->setHotkey({40, bits::option, "K"}, HotkeyAction::copyPrompt);
     EXPECT_EQ(backend.attempts(), (QList<quint32>{1, 2, 3, 4, 5, 6}));
-    EXPECT_FALSE(backend.press(XK_c, HotkeyModifier::Alt));
-    EXPECT_TRUE(backend.press(XK_k, HotkeyModifier::Alt));
+    EXPECT_FALSE(backend.press("AB03", HotkeyModifier::Alt));
+    EXPECT_TRUE(backend.press("AC08", HotkeyModifier::Alt));
     ASSERT_TRUE(QTest::qWaitFor([&] { return fired == QList<HotkeyAction>{HotkeyAction::copyPrompt}; }));
 }
 
@@ -225,28 +253,28 @@ TEST_F(HotkeyManagerTest, RecordingSuspendsEveryHotkeyAndEveryWayOutRestoresThem
 
     using Exit = std::function<void(HotkeyManager&)>;
     const QList<std::pair<const char*, Exit>> exits{
-        {"cancel", [](HotkeyManager& m) { m.cancelRecording(); }},
-        {"same row again", [](HotkeyManager& m) { m.toggleRecording(HotkeyAction::hudToggle); }},
-        {"escape", [](HotkeyManager& m) { EXPECT_TRUE(m.handleRecordingKeyPress(53, 0)); }},
+        {"cancel", [](HotkeyManager& m) { m.recorder().cancelRecording(); }},
+        {"same row again", [](HotkeyManager& m) { m.recorder().toggleRecording(HotkeyAction::hudToggle); }},
+        {"escape", [](HotkeyManager& m) { EXPECT_TRUE(m.recorder().handleRecordingKeyPress(53, 0)); }},
         {"accepted key", [](HotkeyManager& m) {
-             EXPECT_TRUE(m.handleRecordingKeyPress(40, bits::option | bits::shift));
-             ASSERT_TRUE(QTest::qWaitFor([&] { return !m.recordingAction(); }));
+             EXPECT_TRUE(m.recorder().handleRecordingKeyPress(40, bits::option | bits::shift));
+             ASSERT_TRUE(QTest::qWaitFor([&] { return !m.recorder().recordingAction(); }));
          }},
     };
     for (const auto& [name, exit] : exits) {
-        manager->toggleRecording(HotkeyAction::hudToggle);
-        EXPECT_EQ(manager->recordingAction(), HotkeyAction::hudToggle) << name;
+        manager->recorder().toggleRecording(HotkeyAction::hudToggle);
+        EXPECT_EQ(manager->recorder().recordingAction(), HotkeyAction::hudToggle) << name;
         EXPECT_TRUE(manager->hotkeysSuspended()) << name;
         EXPECT_TRUE(backend.registered().isEmpty()) << name;
-        EXPECT_FALSE(backend.press(XK_c, HotkeyModifier::Alt)) << name;
+        EXPECT_FALSE(backend.press("AB03", HotkeyModifier::Alt)) << name;
 
         exit(*manager);
-        EXPECT_FALSE(manager->recordingAction()) << name;
+        EXPECT_FALSE(manager->recorder().recordingAction()) << name;
         EXPECT_FALSE(manager->hotkeysSuspended()) << name;
         EXPECT_EQ(backend.registered().size(), 6) << name;
     }
     EXPECT_EQ(manager->hudToggle(), (HotkeySpec{40, bits::option | bits::shift, "K"}));
-    EXPECT_TRUE(backend.press(XK_k, HotkeyModifier::Alt | HotkeyModifier::Shift));
+    EXPECT_TRUE(backend.press("AC08", HotkeyModifier::Alt | HotkeyModifier::Shift));
     ASSERT_TRUE(QTest::qWaitFor([&] { return fired == QList<HotkeyAction>{HotkeyAction::hudToggle}; }));
 }
 
@@ -255,25 +283,26 @@ TEST_F(HotkeyManagerTest, ClickingAnotherRowMovesTheRecordingAndKeepsTheSuspensi
     auto manager = makeManager();
     QList<HotkeyAction> fired;
     registerAll(*manager, &fired);
-    manager->toggleRecording(HotkeyAction::copyPrompt);
-    manager->toggleRecording(HotkeyAction::openSettings);
-    EXPECT_EQ(manager->recordingAction(), HotkeyAction::openSettings);
+    manager->recorder().toggleRecording(HotkeyAction::copyPrompt);
+    manager->recorder().toggleRecording(HotkeyAction::openSettings);
+    EXPECT_EQ(manager->recorder().recordingAction(), HotkeyAction::openSettings);
     EXPECT_TRUE(backend.registered().isEmpty());
-    manager->cancelRecording();
+    manager->recorder().cancelRecording();
     EXPECT_EQ(backend.registered().size(), 6);
 }
 
 TEST_F(HotkeyManagerTest, RetryDuringARecordingGrabsNothing)
 {
-    backend.setTaken(XK_space, HotkeyModifier::Alt);
+    backend.setTaken("SPCE", HotkeyModifier::Alt);
     auto manager = makeManager();
     QList<HotkeyAction> fired;
     registerAll(*manager, &fired);
-    manager->toggleRecording(HotkeyAction::copyPrompt);
-    backend.setTaken(XK_space, HotkeyModifier::Alt, false);
-    QTest::qWait(150); // several retry intervals
+    manager->recorder().toggleRecording(HotkeyAction::copyPrompt);
+    backend.setTaken("SPCE", HotkeyModifier::Alt, false);
+    // The retry comes due while recording and grabs nothing.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->registry().retryScheduled(); }));
     EXPECT_TRUE(backend.registered().isEmpty());
-    manager->cancelRecording();
+    manager->recorder().cancelRecording();
     EXPECT_EQ(backend.registered().size(), 6);
     EXPECT_TRUE(manager->isRegistered(HotkeyAction::hudToggle));
 }
@@ -282,57 +311,57 @@ TEST_F(HotkeyManagerTest, RecordingKeyRules)
 {
     auto manager = makeManager();
     QList<std::pair<HotkeyAction, HotkeyChangeResult>> results;
-    manager->setOnHotkeyChange([&](HotkeyAction a, const HotkeyChangeResult& r) { results.append({a, r}); });
+    QObject::connect(&manager->recorder(), &HotkeyRecorder::hotkeyChangeFinished, [&](HotkeyAction a, const HotkeyChangeResult& r) { results.append({a, r}); });
 
     // Not recording: nothing is consumed.
-    EXPECT_FALSE(manager->handleRecordingKeyPress(40, bits::option));
-    EXPECT_FALSE(manager->handleRecordingModifiers(bits::option));
+    EXPECT_FALSE(manager->recorder().handleRecordingKeyPress(40, bits::option));
+    EXPECT_FALSE(manager->recorder().handleRecordingModifiers(bits::option));
 
-    manager->toggleRecording(HotkeyAction::copyPrompt);
-    QSignalSpy live(manager.get(), &HotkeyManager::recordingChanged);
-    EXPECT_TRUE(manager->handleRecordingModifiers(bits::option | bits::shift | 0x10000));
-    EXPECT_EQ(manager->recordingLiveModifiers(), quint64(0xA0000));
-    EXPECT_TRUE(manager->handleRecordingModifiers(0));
-    EXPECT_EQ(manager->recordingLiveModifiers(), quint64(0));
+    manager->recorder().toggleRecording(HotkeyAction::copyPrompt);
+    QSignalSpy live(&manager->recorder(), &HotkeyRecorder::recordingChanged);
+    EXPECT_TRUE(manager->recorder().handleRecordingModifiers(bits::option | bits::shift | 0x10000));
+    EXPECT_EQ(manager->recorder().recordingLiveModifiers(), quint64(0xA0000));
+    EXPECT_TRUE(manager->recorder().handleRecordingModifiers(0));
+    EXPECT_EQ(manager->recorder().recordingLiveModifiers(), quint64(0));
     EXPECT_EQ(live.count(), 2);
 
     // A key without a modifier, and a key outside the table, reach the window.
-    EXPECT_FALSE(manager->handleRecordingKeyPress(40, 0));
-    EXPECT_FALSE(manager->handleRecordingKeyPress(std::nullopt, bits::option));
-    EXPECT_FALSE(manager->handleRecordingKeyPress(10, bits::option));
-    EXPECT_EQ(manager->recordingAction(), HotkeyAction::copyPrompt);
+    EXPECT_FALSE(manager->recorder().handleRecordingKeyPress(40, 0));
+    EXPECT_FALSE(manager->recorder().handleRecordingKeyPress(std::nullopt, bits::option));
+    EXPECT_FALSE(manager->recorder().handleRecordingKeyPress(10, bits::option));
+    EXPECT_EQ(manager->recorder().recordingAction(), HotkeyAction::copyPrompt);
 
     // Escape with a modifier is a combination like any other.
-    EXPECT_TRUE(manager->handleRecordingKeyPress(53, bits::control));
-    EXPECT_EQ(manager->recordingLiveKey(), QStringLiteral("\u238B"));
+    EXPECT_TRUE(manager->recorder().handleRecordingKeyPress(53, bits::control));
+    EXPECT_EQ(manager->recorder().recordingLiveKey(), QStringLiteral("\u238B"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() == 1; }));
     EXPECT_EQ(results[0].first, HotkeyAction::copyPrompt);
     EXPECT_EQ(results[0].second, HotkeyChangeResult::saved({53, bits::control, "\u238B"}));
     EXPECT_EQ(manager->copyPrompt().displayText(), "Ctrl+Esc");
 
     // Escape alone cancels without a result.
-    manager->toggleRecording(HotkeyAction::copyPrompt);
-    EXPECT_TRUE(manager->handleRecordingKeyPress(53, 0));
-    EXPECT_FALSE(manager->recordingAction());
+    manager->recorder().toggleRecording(HotkeyAction::copyPrompt);
+    EXPECT_TRUE(manager->recorder().handleRecordingKeyPress(53, 0));
+    EXPECT_FALSE(manager->recorder().recordingAction());
     QCoreApplication::sendPostedEvents(); // a commit would already be queued
     EXPECT_EQ(results.size(), 1);
 
     // Recording the combination of another action reports the conflict.
-    manager->toggleRecording(HotkeyAction::copyPrompt);
-    EXPECT_TRUE(manager->handleRecordingKeyPress(1, bits::option));
+    manager->recorder().toggleRecording(HotkeyAction::copyPrompt);
+    EXPECT_TRUE(manager->recorder().handleRecordingKeyPress(1, bits::option));
     ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() == 2; }));
     EXPECT_EQ(results[1].second, HotkeyChangeResult::conflict({1, bits::option, "S"}, HotkeyAction::copyTextPhoto));
-    EXPECT_FALSE(manager->recordingAction());
+    EXPECT_FALSE(manager->recorder().recordingAction());
 }
 
 TEST_F(HotkeyManagerTest, OnlyTheLastOfTwoQuickKeyPressesIsCommitted)
 {
     auto manager = makeManager();
     QList<HotkeyChangeResult> results;
-    manager->setOnHotkeyChange([&](HotkeyAction, const HotkeyChangeResult& r) { results << r; });
-    manager->toggleRecording(HotkeyAction::screenCapture);
-    EXPECT_TRUE(manager->handleRecordingKeyPress(40, bits::option));
-    EXPECT_TRUE(manager->handleRecordingKeyPress(37, bits::option));
+    QObject::connect(&manager->recorder(), &HotkeyRecorder::hotkeyChangeFinished, [&](HotkeyAction, const HotkeyChangeResult& r) { results << r; });
+    manager->recorder().toggleRecording(HotkeyAction::screenCapture);
+    EXPECT_TRUE(manager->recorder().handleRecordingKeyPress(40, bits::option));
+    EXPECT_TRUE(manager->recorder().handleRecordingKeyPress(37, bits::option));
     ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() == 1; }));
     QCoreApplication::sendPostedEvents(); // a second commit would already be queued
     EXPECT_EQ(results.size(), 1);

@@ -157,11 +157,11 @@ TEST_F(SettingsViewTest, ClosingTheWindowEndsARecordingAndRestoresTheGrabs)
     auto* field = view->findChild<HotkeyRecorderButton*>(QStringLiteral("hotkey-screenCapture"));
     ASSERT_TRUE(field);
     QTest::mouseClick(field, Qt::LeftButton);
-    ASSERT_EQ(manager.recordingAction(), HotkeyAction::screenCapture);
+    ASSERT_EQ(manager.recorder().recordingAction(), HotkeyAction::screenCapture);
     ASSERT_TRUE(backend.registered().isEmpty());
 
     window->close();
-    EXPECT_FALSE(manager.recordingAction());
+    EXPECT_FALSE(manager.recorder().recordingAction());
     EXPECT_EQ(backend.registered().size(), 6);
     // Reopening shows the same content.
     actions.openSettings();
@@ -264,4 +264,44 @@ TEST(AboutViewTest, TextsFollowTheLanguageAndTheVersionFallsBack)
         EXPECT_FALSE(b->isEnabled());
     UserDefaults::shared().remove(QStringLiteral("appLanguage"));
     QCoreApplication::setApplicationVersion(old);
+}
+
+// Refused at start-up (another application holds Alt+Space): the row says
+// so until a retry gets the combination.
+TEST(SettingsViewHotkeys, ARefusedCombinationIsMarkedUntilItIsInForce)
+{
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath("Kestrum.conf")};
+    FakeGlobalHotkeyBackend backend;
+    backend.setTaken("SPCE", HotkeyModifier::Alt);
+    HotkeyManager manager{defaults, &backend};
+    manager.registry().setRetryInterval(30);
+    FakeSentenceEmbedder embedder;
+    AILanguageSupportService languages{embedder, defaults};
+    UserDefaults::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("en"));
+    SettingsView view(&manager, &languages, AutostartEntry{dir.filePath("kestrum.desktop"), QStringLiteral("kestrum")});
+    for (HotkeyAction action : allHotkeyActions())
+        manager.registerAction(action, [] {});
+
+    const auto row = [&](HotkeyAction action) {
+        return view.findChild<HotkeyRecorderButton*>(QStringLiteral("hotkey-") + caseName(action));
+    };
+    for (HotkeyAction action : allHotkeyActions()) {
+        ASSERT_TRUE(row(action)) << caseName(action).toStdString();
+        EXPECT_EQ(row(action)->isRefused(), action == HotkeyAction::hudToggle) << caseName(action).toStdString();
+    }
+    EXPECT_EQ(row(HotkeyAction::hudToggle)->toolTip(),
+              QStringLiteral("Combination Alt+Space for Open Kestrum is taken by another application"));
+    EXPECT_TRUE(row(HotkeyAction::copyPrompt)->toolTip().isEmpty());
+
+    // Recording takes every hot key down; that is no refusal.
+    manager.recorder().toggleRecording(HotkeyAction::copyPrompt);
+    EXPECT_FALSE(row(HotkeyAction::hudToggle)->isRefused());
+    manager.recorder().cancelRecording();
+    EXPECT_TRUE(row(HotkeyAction::hudToggle)->isRefused());
+
+    backend.setTaken("SPCE", HotkeyModifier::Alt, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !row(HotkeyAction::hudToggle)->isRefused(); }));
+    EXPECT_TRUE(row(HotkeyAction::hudToggle)->toolTip().isEmpty());
+    UserDefaults::shared().remove(QStringLiteral("appLanguage"));
 }

@@ -96,7 +96,7 @@ protected:
     void press(HotkeyAction action)
     {
         const HotkeySpec spec = hotkeyManager->spec(action);
-        ASSERT_TRUE(hotkeyBackend.press(*HotkeyKeyTable::keysymForKeyCode(spec.keyCode),
+        ASSERT_TRUE(hotkeyBackend.press(*HotkeyKeyTable::keyNameForKeyCode(spec.keyCode),
                                         HotkeyKeyTable::platformModifiers(spec.modifiers)));
     }
 
@@ -308,4 +308,26 @@ TEST_F(AppDelegateTest, ToastShowsTextLiterally)
     }
     EXPECT_EQ(textLabels, 1);
     EXPECT_EQ(delegate->toasts().currentPanel()->messageText(), QStringLiteral("<b>bold</b> & more"));
+}
+
+// Two combinations held by other applications (a window manager owns Alt+Space
+// and Alt+Esc): one toast names both, instead of the second hiding the first.
+TEST_F(AppDelegateTest, RefusedCombinationsShareOneToast)
+{
+    hotkeyBackend.setTaken("SPCE", HotkeyModifier::Alt);
+    hotkeyBackend.setTaken("ESC", HotkeyModifier::Alt);
+    hotkeyManager->reapplyHotkeys();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts.isEmpty(); }));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("These combinations are taken by other applications: "
+                                                 "Alt+Space (Open Kestrum), Alt+Esc (Close Kestrum)")});
+
+    // A later refusal of one combination alone gets the single message.
+    toasts.clear();
+    hotkeyBackend.setTaken("AB03", HotkeyModifier::Alt);
+    hotkeyManager->registry().forgetReportedFailure(HotkeyAction::copyPrompt);
+    hotkeyManager->registry().registerHotkey(HotkeyAction::copyPrompt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts.isEmpty(); }));
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("Combination Alt+C for Copy prompt is taken by another application")});
 }

@@ -185,28 +185,50 @@ TEST(KestrumLogoTest, WidgetWithoutBackgroundDrawsOnlyTheMark)
     EXPECT_EQ(alphaAt(renderWidget(logo), 21, 75), 0);
 }
 
-TEST(KestrumLogoTest, TrayPixmapIsTheMarkAtTheScreensPixelRatio)
+TEST(KestrumLogoTest, TrayPixmapIsTheMarkOnItsSquareAtTheScreensPixelRatio)
 {
     const QPixmap normal = KestrumMenuBarLogo::pixmap(KestrumMenuBarLogo::defaultSize(), 1.0);
     EXPECT_EQ(normal.size(), QSize(24, 24));
-    EXPECT_EQ(maxDifference(normal.toImage(), paintLogo(24, 24, false)), 0);
+    EXPECT_EQ(maxDifference(normal.toImage(), paintLogo(24, 24, true)), 0);
 
     const QPixmap dense = KestrumMenuBarLogo::pixmap(QSize(24, 24), 2.0);
     EXPECT_EQ(dense.size(), QSize(48, 48));
     EXPECT_DOUBLE_EQ(dense.devicePixelRatio(), 2.0);
     EXPECT_EQ(dense.deviceIndependentSize(), QSizeF(24, 24));
     // Drawn at 48 device pixels, not scaled up from 24: the 1-point bracket
-    // line (x 3.5..4.5 points) covers device pixels 7 and 8 in full.
-    const QImage d = dense.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    EXPECT_NEAR(alphaAt(d, 7, 10), qRound(0.92 * 255), 1);
-    EXPECT_NEAR(alphaAt(d, 8, 10), qRound(0.92 * 255), 1);
-    EXPECT_EQ(alphaAt(d, 6, 10), 0);
-    EXPECT_EQ(alphaAt(d, 9, 10), 0);
+    // line (x 3.5..4.5 points) covers device pixels 7 and 8 in full, on the
+    // black square that starts at device pixel 6.4.
+    const QImage d = dense.toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_NEAR(qRed(d.pixel(7, 10)), qRound(0.92 * 255), 1);
+    EXPECT_NEAR(qRed(d.pixel(8, 10)), qRound(0.92 * 255), 1);
+    EXPECT_EQ(alphaAt(d, 9, 10), 255);
+    EXPECT_EQ(qRed(d.pixel(9, 10)), 0);
+    EXPECT_EQ(alphaAt(d, 5, 10), 0);
 
     // The view and the drawn image agree for the same square (no background).
     KestrumLogo view(false);
     view.resize(48, 48);
     EXPECT_EQ(maxDifference(renderWidget(view), paintLogo(48, 48, false)), 0);
+}
+
+// The icon must read on a white panel as on a black one: on either, a shape
+// of a few dozen pixels stands far from the panel's colour (a white mark
+// alone has none on white).
+TEST(KestrumLogoTest, TrayIconStandsOutOnLightAndDarkPanels)
+{
+    const QImage icon = KestrumMenuBarLogo::pixmap(QSize(24, 24), 1.0).toImage();
+    for (const QColor panel : {QColor(Qt::white), QColor(240, 240, 240), QColor(Qt::black), QColor(36, 36, 40)}) {
+        QImage shown(icon.size(), QImage::Format_RGB32);
+        shown.fill(panel);
+        QPainter painter(&shown);
+        painter.drawImage(0, 0, icon);
+        painter.end();
+        int contrasting = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                contrasting += qAbs(qGray(shown.pixel(x, y)) - qGray(panel.rgb())) > 128;
+        EXPECT_GE(contrasting, 30) << panel.name().toStdString();
+    }
 }
 
 TEST(KestrumLogoTest, TrayPixmapForAScreenUsesItsRatio)
@@ -227,7 +249,7 @@ TEST(KestrumLogoTest, TrayIconDrawsOnDemandForAnyRatio)
     EXPECT_EQ(pm.size(), QSize(36, 36));
     EXPECT_DOUBLE_EQ(pm.devicePixelRatio(), 1.5);
     EXPECT_EQ(maxDifference(pm.toImage(), KestrumMenuBarLogo::pixmap(QSize(24, 24), 1.5).toImage()), 0);
-    EXPECT_GT(maxDifference(pm.toImage(), paintLogo(36, 36, false)), 0); // the 1-point floor is in points
+    EXPECT_GT(maxDifference(pm.toImage(), paintLogo(36, 36, true)), 0); // the 1-point floor is in points
 }
 
 } // namespace

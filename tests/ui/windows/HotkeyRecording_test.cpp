@@ -32,7 +32,7 @@ protected:
         for (HotkeyAction action : allHotkeyActions())
             manager.registerAction(action, [] {});
         ASSERT_EQ(backend.registered().size(), 6);
-        manager.setOnHotkeyChange([this](HotkeyAction, const HotkeyChangeResult& r) { results << r; });
+        QObject::connect(&manager.recorder(), &HotkeyRecorder::hotkeyChangeFinished, [this](HotkeyAction, const HotkeyChangeResult& r) { results << r; });
         actions = std::make_unique<ShellWindowActions>(&manager);
         actions->openSettings();
         row = new HotkeyRecorderButton(manager, HotkeyAction::hudDismiss);
@@ -49,7 +49,7 @@ protected:
     void startRecording()
     {
         QTest::mouseClick(row, Qt::LeftButton);
-        ASSERT_EQ(manager.recordingAction(), HotkeyAction::hudDismiss);
+        ASSERT_EQ(manager.recorder().recordingAction(), HotkeyAction::hudDismiss);
         ASSERT_TRUE(row->isChecked());
         ASSERT_TRUE(manager.hotkeysSuspended());
         ASSERT_TRUE(backend.registered().isEmpty());
@@ -57,7 +57,7 @@ protected:
 
     void expectGrabsRestored()
     {
-        EXPECT_FALSE(manager.recordingAction());
+        EXPECT_FALSE(manager.recorder().recordingAction());
         EXPECT_FALSE(manager.hotkeysSuspended());
         EXPECT_EQ(backend.registered().size(), 6);
         EXPECT_FALSE(row->isChecked());
@@ -71,7 +71,7 @@ TEST_F(HotkeyRecordingTest, TheRowShowsTheStoredCombinationAndTheHeldModifiers)
     EXPECT_EQ(row->text(), QStringLiteral("Alt+Esc"));
     startRecording();
     QTest::keyPress(window(), Qt::Key_Control, Qt::ControlModifier);
-    EXPECT_EQ(manager.recordingLiveModifiers(), bits::control);
+    EXPECT_EQ(manager.recorder().recordingLiveModifiers(), bits::control);
     EXPECT_EQ(row->text(), QStringLiteral("Ctrl+Esc"));
     QTest::keyRelease(window(), Qt::Key_Control, Qt::NoModifier);
     EXPECT_EQ(row->text(), QStringLiteral("Alt+Esc"));
@@ -126,18 +126,18 @@ TEST_F(HotkeyRecordingTest, ClosingTheSettingsWindowMidRecordingRestoresTheGrabs
     QTest::keyPress(window(), Qt::Key_Alt, Qt::AltModifier);
     EXPECT_TRUE(actions->settingsWindow()->close());
     expectGrabsRestored();
-    EXPECT_EQ(manager.recordingLiveModifiers(), 0u);
+    EXPECT_EQ(manager.recorder().recordingLiveModifiers(), 0u);
     QCoreApplication::sendPostedEvents(); // a commit would already be queued
     EXPECT_TRUE(results.isEmpty());
     // The window is kept; opening it again starts idle.
     actions->openSettings();
-    EXPECT_FALSE(manager.recordingAction());
+    EXPECT_FALSE(manager.recorder().recordingAction());
 }
 
 TEST_F(HotkeyRecordingTest, DestroyingTheSettingsWindowMidRecordingRestoresTheGrabs)
 {
     startRecording();
     actions.reset();
-    EXPECT_FALSE(manager.recordingAction());
+    EXPECT_FALSE(manager.recorder().recordingAction());
     EXPECT_EQ(backend.registered().size(), 6);
 }

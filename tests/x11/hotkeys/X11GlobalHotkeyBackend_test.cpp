@@ -1,6 +1,7 @@
 #include "core/hotkeys/HotkeyManager.h"
 #include "core/settings/UserDefaults.h"
 #include "platform/x11/X11GlobalHotkeyBackend.h"
+#include "x11/support/KeyboardLayout.h"
 #include "x11/support/OtherClientGrab.h"
 #include "x11/support/X11TestKeyboard.h"
 
@@ -11,7 +12,9 @@
 #include <gtest/gtest.h>
 
 using namespace kestrum;
+using kestrum::test::KeyboardLayout;
 using kestrum::test::OtherClientGrab;
+namespace keycode = kestrum::test::keycode;
 using kestrum::test::X11TestKeyboard;
 
 namespace {
@@ -113,7 +116,7 @@ TEST_F(X11HotkeyTest, ACombinationAnotherClientHoldsIsRefusedAndTakenWhenFreed)
     auto other = std::make_unique<OtherClientGrab>(keyboard, XK_F5, XCB_MOD_MASK_1);
     ASSERT_TRUE(other->ok());
 
-    EXPECT_EQ(backend->registerHotkey(7, XK_F5, HotkeyModifier::Alt), HotkeyGrabResult::Refused);
+    EXPECT_EQ(backend->registerHotkey(7, "FK05", HotkeyModifier::Alt), HotkeyGrabResult::Refused);
     // Nothing of ours stays behind: the other client can grab the lock variants.
     EXPECT_TRUE(OtherClientGrab(keyboard, XK_F5, XCB_MOD_MASK_1 | XCB_MOD_MASK_LOCK).ok());
 
@@ -133,7 +136,7 @@ TEST_F(X11HotkeyTest, ACombinationAnotherClientHoldsIsRefusedAndTakenWhenFreed)
 
 TEST_F(X11HotkeyTest, RecordingReleasesEveryGrabOnTheServerAndCancellingTakesThemBack)
 {
-    manager->toggleRecording(HotkeyAction::copyPrompt);
+    manager->recorder().toggleRecording(HotkeyAction::copyPrompt);
     {
         // While recording, another client can take any of our combinations.
         OtherClientGrab other(keyboard, XK_c, XCB_MOD_MASK_1);
@@ -144,7 +147,7 @@ TEST_F(X11HotkeyTest, RecordingReleasesEveryGrabOnTheServerAndCancellingTakesThe
     settle();
     EXPECT_TRUE(fired.isEmpty());
 
-    manager->cancelRecording();
+    manager->recorder().cancelRecording();
     EXPECT_TRUE(manager->isRegistered(HotkeyAction::copyPrompt));
     EXPECT_FALSE(OtherClientGrab(keyboard, XK_c, XCB_MOD_MASK_1).ok());
     keyboard.tap(XK_c, {XK_Alt_L});
@@ -169,4 +172,47 @@ TEST_F(X11HotkeyTest, DestroyingTheBackendReleasesItsGrabs)
     manager.reset();
     backend.reset();
     EXPECT_TRUE(OtherClientGrab(keyboard, XK_space, XCB_MOD_MASK_1).ok());
+}
+
+// Stored combinations name keys by place: Alt+C stays on the key right of X
+// whichever layout is active, whether the layout changed after the grab or
+// was already active when it was made.
+TEST_F(X11HotkeyTest, TheDefaultsFireOnTheirKeysUnderEveryLayoutAndAfterASwitch)
+{
+    KeyboardLayout layouts;
+    for (const char* layout : {"fr", "ru", "de"}) {
+        ASSERT_TRUE(KeyboardLayout::set(QString::fromLatin1(layout))) << layout;
+        fired.clear();
+        keyboard.tapKeycode(keycode::ab03, {XK_Alt_L});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fired == QList<HotkeyAction>{HotkeyAction::copyPrompt}; }))
+            << "after switching to " << layout;
+        keyboard.tapKeycode(keycode::ac02, {XK_Alt_L, XK_Shift_L});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fired.size() == 2; })) << layout;
+        EXPECT_EQ(fired.last(), HotkeyAction::screenCapture) << layout;
+
+        // Registered anew while this layout is active.
+        manager.reset();
+        fired.clear();
+        manager = std::make_unique<HotkeyManager>(defaults, backend.get());
+        for (HotkeyAction action : allHotkeyActions())
+            manager->registerAction(action, [this, action] { fired << action; });
+        for (HotkeyAction action : allHotkeyActions())
+            EXPECT_TRUE(manager->isRegistered(action)) << layout << " " << caseName(action).toStdString();
+        keyboard.tapKeycode(keycode::ab03, {XK_Alt_L});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fired == QList<HotkeyAction>{HotkeyAction::copyPrompt}; }))
+            << "registered under " << layout;
+    }
+}
+
+TEST_F(X11HotkeyTest, TheBackendNamesThePlaceOfAKeycodeWhateverTheLayout)
+{
+    KeyboardLayout layouts;
+    for (const char* layout : {"us", "fr", "ru", "de"}) {
+        ASSERT_TRUE(KeyboardLayout::set(QString::fromLatin1(layout))) << layout;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return backend->keyNameOfNativeKey(keycode::ab03) == "AB03"; })) << layout;
+        EXPECT_EQ(backend->keyNameOfNativeKey(keycode::ae01), "AE01") << layout;
+        EXPECT_EQ(backend->keyNameOfNativeKey(keycode::ad06), "AD06") << layout;
+    }
+    EXPECT_TRUE(backend->keyNameOfNativeKey(0).isEmpty());
+    EXPECT_TRUE(backend->keyNameOfNativeKey(300).isEmpty());
 }

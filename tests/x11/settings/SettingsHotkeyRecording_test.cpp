@@ -5,6 +5,7 @@
 #include "ui/settings/SettingsView.h"
 #include "ui/windows/HotkeyRecorderButton.h"
 #include "ui/windows/ShellWindowActions.h"
+#include "x11/support/KeyboardLayout.h"
 #include "x11/support/X11TestKeyboard.h"
 
 #include <QApplication>
@@ -13,7 +14,9 @@
 #include <gtest/gtest.h>
 
 using namespace kestrum;
+using kestrum::test::KeyboardLayout;
 using kestrum::test::X11TestKeyboard;
+namespace keycode = kestrum::test::keycode;
 namespace bits = kestrum::hotkeymodifierbits;
 
 namespace {
@@ -39,7 +42,7 @@ protected:
         manager->registry().setRetryInterval(50);
         for (HotkeyAction action : allHotkeyActions())
             manager->registerAction(action, [this, action] { fired << action; });
-        manager->setOnHotkeyChange([this](HotkeyAction action, const HotkeyChangeResult& result) {
+        QObject::connect(&manager->recorder(), &HotkeyRecorder::hotkeyChangeFinished, [this](HotkeyAction action, const HotkeyChangeResult& result) {
             ++changes;
             if (auto toast = CaptureMessages::hotkeyChangeToast(action, result, AppLanguage::en))
                 messages << toast->text;
@@ -77,7 +80,7 @@ protected:
     void startRecording(HotkeyRecorderButton* f)
     {
         QTest::mouseClick(f, Qt::LeftButton);
-        ASSERT_EQ(manager->recordingAction(), f->action());
+        ASSERT_EQ(manager->recorder().recordingAction(), f->action());
         ASSERT_TRUE(manager->hotkeysSuspended());
         for (HotkeyAction action : allHotkeyActions())
             ASSERT_FALSE(manager->isRegistered(action));
@@ -92,7 +95,7 @@ TEST_F(SettingsHotkeyRecordingTest, ARecordedCombinationIsSavedAndCapturesAtOnce
     ASSERT_TRUE(f);
     startRecording(f);
     keyboard.tap(XK_k, {XK_Control_L, XK_Alt_L});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->recordingAction(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->recorder().recordingAction(); }));
     EXPECT_EQ(manager->screenCapture(), (HotkeySpec{40, bits::control | bits::option, QStringLiteral("K")}));
     EXPECT_EQ(messages, QStringList{QStringLiteral("Hotkey saved: Ctrl+Alt+K")});
     EXPECT_TRUE(fired.isEmpty()) << "nothing fires while recording";
@@ -128,7 +131,7 @@ TEST_F(SettingsHotkeyRecordingTest, EscapeEndsTheRecordingWithoutAChange)
     const HotkeySpec before = manager->copyPrompt();
     startRecording(field("copyPrompt"));
     keyboard.tap(XK_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->recordingAction(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->recorder().recordingAction(); }));
     EXPECT_EQ(manager->copyPrompt(), before);
     EXPECT_EQ(changes, 0);
     EXPECT_TRUE(allRegistered());
@@ -139,13 +142,50 @@ TEST_F(SettingsHotkeyRecordingTest, ClosingTheWindowMidRecordingGivesBackEveryHo
     startRecording(field("hudToggle"));
     // A held modifier shows up in the field before the window goes.
     keyboard.press(XK_Control_L);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->recordingLiveModifiers() == bits::control; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->recorder().recordingLiveModifiers() == bits::control; }));
     keyboard.release(XK_Control_L);
     window()->close();
-    EXPECT_FALSE(manager->recordingAction());
+    EXPECT_FALSE(manager->recorder().recordingAction());
     EXPECT_TRUE(allRegistered());
     keyboard.focusPointerRoot();
     keyboard.tap(XK_c, {XK_Alt_L});
     ASSERT_TRUE(QTest::qWaitFor([&] { return fired == QList<HotkeyAction>{HotkeyAction::copyPrompt}; }));
     EXPECT_EQ(changes, 0);
+}
+
+// A key is recorded by its place, so the symbol shown is the one the stored
+// code always shows: the French "&/1" key is 1, the Russian "С" key is C, the
+// German Z key (where US has Y) is Y.
+TEST_F(SettingsHotkeyRecordingTest, RecordingReadsTheKeysPlaceUnderEveryLayout)
+{
+    KeyboardLayout layouts;
+    const quint64 ctrlAlt = bits::control | bits::option;
+    struct Case {
+        const char* layout;
+        const char* action;
+        quint8 key;
+        HotkeySpec recorded;
+    };
+    const Case cases[] = {
+        {"fr", "screenCapture", keycode::ae01, {18, ctrlAlt, QStringLiteral("1")}},
+        {"ru", "hudToggle", keycode::ab03, {8, ctrlAlt, QStringLiteral("C")}},
+        {"de", "openSettings", keycode::ad06, {16, ctrlAlt, QStringLiteral("Y")}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(KeyboardLayout::set(QString::fromLatin1(c.layout))) << c.layout;
+        HotkeyRecorderButton* f = field(c.action);
+        ASSERT_TRUE(f) << c.action;
+        startRecording(f);
+        keyboard.tapKeycode(c.key, {XK_Control_L, XK_Alt_L});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->recorder().recordingAction(); })) << c.layout;
+        EXPECT_EQ(manager->spec(f->action()), c.recorded) << c.layout;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return allRegistered(); })) << c.layout;
+
+        // The new combination fires on that key, under this layout too.
+        fired.clear();
+        keyboard.focusPointerRoot();
+        keyboard.tapKeycode(c.key, {XK_Control_L, XK_Alt_L});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fired == QList<HotkeyAction>{f->action()}; })) << c.layout;
+        focusSettings();
+    }
 }

@@ -89,10 +89,10 @@ protected:
         SettingsWindow* settings = shell->windows().settingsWindow();
         ASSERT_NE(settings, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
-        shell->hotkeys().toggleRecording(action);
+        shell->hotkeys().recorder().toggleRecording(action);
         ASSERT_TRUE(shell->hotkeys().hotkeysSuspended());
         QTest::keyClick(settings->windowHandle(), key, modifiers);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !shell->hotkeys().recordingAction(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shell->hotkeys().recorder().recordingAction(); }, 5000));
         settings->close();
     }
 

@@ -61,6 +61,18 @@ public:
             release(*it);
     }
 
+    // The same for a key given by keycode, whatever symbol the layout puts on it.
+    void tapKeycode(quint8 key, std::initializer_list<quint32> modifiers = {})
+    {
+        for (quint32 m : modifiers)
+            press(m);
+        fake(XCB_KEY_PRESS, key);
+        fake(XCB_KEY_RELEASE, key);
+        QList<quint32> reversed(modifiers.begin(), modifiers.end());
+        for (auto it = reversed.crbegin(); it != reversed.crend(); ++it)
+            release(*it);
+    }
+
     // Lets go of every key that is down.
     void releaseAll()
     {

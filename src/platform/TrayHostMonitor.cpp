@@ -1,0 +1,7 @@
+#include "TrayHostMonitor.h"
+
+namespace kestrum {
+
+TrayHostMonitor::~TrayHostMonitor() = default;
+
+} // namespace kestrum
