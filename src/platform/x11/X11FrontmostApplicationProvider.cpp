@@ -35,6 +35,12 @@ xcb_window_t X11FrontmostApplicationProvider::activeWindow()
     std::free(reply);
     if (focus == XCB_WINDOW_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus == m_x11->root)
         return XCB_WINDOW_NONE;
+    // With nothing else focused, a window manager parks the focus on its own
+    // check window: that is no application.
+    const std::optional<quint32> manager = X11WindowProperties::value32(
+        c, m_x11->root, m_atoms->atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+    if (manager && *manager == focus)
+        return XCB_WINDOW_NONE;
     return focus;
 }
 

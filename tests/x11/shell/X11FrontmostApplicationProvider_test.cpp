@@ -151,3 +151,25 @@ TEST_F(X11FrontmostTest, NoActiveWindowAndNoFocusMeansNoApplication)
     X11FrontmostApplicationProvider provider;
     EXPECT_FALSE(provider.frontmostApplication().has_value());
 }
+
+TEST_F(X11FrontmostTest, FocusOnTheWindowManagersOwnWindowMeansNoApplication)
+{
+    // A window manager with nothing to focus parks the focus on its check window.
+    xcb_connection_t* c = client.connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    client.setWindowClass("openbox", "Openbox");
+    clearActiveWindow(client);
+    const xcb_window_t manager = client.window();
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, client.atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 32,
+                        1, &manager);
+    client.focus();
+    X11FrontmostApplicationProvider provider;
+    const bool parked = !provider.frontmostApplication().has_value();
+    xcb_delete_property(c, root, client.atom("_NET_SUPPORTING_WM_CHECK"));
+    client.sync();
+    EXPECT_TRUE(parked);
+
+    // Without that mark the same focus names the window's application.
+    X11FrontmostApplicationProvider again;
+    EXPECT_TRUE(again.frontmostApplication().has_value());
+}
