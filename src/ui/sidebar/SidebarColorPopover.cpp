@@ -1,14 +1,10 @@
 #include "SidebarColorPopover.h"
 
-#include "core/l10n/ColorPickerPresets.h"
 #include "core/l10n/KestrumTheme.h"
 #include "core/markdown/TextStyle.h"
-#include "ui/tags/ColorSwatch.h"
-#include "ui/tags/HueStrip.h"
+#include "ui/tags/ColorPickerControls.h"
 #include "ui/tags/PopoverPainter.h"
-#include "ui/tags/SaturationBrightnessField.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -38,30 +34,9 @@ SidebarColorPopover::SidebarColorPopover(Kind kind, const QString& currentHex, c
     title->setFont(bold);
     column->addWidget(title);
 
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(8);
-    const QStringList presets = ColorPickerPresets::hexes();
-    for (int i = 0; i < presets.size(); ++i) {
-        auto* swatch = new ColorSwatch(presets[i], this);
-        connect(swatch, &QAbstractButton::clicked, this, [this, hex = presets[i]] {
-            report(m_state.chooseSwatch(hex, KestrumTheme::accent()));
-        });
-        grid->addWidget(swatch, i / 6, i % 6, Qt::AlignCenter);
-        m_swatches.append(swatch);
-    }
-    column->addLayout(grid);
-
-    auto* controls = new QVBoxLayout;
-    controls->setSpacing(6);
-    m_hue = new HueStrip(this);
-    m_field = new SaturationBrightnessField(this);
-    controls->addWidget(m_hue);
-    controls->addWidget(m_field);
-    column->addLayout(controls);
-    connect(m_hue, &HueStrip::pressedAt, this, [this](double x, double w) { report(m_state.pressHue(x, w)); });
-    connect(m_field, &SaturationBrightnessField::pressedAt, this,
-            [this](double x, double y, double w, double h) { report(m_state.pressField(x, y, w, h)); });
+    m_controls = new ColorPickerControls(m_state, kind == Kind::category ? Qt::CaseInsensitive : Qt::CaseSensitive, this);
+    connect(m_controls, &ColorPickerControls::picked, this, &SidebarColorPopover::report);
+    column->addWidget(m_controls);
 
     if (kind == Kind::category || !m_state.hexText().isEmpty()) {
         if (kind == Kind::tag) {
@@ -119,11 +94,7 @@ void SidebarColorPopover::report(const QString& hex)
 
 void SidebarColorPopover::showState()
 {
-    const Qt::CaseSensitivity cs = m_kind == Kind::category ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    for (ColorSwatch* swatch : std::as_const(m_swatches))
-        swatch->setMarked(m_state.isChosen(swatch->hex(), cs));
-    m_hue->setHue(m_state.hsb().hue);
-    m_field->setHsb(m_state.hsb());
+    m_controls->showState();
 }
 
 void SidebarColorPopover::paintEvent(QPaintEvent*)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/tags/ColorPickerControls.h"
 #include "core/l10n/ColorPickerState.h"
 
 #include <QFrame>
@@ -34,9 +35,9 @@ public:
     void popup(QWidget* anchor);
 
     const ColorPickerState& state() const { return m_state; }
-    const QList<ColorSwatch*>& swatches() const { return m_swatches; }
-    HueStrip* hueStrip() const { return m_hue; }
-    SaturationBrightnessField* field() const { return m_field; }
+    const QList<ColorSwatch*>& swatches() const { return m_controls->swatches(); }
+    HueStrip* hueStrip() const { return m_controls->hueStrip(); }
+    SaturationBrightnessField* field() const { return m_controls->field(); }
     // Null for a tag without colour.
     QPushButton* resetButton() const { return m_reset; }
 
@@ -53,9 +54,7 @@ private:
 
     Kind m_kind;
     ColorPickerState m_state;
-    QList<ColorSwatch*> m_swatches;
-    HueStrip* m_hue = nullptr;
-    SaturationBrightnessField* m_field = nullptr;
+    ColorPickerControls* m_controls = nullptr;
     QPushButton* m_reset = nullptr;
 };
 

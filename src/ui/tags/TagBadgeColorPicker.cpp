@@ -1,16 +1,12 @@
 #include "TagBadgeColorPicker.h"
 
-#include "ColorSwatch.h"
-#include "HueStrip.h"
+#include "ColorPickerControls.h"
 #include "PopoverPainter.h"
-#include "SaturationBrightnessField.h"
-#include "core/l10n/ColorPickerPresets.h"
 #include "core/l10n/KestrumTheme.h"
 #include "core/l10n/L10n.h"
 #include "core/markdown/TextStyle.h"
 
 #include <QFrame>
-#include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -37,30 +33,9 @@ TagBadgeColorPicker::TagBadgeColorPicker(const QString& tagName, const QString& 
     title->setText(title->fontMetrics().elidedText(tagName, Qt::ElideRight, 240 - 28));
     column->addWidget(title);
 
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(8);
-    const QStringList presets = ColorPickerPresets::hexes();
-    for (int i = 0; i < presets.size(); ++i) {
-        auto* swatch = new ColorSwatch(presets[i], this);
-        connect(swatch, &QAbstractButton::clicked, this, [this, hex = presets[i]] {
-            report(m_state.chooseSwatch(hex, KestrumTheme::accent()));
-        });
-        grid->addWidget(swatch, i / 6, i % 6, Qt::AlignCenter);
-        m_swatches.append(swatch);
-    }
-    column->addLayout(grid);
-
-    auto* controls = new QVBoxLayout;
-    controls->setSpacing(6);
-    m_hue = new HueStrip(this);
-    m_field = new SaturationBrightnessField(this);
-    controls->addWidget(m_hue);
-    controls->addWidget(m_field);
-    column->addLayout(controls);
-    connect(m_hue, &HueStrip::pressedAt, this, [this](double x, double w) { report(m_state.pressHue(x, w)); });
-    connect(m_field, &SaturationBrightnessField::pressedAt, this,
-            [this](double x, double y, double w, double h) { report(m_state.pressField(x, y, w, h)); });
+    m_controls = new ColorPickerControls(m_state, Qt::CaseInsensitive, this);
+    connect(m_controls, &ColorPickerControls::picked, this, &TagBadgeColorPicker::report);
+    column->addWidget(m_controls);
 
     if (!m_state.hexText().isEmpty()) {
         auto* line = new QFrame(this);
@@ -100,10 +75,7 @@ void TagBadgeColorPicker::report(const QString& hex)
 
 void TagBadgeColorPicker::showState()
 {
-    for (ColorSwatch* swatch : std::as_const(m_swatches))
-        swatch->setMarked(m_state.isChosen(swatch->hex(), Qt::CaseInsensitive));
-    m_hue->setHue(m_state.hsb().hue);
-    m_field->setHsb(m_state.hsb());
+    m_controls->showState();
 }
 
 void TagBadgeColorPicker::paintEvent(QPaintEvent*)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ColorPickerControls.h"
 #include "core/l10n/ColorPickerState.h"
 #include "core/settings/AppLanguage.h"
 
@@ -27,9 +28,9 @@ public:
     void popup(const QPoint& globalPos);
 
     const ColorPickerState& state() const { return m_state; }
-    const QList<ColorSwatch*>& swatches() const { return m_swatches; }
-    HueStrip* hueStrip() const { return m_hue; }
-    SaturationBrightnessField* field() const { return m_field; }
+    const QList<ColorSwatch*>& swatches() const { return m_controls->swatches(); }
+    HueStrip* hueStrip() const { return m_controls->hueStrip(); }
+    SaturationBrightnessField* field() const { return m_controls->field(); }
     // Null while the tag has no colour.
     QPushButton* resetButton() const { return m_reset; }
 
@@ -44,9 +45,7 @@ private:
     void showState();
 
     ColorPickerState m_state;
-    QList<ColorSwatch*> m_swatches;
-    HueStrip* m_hue = nullptr;
-    SaturationBrightnessField* m_field = nullptr;
+    ColorPickerControls* m_controls = nullptr;
     QPushButton* m_reset = nullptr;
 };
 
