@@ -17,6 +17,7 @@
 #include <QDBusPendingCall>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -117,8 +118,7 @@ TEST_F(CaptureBurstTest, FiftyCapturesStoreEveryDistinctTextOnceAndRefuseTheDupl
     // New texts, the same texts again in other cases and with white space
     // around, and texts the library already holds.
     QStringList texts;
-    QStringList expected;
-    QHash<QString, int> firstSeen;
+    QSet<QString> inLibrary;
     for (int i = 0; i < 50; ++i) {
         QString text;
         if (i % 10 == 9)
@@ -130,14 +130,17 @@ TEST_F(CaptureBurstTest, FiftyCapturesStoreEveryDistinctTextOnceAndRefuseTheDupl
         else
             text = QStringLiteral("Burst capture %1: plan the garden beds for week %2").arg(i).arg(i % 4);
         texts.append(text);
-        const QString key = DuplicateTextFinder::fold(text);
-        const bool inLibrary = i % 10 == 9;
-        expected.append(inLibrary || firstSeen.contains(key) ? QStringLiteral("duplicate") : QStringLiteral("saved"));
-        firstSeen.insert(key, i);
+        if (i % 10 == 9)
+            inLibrary.insert(DuplicateTextFinder::fold(text));
     }
-    const qsizetype distinctNew = expected.count(QStringLiteral("saved"));
+    // Captures of the same text race through their tag proposals, so which
+    // of them is saved is open; that exactly one is, is not.
+    QHash<QString, QList<qsizetype>> callsOf;
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        callsOf[DuplicateTextFinder::fold(texts[i])].append(i);
+    const qsizetype distinctNew = callsOf.size() - inLibrary.size();
     ASSERT_GT(distinctNew, 25);
-    ASSERT_GT(expected.count(QStringLiteral("duplicate")), 10);
+    ASSERT_GT(texts.size() - distinctNew, 10);
 
     // All fifty at once, as fast as the bus takes them.
     QDBusConnection client = connect(QStringLiteral("burst-client"));
@@ -157,7 +160,14 @@ TEST_F(CaptureBurstTest, FiftyCapturesStoreEveryDistinctTextOnceAndRefuseTheDupl
     for (const QDBusPendingCall& call : std::as_const(calls))
         outcomes.append(call.isError() ? QStringLiteral("<error: %1>").arg(call.error().message())
                                        : call.reply().arguments().value(0).toString());
-    EXPECT_EQ(outcomes, expected);
+    for (auto it = callsOf.constBegin(); it != callsOf.constEnd(); ++it) {
+        QStringList answers;
+        for (const qsizetype i : it.value())
+            answers.append(outcomes[i]);
+        const qsizetype saved = inLibrary.contains(it.key()) ? 0 : 1;
+        EXPECT_EQ(answers.count(QStringLiteral("saved")), saved) << it.key().toStdString();
+        EXPECT_EQ(answers.count(QStringLiteral("duplicate")), answers.size() - saved) << it.key().toStdString();
+    }
 
     // Every distinct new text exactly once, nothing else added.
     const QList<PromptItem> prompts = capture.prompts();
