@@ -1,8 +1,11 @@
-// The capture roads against their bare work, on a library of 10k prompts in
-// a real store (temporary data and settings folders):
+// The capture roads against their bare work, on a library of 10k prompts
+// (KESTRUM_BENCH_PROMPTS sets another size) in a real store (temporary data
+// and settings folders):
 // - text: captureText with the backends the application wires (CLD2,
 //   Apertium and Hunspell tags, lexical categories), against writing one
-//   text file and inserting one prompt row; and the road's parts one by one;
+//   text file, inserting one prompt row and proposing its tags; the longest
+//   the main thread stays away from its event loop during a capture; and the
+//   road's parts one by one;
 // - screenshots: captureImage and captureWithScreenshot on rendered 800×300
 //   and 1920×1080 screenshots, against text recognition alone on the same
 //   images. The engines are loaded before timing, as the running app keeps them.
@@ -16,6 +19,7 @@
 #include "core/capture/ScreenshotAnnotationService.h"
 #include "core/capture/ScreenshotContentAnalyzer.h"
 #include "core/capture/VisionImageAnalysisService.h"
+#include "core/captureindex/LibrarySnapshot.h"
 #include "core/language/AILanguageSupportService.h"
 #include "core/language/NLPService.h"
 #include "core/language/TagTranslationBridge.h"
@@ -33,13 +37,18 @@
 #include "platform/tesseract/TesseractTextRecognizer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 using namespace kestrum;
@@ -47,7 +56,15 @@ using bench::screenshot;
 
 namespace {
 
-constexpr int kLibrarySize = 10000;
+int librarySize()
+{
+    static const int size = [] {
+        bool ok = false;
+        const int n = qEnvironmentVariableIntValue("KESTRUM_BENCH_PROMPTS", &ok);
+        return ok && n > 0 ? n : 10000;
+    }();
+    return size;
+}
 
 // Prompt texts as people capture them: a request, a subject and a detail, in
 // four languages, different for every index.
@@ -103,6 +120,7 @@ public:
     ~Library() { m_bridge.shutdown(); }
 
     ModelContext& context() { return m_container->mainContext(); }
+    QString storePath() const { return m_container->path(); }
     FileStorageManager& files() { return m_files; }
     const VectorCategorizationService& categorizer() const { return m_categorizer; }
     const SmartTagEngine& tags() const { return m_tags; }
@@ -143,6 +161,21 @@ private:
         m_captures->setModelContext(&context());
         fill();
         m_ocr->recognizeLines(screenshot(0), VisionImageAnalysisService::ocrLanguages()); // loads the engine
+        warmUp();
+    }
+
+    // One capture before timing: it waits for the capture index's first read
+    // of the library, as the first capture after a launch does.
+    void warmUp()
+    {
+        QEventLoop loop;
+        QElapsedTimer timer;
+        timer.start();
+        m_captures->captureText(QStringLiteral("Warm-up capture of the bench"), SourceApplicationSnapshot(),
+                                [&](CaptureOutcome) { loop.quit(); });
+        loop.exec();
+        std::fprintf(stderr, "library of %d prompts; first capture (reads the library off the main thread): %lld ms\n",
+                     librarySize(), timer.elapsed());
     }
 
     static lexical::LexicalEmbedderOptions embedderOptions()
@@ -152,17 +185,24 @@ private:
         return options;
     }
 
-    // 10k text prompts with their files and tag records, as captures leave
-    // them, written in one transaction to save time.
+    // Text prompts with their files and tag records, as captures leave them,
+    // written in one transaction to save time. The files are written
+    // directly (no sync to disk each) and their texts cached, as in a
+    // running app.
     void fill()
     {
         static const QStringList vocabulary{"budget", "email", "garden", "database", "travel", "onboarding",
                                             "recipe", "support", "marketing", "review", "plan", "policy"};
         const bool ok = context().transaction([&] {
-            for (int i = 0; i < kLibrarySize; ++i) {
+            for (int i = 0; i < librarySize(); ++i) {
                 const QString text = promptText(i);
                 const QUuid id = QUuid::createUuid();
-                const std::optional<QString> path = m_files.saveText(text, id);
+                std::optional<QString> path = m_files.textFilePath(id);
+                QFile file(*path);
+                if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
+                    path.reset();
+                else
+                    m_files.insertCachedText(*path, text);
                 QStringList names;
                 QList<TagEntity> records;
                 for (int t = 0; t < 4; ++t) {
@@ -228,8 +268,67 @@ void expectSaved(benchmark::State& state, const CaptureOutcome& outcome)
 // Texts not in the library yet, so that no capture is a duplicate.
 QString freshText()
 {
-    static int next = kLibrarySize;
+    static int next = librarySize();
     return promptText(next++);
+}
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// How long the main thread stays away from its event loop: a 1 ms timer
+// notes the longest gap between two of its ticks (wall clock, so a busy
+// machine that takes the processor away adds to it) and the main thread's
+// processor time within that gap.
+class StallProbe {
+public:
+    StallProbe()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+    }
+    void start()
+    {
+        m_wall.start();
+        m_lastWall = 0;
+        m_lastCpu = threadCpuMs();
+        m_maxWall = m_maxCpu = 0;
+        m_timer.start();
+    }
+    void stop()
+    {
+        tick();
+        m_timer.stop();
+    }
+    double maxWallMs() const { return m_maxWall; }
+    double maxCpuMs() const { return m_maxCpu; }
+
+private:
+    void tick()
+    {
+        const double wall = double(m_wall.nsecsElapsed()) / 1e6;
+        const double cpu = threadCpuMs();
+        m_maxWall = std::max(m_maxWall, wall - m_lastWall);
+        m_maxCpu = std::max(m_maxCpu, cpu - m_lastCpu);
+        m_lastWall = wall;
+        m_lastCpu = cpu;
+    }
+
+    QTimer m_timer;
+    QElapsedTimer m_wall;
+    double m_lastWall = 0, m_lastCpu = 0, m_maxWall = 0, m_maxCpu = 0;
+};
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 // --- Text road ------------------------------------------------------------
@@ -237,12 +336,64 @@ QString freshText()
 void BM_TextRoad(benchmark::State& state)
 {
     Library& library = Library::instance();
+    StallProbe probe;
+    std::vector<double> wall;
+    std::vector<double> cpu;
     for (auto _ : state) {
         const QString text = freshText();
+        probe.start();
         expectSaved(state, capture([&](auto done) { library.captures().captureText(text, editor(), done); }));
+        probe.stop();
+        wall.push_back(probe.maxWallMs());
+        cpu.push_back(probe.maxCpuMs());
+    }
+    state.counters["stall_max_ms"] = *std::max_element(wall.begin(), wall.end());
+    state.counters["stall_p50_ms"] = median(wall);
+    state.counters["stall_cpu_max_ms"] = *std::max_element(cpu.begin(), cpu.end());
+    state.SetLabel(std::to_string(librarySize()) + " prompts");
+}
+BENCHMARK(BM_TextRoad)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(100);
+
+// The work the road cannot avoid, one step after the other on one thread:
+// the text file, the prompt row with 4 tag rows, and the tag proposal.
+void BM_TextBareWork(benchmark::State& state)
+{
+    Library& library = Library::instance();
+    const TagLibraryContext context =
+        TagLibraryContext::fromPrompts(library.context().fetchAllPrompts().value_or(QList<PromptItem>()));
+    for (auto _ : state) {
+        const QString text = freshText();
+        const QUuid id = QUuid::createUuid();
+        const std::optional<QString> path = library.files().saveText(text, id);
+        const QStringList tags = library.tags().analyzeTags(text, context);
+        QList<TagEntity> records;
+        for (const QString& tag : tags)
+            records << library.tags().createTagEntity(tag);
+        const PromptItem item(id, QStringLiteral("Write a short email"), QStringLiteral("writing"),
+                              QStringLiteral("Text Editor"), QStringLiteral("org.example.editor"),
+                              PromptCaptureType::text, tags, records, 1, 0, false, false,
+                              QDateTime::currentDateTimeUtc(), path, std::nullopt, std::nullopt, std::nullopt, {},
+                              1);
+        if (!path || !library.context().insertPrompt(item))
+            state.SkipWithError("the bare insert failed");
+    }
+    state.SetLabel("text file, prompt row with its tag rows, tags");
+}
+BENCHMARK(BM_TextBareWork)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(100);
+
+// The capture index's full read of the library (at launch, or after another
+// connection wrote), on its worker thread.
+void BM_TextPart_IndexRebuild(benchmark::State& state)
+{
+    Library& library = Library::instance();
+    for (auto _ : state) {
+        const LibrarySnapshot snapshot =
+            LibrarySnapshot::read(library.storePath(), QStringLiteral("en"), library.files(), false);
+        if (!snapshot.complete)
+            state.SkipWithError("the library could not be read");
     }
 }
-BENCHMARK(BM_TextRoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(100);
+BENCHMARK(BM_TextPart_IndexRebuild)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The bare work: the text file and the prompt row with the same fields.
 void BM_TextBareInsert(benchmark::State& state)
@@ -279,7 +430,7 @@ void BM_TextPart_LibraryContext(benchmark::State& state)
         benchmark::DoNotOptimize(TagLibraryContext::fromPrompts(prompts.value_or(QList<PromptItem>())));
     }
 }
-BENCHMARK(BM_TextPart_LibraryContext)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_TextPart_LibraryContext)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_TextPart_TitleAndCategory(benchmark::State& state)
 {
@@ -316,7 +467,7 @@ void BM_TextPart_DuplicateScan(benchmark::State& state)
         benchmark::DoNotOptimize(finder.find(prompts.value_or(QList<PromptItem>()), freshText()));
     }
 }
-BENCHMARK(BM_TextPart_DuplicateScan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_TextPart_DuplicateScan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // --- Screenshot road ------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include "ScreenshotAnnotationService.h"
 #include "ScreenshotContentAnalyzer.h"
 #include "VisionImageAnalysisService.h"
+#include "core/captureindex/CaptureLibraryIndex.h"
 #include "core/language/Graphemes.h"
 #include "core/language/NLPService.h"
 #include "core/language/VectorCategorizationService.h"
@@ -44,6 +45,7 @@ struct PromptCaptureService::Request {
     PromptCaptureType captureType = PromptCaptureType::text;
     std::optional<QString> ocrText;
     std::optional<QByteArray> annotationData;
+    std::optional<TagLibraryContext> library;
 };
 
 PromptCaptureService::PromptCaptureService(Dependencies dependencies, QObject* parent)
@@ -56,7 +58,6 @@ PromptCaptureService::PromptCaptureService(Dependencies dependencies, QObject* p
     , m_enrichment(dependencies.enrichment)
     , m_selectRegion(std::move(dependencies.selectRegion))
     , m_makeId(std::move(dependencies.makeId))
-    , m_duplicates(dependencies.files)
 {
     m_processingQueue.setObjectName(QStringLiteral("com.kestrum.processing"));
     m_processingQueue.setMaxThreadCount(1);
@@ -64,7 +65,19 @@ PromptCaptureService::PromptCaptureService(Dependencies dependencies, QObject* p
 
 PromptCaptureService::~PromptCaptureService()
 {
+    // First: a text capture on the serial queue may be waiting for the index.
+    m_index.reset();
     m_processingQueue.waitForDone();
+}
+
+void PromptCaptureService::setModelContext(ModelContext* context)
+{
+    if (context == m_context)
+        return;
+    m_index.reset();
+    m_context = context;
+    if (context)
+        m_index = std::make_unique<CaptureLibraryIndex>(*context, m_files);
 }
 
 QUuid PromptCaptureService::newId() const
@@ -137,13 +150,18 @@ void PromptCaptureService::processPrompt(const QString& trimmed, const std::opti
                                          const QString& sourceApp, const std::optional<QString>& sourceBundleIdentifier,
                                          Completion completion)
 {
-    const std::optional<TagLibraryContext> library = libraryContext();
+    // The library's tag statistics as of this call, made off the main thread.
+    const QFuture<TagLibraryContext> library = m_index ? m_index->libraryContext() : QFuture<TagLibraryContext>();
     const VectorCategorizationService* categorizer = &m_categorizer;
     const QUuid id = newId();
 
     // The destructor waits for the serial queue, so the raw pointer is safe there.
     QFuture<Request> analysed = QtConcurrent::run(&m_processingQueue, [=] {
         Request request;
+        QFuture<TagLibraryContext> statistics = library;
+        statistics.waitForFinished();
+        if (statistics.resultCount() > 0)
+            request.library = statistics.result();
         request.id = id;
         request.rawText = trimmed;
         request.category = categorizer->categorize(trimmed);
@@ -154,9 +172,9 @@ void PromptCaptureService::processPrompt(const QString& trimmed, const std::opti
         request.captureType = image ? PromptCaptureType::textWithScreenshot : PromptCaptureType::text;
         return request;
     });
-    analysed.then(this, [this, library, completion](Request request) {
+    analysed.then(this, [this, completion](Request request) {
         const QPointer<PromptCaptureService> self(this);
-        m_tags.generateTags(*request.rawText, library,
+        m_tags.generateTags(*request.rawText, request.library,
                             [self, request, completion](const QStringList& keywords) mutable {
                                 if (!self)
                                     return;
@@ -264,16 +282,20 @@ void PromptCaptureService::storeScreenshot(ScreenshotWork work, const Completion
     persist(std::move(request), completion);
 }
 
-std::optional<PromptItem> PromptCaptureService::findDuplicate(const QString& text)
+std::optional<QUuid> PromptCaptureService::findDuplicate(const QString& text)
 {
-    const std::optional<QList<PromptItem>> prompts = m_context->fetchAllPrompts();
-    if (!prompts)
-        return std::nullopt;
-    return m_duplicates.find(*prompts, text);
+    return m_index ? m_index->findDuplicate(text) : std::nullopt;
 }
 
 void PromptCaptureService::persist(Request request, const Completion& completion)
 {
+    if (m_index && request.captureType == PromptCaptureType::text) {
+        // The duplicate test needs the index to hold every earlier write.
+        m_index->whenCurrent([this, request = std::move(request), completion]() mutable {
+            finishLater(completion, store(std::move(request)));
+        });
+        return;
+    }
     // A continuation runs inside the call that attached it when the work had
     // already finished; the outcome still comes after the capture call returns.
     finishLater(completion, store(std::move(request)));

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "CaptureOutcome.h"
-#include "DuplicateTextFinder.h"
 #include "core/store/PromptCaptureType.h"
 #include "core/store/PromptItem.h"
 #include "core/store/TagEntity.h"
@@ -19,6 +18,7 @@
 
 namespace kestrum {
 
+class CaptureLibraryIndex;
 class FileStorageManager;
 class ModelContext;
 class ScreenshotAnnotationEnrichment;
@@ -65,7 +65,8 @@ public:
     ~PromptCaptureService() override;
 
     // Set once at launch by the shell; captures without one end `failed`.
-    void setModelContext(ModelContext* context) { m_context = context; }
+    // The text road then follows the library through a CaptureLibraryIndex.
+    void setModelContext(ModelContext* context);
     ModelContext* modelContext() const { return m_context; }
 
     // A selected or copied text.
@@ -95,7 +96,7 @@ private:
     void storeScreenshot(ScreenshotWork work, const Completion& completion);
     void persist(Request request, const Completion& completion);
     CaptureOutcome store(Request request);
-    std::optional<PromptItem> findDuplicate(const QString& text);
+    std::optional<QUuid> findDuplicate(const QString& text);
     std::optional<TagLibraryContext> libraryContext();
     QUuid newId() const;
     void finishLater(const Completion& completion, CaptureOutcome outcome);
@@ -110,7 +111,7 @@ private:
     std::function<QUuid()> m_makeId;
     ModelContext* m_context = nullptr;
     QThreadPool m_processingQueue;
-    DuplicateTextFinder m_duplicates;
+    std::unique_ptr<CaptureLibraryIndex> m_index;
 };
 
 } // namespace kestrum

@@ -74,6 +74,8 @@ public:
     bool transaction(const std::function<bool()>& work);
 
     QString lastError() const { return m_lastError; }
+    // The connection underneath, for readers that follow the store's writes.
+    Database& database() const { return m_db; }
 
     // For narrow reads kept beside the window that needs them (fixed SQL,
     // bound values), on this context's thread.

@@ -19,17 +19,26 @@ TagLibraryContext TagLibraryContext::fromCountedPrompts(const QList<CountedPromp
     QHash<QString, QSet<QString>> categories;
     QHash<QString, qint64> usages;
     for (const CountedPrompt& prompt : prompts) {
-        QSet<QString> seen;
-        for (const QString& name : prompt.tags) {
-            const QString key = TagText::lowered(TagText::trimmed(name));
-            if (!TagText::hasAtLeastGraphemes(key, 3) || seen.contains(key))
-                continue;
-            seen.insert(key);
+        for (const QString& key : keysOf(prompt.tags)) {
             categories[key].insert(prompt.category);
             usages[key] += 1;
         }
     }
     return TagLibraryContext(std::move(categories), std::move(usages), prompts.size());
+}
+
+QStringList TagLibraryContext::keysOf(const QStringList& names)
+{
+    QStringList keys;
+    QSet<QString> seen;
+    for (const QString& name : names) {
+        const QString key = TagText::lowered(TagText::trimmed(name));
+        if (!TagText::hasAtLeastGraphemes(key, 3) || seen.contains(key))
+            continue;
+        seen.insert(key);
+        keys.append(key);
+    }
+    return keys;
 }
 
 TagLibraryContext TagLibraryContext::fromPrompts(const QList<PromptItem>& prompts, const QString& language)

@@ -27,6 +27,8 @@ public:
     // Keys are the trimmed, lower-cased names of 3 or more characters; a
     // prompt counts once per key.
     static TagLibraryContext fromCountedPrompts(const QList<CountedPrompt>& prompts);
+    // The keys one prompt with these displayed names counts under, each once.
+    static QStringList keysOf(const QStringList& names);
     // From the library's prompts with their displayed tag names in
     // `language`. Reads records: call it on the main thread.
     static TagLibraryContext fromPrompts(const QList<PromptItem>& prompts, const QString& language);

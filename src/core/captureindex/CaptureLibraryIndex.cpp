@@ -1,0 +1,295 @@
+#include "CaptureLibraryIndex.h"
+
+#include "LibrarySnapshot.h"
+#include "TagLibraryTally.h"
+#include "TextFolderWatcher.h"
+#include "core/capture/DuplicateTextFinder.h"
+#include "core/settings/AppLanguage.h"
+#include "core/store/Database.h"
+#include "core/store/FileStorageManager.h"
+#include "core/store/ModelContext.h"
+
+#include <QLoggingCategory>
+#include <QPromise>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
+#include <sqlite3.h>
+
+namespace kestrum {
+namespace {
+
+Q_LOGGING_CATEGORY(lcIndex, "kestrum.capture")
+
+// More changed prompts than this are cheaper to read again as a whole, off
+// the main thread, than one by one on it.
+constexpr qsizetype kMaxRefresh = 256;
+constexpr int kMaxRebuildsInRow = 3;
+
+QByteArray changeLogName()
+{
+    static std::atomic<int> serial{0};
+    return "kestrum_capture_changes_" + QByteArray::number(++serial);
+}
+
+} // namespace
+
+CaptureLibraryIndex::CaptureLibraryIndex(ModelContext& context, FileStorageManager& files, QObject* parent)
+    : QObject(parent)
+    , m_context(context)
+    , m_db(context.database())
+    , m_files(files)
+    , m_storePath(QString::fromUtf8(sqlite3_db_filename(context.database().handle(), "main")))
+    , m_log(changeLogName())
+    , m_tally(std::make_shared<TagLibraryTally>())
+    , m_watcher(std::make_unique<TextFolderWatcher>(files.baseDirectory()))
+{
+    m_worker.setObjectName(QStringLiteral("kestrum.capture.index"));
+    m_worker.setMaxThreadCount(1);
+    m_following = installTriggers();
+    if (!m_following)
+        qCWarning(lcIndex) << "cannot follow the store's writes; every capture reads the library again";
+    startRebuild();
+}
+
+CaptureLibraryIndex::~CaptureLibraryIndex()
+{
+    // Waiting look-ups end without a result; then nothing runs on the worker.
+    m_waiting.clear();
+    m_worker.waitForDone();
+    dropTriggers();
+}
+
+bool CaptureLibraryIndex::installTriggers()
+{
+    // Temporary triggers fire for this connection's writes only; writes of
+    // other connections are found through data_version instead.
+    const QByteArray t = m_log;
+    // No unique key: a conflict clause inside a trigger gives way to the
+    // firing statement's, so repeats are removed when the ids are read.
+    const QByteArray note = "INSERT INTO " + t;
+    const QByteArray sql =
+        "CREATE TEMP TABLE " + t + " (id TEXT NOT NULL);"
+        "CREATE TEMP TRIGGER " + t + "_pi AFTER INSERT ON main.prompt_item BEGIN " + note + " VALUES (new.id); END;"
+        "CREATE TEMP TRIGGER " + t + "_pu AFTER UPDATE ON main.prompt_item BEGIN " + note + " VALUES (old.id); "
+        + note + " VALUES (new.id); END;"
+        "CREATE TEMP TRIGGER " + t + "_pd AFTER DELETE ON main.prompt_item BEGIN " + note + " VALUES (old.id); END;"
+        "CREATE TEMP TRIGGER " + t + "_ti AFTER INSERT ON main.tag_entity WHEN new.prompt_id IS NOT NULL BEGIN "
+        + note + " VALUES (new.prompt_id); END;"
+        "CREATE TEMP TRIGGER " + t + "_tu AFTER UPDATE ON main.tag_entity BEGIN "
+        + note + " SELECT old.prompt_id WHERE old.prompt_id IS NOT NULL; "
+        + note + " SELECT new.prompt_id WHERE new.prompt_id IS NOT NULL; END;"
+        "CREATE TEMP TRIGGER " + t + "_td AFTER DELETE ON main.tag_entity WHEN old.prompt_id IS NOT NULL BEGIN "
+        + note + " VALUES (old.prompt_id); END;";
+    QString error;
+    if (m_db.exec(sql.constData(), &error))
+        return true;
+    qCWarning(lcIndex) << "change triggers:" << error;
+    dropTriggers();
+    return false;
+}
+
+void CaptureLibraryIndex::dropTriggers()
+{
+    QByteArray sql;
+    for (const char* suffix : {"_pi", "_pu", "_pd", "_ti", "_tu", "_td"})
+        sql += "DROP TRIGGER IF EXISTS temp." + m_log + suffix + ";";
+    sql += "DROP TABLE IF EXISTS temp." + m_log + ";";
+    m_db.exec(sql.constData());
+}
+
+std::optional<qint64> CaptureLibraryIndex::dataVersion()
+{
+    Statement st = m_db.prepare("PRAGMA data_version");
+    if (st.step() != Statement::Step::Row)
+        return std::nullopt;
+    return st.integer(0);
+}
+
+void CaptureLibraryIndex::postTally(std::function<void(TagLibraryTally&)> change)
+{
+    m_worker.start([tally = m_tally, change = std::move(change)] { change(*tally); });
+}
+
+QFuture<TagLibraryContext> CaptureLibraryIndex::libraryContext()
+{
+    auto promise = std::make_shared<QPromise<TagLibraryContext>>();
+    promise->start();
+    QFuture<TagLibraryContext> future = promise->future();
+    whenCurrent([this, promise] {
+        // Queued after every change handed over so far.
+        m_worker.start([tally = m_tally, promise] {
+            promise->addResult(tally->context());
+            promise->finish();
+        });
+    });
+    return future;
+}
+
+void CaptureLibraryIndex::whenCurrent(std::function<void()> work)
+{
+    m_waiting.append(std::move(work));
+    if (!m_rebuilding)
+        pump();
+}
+
+std::optional<QUuid> CaptureLibraryIndex::findDuplicate(const QString& text)
+{
+    return m_texts.find(DuplicateTextFinder::fold(text),
+                        [this](const QString& path) { return LibrarySnapshot::foldedTextAt(path, m_files); });
+}
+
+void CaptureLibraryIndex::pump()
+{
+    if (m_pumping)
+        return;
+    m_pumping = true;
+    while (!m_waiting.isEmpty()) {
+        if (!catchUp()) {
+            if (!m_rebuilding && !m_retryQueued) {
+                // Inside a write transaction: look again once it is over.
+                m_retryQueued = true;
+                QTimer::singleShot(5, this, [this] {
+                    m_retryQueued = false;
+                    pump();
+                });
+            }
+            break;
+        }
+        const std::function<void()> work = m_waiting.takeFirst();
+        work();
+    }
+    if (m_waiting.isEmpty()) {
+        m_afterRebuild = false;
+        m_rebuildsInRow = 0;
+    }
+    m_pumping = false;
+}
+
+void CaptureLibraryIndex::collectChanges()
+{
+    const TextFolderWatcher::Changes files = m_watcher->drain();
+    if (files.lost)
+        m_lostFiles = true;
+    const QString folder = m_files.baseDirectory() + QLatin1Char('/');
+    for (const QString& name : files.names) {
+        if (!name.endsWith(QLatin1String(".txt")))
+            continue;
+        const QString path = folder + name;
+        // The file may have been rewritten outside the application: its
+        // cached text is no longer what the file holds.
+        m_files.removeCachedText(path);
+        for (const QUuid& id : m_texts.idsWithPath(path))
+            m_changed.insert(id);
+    }
+
+    if (m_following) {
+        Statement read = m_db.prepare(QByteArray("SELECT id FROM temp." + m_log).constData());
+        Statement::Step step = read.step();
+        for (; step == Statement::Step::Row; step = read.step())
+            m_changed.insert(read.uuid(0));
+        read.reset();
+        if (step != Statement::Step::Done || !m_db.exec(QByteArray("DELETE FROM temp." + m_log).constData()))
+            m_stale = true;
+    } else {
+        m_stale = true;
+    }
+
+    const std::optional<qint64> version = dataVersion();
+    if (!version || version != m_dataVersion || currentAppLanguageCode() != m_language)
+        m_stale = true;
+}
+
+bool CaptureLibraryIndex::catchUp()
+{
+    // What a transaction wrote may still be rolled back.
+    if (m_db.inTransaction())
+        return false;
+    collectChanges();
+    if (m_rebuilding)
+        return false;
+    // Right after a rebuild: many changes are refreshed one by one rather
+    // than read again, and a folder that cannot be watched counts as read.
+    const bool lostFiles = m_lostFiles && !(m_afterRebuild && !m_watcher->isWatching());
+    const bool tooMany = m_changed.size() > kMaxRefresh && !m_afterRebuild;
+    // Bounded, so that a store others keep writing to cannot hold captures back forever.
+    if ((m_stale || lostFiles || tooMany) && m_rebuildsInRow < kMaxRebuildsInRow) {
+        ++m_rebuildsInRow;
+        startRebuild();
+        return false;
+    }
+    const QSet<QUuid> changed = std::exchange(m_changed, {});
+    for (const QUuid& id : changed)
+        refresh(id);
+    return true;
+}
+
+void CaptureLibraryIndex::refresh(const QUuid& id)
+{
+    const std::optional<PromptItem> prompt = m_context.fetchPrompt(id);
+    if (!prompt && !m_context.lastError().isEmpty()) {
+        m_stale = true;
+        return;
+    }
+    const std::optional<qint64> order = prompt ? LibrarySnapshot::orderOf(m_db, id) : std::nullopt;
+    std::optional<FoldedTextIndex::Entry> text =
+        prompt && order ? LibrarySnapshot::textEntryOf(*prompt, *order, m_files) : std::nullopt;
+    std::optional<TagLibraryContext::CountedPrompt> counted =
+        prompt ? LibrarySnapshot::countedOf(*prompt, m_language) : std::nullopt;
+    postTally([id, counted = std::move(counted)](TagLibraryTally& tally) { tally.set(id, counted); });
+    if (text)
+        m_texts.set(*text);
+    else
+        m_texts.remove(id);
+}
+
+void CaptureLibraryIndex::startRebuild()
+{
+    m_rebuilding = true;
+    m_stale = false;
+    const bool reread = std::exchange(m_lostFiles, false);
+    m_dataVersion = dataVersion();
+    m_language = currentAppLanguageCode();
+    // Everything changed so far is committed, so the new read holds it.
+    m_changed.clear();
+    const quint64 generation = ++m_generation;
+    const QString path = m_storePath;
+    const QString language = m_language;
+    FileStorageManager* files = &m_files;
+    // The destructor waits for the worker, so `this` outlives the task; the
+    // queued call dies with the object.
+    m_worker.start([this, generation, path, language, files, reread, tally = m_tally] {
+        const LibrarySnapshot snapshot = LibrarySnapshot::read(path, language, *files, reread);
+        tally->clear();
+        auto texts = std::make_shared<FoldedTextIndex>();
+        for (const LibrarySnapshot::Prompt& prompt : snapshot.prompts) {
+            tally->set(prompt.id, prompt.counted);
+            if (prompt.text)
+                texts->set(*prompt.text);
+        }
+        QMetaObject::invokeMethod(
+            this, [this, generation, texts, read = snapshot.complete] { install(generation, texts, read); },
+            Qt::QueuedConnection);
+    });
+}
+
+void CaptureLibraryIndex::install(quint64 generation, const std::shared_ptr<FoldedTextIndex>& texts, bool read)
+{
+    if (generation != m_generation)
+        return;
+    // The old index is freed on the worker: for a large library that takes
+    // a while.
+    auto old = std::make_shared<FoldedTextIndex>(std::exchange(m_texts, std::move(*texts)));
+    m_worker.start([old = std::move(old)]() mutable { old.reset(); });
+    m_rebuilding = false;
+    if (!read) {
+        // As an unreadable library: no statistics, no duplicates; try again next time.
+        qCWarning(lcIndex) << "cannot read the library for the capture index";
+        m_stale = true;
+    }
+    m_afterRebuild = true;
+    pump();
+    emit rebuilt();
+}
+
+} // namespace kestrum

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "FoldedTextIndex.h"
+#include "core/tags/TagLibraryContext.h"
+
+#include <QFuture>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QThreadPool>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kestrum {
+
+class Database;
+class FileStorageManager;
+class ModelContext;
+class TagLibraryTally;
+class TextFolderWatcher;
+
+// What a capture needs to know of the whole library, kept current instead of
+// recomputed per capture: the tag statistics (TagLibraryContext) and the
+// text prompts by the hash of their folded stored text (duplicate test).
+//
+// It follows the store through its own connection: temporary triggers (they
+// fire for this connection's writes only) note every prompt a write touched,
+// and each look-up first re-reads just those prompts. A write made by
+// another connection (PRAGMA data_version), a change of the interface
+// language, or lost track of the data folder makes it read the whole library
+// again, on a worker thread with a connection of its own; look-ups wait for
+// that. Text files are followed by name (TextFolderWatcher), so a text
+// edited outside the application is compared by its new content.
+//
+// The statistics live on a serial worker; the main thread only hands it the
+// changed prompts. Everything else runs on the main thread, and none of it
+// grows with the library. Main thread only.
+class CaptureLibraryIndex : public QObject {
+    Q_OBJECT
+public:
+    CaptureLibraryIndex(ModelContext& context, FileStorageManager& files, QObject* parent = nullptr);
+    ~CaptureLibraryIndex() override;
+
+    // The tag statistics with every write made so far, built off the main
+    // thread. Without a result when the index goes away first.
+    QFuture<TagLibraryContext> libraryContext();
+
+    // Runs `work` on the main thread once the index matches the store: at
+    // once when it does, else when a rebuild has finished. Order is kept.
+    void whenCurrent(std::function<void()> work);
+    // The newest text prompt (of equally new ones the first stored) whose
+    // stored text equals `text` trimmed and case-folded. Call it inside the
+    // work given to whenCurrent(), before anything else is written.
+    std::optional<QUuid> findDuplicate(const QString& text);
+
+    bool isRebuilding() const { return m_rebuilding; }
+
+signals:
+    // A rebuild was installed (tests and benchmarks wait for it).
+    void rebuilt();
+
+private:
+    bool catchUp();
+    void collectChanges();
+    void refresh(const QUuid& id);
+    void startRebuild();
+    void install(quint64 generation, const std::shared_ptr<FoldedTextIndex>& texts, bool read);
+    void pump();
+    void postTally(std::function<void(TagLibraryTally&)> change);
+    std::optional<qint64> dataVersion();
+    bool installTriggers();
+    void dropTriggers();
+
+    ModelContext& m_context;
+    Database& m_db;
+    FileStorageManager& m_files;
+    QString m_storePath;
+    QByteArray m_log; // name of this index's temporary change table
+    bool m_following = false;
+
+    QThreadPool m_worker;
+    std::shared_ptr<TagLibraryTally> m_tally; // touched only on m_worker
+    FoldedTextIndex m_texts;
+    std::unique_ptr<TextFolderWatcher> m_watcher;
+
+    QSet<QUuid> m_changed;
+    bool m_stale = true;
+    bool m_lostFiles = true;
+    bool m_rebuilding = false;
+    bool m_afterRebuild = false;
+    bool m_pumping = false;
+    bool m_retryQueued = false;
+    int m_rebuildsInRow = 0;
+    quint64 m_generation = 0;
+    std::optional<qint64> m_dataVersion;
+    QString m_language;
+    QList<std::function<void()>> m_waiting;
+};
+
+} // namespace kestrum

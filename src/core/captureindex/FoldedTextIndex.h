@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QMultiHash>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <optional>
+
+namespace kestrum {
+
+// The text prompts of the library by the hash of their folded stored text
+// (DuplicateTextFinder::fold), so that a new text is compared only with the
+// few prompts that share its hash. Plain data; the owner keeps it current.
+class FoldedTextIndex {
+public:
+    // One text prompt with a text file. `order` is its place in the store
+    // (insertion order); `folded` is absent when its text cannot be read.
+    struct Entry {
+        QUuid id;
+        qint64 order = 0;
+        QDateTime createdAt;
+        QString path;
+        std::optional<size_t> hash;
+    };
+
+    static size_t hashOf(const QString& folded);
+
+    // Makes `entry` what the index knows of its prompt.
+    void set(const Entry& entry);
+    void remove(const QUuid& id);
+    void clear();
+
+    const Entry* entry(const QUuid& id) const;
+    // The prompts whose text lives at `path` (normally one).
+    QList<QUuid> idsWithPath(const QString& path) const { return m_byPath.values(path); }
+    qsizetype size() const { return m_entries.size(); }
+
+    // The newest prompt whose folded text equals `folded`; of equally new
+    // ones the first stored. `foldedTextAt` gives the folded text now at a
+    // path, so a hash collision never counts as a match.
+    std::optional<QUuid> find(const QString& folded,
+                              const std::function<std::optional<QString>(const QString& path)>& foldedTextAt) const;
+
+private:
+    QHash<QUuid, Entry> m_entries;
+    QMultiHash<size_t, QUuid> m_byHash;
+    QMultiHash<QString, QUuid> m_byPath;
+};
+
+} // namespace kestrum

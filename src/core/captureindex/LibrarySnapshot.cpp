@@ -1,0 +1,88 @@
+#include "LibrarySnapshot.h"
+
+#include "core/capture/DuplicateTextFinder.h"
+#include "core/store/Database.h"
+#include "core/store/FileStorageManager.h"
+#include "core/store/ModelContext.h"
+#include "core/tags/TagDisplayNames.h"
+
+#include <QHash>
+
+namespace kestrum {
+
+std::optional<TagLibraryContext::CountedPrompt> LibrarySnapshot::countedOf(const PromptItem& prompt,
+                                                                           const QString& language)
+{
+    if (prompt.isArchived || prompt.captureType() == PromptCaptureType::screenshot)
+        return std::nullopt;
+    return TagLibraryContext::CountedPrompt{prompt.category, TagDisplayNames::tags(prompt, language)};
+}
+
+std::optional<QString> LibrarySnapshot::foldedTextAt(const QString& path, FileStorageManager& files)
+{
+    const std::optional<QString> text = files.loadText(path);
+    if (!text)
+        return std::nullopt;
+    return DuplicateTextFinder::fold(*text);
+}
+
+std::optional<FoldedTextIndex::Entry> LibrarySnapshot::textEntryOf(const PromptItem& prompt, qint64 order,
+                                                                   FileStorageManager& files)
+{
+    if (prompt.captureType() != PromptCaptureType::text || !prompt.textFilePath)
+        return std::nullopt;
+    FoldedTextIndex::Entry entry;
+    entry.id = prompt.id;
+    entry.order = order;
+    entry.createdAt = prompt.createdAt;
+    // Keyed as the file store spells its own paths, so that a change reported
+    // by file name finds its prompt.
+    entry.path = files.confinedPath(*prompt.textFilePath).value_or(*prompt.textFilePath);
+    if (const std::optional<QString> folded = foldedTextAt(entry.path, files))
+        entry.hash = FoldedTextIndex::hashOf(*folded);
+    return entry;
+}
+
+std::optional<qint64> LibrarySnapshot::orderOf(Database& db, const QUuid& id)
+{
+    Statement st = db.prepare("SELECT rowid FROM prompt_item WHERE id = ?");
+    st.bindUuid(1, id);
+    if (st.step() != Statement::Step::Row)
+        return std::nullopt;
+    return st.integer(0);
+}
+
+LibrarySnapshot LibrarySnapshot::read(const QString& storePath, const QString& language, FileStorageManager& files,
+                                      bool reread)
+{
+    LibrarySnapshot snapshot;
+    QString error;
+    std::unique_ptr<Database> db = Database::open(storePath, false, &error);
+    if (!db || !db->exec("PRAGMA query_only = 1") || !db->exec("BEGIN"))
+        return snapshot;
+
+    // Both reads in one read transaction: the same state of the store.
+    QHash<QUuid, qint64> orders;
+    Statement rows = db->prepare("SELECT id, rowid FROM prompt_item");
+    Statement::Step step = rows.step();
+    for (; step == Statement::Step::Row; step = rows.step())
+        orders.insert(rows.uuid(0), rows.integer(1));
+    ModelContext context(*db);
+    const std::optional<QList<PromptItem>> prompts =
+        step == Statement::Step::Done ? context.fetchAllPrompts() : std::nullopt;
+    db->exec("COMMIT");
+    if (!prompts)
+        return snapshot;
+
+    snapshot.prompts.reserve(prompts->size());
+    for (const PromptItem& prompt : *prompts) {
+        if (reread && prompt.textFilePath)
+            files.removeCachedText(*prompt.textFilePath);
+        snapshot.prompts.append(
+            Prompt{prompt.id, countedOf(prompt, language), textEntryOf(prompt, orders.value(prompt.id), files)});
+    }
+    snapshot.complete = true;
+    return snapshot;
+}
+
+} // namespace kestrum

@@ -1,0 +1,322 @@
+#include "IndexFixture.h"
+
+#include <random>
+
+using namespace kestrum;
+using namespace kestrum::test;
+
+namespace {
+
+enum class Op {
+    insertText,
+    insertSameTime,
+    insertScreenshot,
+    insertTextWithScreenshot,
+    editText,
+    editOutside,
+    deletePrompt,
+    restore,
+    archive,
+    changeCategory,
+    changeCaptureType,
+    renameTag,
+    retag,
+    foreignInsert,
+    foreignArchive,
+    foreignDelete,
+    switchLanguage,
+};
+constexpr int kOpCount = int(Op::switchLanguage) + 1;
+
+const QStringList kTexts{QStringLiteral("Plan a garden"), QStringLiteral("Write an email to the team"),
+                         QString::fromUtf8("Résumé of the meeting"), QStringLiteral("Resume of the meeting"),
+                         QStringLiteral("Line one\r\nline two"), QStringLiteral("Budget for spring")};
+const QStringList kProbes{QStringLiteral("PLAN A GARDEN"), QStringLiteral(" write an email to the team\n"),
+                          QString::fromUtf8("résumé of the meeting"), QStringLiteral("resume of the MEETING"),
+                          QStringLiteral("line one\nLINE two"), QStringLiteral("budget for spring"),
+                          QStringLiteral("never stored")};
+const QStringList kTags{QStringLiteral("design"), QStringLiteral("Design"), QStringLiteral("rust"),
+                        QStringLiteral("ab"), QStringLiteral("travel"), QStringLiteral("budget"),
+                        QString::fromUtf8("кошка")};
+const QStringList kCategories{QStringLiteral("code"), QStringLiteral("writing"), QStringLiteral("design")};
+
+// Applies writes of every kind to the library of an IndexFixture.
+class Writer {
+public:
+    Writer(IndexFixture& f, unsigned seed)
+        : m_f(f)
+        , m_random(seed)
+    {
+    }
+
+    void apply(Op op)
+    {
+        switch (op) {
+        case Op::insertText:
+            insert(PromptCaptureType::text, false);
+            break;
+        case Op::insertSameTime:
+            insert(PromptCaptureType::text, true);
+            break;
+        case Op::insertScreenshot:
+            insert(PromptCaptureType::screenshot, false);
+            break;
+        case Op::insertTextWithScreenshot:
+            insert(PromptCaptureType::textWithScreenshot, false);
+            break;
+        case Op::editText:
+            if (const std::optional<PromptItem> p = pickWithText()) {
+                ASSERT_TRUE(m_f.files.saveText(text(), p->id));
+            }
+            break;
+        case Op::editOutside:
+            if (const std::optional<PromptItem> p = pickWithText())
+                writeOutside(*p->textFilePath, text().toUtf8());
+            break;
+        case Op::deletePrompt:
+            if (const std::optional<PromptItem> p = pick()) {
+                ASSERT_TRUE(m_f.context().deletePrompts({p->id})) << m_f.context().lastError().toStdString();
+                m_deleted.append(Deleted{*p, p->textFilePath ? m_f.files.loadText(*p->textFilePath) : std::nullopt});
+                m_f.files.deleteFiles(p->id);
+            }
+            break;
+        case Op::restore:
+            if (!m_deleted.isEmpty()) {
+                // As a backup restore: the same id, text and (orphaned) tag records.
+                const Deleted d = m_deleted.takeAt(qsizetype(m_random() % m_deleted.size()));
+                if (d.text) {
+                    ASSERT_TRUE(m_f.files.saveText(*d.text, d.prompt.id));
+                }
+                ASSERT_TRUE(m_f.context().insertPrompt(d.prompt)) << m_f.context().lastError().toStdString();
+            }
+            break;
+        case Op::archive:
+            update([](PromptItem& p) { p.isArchived = !p.isArchived; });
+            break;
+        case Op::changeCategory:
+            update([this](PromptItem& p) { p.category = pickOf(kCategories); });
+            break;
+        case Op::changeCaptureType:
+            update([this](PromptItem& p) {
+                p.captureTypeRaw = pickOf({QStringLiteral("text"), QStringLiteral("screenshot"),
+                                           QStringLiteral("Screenshot"), QStringLiteral("textWithScreenshot")});
+            });
+            break;
+        case Op::renameTag:
+            if (std::optional<PromptItem> p = pickWithTags()) {
+                TagEntity tag = p->tagsRelation[qsizetype(m_random() % p->tagsRelation.size())];
+                const QString name = pickOf(kTags) + QStringLiteral("x");
+                tag.canonical = name.toLower();
+                tag.setTranslations({{QStringLiteral("en"), name}});
+                ASSERT_TRUE(m_f.context().updateTag(tag));
+            }
+            break;
+        case Op::retag:
+            if (std::optional<PromptItem> p = pick()) {
+                const QStringList names = tags();
+                p->tagsStorage = names.join(QLatin1Char('\n'));
+                ASSERT_TRUE(m_f.context().transaction([&] {
+                    return m_f.context().replaceTags(p->id, IndexFixture::tagRecords(names))
+                           && m_f.context().updatePrompt(*p);
+                }));
+            }
+            break;
+        case Op::foreignInsert:
+            foreign([this](ModelContext& other) {
+                EXPECT_TRUE(other.insertPrompt(m_f.makePrompt(text(), PromptCaptureType::text, pickOf(kCategories),
+                                                              tags())));
+            });
+            break;
+        case Op::foreignArchive:
+            if (const std::optional<PromptItem> p = pick())
+                foreign([&](ModelContext& other) {
+                    PromptItem changed = *p;
+                    changed.isArchived = !changed.isArchived;
+                    EXPECT_TRUE(other.updatePrompt(changed));
+                });
+            break;
+        case Op::foreignDelete:
+            if (const std::optional<PromptItem> p = pick())
+                foreign([&](ModelContext& other) { EXPECT_TRUE(other.deletePrompts({p->id})); });
+            break;
+        case Op::switchLanguage:
+            UserDefaults::shared().setValue(QStringLiteral("appLanguage"),
+                                            pickOf({QStringLiteral("de"), QStringLiteral("en")}));
+            break;
+        }
+    }
+
+    Op randomOp() { return Op(m_random() % kOpCount); }
+
+private:
+    struct Deleted {
+        PromptItem prompt;
+        std::optional<QString> text;
+    };
+
+    QString pickOf(const QStringList& list) { return list[qsizetype(m_random() % list.size())]; }
+    QString text()
+    {
+        // The same texts again, in other letter cases and with white space around.
+        QString t = pickOf(kTexts);
+        switch (m_random() % 4) {
+        case 0: return t.toUpper();
+        case 1: return QStringLiteral("  ") + t + QStringLiteral("\n");
+        default: return t;
+        }
+    }
+    QStringList tags()
+    {
+        QStringList names;
+        for (unsigned n = m_random() % 4; n > 0; --n)
+            names.append(pickOf(kTags));
+        return names;
+    }
+    void insert(PromptCaptureType type, bool sameTime)
+    {
+        ASSERT_TRUE(m_f.context().insertPrompt(m_f.makePrompt(text(), type, pickOf(kCategories), tags(), sameTime)));
+    }
+    std::optional<PromptItem> pickWhere(const std::function<bool(const PromptItem&)>& fits)
+    {
+        QList<PromptItem> candidates;
+        for (const PromptItem& p : m_f.prompts())
+            if (fits(p))
+                candidates.append(p);
+        if (candidates.isEmpty())
+            return std::nullopt;
+        return candidates[qsizetype(m_random() % candidates.size())];
+    }
+    std::optional<PromptItem> pick()
+    {
+        return pickWhere([](const PromptItem&) { return true; });
+    }
+    std::optional<PromptItem> pickWithText()
+    {
+        return pickWhere([](const PromptItem& p) { return p.textFilePath.has_value(); });
+    }
+    std::optional<PromptItem> pickWithTags()
+    {
+        return pickWhere([](const PromptItem& p) { return !p.tagsRelation.isEmpty(); });
+    }
+    void update(const std::function<void(PromptItem&)>& change)
+    {
+        if (std::optional<PromptItem> p = pick()) {
+            change(*p);
+            ASSERT_TRUE(m_f.context().updatePrompt(*p));
+        }
+    }
+    void foreign(const std::function<void(ModelContext&)>& write)
+    {
+        std::unique_ptr<Database> db = m_f.otherConnection();
+        ASSERT_TRUE(db);
+        ModelContext other(*db);
+        write(other);
+    }
+
+    IndexFixture& m_f;
+    std::mt19937 m_random;
+    QList<Deleted> m_deleted;
+};
+
+struct Sequence {
+    const char* name;
+    QList<Op> ops;
+};
+
+} // namespace
+
+TEST(CaptureLibraryIndex, AnswersAsTheFullComputationsAfterEachWrite)
+{
+    const Sequence sequences[] = {
+        {"inserts of every type, ties included",
+         {Op::insertText, Op::insertText, Op::insertSameTime, Op::insertScreenshot, Op::insertTextWithScreenshot,
+          Op::insertText, Op::insertSameTime}},
+        {"edits in the application and outside it",
+         {Op::insertText, Op::insertText, Op::editText, Op::editOutside, Op::editOutside, Op::editText}},
+        {"delete and restore",
+         {Op::insertText, Op::insertText, Op::insertText, Op::deletePrompt, Op::deletePrompt, Op::restore,
+          Op::restore}},
+        {"archive, category and type changes",
+         {Op::insertText, Op::insertText, Op::archive, Op::changeCategory, Op::changeCaptureType, Op::archive,
+          Op::changeCaptureType}},
+        {"tag renames and new tags",
+         {Op::insertText, Op::insertText, Op::renameTag, Op::retag, Op::renameTag, Op::switchLanguage,
+          Op::renameTag}},
+        {"another connection writing",
+         {Op::insertText, Op::foreignInsert, Op::foreignArchive, Op::insertText, Op::foreignDelete,
+          Op::foreignInsert, Op::editText}},
+    };
+    for (const Sequence& sequence : sequences) {
+        SCOPED_TRACE(sequence.name);
+        IndexFixture f;
+        Writer writer(f, 7);
+        for (const Op op : sequence.ops) {
+            SCOPED_TRACE(int(op));
+            ASSERT_NO_FATAL_FAILURE(writer.apply(op));
+            ASSERT_NO_FATAL_FAILURE(f.expectEquivalent(kProbes));
+        }
+    }
+}
+
+TEST(CaptureLibraryIndex, AnswersAsTheFullComputationsAfterRandomWrites)
+{
+    for (unsigned seed : {11u, 12u, 13u, 14u}) {
+        SCOPED_TRACE(seed);
+        IndexFixture f;
+        Writer writer(f, seed);
+        for (int i = 0; i < 6; ++i)
+            writer.apply(Op::insertText);
+        for (int step = 0; step < 40; ++step) {
+            const Op op = writer.randomOp();
+            SCOPED_TRACE(int(op));
+            ASSERT_NO_FATAL_FAILURE(writer.apply(op));
+            // Several writes between look-ups, as between two captures.
+            if (step % 3 == 2) {
+                ASSERT_NO_FATAL_FAILURE(f.expectEquivalent(kProbes));
+            }
+        }
+        f.expectEquivalent(kProbes);
+    }
+}
+
+TEST(CaptureLibraryIndex, ATextEditedOutsideTheApplicationIsMatchedByItsNewContent)
+{
+    IndexFixture f;
+    const PromptItem p = f.makePrompt(QStringLiteral("Alpha"), PromptCaptureType::text, "code", {});
+    ASSERT_TRUE(f.context().insertPrompt(p));
+    ASSERT_EQ(f.indexedDuplicate(QStringLiteral("alpha")), p.id);
+
+    writeOutside(*p.textFilePath, "Beta\r\n");
+    EXPECT_EQ(f.indexedDuplicate(QStringLiteral("BETA")), p.id);
+    EXPECT_EQ(f.indexedDuplicate(QStringLiteral("alpha")), std::nullopt);
+    EXPECT_EQ(f.files.loadText(*p.textFilePath), QStringLiteral("Beta\r\n")) << "the stale cached text was dropped";
+}
+
+TEST(CaptureLibraryIndex, LookUpsInsideAnOpenTransactionWaitForItsEnd)
+{
+    IndexFixture f;
+    f.indexedContext(); // the first read is done
+    const PromptItem kept = f.makePrompt(QStringLiteral("kept"), PromptCaptureType::text, "code", {"design"});
+    const PromptItem dropped = f.makePrompt(QStringLiteral("dropped"), PromptCaptureType::text, "code", {"rust"});
+    std::optional<bool> duplicateOfDropped;
+    QFuture<TagLibraryContext> future;
+    ASSERT_TRUE(f.context().transaction([&] {
+        EXPECT_TRUE(f.context().insertPrompt(kept));
+        // A savepoint that is rolled back: its prompt never existed.
+        EXPECT_FALSE(f.context().transaction([&] {
+            EXPECT_TRUE(f.context().insertPrompt(dropped));
+            return false;
+        }));
+        f.index->whenCurrent(
+            [&] { duplicateOfDropped = f.index->findDuplicate(QStringLiteral("dropped")).has_value(); });
+        future = f.index->libraryContext();
+        EXPECT_FALSE(duplicateOfDropped.has_value()) << "answered before the commit";
+        return true;
+    }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return future.isFinished() && duplicateOfDropped.has_value(); }, 60000));
+    ASSERT_EQ(future.resultCount(), 1);
+    EXPECT_EQ(future.result().promptCount(), 1);
+    EXPECT_EQ(future.result().tagUsages(), (QHash<QString, qint64>{{"design", 1}}));
+    EXPECT_FALSE(*duplicateOfDropped);
+    EXPECT_EQ(f.indexedDuplicate(QStringLiteral("KEPT")), kept.id);
+}
