@@ -74,12 +74,10 @@ public:
     bool transaction(const std::function<bool()>& work);
 
     QString lastError() const { return m_lastError; }
-    // The connection underneath, for readers that follow the store's writes.
+    // The connection underneath, on this context's thread: for readers that
+    // follow the store's writes and for narrow reads beside the window that
+    // needs them (fixed SQL, bound values).
     Database& database() const { return m_db; }
-
-    // For narrow reads kept beside the window that needs them (fixed SQL,
-    // bound values), on this context's thread.
-    Database& database() { return m_db; }
 
 private:
     bool fail(const QString& message);
