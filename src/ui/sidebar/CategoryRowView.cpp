@@ -1,6 +1,5 @@
 #include "CategoryRowView.h"
 
-#include "SidebarColorPopover.h"
 #include "SidebarStyle.h"
 #include "core/l10n/CategoryIconManager.h"
 #include "core/l10n/HexColor.h"
@@ -19,27 +18,8 @@ namespace kestrum {
 
 CategoryRowView::CategoryRowView(const QString& category, const QString& colorHex, AppLanguage language,
                                  QWidget* parent)
-    : SidebarEntryRow(category, language, parent)
-    , m_hex(colorHex)
+    : ColoredSidebarRow(category, colorHex, language, parent)
 {
-}
-
-void CategoryRowView::setColorHex(const QString& hex)
-{
-    if (hex != m_hex) {
-        m_hex = hex;
-        update();
-    }
-}
-
-QColor CategoryRowView::dotColor() const
-{
-    if (m_hex.isEmpty()) {
-        QColor c = KestrumTheme::primary(palette());
-        c.setAlphaF(0.25);
-        return c;
-    }
-    return colorFromHex(m_hex).value_or(KestrumTheme::accent());
 }
 
 QString CategoryRowView::renameTitle() const
@@ -50,25 +30,6 @@ QString CategoryRowView::renameTitle() const
 QString CategoryRowView::renameSeed() const
 {
     return L10n::category(name(), language());
-}
-
-void CategoryRowView::openColorPopover()
-{
-    if (m_popover)
-        m_popover->close();
-    m_popover = new SidebarColorPopover(SidebarColorPopover::Kind::category, m_hex,
-                                        {text("sidebarCategoryColors"), text("resetColor")}, this);
-    connect(m_popover, &SidebarColorPopover::colorChanged, this, [this](const QString& hex) {
-        m_hex = hex;
-        update();
-        emit colorChanged(hex);
-    });
-    connect(m_popover, &SidebarColorPopover::colorReset, this, [this] {
-        m_hex.clear();
-        update();
-        emit colorReset();
-    });
-    m_popover->popup(this);
 }
 
 void CategoryRowView::addMenuItems(QMenu* menu)

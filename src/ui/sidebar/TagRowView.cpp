@@ -1,6 +1,5 @@
 #include "TagRowView.h"
 
-#include "SidebarColorPopover.h"
 #include "core/l10n/HexColor.h"
 #include "core/l10n/KestrumTheme.h"
 #include "core/markdown/TextStyle.h"
@@ -10,58 +9,18 @@
 namespace kestrum {
 
 TagRowView::TagRowView(const QString& tag, const QString& colorHex, AppLanguage language, QWidget* parent)
-    : SidebarEntryRow(tag, language, parent)
-    , m_hex(colorHex)
+    : ColoredSidebarRow(tag, colorHex, language, parent)
 {
-}
-
-void TagRowView::setColorHex(const QString& hex)
-{
-    if (hex != m_hex) {
-        m_hex = hex;
-        update();
-    }
 }
 
 QColor TagRowView::tagColor() const
 {
-    if (m_hex.isEmpty())
-        return KestrumTheme::accent();
-    return colorFromHex(m_hex).value_or(KestrumTheme::accent());
-}
-
-QColor TagRowView::dotColor() const
-{
-    if (m_hex.isEmpty()) {
-        QColor c = KestrumTheme::primary(palette());
-        c.setAlphaF(0.25);
-        return c;
-    }
-    return tagColor();
+    return chosenColor();
 }
 
 QString TagRowView::renameTitle() const
 {
     return text("renameTag");
-}
-
-void TagRowView::openColorPopover()
-{
-    if (m_popover)
-        m_popover->close();
-    m_popover = new SidebarColorPopover(SidebarColorPopover::Kind::tag, m_hex,
-                                        {text("sidebarTagColor"), text("sidebarResetTagColor")}, this);
-    connect(m_popover, &SidebarColorPopover::colorChanged, this, [this](const QString& hex) {
-        m_hex = hex;
-        update();
-        emit colorChanged(hex);
-    });
-    connect(m_popover, &SidebarColorPopover::colorReset, this, [this] {
-        m_hex.clear();
-        update();
-        emit colorReset();
-    });
-    m_popover->popup(this);
 }
 
 void TagRowView::paintContent(QPainter& p, const QRectF& area)
