@@ -90,14 +90,6 @@ void PromptCaptureService::finishLater(const Completion& completion, CaptureOutc
     QMetaObject::invokeMethod(this, [completion, outcome] { completion(outcome); }, Qt::QueuedConnection);
 }
 
-std::optional<TagLibraryContext> PromptCaptureService::libraryContext()
-{
-    if (!m_context)
-        return std::nullopt;
-    const std::optional<QList<PromptItem>> prompts = m_context->fetchAllPrompts();
-    return TagLibraryContext::fromPrompts(prompts.value_or(QList<PromptItem>()));
-}
-
 QString PromptCaptureService::screenshotCategory(const std::optional<QString>& categoryOverride,
                                                  const QString& ocrText,
                                                  const std::optional<QString>& visualCategory, double confidence,
@@ -221,7 +213,8 @@ void PromptCaptureService::captureImage(const QImage& image, const SourceApplica
         finishLater(completion, CaptureOutcome::failed());
         return;
     }
-    const std::optional<TagLibraryContext> library = libraryContext();
+    // The library's tag statistics as of this call, made off the main thread.
+    const QFuture<TagLibraryContext> library = m_index ? m_index->libraryContext() : QFuture<TagLibraryContext>();
     const VectorCategorizationService* categorizer = &m_categorizer;
     const ScreenshotAnnotationService* annotations = &m_annotations;
     std::shared_ptr<const VisionImageAnalysisService> vision = m_vision;
@@ -254,15 +247,20 @@ void PromptCaptureService::captureImage(const QImage& image, const SourceApplica
                             ? QStringLiteral("Screenshot")
                             : annotations->resolveTitle(work.content.titleOverride, work.content.scene.kind, work.ocr)
                                   .value_or(NLPService::generateTitle(work.ocr));
+        QFuture<TagLibraryContext> statistics = library;
+        statistics.waitForFinished();
+        if (statistics.resultCount() > 0)
+            request.library = statistics.result();
         return work;
     });
-    analysed.then(this, [this, library, completion](ScreenshotWork work) {
+    analysed.then(this, [this, completion](ScreenshotWork work) {
         if (work.ocr.isEmpty()) {
             storeScreenshot(std::move(work), completion);
             return;
         }
         const QPointer<PromptCaptureService> self(this);
         const QString ocr = work.ocr;
+        const std::optional<TagLibraryContext> library = work.request.library;
         m_tags.generateTags(ocr, library, [self, work, completion](const QStringList& keywords) mutable {
             if (!self)
                 return;

@@ -65,7 +65,7 @@ public:
     ~PromptCaptureService() override;
 
     // Set once at launch by the shell; captures without one end `failed`.
-    // The text road then follows the library through a CaptureLibraryIndex.
+    // Captures then follow the library through a CaptureLibraryIndex.
     void setModelContext(ModelContext* context);
     ModelContext* modelContext() const { return m_context; }
 
@@ -97,7 +97,6 @@ private:
     void persist(Request request, const Completion& completion);
     CaptureOutcome store(Request request);
     std::optional<QUuid> findDuplicate(const QString& text);
-    std::optional<TagLibraryContext> libraryContext();
     QUuid newId() const;
     void finishLater(const Completion& completion, CaptureOutcome outcome);
 

@@ -351,3 +351,53 @@ TEST(PromptCaptureScreenshot, CategoryRule)
             << c.text.size() << ' ' << c.confidence;
     }
 }
+
+// The library's tag statistics, kept by the index as writes happen, decide a
+// screenshot's tags just as a full read of the library would.
+TEST(PromptCaptureScreenshot, LibraryStatisticsShapeTheTags)
+{
+    const QStringList lines{"Garden design for the city garden", "with old trees and a small pond"};
+    CaptureFixture f(std::make_shared<FakeTextRecognizer>(lines));
+    const QString ocr = lines.join('\n');
+    const QStringList alone = f.engine.analyzeTags(ocr, TagLibraryContext::fromPrompts({}));
+    ASSERT_FALSE(alone.isEmpty());
+    const QString common = alone.first();
+
+    // The first proposal becomes too generic: in three categories, on every prompt.
+    for (const QString category : {"code", "writing", "web"}) {
+        PromptItem p;
+        p.id = QUuid::createUuid();
+        p.captureTypeRaw = QStringLiteral("text");
+        p.category = category;
+        p.createdAt = QDateTime::currentDateTimeUtc();
+        p.textFilePath = f.files.saveText(QStringLiteral("about ") + category, p.id);
+        p.tagsStorage = common;
+        TagEntity::Translations names;
+        for (const QString language : {"ru", "en", "de", "fr", "es", "it"})
+            names.insert(language, common);
+        p.tagsRelation = {TagEntity(QUuid::createUuid(), common, names, p.createdAt, {})};
+        ASSERT_TRUE(f.context().insertPrompt(p)) << f.context().lastError().toStdString();
+    }
+    const QStringList expected = f.engine.analyzeTags(ocr, TagLibraryContext::fromPrompts(f.prompts()));
+    ASSERT_FALSE(expected.contains(common)) << "the library does not change the proposal";
+
+    ASSERT_EQ(f.captureImage(solidImage(400, 300)), CaptureOutcome::saved(PromptCaptureType::screenshot));
+    const QList<PromptItem> prompts = f.prompts();
+    const auto shot = std::find_if(prompts.begin(), prompts.end(),
+                                   [](const PromptItem& p) { return p.captureTypeRaw == "screenshot"; });
+    ASSERT_NE(shot, prompts.end());
+    EXPECT_EQ(shot->ocrText, ocr);
+    const QStringList stored = shot->tagsStorage.isEmpty() ? QStringList() : shot->tagsStorage.split('\n');
+    EXPECT_EQ(stored, expected);
+
+    // A screenshot-only prompt does not count, so the next one is tagged the same way.
+    ASSERT_EQ(f.captureImage(solidImage(400, 300)), CaptureOutcome::saved(PromptCaptureType::screenshot));
+    qsizetype shots = 0;
+    for (const PromptItem& p : f.prompts()) {
+        if (p.captureTypeRaw != "screenshot")
+            continue;
+        ++shots;
+        EXPECT_EQ(p.tagsStorage, expected.join('\n'));
+    }
+    EXPECT_EQ(shots, 2);
+}
