@@ -2,6 +2,7 @@
 #include "MigrationFixture.h"
 #include "core/migrations/TagTranslationEnrichment.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -163,6 +164,10 @@ TEST_F(Enrichment, StoreClosedDuringAPendingTranslation)
     ASSERT_TRUE(QTest::qWaitFor([&] { return translator->waiting() == 1; }, 5000));
     container.reset();
     translator->release(5);
-    QTest::qWait(200);
+    // Every translation has returned; then any reply already posted is delivered.
+    engine->waitForDone();
+    bool flushed = false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { flushed = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flushed; }, 5000));
     EXPECT_FALSE(done);
 }

@@ -17,7 +17,8 @@ TEST(AccessibilityPollTest, AlreadyTrustedAnnouncesOnceAtOnce)
     poll.start();
     EXPECT_EQ(granted.count(), 1);
     EXPECT_FALSE(poll.isRunning());
-    QTest::qWait(1300);
+    // Kept: that nothing comes through a whole poll interval is what is tested.
+    QTest::qWait(AccessibilityPoll::intervalMs + 300);
     EXPECT_EQ(granted.count(), 1);
     EXPECT_EQ(checks, 1);
 }
@@ -37,7 +38,8 @@ TEST(AccessibilityPollTest, GrantedLaterIsAnnouncedOnceAndChecksStop)
     trusted = true;
     ASSERT_TRUE(QTest::qWaitFor([&] { return granted.count() == 1; }, 3000));
     const int checksAtGrant = checks;
-    QTest::qWait(1300);
+    // Kept: that nothing comes through a whole poll interval is what is tested.
+    QTest::qWait(AccessibilityPoll::intervalMs + 300);
     EXPECT_EQ(granted.count(), 1);
     EXPECT_EQ(checks, checksAtGrant);
     EXPECT_FALSE(poll.isRunning());
@@ -51,7 +53,8 @@ TEST(AccessibilityPollTest, CancelledPollNeverAnnounces)
     poll.start();
     poll.cancel();
     trusted = true;
-    QTest::qWait(1300);
+    // Kept: that nothing comes through a whole poll interval is what is tested.
+    QTest::qWait(AccessibilityPoll::intervalMs + 300);
     EXPECT_EQ(granted.count(), 0);
 }
 
@@ -64,6 +67,7 @@ TEST(AccessibilityPollTest, RestartKeepsOneWatchAndOneAnnouncement)
     poll.start();
     trusted = true;
     ASSERT_TRUE(QTest::qWaitFor([&] { return granted.count() >= 1; }, 3000));
-    QTest::qWait(1300);
+    // Kept: that nothing comes through a whole poll interval is what is tested.
+    QTest::qWait(AccessibilityPoll::intervalMs + 300);
     EXPECT_EQ(granted.count(), 1);
 }

@@ -174,7 +174,9 @@ TEST_F(SelectedTextCaptureTest, TwoCapturesRunAsIndependentChains)
                                      [&](SelectedTextFailure) { results << "failed"; });
     };
     startOne();
-    QTest::qWait(120);
+    // The second starts once the first is polling, so the two chains are out of step.
+    const int reads = selections.changeCountReads();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selections.changeCountReads() > reads; }, 5000));
     startOne();
     selections.copy(text("shared copy"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() == 2; }));
@@ -185,8 +187,16 @@ TEST_F(SelectedTextCaptureTest, NothingIsCalledAfterTheCaptureObjectIsGone)
 {
     start();
     capture.reset();
-    QTest::qWait(300);
-    selections.copy(text("too late"));
-    QTest::qWait(300);
+    // Two later captures in turn: by the second's answer a live chain of the
+    // first would have polled past the first copy too.
+    SelectedTextCapture witness(workspace, selections, copy);
+    for (const QString& t : {QString("too late"), QString("later still")}) {
+        std::optional<QString> got;
+        witness.captureSelectedText([&](const QString& c, const SourceApplicationSnapshot&) { got = c; },
+                                    [&](SelectedTextFailure) { got = QString("failed"); });
+        selections.copy(text(t));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, 5000));
+        ASSERT_EQ(got, t);
+    }
     EXPECT_EQ(calls, 0);
 }

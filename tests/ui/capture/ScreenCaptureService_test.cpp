@@ -76,9 +76,16 @@ TEST(ScreenCaptureService, ARequestWhileASelectionIsOpenIsDropped)
     ASSERT_NE(view, nullptr);
     pressKey(view, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return first.calls > 0; }, 3000));
-    QTest::qWait(50);
+    // A later capture's answer comes after any stray one to the dropped request.
+    CaptureResult third;
+    service.startCapture(third.completion());
+    SelectionView* next = waitForView(service);
+    ASSERT_NE(next, nullptr);
+    pressKey(next, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return third.calls > 0; }, 3000));
     EXPECT_EQ(first.calls, 1);
     EXPECT_EQ(second.calls, 0);
+    EXPECT_EQ(third.calls, 1);
 }
 
 // A drag during the capture never delivers to a later selection: the first
@@ -97,7 +104,7 @@ TEST(ScreenCaptureService, ASecondDragNeverReachesTheNextSelection)
     service.startCapture(second.completion());
     SelectionView* next = waitForView(service);
     ASSERT_NE(next, nullptr);
-    QTest::qWait(50);
+    // A stray delivery showing up later still fails the checks after the Escape.
     EXPECT_EQ(second.calls, 0);
     EXPECT_TRUE(service.isCapturing());
     pressKey(next, Qt::Key_Escape);

@@ -4,7 +4,9 @@
 #include "ui/library/CardToolbarIconButton.h"
 #include "ui/library/StarRatingView.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -53,6 +55,7 @@ TEST(CardToolbarIconButtonTest, ASecondClickDoesNotProlongTheFeedback)
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(&button, Qt::LeftButton);
+    // Kept: the second click has to land late in the first click's feedback.
     QTest::qWait(1000);
     QTest::mouseClick(&button, Qt::LeftButton);
     const qint64 secondClick = clock.elapsed();
@@ -115,9 +118,13 @@ TEST(CardToolbarIconButtonTest, AnActionThatDeletesTheButtonIsSafe)
         delete button;
         return false;
     });
+    const QPointer<CardToolbarIconButton> watch(button);
     QTest::mouseClick(button, Qt::LeftButton);
-    QTest::qWait(10);
-    SUCCEED();
+    EXPECT_TRUE(watch.isNull());
+    // Anything the click left posted for the button runs before this does.
+    bool reached = false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { reached = true; }, Qt::QueuedConnection);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reached; }));
 }
 
 TEST(CardGhostCopyButtonTest, TooltipIsACheckMarkDuringTheFeedback)

@@ -3,10 +3,14 @@
 #include "core/l10n/KestrumTheme.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QEnterEvent>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QTest>
 #include <QUuid>
 #include <QWidget>
 
@@ -31,6 +35,23 @@ PromptCardData LibraryFiles::prompt(PromptCaptureType type, const QString& text,
 QString LibraryFiles::writeImage(const QImage& image)
 {
     return m_files->saveImage(image, QUuid::createUuid()).value_or(QString());
+}
+
+bool LibraryFiles::fileClockPassed(const QString& path) const
+{
+    const QDateTime stamp = QFileInfo(path).fileTime(QFileDevice::FileModificationTime);
+    if (!stamp.isValid())
+        return false;
+    const QString probe = m_dir.filePath("clock-probe");
+    return QTest::qWaitFor(
+        [&] {
+            QFile file(probe);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write("x") != 1)
+                return false;
+            file.close();
+            return QFileInfo(probe).fileTime(QFileDevice::FileModificationTime) > stamp;
+        },
+        5000);
 }
 
 QImage samplePicture(int width, int height, int seed)

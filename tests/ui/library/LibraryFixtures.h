@@ -23,6 +23,9 @@ public:
     // A text prompt (optionally with a picture) whose files exist.
     PromptCardData prompt(PromptCaptureType type, const QString& text, const QImage& picture = QImage());
     QString writeImage(const QImage& image);
+    // Waits until a file written now would carry a later modification time
+    // than `path`, so that an in-place rewrite of it can be told apart.
+    bool fileClockPassed(const QString& path) const;
 
 private:
     QTemporaryDir m_dir;

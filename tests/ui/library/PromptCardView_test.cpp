@@ -173,7 +173,8 @@ TEST_F(PromptCardViewTest, ARewrittenFileIsShownAfterTheNextSnapshot)
     const QSize oldSize = view->loadedImage()->size();
 
     // Another writer replaces both files in place; the store then saves the record.
-    QTest::qWait(20);
+    ASSERT_TRUE(files.fileClockPassed(files.files().textFilePath(data.id)));
+    ASSERT_TRUE(files.fileClockPassed(files.files().imageFilePath(data.id)));
     files.files().saveText("after", data.id);
     files.files().saveImage(samplePicture(90, 30, 2), data.id);
     QSignalSpy loaded(view.get(), &PromptCardView::contentLoaded);

@@ -220,7 +220,7 @@ TEST_F(ScreenshotMasonryViewTest, ATenThousandScreenshotLibraryMakesAndDecodesOn
     const qint64 before = thumbnails.decodeCount();
     for (int v = 0; v <= bar->maximum(); v += view->viewport()->height())
         bar->setValue(v);
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allTilesLoaded(*view); }, 10000));
     EXPECT_LT(thumbnails.decodeCount() - before, 5000);
     EXPECT_LT(view->tilesCreated(), 400);
 }

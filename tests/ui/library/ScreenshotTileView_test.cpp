@@ -132,7 +132,7 @@ TEST_F(ScreenshotTileViewTest, AnAnnotatedImageShowsItsNewContent)
     ASSERT_TRUE(loaded.wait(5000));
     const QSize before = view->image().size();
 
-    QTest::qWait(20);
+    ASSERT_TRUE(files.fileClockPassed(path));
     ASSERT_TRUE(files.files().saveImage(samplePicture(400, 100, 3), id)); // written in place
     view->setEntry(entry); // the record was saved: the grid hands the tile its prompt again
     ASSERT_TRUE(loaded.wait(5000));

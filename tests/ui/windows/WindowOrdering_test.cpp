@@ -27,6 +27,15 @@ bool becomesActive(QWidget* window)
     return QTest::qWaitFor([&] { return QApplication::activeWindow() == window; });
 }
 
+// Activation arrives as a window-system event; those queued so far are
+// handled before a call posted now runs.
+bool pendingEventsHandled()
+{
+    bool reached = false;
+    QMetaObject::invokeMethod(QApplication::instance(), [&] { reached = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&] { return reached; });
+}
+
 } // namespace
 
 TEST_F(WindowOrderingTest, SerialsFollowTheOrderOfFirstShowing)
@@ -92,7 +101,7 @@ TEST_F(WindowOrderingTest, WithoutAKeyNoWindowIsActivated)
     a.activateWindow();
     ASSERT_TRUE(becomesActive(&a));
     WindowOrdering::bringAllForward(nullptr);
-    QTest::qWait(20);
+    ASSERT_TRUE(pendingEventsHandled());
     EXPECT_EQ(QApplication::activeWindow(), &a);
     EXPECT_FALSE(b.isVisible());
 }
@@ -108,7 +117,7 @@ TEST_F(WindowOrderingTest, TheLibraryCommandReturnsToTheLastUsedWindow)
     ASSERT_NE(library, nullptr);
     EXPECT_TRUE(library->isVisible());
     EXPECT_TRUE(becomesActive(backups));
-    QTest::qWait(20);
+    ASSERT_TRUE(pendingEventsHandled());
     EXPECT_EQ(QApplication::activeWindow(), backups);
 }
 
