@@ -9,6 +9,7 @@
 #include "ui/editor/PromptEditorSheet.h"
 #include "ui/editor/QuickLookView.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -146,6 +147,24 @@ TEST_F(EditorRenders, RussianInterface)
     sheet.resize(680, 600);
     render(sheet, "sheet-editor-ru");
     EXPECT_EQ(sheet.infoLine(), L10n::text(QStringLiteral("editTransferInfo"), AppLanguage::ru));
+    // Russian words are longer: no one-line label or button may be cut.
+    int checked = 0;
+    for (QLabel* label : sheet.findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(&sheet) || label->wordWrap() || label->text().isEmpty() || label->textFormat() == Qt::RichText
+            || label->text().contains(QLatin1Char('\n')) || Qt::mightBeRichText(label->text()))
+            continue;
+        ++checked;
+        const int needed = label->fontMetrics().horizontalAdvance(label->text());
+        EXPECT_LE(needed, label->contentsRect().width()) << label->text().toStdString();
+    }
+    for (QAbstractButton* button : sheet.findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(&sheet) || button->text().isEmpty())
+            continue;
+        ++checked;
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width())
+            << button->text().toStdString();
+    }
+    EXPECT_GT(checked, 0);
 }
 
 } // namespace

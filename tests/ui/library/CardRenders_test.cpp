@@ -4,6 +4,7 @@
 #include "core/l10n/CategoryColorManager.h"
 #include "core/l10n/TagColorManager.h"
 #include "ui/library/CardPreviewArea.h"
+#include "ui/library/ElidedLabel.h"
 #include "ui/library/PromptCardView.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <QThreadPool>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -35,6 +37,16 @@ struct Sample {
     PromptCardData data;
     std::optional<QString> activeTag;
     bool blockLoad = false; // stays in its loading state
+};
+
+// What one rendered card showed, kept for the checks after a sheet is drawn.
+struct Rendered {
+    QString label;
+    QSize size;
+    QColor surface; // a point on the surface, left of the content
+    QString dateText;
+    QString dateShown;
+    bool textOnly = false;
 };
 
 class CardRenders : public testing::Test {
@@ -117,7 +129,18 @@ protected:
         card->resize(width, card->heightForWidth(width) > 0 ? card->heightForWidth(width) : card->sizeHint().height());
         QCoreApplication::processEvents();
         EXPECT_GE(card->height(), card->minimumSizeHint().height()) << sample.label.toStdString();
-        return renderOn(*card, palette);
+        QImage image = renderOn(*card, palette);
+        const QMargins shadow = PromptCardView::shadowMargins();
+        Rendered r{sample.label, card->size(),
+                   image.pixelColor(shadow.left() + 3, shadow.top() + (image.height() - shadow.top() - shadow.bottom()) / 2),
+                   QString(), QString()};
+        if (ElidedLabel* date = card->parts().date) {
+            r.dateText = date->text();
+            r.dateShown = date->shownText();
+        }
+        r.textOnly = sample.data.captureType == PromptCaptureType::text;
+        rendered.push_back(r);
+        return image;
     }
 
     QImage sheet(PromptDisplayMode mode, const QPalette& palette, int width = 420)
@@ -153,7 +176,16 @@ protected:
         return image;
     }
 
+    const Rendered* find(const QString& label) const
+    {
+        for (const Rendered& r : rendered)
+            if (r.label == label)
+                return &r;
+        return nullptr;
+    }
+
     LibraryFiles files;
+    std::vector<Rendered> rendered;
 };
 
 TEST_F(CardRenders, CompactAndComfortableInLightAndDark)
@@ -169,11 +201,36 @@ TEST_F(CardRenders, CompactAndComfortableInLightAndDark)
         {"cards-comfortable-light.png", PromptDisplayMode::comfortable, lightPalette()},
         {"cards-comfortable-dark.png", PromptDisplayMode::comfortable, darkPalette()},
     };
+    std::map<PromptDisplayMode, int> textCardHeight;
     for (const auto& s : sheets) {
+        rendered.clear();
         const QImage image = sheet(s.mode, s.palette);
         ASSERT_FALSE(image.isNull());
         ASSERT_TRUE(image.save(out.filePath(QString::fromLatin1(s.name)))) << s.name;
+
+        const bool dark = s.palette.color(QPalette::Window).lightness() < 128;
+        ASSERT_EQ(rendered.size(), samples().size()) << s.name;
+        for (const Rendered& r : rendered) {
+            const std::string what = std::string(s.name) + ": " + r.label.toStdString();
+            // A card wider than asked means its content did not fit the column.
+            EXPECT_EQ(r.size.width(), 420) << what;
+            // (pictures reach the surface's edges, so only text cards are sampled)
+            if (r.textOnly && dark) {
+                EXPECT_LT(r.surface.lightness(), 80) << what << " " << r.surface.name().toStdString();
+            } else if (r.textOnly) {
+                EXPECT_GT(r.surface.lightness(), 240) << what << " " << r.surface.name().toStdString();
+            }
+            EXPECT_EQ(r.dateShown, r.dateText) << what;
+        }
+        const Rendered* text = find(QStringLiteral("text"));
+        ASSERT_TRUE(text);
+        if (textCardHeight.count(s.mode)) {
+            EXPECT_EQ(textCardHeight[s.mode], text->size.height()) << s.name; // the theme changes no size
+        }
+        textCardHeight[s.mode] = text->size.height();
     }
+    // The comfortable density shows more of the same prompt.
+    EXPECT_GT(textCardHeight[PromptDisplayMode::comfortable], textCardHeight[PromptDisplayMode::compact]);
 }
 
 // The narrowest cards a library window makes (two columns at its minimum width).
@@ -188,9 +245,18 @@ TEST_F(CardRenders, NarrowCards)
         {"cards-comfortable-narrow.png", PromptDisplayMode::comfortable},
     };
     for (const auto& s : sheets) {
+        rendered.clear();
         const QImage image = sheet(s.mode, lightPalette(), 300);
         ASSERT_FALSE(image.isNull());
         ASSERT_TRUE(image.save(out.filePath(QString::fromLatin1(s.name)))) << s.name;
+        ASSERT_EQ(rendered.size(), samples().size()) << s.name;
+        for (const Rendered& r : rendered) {
+            // Wider than asked: the card's minimum does not fit the narrowest column.
+            EXPECT_EQ(r.size.width(), 300) << s.name << ": " << r.label.toStdString();
+            if (r.textOnly) {
+                EXPECT_GT(r.surface.lightness(), 240) << s.name << ": " << r.label.toStdString();
+            }
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -64,6 +65,29 @@ TEST(MasonryRenders, GridWithAHoveredPickedTile)
 
     const QImage image = renderOn(grid, lightPalette());
     ASSERT_TRUE(image.save(QDir(reviewImagesFolder()).filePath("masonry-grid.png")));
+
+    EXPECT_TRUE(hovered->isPicked());
+    QSet<int> columnLefts;
+    QList<QRect> placed;
+    for (int i = 0; i < prompts.size(); ++i) {
+        ScreenshotTileView* tile = grid.tileFor(prompts[i].id);
+        if (!tile || !tile->isVisible())
+            continue;
+        const QRect at(tile->mapTo(&grid, QPoint()), tile->size());
+        for (const QRect& other : placed)
+            EXPECT_FALSE(at.intersects(other)) << i;
+        placed.append(at);
+        columnLefts.insert(at.left());
+        // Tiles keep their screenshot's shape.
+        const QSize shape = shapes[i % 8];
+        EXPECT_NEAR(double(at.width()) / at.height(), double(shape.width()) / shape.height(), 0.05) << i;
+        // The picture is drawn, not the blank placeholder.
+        if (image.rect().contains(at.center())) {
+            EXPECT_GT(image.pixelColor(at.center()).hsvSaturation(), 40) << i;
+        }
+    }
+    EXPECT_GE(placed.size(), 4);
+    EXPECT_EQ(columnLefts.size(), 4);
     QThreadPool::globalInstance()->waitForDone(10000);
 }
 

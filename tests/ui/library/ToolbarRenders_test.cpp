@@ -4,6 +4,7 @@
 #include "core/library/LibraryToolbarState.h"
 #include "ui/library/LibraryTitlebarArea.h"
 #include "ui/library/LibraryTitlebarManager.h"
+#include "ui/library/LibraryToolbarView.h"
 #include "ui/library/SymbolButton.h"
 
 #include <QDir>
@@ -39,7 +40,22 @@ QImage renderScene(const Scene& scene)
     window.show();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !manager.calibrationsPending(); }, 5000)) << scene.label;
     EXPECT_NEAR(manager.toggleHost()->mapTo(&window, QPoint()).x(), scene.collapsed ? 16 : 204, 1) << scene.label;
-    return renderOn(*manager.area(), lightPalette());
+    QWidget* area = manager.area();
+    EXPECT_EQ(area->width(), window.width()) << scene.label;
+    // Nothing the toolbar shows is pushed past the title zone's edges.
+    const QList<QWidget*> parts = manager.toolbar()->findChildren<QWidget*>();
+    EXPECT_FALSE(parts.isEmpty()) << scene.label;
+    for (QWidget* part : parts) {
+        if (!part->isVisibleTo(area) || part->isWindow())
+            continue;
+        const QRect at(part->mapTo(area, QPoint()), part->size());
+        EXPECT_TRUE(area->rect().contains(at)) << scene.label << " " << part->metaObject()->className() << " at "
+                                               << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+    }
+    const QImage image = renderOn(*area, lightPalette());
+    // Drawn in the light palette: the zone's middle-left is light.
+    EXPECT_GT(image.pixelColor(2, image.height() / 2).lightness(), 200) << scene.label;
+    return image;
 }
 
 TEST(ToolbarRenders, TitleZoneInItsMainStates)

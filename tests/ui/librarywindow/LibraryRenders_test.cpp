@@ -12,7 +12,10 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
+#include <string>
 
 using namespace kestrum;
 using namespace kestrum::test;
@@ -79,6 +82,7 @@ TEST_P(LibraryRenders, BothDensitiesLightAndDark)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isBusy(); }, 20000));
 
+    std::map<std::string, int> cardHeight;
     for (const char* mode : {"comfortable", "compact"}) {
         store.defaults->setValue("promptDisplayMode", QString::fromLatin1(mode));
         for (bool dark : {false, true}) {
@@ -109,8 +113,21 @@ TEST_P(LibraryRenders, BothDensitiesLightAndDark)
                 EXPECT_GT(corner.lightness(), 200) << name.toStdString();
             EXPECT_EQ(c->page(), LibraryCollectionContent::Page::sectioned);
             EXPECT_EQ(c->textGrid()->mode(), promptDisplayModeFromRaw(QString::fromLatin1(mode)));
+            int tallest = 0;
+            for (PromptCardView* card : c->textGrid()->cards()) {
+                if (card->isVisible())
+                    tallest = std::max(tallest, card->height());
+            }
+            EXPECT_GT(tallest, 0) << name.toStdString();
+            if (!dark) {
+                cardHeight[mode] = tallest;
+            } else { // the theme changes no size
+                EXPECT_EQ(cardHeight[mode], tallest) << name.toStdString();
+            }
         }
     }
+    // The two densities really lay cards out differently.
+    EXPECT_GT(cardHeight["comfortable"], cardHeight["compact"]);
     // Only what is near the view is made, whatever the size of the library.
     EXPECT_LE(view.content()->textGrid()->builtCount(), 10);
     EXPECT_LT(view.content()->photoGrid()->builtCount(), 60);
