@@ -35,7 +35,7 @@ SidebarColorPopover::SidebarColorPopover(Kind kind, const QString& currentHex, c
     column->addWidget(title);
 
     m_controls = new ColorPickerControls(m_state, kind == Kind::category ? Qt::CaseInsensitive : Qt::CaseSensitive, this);
-    connect(m_controls, &ColorPickerControls::picked, this, &SidebarColorPopover::report);
+    connect(m_controls, &ColorPickerControls::picked, this, &SidebarColorPopover::colorChanged);
     column->addWidget(m_controls);
 
     if (kind == Kind::category || !m_state.hexText().isEmpty()) {
@@ -63,13 +63,12 @@ SidebarColorPopover::SidebarColorPopover(Kind kind, const QString& currentHex, c
         column->addWidget(m_reset, 0, Qt::AlignLeft);
         connect(m_reset, &QPushButton::clicked, this, [this] {
             m_state.reset();
-            showState();
+            m_controls->showState();
             emit colorReset();
             if (m_kind == Kind::tag)
                 close();
         });
     }
-    showState();
 }
 
 void SidebarColorPopover::popup(QWidget* anchor)
@@ -84,17 +83,6 @@ void SidebarColorPopover::popup(QWidget* anchor)
     }
     move(pos);
     show();
-}
-
-void SidebarColorPopover::report(const QString& hex)
-{
-    showState();
-    emit colorChanged(hex);
-}
-
-void SidebarColorPopover::showState()
-{
-    m_controls->showState();
 }
 
 void SidebarColorPopover::paintEvent(QPaintEvent*)

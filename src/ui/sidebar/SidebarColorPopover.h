@@ -49,8 +49,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void report(const QString& hex);
-    void showState();
 
     Kind m_kind;
     ColorPickerState m_state;

@@ -34,7 +34,7 @@ TagBadgeColorPicker::TagBadgeColorPicker(const QString& tagName, const QString& 
     column->addWidget(title);
 
     m_controls = new ColorPickerControls(m_state, Qt::CaseInsensitive, this);
-    connect(m_controls, &ColorPickerControls::picked, this, &TagBadgeColorPicker::report);
+    connect(m_controls, &ColorPickerControls::picked, this, &TagBadgeColorPicker::applied);
     column->addWidget(m_controls);
 
     if (!m_state.hexText().isEmpty()) {
@@ -55,9 +55,12 @@ TagBadgeColorPicker::TagBadgeColorPicker(const QString& tagName, const QString& 
         accent.setColor(QPalette::ButtonText, KestrumTheme::accent());
         m_reset->setPalette(accent);
         column->addWidget(m_reset, 0, Qt::AlignLeft);
-        connect(m_reset, &QPushButton::clicked, this, [this] { report(m_state.reset()); });
+        connect(m_reset, &QPushButton::clicked, this, [this] {
+            const QString hex = m_state.reset();
+            m_controls->showState();
+            emit applied(hex);
+        });
     }
-    showState();
 }
 
 void TagBadgeColorPicker::popup(const QPoint& globalPos)
@@ -65,17 +68,6 @@ void TagBadgeColorPicker::popup(const QPoint& globalPos)
     adjustSize();
     move(globalPos);
     show();
-}
-
-void TagBadgeColorPicker::report(const QString& hex)
-{
-    showState();
-    emit applied(hex);
-}
-
-void TagBadgeColorPicker::showState()
-{
-    m_controls->showState();
 }
 
 void TagBadgeColorPicker::paintEvent(QPaintEvent*)

@@ -41,8 +41,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void report(const QString& hex);
-    void showState();
 
     ColorPickerState m_state;
     ColorPickerControls* m_controls = nullptr;
