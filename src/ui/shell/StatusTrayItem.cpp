@@ -17,8 +17,9 @@ StatusTrayItem::StatusTrayItem(TrayHostMonitor* hosts, QObject* parent)
 {
     m_tray->setToolTip(QStringLiteral("Kestrum"));
     connect(m_tray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        // The right button opens the context menu by itself.
-        if (reason == QSystemTrayIcon::Trigger)
+        // The right button opens the context menu by itself. A left click soon
+        // after another one at the same place arrives as a double click.
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
             openMenuAtPointer();
     });
     if (hosts)

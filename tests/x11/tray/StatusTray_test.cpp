@@ -191,6 +191,8 @@ TEST_F(StatusTrayTest, TheIconDocksIntoATrayThatStartsAfterIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return docked(); }, 10000));
     EXPECT_TRUE(item.isVisible());
     openMenuWithLeftClick(item);
+    // A second click right after the first reaches Qt as a double click.
+    openMenuWithLeftClick(item);
 }
 
 TEST_F(StatusTrayTest, TheIconStaysDockedThroughCapturesAndOurWindowsComeBack)
