@@ -138,8 +138,9 @@ int main(int argc, char** argv)
         auto* window = new AllTagsWindow(&container->mainContext());
         window->show();
         AllTagsView* view = window->view();
+        // Sleeps between events: the list is read off this thread.
         while (view->gridState() == AllTagsView::GridState::loading)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents(); // the first page's layout and paint
         opens.append(timer.nsecsElapsed() / 1e6);
         openCpu.append(threadCpuMs() - cpu);

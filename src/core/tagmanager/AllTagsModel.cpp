@@ -4,6 +4,9 @@
 #include "TagPaging.h"
 #include "core/settings/UserDefaults.h"
 #include "core/l10n/TagPalette.h"
+#include "core/store/ModelContext.h"
+
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace kestrum {
 
@@ -48,8 +51,66 @@ void AllTagsModel::start()
     loadEntries();
 }
 
+void AllTagsModel::startInBackground()
+{
+    if (m_readingInBackground)
+        return;
+    m_storePath = TagListLoader::storePath(m_context.database());
+    if (m_storePath.isEmpty()) {
+        start();
+        return;
+    }
+    m_readingInBackground = true;
+    m_backgroundAttempts = 0;
+    readInBackground();
+}
+
+void AllTagsModel::readInBackground()
+{
+    ++m_backgroundAttempts;
+    m_requestedQuery = m_query;
+    TagListRequest request{m_storePath, rawValue(m_language), m_query,
+                           m_defaults.string(QStringLiteral("manualSourcesData"), QStringLiteral("[]"))};
+    // Shared, not copied: the load holds every record of the library.
+    (void)QtConcurrent::run([loader = m_loader, request = std::move(request)] {
+        return std::make_shared<std::optional<TagListLoad>>(loader(request));
+    }).then(this, [this](const std::shared_ptr<std::optional<TagListLoad>>& load) { finishBackgroundRead(load); });
+}
+
+void AllTagsModel::finishBackgroundRead(const std::shared_ptr<std::optional<TagListLoad>>& load)
+{
+    const std::optional<qint64> serial = m_context.writeSerial();
+    const bool current = *load && serial && (*load)->read.serial == *serial;
+    if (!current) {
+        if (*load && serial && m_backgroundAttempts < kBackgroundAttempts) {
+            readInBackground(); // written meanwhile
+            return;
+        }
+        m_readingInBackground = false;
+        start();
+        return;
+    }
+    m_readingInBackground = false;
+    TagListLoad& done = **load;
+    m_source.adopt(std::move(done.read));
+    m_availableSources = std::move(done.options.sources);
+    m_availableCategories = std::move(done.options.categories);
+    emit filtersChanged();
+    if (m_requestedQuery != m_query) {
+        loadEntries(); // changed while reading: served from what was just read
+        return;
+    }
+    m_searchTimer.stop();
+    m_currentPage = 0;
+    m_allEntries = std::move(done.entries);
+    m_isLoading = false;
+    emit entriesChanged();
+}
+
 void AllTagsModel::loadFilterOptions()
 {
+    if (m_readingInBackground)
+        return; // the load brings them
     const std::optional<TagFilterOptions> options =
         m_source.filterOptions(m_defaults.string(QStringLiteral("manualSourcesData"), QStringLiteral("[]")));
     if (!options)
@@ -63,6 +124,8 @@ void AllTagsModel::loadEntries()
 {
     m_searchTimer.stop();
     m_currentPage = 0;
+    if (m_readingInBackground)
+        return; // the load's end applies the query as it is then
     m_allEntries = m_source.entries(m_query).value_or(QList<TagEntry>());
     m_isLoading = false;
     emit entriesChanged();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TagEntry.h"
+#include "TagListLoader.h"
 #include "TagListQuery.h"
 #include "TagListSource.h"
 #include "core/settings/AppLanguage.h"
@@ -9,6 +10,8 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace kestrum {
@@ -20,11 +23,14 @@ class UserDefaults;
 // the page shown. Every load reads the store again and shows the first page.
 // The search reloads 0.25 s after the last change of the text; the order and
 // the filters reload at once. Lives for one opening of the window; its
-// language is fixed when it is made. Main thread.
+// language is fixed when it is made. Main thread; only the first load of
+// startInBackground() runs elsewhere.
 class AllTagsModel : public QObject {
     Q_OBJECT
 public:
     static constexpr int kSearchDebounceMs = 250;
+    // A first load that keeps meeting writes is finally made on the main thread.
+    static constexpr int kBackgroundAttempts = 3;
 
     AllTagsModel(ModelContext& context, UserDefaults& defaults, AppLanguage language, QObject* parent = nullptr);
 
@@ -52,8 +58,18 @@ public:
     QList<int> visiblePageRange() const;
     QString countText() const;
 
-    // Reads the filter choices, then the entries (the window's first showing).
+    // Reads the filter choices, then the entries.
     void start();
+    // The window's first showing: what start() does, read and folded off the
+    // main thread on a connection of its own. A load the store was written to
+    // meanwhile is read again; reloads asked for meanwhile apply to its
+    // result. A store without a file is read at once, as start() does.
+    void startInBackground();
+    bool isReadingInBackground() const { return m_readingInBackground; }
+
+    // The read startInBackground() runs off the main thread (tests wrap it).
+    using Loader = std::function<std::optional<TagListLoad>(const TagListRequest&)>;
+    void setLoader(Loader loader) { m_loader = std::move(loader); }
     void loadFilterOptions();
     void loadEntries();
 
@@ -84,6 +100,9 @@ signals:
     void entryColorChanged(const QString& entryId);
 
 private:
+    void readInBackground();
+    void finishBackgroundRead(const std::shared_ptr<std::optional<TagListLoad>>& load);
+
     ModelContext& m_context;
     UserDefaults& m_defaults;
     AppLanguage m_language;
@@ -95,6 +114,11 @@ private:
     bool m_isLoading = true;
     int m_currentPage = 0;
     QTimer m_searchTimer;
+    Loader m_loader = &TagListLoader::load;
+    QString m_storePath;
+    TagListQuery m_requestedQuery;
+    bool m_readingInBackground = false;
+    int m_backgroundAttempts = 0;
 };
 
 } // namespace kestrum

@@ -20,6 +20,8 @@ struct TagListQuery {
     // A filter is set or the order is not the default; the search text does
     // not count.
     bool hasActiveFilters() const { return hasPromptFilter() || sortOption != TagSortOption::mostPopular; }
+
+    bool operator==(const TagListQuery&) const = default;
 };
 
 } // namespace kestrum

@@ -146,6 +146,31 @@ bool TagListSource::refreshTags(std::optional<qint64> serial)
     return true;
 }
 
+std::optional<TagListSource::Read> TagListSource::takeRead()
+{
+    const bool same = m_tagsSerial && m_promptsSerial && *m_tagsSerial == *m_promptsSerial;
+    std::optional<Read> read;
+    if (same)
+        read = Read{*m_tagsSerial, std::move(m_rows), std::move(m_names), m_groupCount, std::move(m_prompts)};
+    m_tagsSerial.reset();
+    m_promptsSerial.reset();
+    m_rows.clear();
+    m_names.clear();
+    m_groupCount = 0;
+    m_prompts.clear();
+    return read;
+}
+
+void TagListSource::adopt(Read&& read)
+{
+    m_rows = std::move(read.rows);
+    m_names = std::move(read.names);
+    m_groupCount = read.groupCount;
+    m_prompts = std::move(read.prompts);
+    m_tagsSerial = read.serial;
+    m_promptsSerial = read.serial;
+}
+
 std::optional<TagFilterOptions> TagListSource::filterOptions(const QString& manualSourcesData)
 {
     if (!refreshPrompts(m_context.writeSerial()))

@@ -27,9 +27,30 @@ struct TagFilterOptions {
 // language. Every call looks at the store; what was read is kept and used
 // again only while the store's write counter has not moved, so typing in the
 // search field does not read and fold the whole library on each key.
-// Main thread (the store's thread).
+// Used on the thread of its store context; what one source read can be handed
+// to another (takeRead/adopt), so the first read can be made on a connection
+// of its own off the main thread.
 class TagListSource {
+    struct Name {
+        QString display;
+        int group = 0;                 // same lower-cased display, same group
+        QStringList folded;            // canonical and translation values, folded
+    };
+    struct Row {
+        TagEntity tag;
+        int name = 0;
+    };
+
 public:
+    // What was read and folded, at the write serial it was read at.
+    struct Read {
+        qint64 serial = 0;
+        std::vector<Row> rows;
+        std::vector<Name> names;
+        int groupCount = 0;
+        QList<PromptFacet> prompts;
+    };
+
     TagListSource(ModelContext& context, const QString& languageCode);
     ~TagListSource();
     TagListSource(const TagListSource&) = delete;
@@ -52,16 +73,14 @@ public:
     // The manual sources of the library window's stored list.
     static QStringList manualSources(const QString& manualSourcesData);
 
+    // Everything read so far, when the tags and the prompts were both read at
+    // the same write serial; the source keeps nothing afterwards.
+    std::optional<Read> takeRead();
+    // Serves later calls from `read` while the store's write serial stays at
+    // `read.serial`.
+    void adopt(Read&& read);
+
 private:
-    struct Name {
-        QString display;
-        int group = 0;                 // same lower-cased display, same group
-        QStringList folded;            // canonical and translation values, folded
-    };
-    struct Row {
-        TagEntity tag;
-        int name = 0;
-    };
     bool refreshTags(std::optional<qint64> serial);
     bool refreshPrompts(std::optional<qint64> serial);
     void sortEntries(QList<TagEntry>& entries, TagSortOption option) const;

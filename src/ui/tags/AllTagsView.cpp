@@ -199,8 +199,8 @@ void AllTagsView::showEvent(QShowEvent* event)
     if (m_started)
         return;
     m_started = true;
-    // After the first paint, so the window appears at once with its spinner.
-    QTimer::singleShot(0, &m_model, &AllTagsModel::start);
+    // The window appears at once with its spinner; the list is read meanwhile.
+    QTimer::singleShot(0, &m_model, &AllTagsModel::startInBackground);
 }
 
 AllTagsView::GridState AllTagsView::gridState() const

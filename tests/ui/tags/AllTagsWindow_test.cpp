@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -165,6 +166,33 @@ TEST_F(AllTagsWindowTest, ClearAllKeepsTheSearch)
     EXPECT_FALSE(view->filterRow()->clearAllButton()->isVisible());
     EXPECT_EQ(view->filterRow()->sortMenu()->symbol(), "flame");
     EXPECT_EQ(view->searchField()->text(), "a");
+}
+
+TEST_F(AllTagsWindowTest, ShowsTheSpinnerWhileTheListIsRead)
+{
+    addPrompt({"alpha", "beta"});
+    actions->openTags();
+    QPointer<AllTagsWindow> window = actions->allTagsWindow();
+    ASSERT_TRUE(window && window->view());
+    AllTagsView* view = window->view();
+    QSemaphore reading;
+    QSemaphore release;
+    view->model().setLoader([&](const TagListRequest& request) {
+        reading.release();
+        release.acquire();
+        return TagListLoader::load(request);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reading.available() == 1; }));
+    EXPECT_EQ(view->gridState(), AllTagsView::GridState::loading);
+    EXPECT_TRUE(view->badges().isEmpty());
+    // Typing meanwhile is applied to what the read brings.
+    QTest::keyClicks(view->searchField(), "alp");
+
+    release.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->gridState() != AllTagsView::GridState::loading; }));
+    EXPECT_EQ(view->gridState(), AllTagsView::GridState::grid);
+    EXPECT_EQ(shown(*view), QStringList{"alpha"});
+    EXPECT_EQ(view->countLabel()->text(), "1 tags found");
 }
 
 TEST_F(AllTagsWindowTest, EmptyLibraryShowsNoTagsFound)

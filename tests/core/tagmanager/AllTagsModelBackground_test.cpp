@@ -1,0 +1,172 @@
+#include "TagLibraryFixture.h"
+#include "core/store/Database.h"
+#include "core/tagmanager/AllTagsModel.h"
+
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTest>
+#include <atomic>
+
+using namespace kestrum;
+using kestrum::test::TagLibraryFixture;
+
+namespace {
+
+class AllTagsModelBackgroundTest : public TagLibraryFixture {
+protected:
+    static QStringList displays(const QList<TagEntry>& entries)
+    {
+        QStringList out;
+        for (const TagEntry& e : entries)
+            out.append(e.display + QStringLiteral(":") + QString::number(e.count));
+        return out;
+    }
+
+    QString storePath() const { return container->path(); }
+
+    // Starts in the background and waits until the first load has ended.
+    static void startAndWait(AllTagsModel& model)
+    {
+        model.startInBackground();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLoading(); }, 10000));
+        EXPECT_FALSE(model.isReadingInBackground());
+    }
+
+    void addLibrary()
+    {
+        addPrompt({tag("zapple"), tag("zpear")}, {.source = "Mail", .category = "code", .type = "text"});
+        addPrompt({tag("zapple"), tag("zplum")}, {.source = "Firefox", .category = "design", .type = "text"});
+        addPrompt({tag("zcafe", {{"en", "Zcafé"}, {"ru", "Zкафе"}})},
+                  {.source = "Kate", .category = "writing", .type = "screenshot"});
+        addPrompt({tag("zapple")}, {.source = "Terminal", .category = "food", .type = "text", .archived = true});
+        addOrphan(tag("zorphan"));
+    }
+};
+
+TEST_F(AllTagsModelBackgroundTest, GivesWhatTheReadOnTheMainThreadGives)
+{
+    addLibrary();
+    defaults->setValue(QStringLiteral("manualSourcesData"), QStringLiteral("[\"Notes\"]"));
+    for (AppLanguage language : {AppLanguage::en, AppLanguage::ru}) {
+        AllTagsModel here(context(), *defaults, language);
+        here.start();
+        AllTagsModel background(context(), *defaults, language);
+        QSignalSpy filters(&background, &AllTagsModel::filtersChanged);
+        startAndWait(background);
+        EXPECT_EQ(displays(background.allEntries()), displays(here.allEntries()));
+        EXPECT_EQ(background.availableSources(), here.availableSources());
+        EXPECT_EQ(background.availableCategories(), here.availableCategories());
+        EXPECT_TRUE(background.availableSources().contains("Notes"));
+        EXPECT_GE(filters.size(), 1);
+
+        // Later loads are served from what the background read kept.
+        for (AllTagsModel* m : {&here, &background}) {
+            m->setFilterCategory(QStringLiteral("code"));
+            m->setSearchText(QStringLiteral("ZAP"));
+            m->loadEntries();
+        }
+        EXPECT_EQ(displays(background.allEntries()), QStringList{"zapple:1"});
+        EXPECT_EQ(displays(background.allEntries()), displays(here.allEntries()));
+    }
+}
+
+TEST_F(AllTagsModelBackgroundTest, AWriteDuringTheReadIsNotShownStale)
+{
+    addPrompt({tag("zold"), tag("zother")});
+    AllTagsModel model(context(), *defaults, AppLanguage::en);
+    std::atomic<int> reads{0};
+    const QString path = storePath();
+    model.setLoader([&reads, path](const TagListRequest& request) {
+        std::optional<TagListLoad> load = TagListLoader::load(request);
+        if (reads.fetch_add(1) == 0) {
+            // Another connection writes after the first read: that read is stale.
+            QString error;
+            std::unique_ptr<Database> db = Database::open(path, false, &error);
+            EXPECT_TRUE(db && db->exec("UPDATE tag_entity SET canonical = 'znew' WHERE canonical = 'zold'"))
+                << error.toStdString();
+        }
+        return load;
+    });
+    QSignalSpy loads(&model, &AllTagsModel::entriesChanged);
+    startAndWait(model);
+    EXPECT_EQ(reads.load(), 2);
+    EXPECT_EQ(displays(model.allEntries()), (QStringList{"znew:1", "zother:1"}));
+    EXPECT_EQ(loads.size(), 1); // the stale read was never shown
+}
+
+TEST_F(AllTagsModelBackgroundTest, ALoadThatKeepsMeetingWritesEndsOnTheMainThread)
+{
+    addPrompt({tag("zfirst")});
+    AllTagsModel model(context(), *defaults, AppLanguage::en);
+    std::atomic<int> reads{0};
+    const QString path = storePath();
+    model.setLoader([&reads, path](const TagListRequest& request) {
+        std::optional<TagListLoad> load = TagListLoader::load(request);
+        reads.fetch_add(1);
+        QString error;
+        std::unique_ptr<Database> db = Database::open(path, false, &error);
+        EXPECT_TRUE(db && db->exec("UPDATE tag_entity SET color_hex = 'FF0000'")) << error.toStdString();
+        return load;
+    });
+    startAndWait(model);
+    EXPECT_EQ(reads.load(), AllTagsModel::kBackgroundAttempts);
+    ASSERT_EQ(model.allEntries().size(), 1);
+    EXPECT_EQ(model.allEntries().at(0).colorHex, "FF0000");
+}
+
+TEST_F(AllTagsModelBackgroundTest, AFailedReadFallsBackToTheMainThread)
+{
+    addPrompt({tag("zonly")});
+    AllTagsModel model(context(), *defaults, AppLanguage::en);
+    model.setLoader([](const TagListRequest&) { return std::optional<TagListLoad>(); });
+    startAndWait(model);
+    EXPECT_EQ(displays(model.allEntries()), QStringList{"zonly:1"});
+}
+
+TEST_F(AllTagsModelBackgroundTest, ChangesMadeDuringTheReadApplyToItsResult)
+{
+    addPrompt({tag("zapple"), tag("zbanana")}, {.source = "Mail", .category = "code", .type = "text"});
+    addPrompt({tag("zapricot")}, {.source = "Kate", .category = "design", .type = "text"});
+    AllTagsModel model(context(), *defaults, AppLanguage::en);
+    QSemaphore reading;
+    QSemaphore release;
+    model.setLoader([&](const TagListRequest& request) {
+        reading.release();
+        release.acquire();
+        return TagListLoader::load(request);
+    });
+    QSignalSpy loads(&model, &AllTagsModel::entriesChanged);
+    model.startInBackground();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reading.available() == 1; }, 10000));
+
+    // The debounce and the filter ask for reloads the read has not finished.
+    model.setSearchText(QStringLiteral("zap"));
+    model.setFilterCategory(QStringLiteral("code"));
+    model.loadEntries();
+    EXPECT_TRUE(model.isLoading());
+    EXPECT_TRUE(model.allEntries().isEmpty());
+    EXPECT_EQ(loads.size(), 0);
+
+    release.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLoading(); }, 10000));
+    EXPECT_EQ(displays(model.allEntries()), QStringList{"zapple:1"});
+    EXPECT_EQ(model.availableCategories(), (QStringList{"code", "design"}));
+    EXPECT_EQ(model.currentPage(), 0);
+    EXPECT_EQ(loads.size(), 1);
+}
+
+TEST_F(AllTagsModelBackgroundTest, ANewModelReadsAfresh)
+{
+    addPrompt({tag("zone")});
+    {
+        AllTagsModel first(context(), *defaults, AppLanguage::en);
+        startAndWait(first);
+        EXPECT_EQ(displays(first.allEntries()), QStringList{"zone:1"});
+    }
+    addPrompt({tag("ztwo"), tag("zone")});
+    AllTagsModel second(context(), *defaults, AppLanguage::en);
+    startAndWait(second);
+    EXPECT_EQ(displays(second.allEntries()), (QStringList{"zone:2", "ztwo:1"}));
+}
+
+} // namespace
