@@ -90,6 +90,14 @@ double threadCpuMs()
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
+// CPU time of every thread of the process: the work done off the main thread too.
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 double median(QList<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -123,6 +131,8 @@ int main(int argc, char** argv)
 
     QList<double> opens;
     QList<double> openCpu;
+    QList<double> openAllCpu;
+    QList<double> firstKeyCpu;
     QList<double> keyCpu;
     QList<double> keys;
     QList<double> firstKeys;
@@ -135,6 +145,7 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         double cpu = threadCpuMs();
+        const double allCpu = processCpuMs();
         auto* window = new AllTagsWindow(&container->mainContext());
         window->show();
         AllTagsView* view = window->view();
@@ -144,6 +155,7 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents(); // the first page's layout and paint
         opens.append(timer.nsecsElapsed() / 1e6);
         openCpu.append(threadCpuMs() - cpu);
+        openAllCpu.append(processCpuMs() - allCpu);
         const qsizetype groups = view->model().allEntries().size();
 
         for (int q = 0; q < queries.size(); ++q) {
@@ -154,8 +166,7 @@ int main(int argc, char** argv)
             QCoreApplication::processEvents();
             const double ms = timer.nsecsElapsed() / 1e6;
             (q == 0 ? firstKeys : keys).append(ms);
-            if (q > 0)
-                keyCpu.append(threadCpuMs() - cpu);
+            (q == 0 ? firstKeyCpu : keyCpu).append(threadCpuMs() - cpu);
         }
         if (run == 0)
             std::printf("groups: %lld, badges on the first page: %lld\n", qlonglong(groups),
@@ -168,9 +179,11 @@ int main(int argc, char** argv)
     std::printf("open to first page (cold store), median of %d: %.1f ms (min %.1f, max %.1f)\n", runs,
                 median(opens), *std::min_element(opens.begin(), opens.end()),
                 *std::max_element(opens.begin(), opens.end()));
-    std::printf("  main thread CPU, median: %.1f ms\n", median(openCpu));
+    std::printf("  main thread CPU, median: %.1f ms; all threads CPU, median: %.1f ms\n", median(openCpu),
+                median(openAllCpu));
     std::printf("search keystroke, median of %lld: %.1f ms (max %.1f), main thread CPU %.1f ms\n",
                 qlonglong(keys.size()), median(keys), *std::max_element(keys.begin(), keys.end()), median(keyCpu));
-    std::printf("first keystroke after opening, median: %.1f ms\n", median(firstKeys));
+    std::printf("first keystroke after opening, median: %.1f ms, main thread CPU %.1f ms\n", median(firstKeys),
+                median(firstKeyCpu));
     return 0;
 }

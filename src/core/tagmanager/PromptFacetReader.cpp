@@ -8,9 +8,15 @@ namespace kestrum {
 
 std::optional<QList<PromptFacet>> PromptFacetReader::readAll(Database& db, QString* error)
 {
+    QList<PromptFacet> facets;
+    {
+        // Only a hint: growing a list this long costs more than counting.
+        Statement count = db.prepare("SELECT count(*) FROM prompt_item");
+        if (count.step() == Statement::Step::Row)
+            facets.reserve(qsizetype(count.integer(0)));
+    }
     Statement st = db.prepare("SELECT id, source_app, category, capture_type_raw, is_archived "
                               "FROM prompt_item ORDER BY rowid");
-    QList<PromptFacet> facets;
     // Few distinct values repeat over the whole library: share one copy each.
     QHash<QString, QString> shared;
     const auto intern = [&shared](QString text) {

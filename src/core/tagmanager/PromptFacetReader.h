@@ -18,6 +18,13 @@ struct PromptFacet {
     bool isArchived = false;
 };
 
+} // namespace kestrum
+
+// Moved by memcpy when a list of 100k of them grows.
+Q_DECLARE_TYPEINFO(kestrum::PromptFacet, Q_RELOCATABLE_TYPE);
+
+namespace kestrum {
+
 // Reads the facets of every prompt in insertion order with one narrow query:
 // the full record read (texts, tags, versions) costs far more at 100k prompts.
 class PromptFacetReader {

@@ -3,24 +3,74 @@
 #include "core/store/Database.h"
 #include "core/store/ModelContext.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <sqlite3.h>
 
 namespace kestrum {
 
-std::optional<TagListLoad> TagListLoader::load(const TagListRequest& request)
+namespace {
+
+std::unique_ptr<Database> openForReading(const QString& path)
 {
     QString error;
-    std::unique_ptr<Database> db = Database::open(request.storePath, false, &error);
+    std::unique_ptr<Database> db = Database::open(path, false, &error);
     if (!db || !db->exec("PRAGMA query_only = 1") || !db->exec("BEGIN"))
+        return nullptr;
+    return db;
+}
+
+struct FacetRead {
+    qint64 serial = 0;
+    std::optional<QList<PromptFacet>> prompts;
+};
+
+FacetRead readFacets(const QString& path)
+{
+    FacetRead read;
+    std::unique_ptr<Database> db = openForReading(path);
+    if (!db)
+        return read;
+    {
+        ModelContext context(*db);
+        const std::optional<qint64> serial = context.writeSerial();
+        if (serial) {
+            read.serial = *serial;
+            read.prompts = PromptFacetReader::readAll(*db);
+        }
+    }
+    db->exec("COMMIT");
+    return read;
+}
+
+} // namespace
+
+std::optional<TagListLoad> TagListLoader::load(const TagListRequest& request)
+{
+    // The prompts' facets are read beside the records, on another connection:
+    // kept only when both reads saw the same write serial, read again here
+    // otherwise.
+    QFuture<FacetRead> facets;
+    if (!request.query.hasPromptFilter())
+        facets = QtConcurrent::run(readFacets, request.storePath);
+    std::unique_ptr<Database> db = openForReading(request.storePath);
+    if (!db) {
+        facets.waitForFinished();
         return std::nullopt;
+    }
     std::optional<TagListLoad> load;
     {
         ModelContext context(*db);
         TagListSource source(context, request.languageCode);
-        std::optional<TagFilterOptions> options = source.filterOptions(request.manualSourcesData);
-        std::optional<QList<TagEntry>> entries = options ? source.entries(request.query) : std::nullopt;
+        std::optional<QList<TagEntry>> entries = source.entries(request.query);
+        if (facets.isValid()) {
+            FacetRead read = facets.result();
+            if (read.prompts)
+                source.adoptPrompts(read.serial, std::move(*read.prompts));
+        }
+        std::optional<TagFilterOptions> options =
+            entries ? source.filterOptions(request.manualSourcesData) : std::nullopt;
         std::optional<TagListSource::Read> read = entries ? source.takeRead() : std::nullopt;
-        if (read)
+        if (read && options)
             load = TagListLoad{std::move(*options), std::move(*entries), std::move(*read)};
     }
     db->exec("COMMIT");

@@ -1,7 +1,9 @@
 #include "TagListSource.h"
 
 #include "PromptFacetReader.h"
+#include "core/store/Database.h"
 #include "core/store/ModelContext.h"
+#include "core/store/StoreRows.h"
 #include "core/tags/TagDisplayNames.h"
 #include "core/text/TextFolding.h"
 
@@ -72,17 +74,18 @@ bool TagListSource::refreshTags(std::optional<qint64> serial)
 {
     if (serial && m_tagsSerial == serial)
         return true;
-    std::optional<QList<TagEntity>> tags = m_context.fetchAllTags();
-    if (!tags) {
+    std::optional<std::vector<Row>> read = readRows(m_context.database());
+    if (!read) {
         m_tagsSerial.reset();
         return false;
     }
+    std::vector<Row>& rows = *read;
 
     // Records of one name share their translations: each distinct pair of
     // name and translations is localized, folded and keyed once.
     m_names.clear();
     m_rows.clear();
-    QHash<QString, int> nameIndex;
+    QHash<std::pair<QString, QString>, int> nameIndex;
     QHash<QString, int> groupIndex;
     QHash<QString, QString> foldCache;
     const auto fold = [&foldCache](const QString& text) {
@@ -99,14 +102,12 @@ bool TagListSource::refreshTags(std::optional<qint64> serial)
         qsizetype index;
     };
     std::vector<Keyed> order;
-    order.reserve(size_t(tags->size()));
+    order.reserve(rows.size());
     QHash<QString, QByteArray> sortKeys;
-    std::vector<Row> rows;
-    rows.reserve(size_t(tags->size()));
 
-    for (qsizetype i = 0; i < tags->size(); ++i) {
-        TagEntity& tag = (*tags)[i];
-        const QString pair = tag.canonical + QChar(0) + tag.translationsData();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const TagEntity& tag = rows[i].tag;
+        const std::pair<QString, QString> pair(tag.canonical, tag.translationsData());
         int name = nameIndex.value(pair, -1);
         if (name < 0) {
             Name n;
@@ -130,11 +131,11 @@ bool TagListSource::refreshTags(std::optional<qint64> serial)
             m_names.push_back(std::move(n));
             nameIndex.insert(pair, name);
         }
+        rows[i].name = name;
         auto key = sortKeys.constFind(tag.canonical);
         if (key == sortKeys.constEnd())
             key = sortKeys.insert(tag.canonical, m_nameOrder.sortKey(tag.canonical));
-        order.push_back({key.value(), qsizetype(rows.size())});
-        rows.push_back(Row{std::move(tag), name});
+        order.push_back({key.value(), qsizetype(i)});
     }
     std::stable_sort(order.begin(), order.end(),
                      [](const Keyed& a, const Keyed& b) { return a.sortKey < b.sortKey; });
@@ -144,6 +145,30 @@ bool TagListSource::refreshTags(std::optional<qint64> serial)
     m_groupCount = int(groupIndex.size());
     m_tagsSerial = serial;
     return true;
+}
+
+std::optional<std::vector<TagListSource::Row>> TagListSource::readRows(Database& db)
+{
+    std::vector<Row> rows;
+    {
+        // Only a hint: growing a vector this long costs more than counting.
+        Statement count = db.prepare("SELECT count(*) FROM tag_entity");
+        if (count.step() == Statement::Step::Row)
+            rows.reserve(size_t(count.integer(0)));
+    }
+    Statement st = db.prepare(StoreRows::selectAllTagsSql());
+    for (Statement::Step step = st.step(); step != Statement::Step::Done; step = st.step()) {
+        if (step == Statement::Step::Error)
+            return std::nullopt;
+        rows.push_back(Row{StoreRows::readTag(st), 0});
+    }
+    return rows;
+}
+
+void TagListSource::adoptPrompts(qint64 serial, QList<PromptFacet>&& prompts)
+{
+    m_prompts = std::move(prompts);
+    m_promptsSerial = serial;
 }
 
 std::optional<TagListSource::Read> TagListSource::takeRead()

@@ -15,6 +15,7 @@
 
 namespace kestrum {
 
+class Database;
 class ModelContext;
 
 // The choices of the source and category menus.
@@ -79,8 +80,12 @@ public:
     // Serves later calls from `read` while the store's write serial stays at
     // `read.serial`.
     void adopt(Read&& read);
+    // The same for the prompts alone, read elsewhere at `serial`.
+    void adoptPrompts(qint64 serial, QList<PromptFacet>&& prompts);
 
 private:
+    // Every record in store order; nothing when the read failed.
+    static std::optional<std::vector<Row>> readRows(Database& db);
     bool refreshTags(std::optional<qint64> serial);
     bool refreshPrompts(std::optional<qint64> serial);
     void sortEntries(QList<TagEntry>& entries, TagSortOption option) const;
