@@ -51,8 +51,14 @@ TEST_F(AllTagsModelBackgroundTest, GivesWhatTheReadOnTheMainThreadGives)
         AllTagsModel here(context(), *defaults, language);
         here.start();
         AllTagsModel background(context(), *defaults, language);
+        std::atomic<int> reads{0};
+        background.setLoader([&reads](const TagListRequest& request) {
+            reads.fetch_add(1);
+            return TagListLoader::load(request);
+        });
         QSignalSpy filters(&background, &AllTagsModel::filtersChanged);
         startAndWait(background);
+        EXPECT_EQ(reads.load(), 1); // nothing was written: read once
         EXPECT_EQ(displays(background.allEntries()), displays(here.allEntries()));
         EXPECT_EQ(background.availableSources(), here.availableSources());
         EXPECT_EQ(background.availableCategories(), here.availableCategories());
