@@ -156,11 +156,24 @@ std::optional<std::vector<TagListSource::Row>> TagListSource::readRows(Database&
         if (count.step() == Statement::Step::Row)
             rows.reserve(size_t(count.integer(0)));
     }
+    // Few names and translations repeat over many records: share one copy of
+    // each, so the read allocates little more than the rows themselves (a
+    // heap that has to grow for every record is slow, off the main thread most).
+    QHash<QString, QString> shared;
+    const auto intern = [&shared](const QString& text) {
+        auto it = shared.constFind(text);
+        if (it == shared.constEnd())
+            it = shared.insert(text, text);
+        return it.value();
+    };
     Statement st = db.prepare(StoreRows::selectAllTagsSql());
     for (Statement::Step step = st.step(); step != Statement::Step::Done; step = st.step()) {
         if (step == Statement::Step::Error)
             return std::nullopt;
-        rows.push_back(Row{StoreRows::readTag(st), 0});
+        TagEntity tag = StoreRows::readTag(st);
+        tag.canonical = intern(tag.canonical);
+        tag.setTranslationsData(intern(tag.translationsData()));
+        rows.push_back(Row{std::move(tag), 0});
     }
     return rows;
 }
@@ -257,12 +270,21 @@ std::optional<QList<TagEntry>> TagListSource::entries(const TagListQuery& query)
         }
     }
 
+    const auto kept = [&](const Row& row) {
+        if (!nameMatches.empty() && !nameMatches[size_t(row.name)])
+            return false;
+        return !query.hasPromptFilter() || (row.tag.promptId && allowed.contains(*row.tag.promptId));
+    };
+    // Sized first: lists grown record by record leave most of their copies behind.
+    std::vector<int> groupSizes(size_t(m_groupCount), 0);
+    for (const Row& row : m_rows) {
+        if (kept(row))
+            ++groupSizes[size_t(m_names[size_t(row.name)].group)];
+    }
     QList<TagEntry> entries;
     std::vector<int> entryOfGroup(size_t(m_groupCount), -1);
     for (const Row& row : m_rows) {
-        if (!nameMatches.empty() && !nameMatches[size_t(row.name)])
-            continue;
-        if (query.hasPromptFilter() && (!row.tag.promptId || !allowed.contains(*row.tag.promptId)))
+        if (!kept(row))
             continue;
         const Name& name = m_names[size_t(row.name)];
         int& at = entryOfGroup[size_t(name.group)];
@@ -272,6 +294,7 @@ std::optional<QList<TagEntry>> TagListSource::entries(const TagListQuery& query)
             entry.display = name.display;
             entry.colorHex = row.tag.colorHex;
             entry.latest = row.tag.createdAt;
+            entry.entities.reserve(groupSizes[size_t(name.group)]);
             entries.append(std::move(entry));
         }
         TagEntry& entry = entries[at];
