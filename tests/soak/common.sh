@@ -6,6 +6,9 @@
 # kestrum, which then answers in place of the one under test.
 
 soak_top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# The system's interpreter: a version manager's shim costs a second a call on
+# a loaded machine, which the soak pays for every capture.
+if [ -x /usr/bin/python3 ]; then py=/usr/bin/python3; else py=python3; fi
 
 # soak_setup NAME [build folder]: sets top, build, app, driver, work (a new
 # folder under /tmp), root (the library folder) and the private home.
@@ -116,14 +119,19 @@ stop_app() {
     app_pid=
 }
 
-# A PNG of the given size whose pixels depend on SEED, as GVariant bytes.
-png_bytes() { # seed [width height]
-    python3 - "$1" "${2:-24}" "${3:-16}" <<'PY'
-import struct, sys, zlib
-n, w, h = (int(a) for a in sys.argv[1:4])
-raw = b"".join(b"\x00" + b"".join(bytes(((n * 37 + x * 11 + y) % 256, (n * 91 + y * 5) % 256, (x * 7 + n) % 256)) for x in range(w)) for y in range(h))
+# PNGs of the given size whose pixels depend on their number, as GVariant
+# bytes, one file per number in FOLDER (1.png ... COUNT.png): made in one go.
+png_files() { # folder count [width height]
+    mkdir -p "$1"
+    "$py" - "$@" <<'PY'
+import os, struct, sys, zlib
+folder, count = sys.argv[1], int(sys.argv[2])
+w, h = (int(a) for a in (sys.argv[3:5] if len(sys.argv) > 4 else (24, 16)))
 def chunk(t, d): return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xffffffff)
-data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
-print("@ay [" + ", ".join("0x%02x" % b for b in data) + "]")
+for n in range(1, count + 1):
+    raw = b"".join(b"\x00" + b"".join(bytes(((n * 37 + x * 11 + y) % 256, (n * 91 + y * 5) % 256, (x * 7 + n) % 256)) for x in range(w)) for y in range(h))
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+    with open(os.path.join(folder, "%d.png" % n), "w") as f:
+        f.write("@ay [" + ", ".join("0x%02x" % b for b in data) + "]")
 PY
 }

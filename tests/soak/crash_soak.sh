@@ -20,6 +20,8 @@ ledger="$work/ledger"
 pending="$work/hotkey-pending"
 : >"$ledger"; : >"$pending"
 ulimit -c unlimited
+# A distinct small screenshot for every capture that may be one.
+png_files "$work/png" "$target"
 Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
@@ -38,7 +40,7 @@ trap cleanup EXIT
 # Hot-key captures whose row is committed must survive the kill: record them
 # as saved just before it.
 committed_hotkeys() {
-    python3 - "$root" "$pending" >>"$ledger" <<'PY'
+    "$py" - "$root" "$pending" >>"$ledger" <<'PY'
 import os, sqlite3, sys
 root, pending = sys.argv[1], sys.argv[2]
 wanted = [l.rstrip("\n") for l in open(pending, encoding="utf-8")]
@@ -87,8 +89,7 @@ while [ "$captures" -lt "$target" ]; do
             echo "$text" >&5
             echo "$text" >>"$pending"
         elif [ "$choice" -lt 5 ]; then
-            bytes=$(png_bytes "$captures")
-            ( out=$(call SaveImage "$bytes") && [[ $out == *saved* ]] && echo "image" >>"$ledger" ) &
+            ( out=$(call SaveImage "$(cat "$work/png/$captures.png")") && [[ $out == *saved* ]] && echo "image" >>"$ledger" ) &
         else
             text="soak $round-$k ${words[RANDOM % 12]} ${words[RANDOM % 12]} ${words[RANDOM % 12]} $RANDOM"
             ( out=$(call SaveText "'$text'") && [[ $out == *saved* ]] && echo "text $text" >>"$ledger" ) &
@@ -98,8 +99,21 @@ while [ "$captures" -lt "$target" ]; do
         [ $((RANDOM % 7)) -eq 0 ] && call ShowLibrary >/dev/null &
     done
     # Somewhere inside the captures: the insert, the file writes, the tag
-    # analysis, the backfill; every fourth round later, once some have been saved.
-    if [ $((round % 4)) -eq 0 ]; then delay=$((2000 + RANDOM % 6000)); else delay=$((RANDOM % 1500)); fi
+    # analysis, the backfill. Odd rounds 0-1.5 s after the last was sent;
+    # even rounds once a capture of the round has been answered (a loaded
+    # machine takes seconds for the first), then 0-3 s later, while the
+    # rest are being worked on.
+    if [ $((round % 2)) -eq 0 ]; then
+        answered=$(wc -l <"$ledger")
+        for _ in $(seq 1 600); do
+            [ "$(wc -l <"$ledger")" -gt "$answered" ] && break
+            kill -0 "$app_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        delay=$((RANDOM % 3000))
+    else
+        delay=$((RANDOM % 1500))
+    fi
     sleep "$((delay / 1000)).$(printf '%03d' $((delay % 1000)))"
     committed_hotkeys
     if kill -0 "$app_pid" 2>/dev/null; then
@@ -122,12 +136,12 @@ while [ "$captures" -lt "$target" ]; do
     # Files a kill orphaned count as old at the next launch, as they would after a real restart.
     find "$root/Data" -type f -exec touch -d '-2 minutes' {} + 2>/dev/null || true
     start_app "$work/app.log"
-    if report=$(python3 "$top/tests/soak/check_library.py" "$root" "$ledger"); then
+    if report=$("$py" "$top/tests/soak/check_library.py" "$root" "$ledger"); then
         survived=$((survived + 1))
     else
         echo "round $round: $report" >&2
     fi
-    eval "$(python3 -c 'import json,sys; r=json.loads(sys.argv[1]); print("c=%d o=%d w=%d l=%d" % (r["integrity"]!="ok", r["orphans"], r["rowsWithoutFiles"], r["savedButLost"]))' "$report")"
+    eval "$("$py" -c 'import json,sys; r=json.loads(sys.argv[1]); print("c=%d o=%d w=%d l=%d" % (r["integrity"]!="ok", r["orphans"], r["rowsWithoutFiles"], r["savedButLost"]))' "$report")"
     corrupted=$((corrupted + c)); orphans=$((orphans + o)); without_files=$((without_files + w)); lost=$((lost + l))
     echo "round $round: captures=$captures saved=$(wc -l <"$ledger") kills=$kills survived=$survived own_crashes=$own_crashes" \
          "corrupted=$corrupted orphans=$orphans without_files=$without_files lost=$lost" >&2

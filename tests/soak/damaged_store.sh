@@ -23,7 +23,7 @@ trap cleanup EXIT
 
 # Listing with modes and checksums of everything under a folder.
 snapshot() {
-    python3 - "$1" <<'PY'
+    "$py" - "$1" <<'PY'
 import hashlib, os, stat, sys
 top = sys.argv[1]
 for folder, dirs, files in sorted(os.walk(top)):
@@ -65,7 +65,7 @@ make_library() { # home
     soak_stop_bus "$home"
     [ "$saved" -ge 3 ] || { echo "could not make the library in $home" >&2; tail "$home/make.log" >&2; return 1; }
     # Everything into the store file itself, so the damage hits the records.
-    "${as_user[@]}" /usr/bin/python3 -c 'import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); c.execute("PRAGMA wal_checkpoint(TRUNCATE)"); c.close()' \
+    "${as_user[@]}" "$py" -c 'import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); c.execute("PRAGMA wal_checkpoint(TRUNCATE)"); c.close()' \
         "$home/data/Kestrum/store.sqlite"
 }
 

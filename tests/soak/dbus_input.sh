@@ -27,7 +27,7 @@ kill -0 "$app_pid" 2>/dev/null || { echo "the application ended during the input
 peak=$(awk '/VmHWM/ {print $2}' "/proc/$app_pid/status")
 echo "application peak resident memory: $((peak / 1024)) MiB"
 # Every distinct burst text is stored once, none twice.
-[ -n "${NO_BURST:-}" ] || python3 - "$root" <<'PY' || status=1
+[ -n "${NO_BURST:-}" ] || "$py" - "$root" <<'PY' || status=1
 import collections, os, sqlite3, sys
 root = sys.argv[1]
 db = sqlite3.connect("file:%s?mode=ro" % os.path.join(root, "store.sqlite"), uri=True, timeout=30)
