@@ -64,6 +64,17 @@ soak_bus() {
     <allow eavesdrop="true"/>
     <allow own="*"/>
   </policy>
+  <!-- A session bus's limits: the campaign sends 33 MB images and 2,000 calls at once. -->
+  <limit name="max_incoming_bytes">1000000000</limit>
+  <limit name="max_outgoing_bytes">1000000000</limit>
+  <limit name="max_message_size">1000000000</limit>
+  <limit name="max_replies_per_connection">50000</limit>
+  <limit name="max_names_per_connection">50000</limit>
+  <limit name="max_match_rules_per_connection">50000</limit>
+  <limit name="max_completed_connections">100000</limit>
+  <limit name="max_incomplete_connections">10000</limit>
+  <limit name="max_connections_per_user">100000</limit>
+  <limit name="auth_timeout">240000</limit>
 </busconfig>
 EOF
     "$@" dbus-daemon --config-file="$dir/bus.conf" --fork --print-address=3 --print-pid=4 3>"$dir/bus" 4>"$dir/bus.pid"
