@@ -21,6 +21,10 @@ public:
     // The vector of `text` made with the model of `language`; nothing when the
     // language is not served or the model gives no vector for the text.
     virtual std::optional<SentenceVector> vector(const QString& text, const QString& language) const = 0;
+    // True while a vector of `language` would first wait for its model to be
+    // made (minutes after installing); callers that must answer at once go
+    // without it meanwhile. Never blocks.
+    virtual bool isPreparing(const QString& language) const;
 };
 
 } // namespace kestrum

@@ -10,76 +10,37 @@
 # Usage: tests/soak/crash_soak.sh [build folder] [captures]
 #        (defaults: build/test, 1000). Needs dbus-daemon, gdbus, python3, Xvfb,
 #        gdb and the soak_driver target. SOAK_DISPLAY picks the X display (:97).
+#        Runs in a home and on a session bus of its own (see common.sh).
 set -euo pipefail
-top=$(cd "$(dirname "$0")/../.." && pwd)
-build=$(cd "${1:-$top/build/test}" && pwd)
+. "$(dirname "$0")/common.sh"
+soak_setup soak "${1:-}"
 target=${2:-1000}
-app="$build/src/app/kestrum"
-driver="$build/tests/soak/driver/soak_driver"
-[ -x "$app" ] && [ -x "$driver" ] || { echo "build kestrum and soak_driver in $build first" >&2; exit 2; }
-
-work=$(mktemp -d /tmp/kestrum-soak.XXXXXX)
-export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
 export QT_QPA_PLATFORM=xcb DISPLAY=${SOAK_DISPLAY:-:97}
-root="$XDG_DATA_HOME/Kestrum"
 ledger="$work/ledger"
 pending="$work/hotkey-pending"
 : >"$ledger"; : >"$pending"
-mkdir -p "$work/cores"
 ulimit -c unlimited
+# A distinct small screenshot for every capture that may be one.
+png_files "$work/png" "$target"
 Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
-dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid"
-export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
-app_pid= editor_pid=
+soak_bus "$work"
+editor_pid=
 cleanup() {
     [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null || true
     [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null || true
-    kill "$(cat "$work/bus.pid")" 2>/dev/null || true
+    soak_stop_bus "$work"
     kill "$xvfb_pid" 2>/dev/null || true
     [ -n "${KEEP:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
 
-call() { # method, argument in GVariant text
-    gdbus call --session --timeout 60 --dest org.kestrum.Kestrum --object-path /org/kestrum/Kestrum \
-        --method "org.kestrum.Kestrum.$1" "$2" 2>/dev/null
-}
-
-start_app() {
-    ( cd "$work/cores" && exec "$app" ) >>"$work/app.log" 2>&1 &
-    app_pid=$!
-    # Ready once the main loop answers: an empty text is refused there, after the launch steps ran.
-    for _ in $(seq 1 600); do
-        if call SaveText "''" | grep -q noSelection; then return 0; fi
-        if ! kill -0 "$app_pid" 2>/dev/null; then
-            echo "the application ended at start:" >&2; tail -n 20 "$work/app.log" >&2; return 1
-        fi
-        sleep 0.1
-    done
-    echo "the application did not answer" >&2
-    return 1
-}
-
-# A small PNG, different each time, as GVariant bytes.
-png_bytes() {
-    python3 - "$1" <<'PY'
-import struct, sys, zlib
-n = int(sys.argv[1])
-w, h = 24, 16
-raw = b"".join(b"\x00" + b"".join(bytes(((n * 37 + x * 11 + y) % 256, (n * 91 + y) % 256, (x * 7 + n) % 256)) for x in range(w)) for y in range(h))
-def chunk(t, d): return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xffffffff)
-data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
-print("@ay [" + ", ".join("0x%02x" % b for b in data) + "]")
-PY
-}
-
 # Hot-key captures whose row is committed must survive the kill: record them
 # as saved just before it.
 committed_hotkeys() {
-    python3 - "$root" "$pending" >>"$ledger" <<'PY'
+    "$py" - "$root" "$pending" >>"$ledger" <<'PY'
 import os, sqlite3, sys
 root, pending = sys.argv[1], sys.argv[2]
 wanted = [l.rstrip("\n") for l in open(pending, encoding="utf-8")]
@@ -114,7 +75,7 @@ exec 5>"$work/editor.in"
 own_crashes=0
 words=(garden river planet compiler recipe budget violin harbor meadow lantern kernel thunder)
 captures=0 kills=0 survived=0 corrupted=0 orphans=0 without_files=0 lost=0 round=0
-start_app
+start_app "$work/app.log"
 started=$(date +%s)
 while [ "$captures" -lt "$target" ]; do
     round=$((round + 1))
@@ -128,19 +89,31 @@ while [ "$captures" -lt "$target" ]; do
             echo "$text" >&5
             echo "$text" >>"$pending"
         elif [ "$choice" -lt 5 ]; then
-            bytes=$(png_bytes "$captures")
-            ( out=$(call SaveImage "$bytes") && [[ $out == *saved* ]] && echo "image" >>"$ledger" ) &
+            ( out=$(call SaveImage "$(cat "$work/png/$captures.png")") && [[ $out == *saved* ]] && echo "image" >>"$ledger" ) &
         else
             text="soak $round-$k ${words[RANDOM % 12]} ${words[RANDOM % 12]} ${words[RANDOM % 12]} $RANDOM"
             ( out=$(call SaveText "'$text'") && [[ $out == *saved* ]] && echo "text $text" >>"$ledger" ) &
         fi
         pids+=($!)
         # Now and then the library opens, which starts the annotation backfill.
-        [ $((RANDOM % 7)) -eq 0 ] && call ShowLibrary "" >/dev/null &
+        [ $((RANDOM % 7)) -eq 0 ] && call ShowLibrary >/dev/null &
     done
     # Somewhere inside the captures: the insert, the file writes, the tag
-    # analysis, the backfill; every fourth round later, once some have been saved.
-    if [ $((round % 4)) -eq 0 ]; then delay=$((2000 + RANDOM % 6000)); else delay=$((RANDOM % 1500)); fi
+    # analysis, the backfill. Odd rounds 0-1.5 s after the last was sent;
+    # even rounds once a capture of the round has been answered (a loaded
+    # machine takes seconds for the first), then 0-3 s later, while the
+    # rest are being worked on.
+    if [ $((round % 2)) -eq 0 ]; then
+        answered=$(wc -l <"$ledger")
+        for _ in $(seq 1 600); do
+            [ "$(wc -l <"$ledger")" -gt "$answered" ] && break
+            kill -0 "$app_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        delay=$((RANDOM % 3000))
+    else
+        delay=$((RANDOM % 1500))
+    fi
     sleep "$((delay / 1000)).$(printf '%03d' $((delay % 1000)))"
     committed_hotkeys
     if kill -0 "$app_pid" 2>/dev/null; then
@@ -162,13 +135,13 @@ while [ "$captures" -lt "$target" ]; do
     wait "${pids[@]}" 2>/dev/null || true
     # Files a kill orphaned count as old at the next launch, as they would after a real restart.
     find "$root/Data" -type f -exec touch -d '-2 minutes' {} + 2>/dev/null || true
-    start_app
-    if report=$(python3 "$top/tests/soak/check_library.py" "$root" "$ledger"); then
+    start_app "$work/app.log"
+    if report=$("$py" "$top/tests/soak/check_library.py" "$root" "$ledger"); then
         survived=$((survived + 1))
     else
         echo "round $round: $report" >&2
     fi
-    eval "$(python3 -c 'import json,sys; r=json.loads(sys.argv[1]); print("c=%d o=%d w=%d l=%d" % (r["integrity"]!="ok", r["orphans"], r["rowsWithoutFiles"], r["savedButLost"]))' "$report")"
+    eval "$("$py" -c 'import json,sys; r=json.loads(sys.argv[1]); print("c=%d o=%d w=%d l=%d" % (r["integrity"]!="ok", r["orphans"], r["rowsWithoutFiles"], r["savedButLost"]))' "$report")"
     corrupted=$((corrupted + c)); orphans=$((orphans + o)); without_files=$((without_files + w)); lost=$((lost + l))
     echo "round $round: captures=$captures saved=$(wc -l <"$ledger") kills=$kills survived=$survived own_crashes=$own_crashes" \
          "corrupted=$corrupted orphans=$orphans without_files=$without_files lost=$lost" >&2

@@ -4,17 +4,15 @@
 # Each start must end with the store's fatal message (or a clear failure) and
 # leave every file of the library byte-identical, with no side file added.
 # Runs the application as an unprivileged user, so file modes bind. Not part
-# of the test run. Needs root (for the user switch), dbus-daemon, python3.
+# of the test run. Needs root (for the user switch), dbus-daemon, python3 and
+# the soak_driver target. Runs in homes and on session buses of their own.
 # Usage: tests/soak/damaged_store.sh [build folder]
 set -euo pipefail
-top=$(cd "$(dirname "$0")/../.." && pwd)
-build=$(cd "${1:-$top/build/test}" && pwd)
-app="$build/src/app/kestrum"
-[ -x "$app" ] || { echo "no application at $app" >&2; exit 2; }
+. "$(dirname "$0")/common.sh"
 [ "$(id -u)" -eq 0 ] || { echo "run as root (the application runs as nobody)" >&2; exit 2; }
 as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
 
-work=$(mktemp -d /tmp/kestrum-damaged.XXXXXX)
+soak_setup damaged "${1:-}"
 chmod 0755 "$work"
 pids=()
 cleanup() {
@@ -25,7 +23,7 @@ trap cleanup EXIT
 
 # Listing with modes and checksums of everything under a folder.
 snapshot() {
-    python3 - "$1" <<'PY'
+    "$py" - "$1" <<'PY'
 import hashlib, os, stat, sys
 top = sys.argv[1]
 for folder, dirs, files in sorted(os.walk(top)):
@@ -45,11 +43,12 @@ PY
 make_library() { # home
     local home=$1
     mkdir -p "$home"
-    chown 65534:65534 "$home"
+    soak_home "$home"
+    chown -R 65534:65534 "$home"
     local env=(env XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache"
-               QT_QPA_PLATFORM=offscreen HOME="$home")
-    "${as_user[@]}" "${env[@]}" dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$home/bus" 4>"$home/bus.pid"
-    local address; address=$(head -n1 "$home/bus")
+               XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=offscreen HOME="$home/home")
+    soak_bus "$home" "${as_user[@]}"
+    local address=$DBUS_SESSION_BUS_ADDRESS
     "${as_user[@]}" "${env[@]}" DBUS_SESSION_BUS_ADDRESS="$address" "$app" >"$home/make.log" 2>&1 &
     local app_pid=$!
     pids+=("$app_pid")
@@ -63,10 +62,10 @@ make_library() { # home
         sleep 0.1
     done
     kill "$app_pid"; wait "$app_pid" 2>/dev/null || true
-    kill "$(cat "$home/bus.pid")" 2>/dev/null || true
+    soak_stop_bus "$home"
     [ "$saved" -ge 3 ] || { echo "could not make the library in $home" >&2; tail "$home/make.log" >&2; return 1; }
     # Everything into the store file itself, so the damage hits the records.
-    "${as_user[@]}" /usr/bin/python3 -c 'import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); c.execute("PRAGMA wal_checkpoint(TRUNCATE)"); c.close()' \
+    "${as_user[@]}" "$py" -c 'import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); c.execute("PRAGMA wal_checkpoint(TRUNCATE)"); c.close()' \
         "$home/data/Kestrum/store.sqlite"
 }
 
@@ -74,7 +73,8 @@ make_library() { # home
 start_damaged() { # home -> prints exit status and message
     local home=$1
     local env=(env XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache"
-               QT_QPA_PLATFORM=offscreen HOME="$home" DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent)
+               XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=offscreen HOME="$home/home"
+               DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent)
     "${as_user[@]}" "${env[@]}" timeout 120 "$app" >"$home/run.log" 2>&1 && rc=0 || rc=$?
     echo "$rc"
 }

@@ -5,44 +5,29 @@
 # the outcomes, that every distinct burst text is stored exactly once, the
 # application's peak memory, and that it is still alive and answering.
 # Not part of the test run. Needs dbus-daemon, python3 and the soak_driver
-# target (cmake --build BUILD --target kestrum soak_driver).
+# target (cmake --build BUILD --target kestrum soak_driver). Runs in a home
+# and on a session bus of its own (see common.sh).
 # Usage: tests/soak/dbus_input.sh [build folder]   (NO_BURST=1 leaves out the burst)
 set -euo pipefail
-top=$(cd "$(dirname "$0")/../.." && pwd)
-build=$(cd "${1:-$top/build/test}" && pwd)
-app="$build/src/app/kestrum"
-driver="$build/tests/soak/driver/soak_driver"
-[ -x "$app" ] && [ -x "$driver" ] || { echo "build kestrum and soak_driver in $build first" >&2; exit 2; }
-
-work=$(mktemp -d /tmp/kestrum-input.XXXXXX)
-export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
+. "$(dirname "$0")/common.sh"
+soak_setup input "${1:-}"
 export QT_QPA_PLATFORM=offscreen
-root="$XDG_DATA_HOME/Kestrum"
-dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid"
-export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
-app_pid=
+soak_bus "$work"
 cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null || true
-    kill "$(cat "$work/bus.pid")" 2>/dev/null || true
+    stop_app
+    soak_stop_bus "$work"
     [ -n "${KEEP:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
 
-"$app" >>"$work/app.log" 2>&1 &
-app_pid=$!
-for _ in $(seq 1 600); do
-    gdbus call --session --timeout 60 --dest org.kestrum.Kestrum --object-path /org/kestrum/Kestrum \
-        --method org.kestrum.Kestrum.SaveText "''" 2>/dev/null | grep -q noSelection && break
-    kill -0 "$app_pid" 2>/dev/null || { tail -n 20 "$work/app.log" >&2; exit 1; }
-    sleep 0.1
-done
+start_app "$work/app.log"
 status=0
 "$driver" dbus-input ${NO_BURST:+no-burst} | tee "$work/driver.out" || status=1
 kill -0 "$app_pid" 2>/dev/null || { echo "the application ended during the input" >&2; status=1; }
 peak=$(awk '/VmHWM/ {print $2}' "/proc/$app_pid/status")
 echo "application peak resident memory: $((peak / 1024)) MiB"
 # Every distinct burst text is stored once, none twice.
-[ -n "${NO_BURST:-}" ] || python3 - "$root" <<'PY' || status=1
+[ -n "${NO_BURST:-}" ] || "$py" - "$root" <<'PY' || status=1
 import collections, os, sqlite3, sys
 root = sys.argv[1]
 db = sqlite3.connect("file:%s?mode=ro" % os.path.join(root, "store.sqlite"), uri=True, timeout=30)

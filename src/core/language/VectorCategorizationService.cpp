@@ -60,17 +60,24 @@ void VectorCategorizationService::prepare() const
             if (m_embedder.hasLanguage(language))
                 m_embeddingLanguages << language;
         }
-        for (const CategoryDefinition& category : CategoryDefinition::all()) {
-            QHash<QString, SentenceVector>& vectors = m_categoryVectors[category.name];
-            for (const QString& language : std::as_const(m_embeddingLanguages)) {
-                const auto description = category.semanticDescriptions.constFind(language);
-                if (description == category.semanticDescriptions.constEnd())
-                    continue;
-                if (auto v = m_embedder.vector(*description, language))
-                    vectors.insert(language, std::move(*v));
-            }
-        }
     });
+}
+
+QHash<QString, SentenceVector> VectorCategorizationService::descriptionVectors(const QString& language) const
+{
+    std::lock_guard lock(m_descriptionsMutex);
+    const auto made = m_descriptionVectors.constFind(language);
+    if (made != m_descriptionVectors.constEnd())
+        return *made;
+    QHash<QString, SentenceVector>& vectors = m_descriptionVectors[language];
+    for (const CategoryDefinition& category : CategoryDefinition::all()) {
+        const auto description = category.semanticDescriptions.constFind(language);
+        if (description == category.semanticDescriptions.constEnd())
+            continue;
+        if (auto v = m_embedder.vector(*description, language))
+            vectors.insert(category.name, std::move(*v));
+    }
+    return vectors;
 }
 
 QString VectorCategorizationService::categorize(const QString& text) const
@@ -108,6 +115,13 @@ std::optional<QString> VectorCategorizationService::bestKeywordCategory(const QS
 std::optional<QString> VectorCategorizationService::bestSemanticCategory(const QString& foldedText) const
 {
     prepare();
+    // Until every language's model is made (minutes after installing) the
+    // meaning step is left out, so a capture never waits for it and never
+    // gets a category the full set of languages would not give.
+    for (const QString& language : std::as_const(m_embeddingLanguages)) {
+        if (m_embedder.isPreparing(language))
+            return std::nullopt;
+    }
     QList<std::pair<QString, SentenceVector>> textVectors;
     for (const QString& language : std::as_const(m_embeddingLanguages)) {
         if (auto v = m_embedder.vector(foldedText, language))
@@ -118,10 +132,13 @@ std::optional<QString> VectorCategorizationService::bestSemanticCategory(const Q
 
     double best = semanticThreshold;
     std::optional<QString> result;
+    QHash<QString, QHash<QString, SentenceVector>> descriptions;
+    for (const auto& [language, vector] : std::as_const(textVectors))
+        descriptions.insert(language, descriptionVectors(language));
     for (const CategoryDefinition& category : CategoryDefinition::all()) {
-        const QHash<QString, SentenceVector>& vectors = m_categoryVectors.value(category.name);
         for (const auto& [language, vector] : textVectors) {
-            const auto categoryVector = vectors.constFind(language);
+            const QHash<QString, SentenceVector>& vectors = descriptions[language];
+            const auto categoryVector = vectors.constFind(category.name);
             if (categoryVector == vectors.constEnd())
                 continue;
             const double score = cosineSimilarity(vector, *categoryVector).value_or(0.0);

@@ -13,8 +13,10 @@ class AILanguageSupportService;
 
 // Infers the category key of a prompt text: by keywords in six languages,
 // else by the closest category description in sentence-vector space, else
-// "general". The description vectors are made once, at the first use, for the
-// languages available then. Safe to use from any thread.
+// "general". The languages are those available at the first use; each one's
+// description vectors are made once, when it is first compared. While a
+// language's model is still being made, only keywords count. Safe to use from
+// any thread.
 class VectorCategorizationService {
 public:
     static constexpr double semanticThreshold = 0.36;
@@ -33,14 +35,17 @@ public:
 
 private:
     void prepare() const;
+    // category name -> vector of its description in `language`
+    QHash<QString, SentenceVector> descriptionVectors(const QString& language) const;
 
     AILanguageSupportService& m_languages;
     const SentenceEmbedder& m_embedder;
 
     mutable std::once_flag m_prepared;
     mutable QStringList m_embeddingLanguages;
-    // category name -> language -> vector of that category's description
-    mutable QHash<QString, QHash<QString, SentenceVector>> m_categoryVectors;
+    mutable std::mutex m_descriptionsMutex;
+    // language -> category name -> vector of that category's description
+    mutable QHash<QString, QHash<QString, SentenceVector>> m_descriptionVectors;
 };
 
 } // namespace kestrum

@@ -42,6 +42,18 @@ void FakeSentenceEmbedder::setVector(const QString& text, const QString& languag
     m_vectors.insert(key(text, language), std::move(vector));
 }
 
+void FakeSentenceEmbedder::setPreparing(const QStringList& languages)
+{
+    std::lock_guard lock(m_mutex);
+    m_preparing = QSet<QString>(languages.begin(), languages.end());
+}
+
+bool FakeSentenceEmbedder::isPreparing(const QString& language) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_preparing.contains(language);
+}
+
 bool FakeSentenceEmbedder::hasLanguage(const QString& language) const
 {
     ++m_languageChecks;
@@ -61,6 +73,8 @@ std::optional<SentenceVector> FakeSentenceEmbedder::vector(const QString& text, 
     {
         std::lock_guard lock(m_mutex);
         m_embedded << text;
+        if (m_preparing.contains(language))
+            ++m_waitsForPreparing;
         if (!m_languages.contains(language))
             return std::nullopt;
         const auto it = m_vectors.constFind(key(text, language));

@@ -73,6 +73,7 @@ LexicalSentenceEmbedder::LexicalSentenceEmbedder(LexicalEmbedderOptions options)
 LexicalSentenceEmbedder::~LexicalSentenceEmbedder()
 {
     m_stopping = true;
+    std::lock_guard lock(m_backgroundMutex);
     if (m_background.joinable())
         m_background.join();
 }
@@ -117,7 +118,7 @@ bool LexicalSentenceEmbedder::load(const QString& language, bool keep) const
 
     // Load the compiled lexicon, or compile it when it is missing, stale or
     // damaged; the lock is not held meanwhile, other callers wait on `done`.
-    const QString path = QDir(m_cacheDirectory).filePath(QStringLiteral("lexicon-%1.bin").arg(language));
+    const QString path = lexiconPath(language);
     std::unique_ptr<LexiconFile> lexicon = LexiconFile::open(path, signature, m_options.weights.dimension);
     if (!lexicon && QDir().mkpath(m_cacheDirectory)) {
         if (auto image = LexiconBuilder(m_options.weights).build(*sources)) {
@@ -151,17 +152,54 @@ bool LexicalSentenceEmbedder::load(const QString& language, bool keep) const
     return loaded;
 }
 
-void LexicalSentenceEmbedder::buildInBackground()
+QString LexicalSentenceEmbedder::lexiconPath(const QString& language) const
 {
-    if (m_background.joinable())
+    return QDir(m_cacheDirectory).filePath(QStringLiteral("lexicon-%1.bin").arg(language));
+}
+
+bool LexicalSentenceEmbedder::isPreparing(const QString& language) const
+{
+    if (!LexicalSourceLocator::knownLanguages().contains(language))
+        return false;
+    const auto st = state(language);
+    {
+        std::lock_guard lock(st->mutex);
+        if (st->phase == LanguageState::Phase::Ready)
+            return false;
+    }
+    const auto sources = m_locator->locate(language);
+    if (!sources)
+        return false;
+    const std::uint64_t signature = sources->signature(m_options.weights.version);
+    {
+        std::lock_guard lock(st->mutex);
+        if (st->phase == LanguageState::Phase::Failed && st->failedSignature == signature)
+            return false;
+    }
+    // A current file is mapped by the first vector() in milliseconds.
+    if (LexiconFile::looksCurrent(lexiconPath(language), signature, m_options.weights.dimension))
+        return false;
+    buildInBackground();
+    return true;
+}
+
+void LexicalSentenceEmbedder::buildInBackground() const
+{
+    std::lock_guard lock(m_backgroundMutex);
+    if (m_stopping || m_backgroundRunning)
         return;
+    // A finished run is joined; a new one builds what went stale since.
+    if (m_background.joinable())
+        m_background.join();
+    m_backgroundRunning = true;
     m_background = std::thread([this] {
         for (const QString& language : LexicalSourceLocator::knownLanguages()) {
             if (m_stopping)
-                return;
+                break;
             if (hasLanguage(language))
                 load(language, false);
         }
+        m_backgroundRunning = false;
     });
 }
 

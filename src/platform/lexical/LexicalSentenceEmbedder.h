@@ -43,14 +43,17 @@ public:
     // Loads (or first builds) the language's lexicon when needed, which can
     // block the first call for seconds; see buildInBackground().
     std::optional<SentenceVector> vector(const QString& text, const QString& language) const override;
+    // True while the language's compiled lexicon is missing or stale, so that
+    // vector() would build it first; starts the background build then.
+    bool isPreparing(const QString& language) const override;
 
     // Loads or builds the lexicon of `language` now; false when it cannot.
     bool prepare(const QString& language) const;
     // Builds the lexicon files of every available language that lacks a
     // current one, on a background thread, so that no later call waits for a
     // build; loads none of them (a language is mapped by its first text, in
-    // milliseconds). Returns at once.
-    void buildInBackground();
+    // milliseconds). Returns at once; does nothing while a run is going on.
+    void buildInBackground() const;
 
     QString cacheDirectory() const { return m_cacheDirectory; }
 
@@ -59,13 +62,16 @@ private:
     std::shared_ptr<LanguageState> state(const QString& language) const;
     // Opens the lexicon, building it first when needed; keeps it only with `keep`.
     bool load(const QString& language, bool keep) const;
+    QString lexiconPath(const QString& language) const;
 
     LexicalEmbedderOptions m_options;
     QString m_cacheDirectory;
     std::unique_ptr<LexicalSourceLocator> m_locator;
     mutable std::mutex m_mutex;
     mutable std::map<QString, std::shared_ptr<LanguageState>> m_states;
-    std::thread m_background;
+    mutable std::mutex m_backgroundMutex;
+    mutable std::thread m_background;
+    mutable std::atomic<bool> m_backgroundRunning{false};
     std::atomic<bool> m_stopping{false};
 };
 

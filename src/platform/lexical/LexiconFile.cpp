@@ -119,6 +119,18 @@ bool LexiconFile::write(const LexiconImage& image, const QString& path)
     return file.commit();
 }
 
+bool LexiconFile::looksCurrent(const QString& path, std::uint64_t signature, std::uint32_t dimension)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    Header h;
+    if (file.read(reinterpret_cast<char*>(&h), sizeof h) != static_cast<qint64>(sizeof h))
+        return false;
+    return std::memcmp(h.magic, kMagic, sizeof kMagic) == 0 && h.version == formatVersion && h.signature == signature
+        && h.dimension == dimension && h.totalSize == static_cast<quint64>(file.size());
+}
+
 std::unique_ptr<LexiconFile> LexiconFile::open(const QString& path, std::uint64_t signature,
                                                std::uint32_t dimension)
 {

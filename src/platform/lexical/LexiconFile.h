@@ -43,6 +43,9 @@ public:
     // other sources (signature) or for another dimension.
     static std::unique_ptr<LexiconFile> open(const QString& path, std::uint64_t signature,
                                              std::uint32_t dimension);
+    // Whether `path` claims to be such a file, from its header alone: cheap,
+    // for asking whether a build is needed without mapping the whole file.
+    static bool looksCurrent(const QString& path, std::uint64_t signature, std::uint32_t dimension);
 
     std::uint32_t dimension() const { return m_dimension; }
     std::uint32_t entryCount() const { return m_entryCount; }

@@ -207,6 +207,29 @@ TEST_F(SemanticCategoryTest, LanguagesAreFixedAtFirstUse)
     EXPECT_EQ(service.embeddingLanguages(), QStringList({"en"}));
 }
 
+TEST_F(SemanticCategoryTest, WhileAModelIsMadeOnlyKeywordsCountAndNothingWaits)
+{
+    embedder.setLanguages({"en", "de"});
+    setDescriptionVectors("en", {{"travel", {1, 0, 0, 0}}});
+    setDescriptionVectors("de", {{"web", {0, 1, 0, 0}}});
+    embedder.setVector("lorem", "en", SentenceVector{1, 0, 0, 0});
+    embedder.setVector("lorem", "de", SentenceVector{0, 0, 1, 0});
+    embedder.setPreparing({"de"});
+    VectorCategorizationService service(languages, embedder);
+
+    // One language still being made: no meaning from the other either.
+    EXPECT_EQ(service.categorize("lorem"), "general");
+    EXPECT_EQ(service.categorize("plan a trip"), "travel");
+    EXPECT_EQ(embedder.waitsForPreparing(), 0);
+    EXPECT_EQ(embedder.vectorCalls(), 0);
+
+    // Once made, the same text gets its category by meaning.
+    embedder.setPreparing({});
+    EXPECT_EQ(service.categorize("lorem"), "travel");
+    EXPECT_EQ(service.embeddingLanguages(), QStringList({"de", "en"}));
+    EXPECT_EQ(embedder.waitsForPreparing(), 0);
+}
+
 TEST(NoEmbedderCategory, FallsBackToKeywordsThenGeneral)
 {
     QTemporaryDir dir;

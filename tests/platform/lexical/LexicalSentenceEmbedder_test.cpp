@@ -186,6 +186,48 @@ TEST(LexicalSentenceEmbedder, BuildsInTheBackgroundWithoutBlockingTheCaller)
     EXPECT_EQ(direct.vector("doctor", "en"), v);
 }
 
+TEST(LexicalSentenceEmbedder, PreparingWhileTheLexiconIsMissingOrStaleAndTheAskingStartsTheBuild)
+{
+    MiniLexicalRoot root;
+    LexicalSentenceEmbedder e(optionsFor(root));
+    // Nothing to build: a vector answers at once (with nothing).
+    EXPECT_FALSE(e.isPreparing("ru"));
+    EXPECT_FALSE(e.isPreparing("zh-Hans"));
+    EXPECT_FALSE(e.isPreparing(""));
+    // No compiled file yet: asking starts the build, nobody calls vector().
+    ASSERT_FALSE(QFileInfo::exists(lexiconFile(root)));
+    EXPECT_TRUE(e.isPreparing("en"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !e.isPreparing("en"); }, 60000));
+    EXPECT_TRUE(QFileInfo::exists(lexiconFile(root)));
+    LexicalSentenceEmbedder direct(optionsFor(root));
+    const auto v = e.vector("doctor", "en");
+    ASSERT_TRUE(v.has_value());
+    EXPECT_EQ(direct.vector("doctor", "en"), v);
+    EXPECT_FALSE(e.isPreparing("en"));
+    const double before = cosineOf(e.vector("zebra", "en"), e.vector("okapi", "en"));
+
+    // A changed source makes the file stale until it is built again.
+    root.writeThesaurus(QByteArray(MiniLexicalRoot::thesaurus) + "zebra|1\n(noun)|okapi|quagga\n");
+    LexicalSentenceEmbedder later(optionsFor(root));
+    EXPECT_TRUE(later.isPreparing("en"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !later.isPreparing("en"); }, 60000));
+    EXPECT_GT(cosineOf(later.vector("zebra", "en"), later.vector("okapi", "en")), before + 0.2);
+}
+
+TEST(LexicalSentenceEmbedder, ABuildThatCannotBeWrittenEndsThePreparing)
+{
+    MiniLexicalRoot root;
+    LexicalEmbedderOptions o = optionsFor(root);
+    // The cache folder's place is taken by a file: no lexicon can be written.
+    QFile blocker(root.cache());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    LexicalSentenceEmbedder e(o);
+    EXPECT_TRUE(e.isPreparing("en"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !e.isPreparing("en"); }, 60000));
+    EXPECT_FALSE(e.vector("doctor", "en").has_value());
+}
+
 TEST(LexicalSentenceEmbedder, WordsListedUnderManyMeaningsWeighLessInASentence)
 {
     MiniLexicalRoot root;

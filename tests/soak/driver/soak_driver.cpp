@@ -7,6 +7,7 @@
 // Usage: soak_driver editor ROOT | annotate ROOT | backup ROOT | restore ROOT ARCHIVE
 //        soak_driver dbus-input [no-burst]   (the application must hold the bus name)
 //        soak_driver hotkey-editor     (on X11: one capture per line of stdin)
+//        soak_driver lexicons          (builds the lexicons into the cache folder)
 #include "core/backup/BackupManager.h"
 #include "core/editor/PromptEditorSave.h"
 #include "core/l10n/L10n.h"
@@ -17,6 +18,8 @@
 #include "core/tags/SmartTagEngine.h"
 #include "core/viewer/AnnotatedImageWriter.h"
 #include "platform/archive/LibzipEngine.h"
+#include "platform/lexical/LexicalSentenceEmbedder.h"
+#include "platform/lexical/LexicalSources.h"
 #include "x11/support/FakeX11Client.h"
 #include "x11/support/X11TestKeyboard.h"
 
@@ -380,6 +383,20 @@ int hotkeyEditor()
     return 0;
 }
 
+// The campaign's homes share one lexicon folder: built here once, so that no
+// run spends its time budget (or its kills) on the build.
+int lexicons()
+{
+    lexical::LexicalSentenceEmbedder embedder;
+    int built = 0;
+    for (const QString& language : lexical::LexicalSourceLocator::knownLanguages()) {
+        if (embedder.hasLanguage(language) && embedder.prepare(language))
+            ++built;
+    }
+    std::printf("lexicons=%d in %s\n", built, qPrintable(embedder.cacheDirectory()));
+    return built > 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -399,6 +416,9 @@ int main(int argc, char** argv)
         return dbusInput(args.value(1) != QLatin1String("no-burst"));
     if (command == QLatin1String("hotkey-editor") && args.size() == 1)
         return hotkeyEditor();
-    std::fprintf(stderr, "usage: soak_driver editor|annotate|backup ROOT | restore ROOT ARCHIVE | dbus-input | hotkey-editor\n");
+    if (command == QLatin1String("lexicons") && args.size() == 1)
+        return lexicons();
+    std::fprintf(stderr, "usage: soak_driver editor|annotate|backup ROOT | restore ROOT ARCHIVE | dbus-input | hotkey-editor"
+                         " | lexicons\n");
     return 2;
 }
