@@ -37,6 +37,7 @@ void QuickLookManager::show(const QUuid& promptId)
         m_window = new SecondaryWindow(options);
         // Closing ends this window: the next prompt gets a fresh one.
         m_window->setAttribute(Qt::WA_DeleteOnClose);
+        m_window->centreOnScreen();
     }
     auto* view = new QuickLookView(promptId, m_services);
     m_window->setWindowTitle(view->prompt().title.isEmpty() ? QStringLiteral("Kestrum") : view->prompt().title);

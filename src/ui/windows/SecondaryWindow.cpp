@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kestrum {
 
 SecondaryWindow::SecondaryWindow(const Options& options, QWidget* parent)
@@ -42,8 +44,11 @@ void SecondaryWindow::centreOnScreen()
         return;
     // The client area is centred: the frame is not known before the window
     // is shown.
+    const QRect available = screen->availableGeometry();
     QRect area(QPoint(), size());
-    area.moveCenter(screen->availableGeometry().center());
+    area.moveCenter(available.center());
+    // A window larger than the screen keeps its top left (and title bar) on it.
+    area.moveTopLeft(QPoint(std::max(area.left(), available.left()), std::max(area.top(), available.top())));
     setGeometry(area);
 }
 

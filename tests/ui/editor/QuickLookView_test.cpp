@@ -16,6 +16,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace kestrum::test {
 namespace {
 
@@ -228,6 +231,22 @@ TEST_F(QuickLookViewTest, TheManagerReusesAnOpenWindowAndMakesANewOneAfterClose)
     manager.show(a.id);
     ASSERT_TRUE(manager.window());
     EXPECT_EQ(manager.window()->size(), QuickLookManager::defaultSize);
+}
+
+TEST_F(QuickLookViewTest, ANewWindowIsCentredAndKeepsItsTopLeftOnTheScreen)
+{
+    const PromptItem a = store(PromptCaptureType::text, "a");
+    QuickLookManager manager(services());
+    manager.show(a.id);
+    ASSERT_TRUE(manager.window());
+    const QRect screen = manager.window()->screen()->availableGeometry();
+    const QRect window = manager.window()->geometry();
+    // Centred where it fits; where the screen is smaller, pinned to its top left.
+    const int expectedX = std::max(screen.left(), screen.center().x() - window.width() / 2);
+    const int expectedY = std::max(screen.top(), screen.center().y() - window.height() / 2);
+    EXPECT_LE(std::abs(window.left() - expectedX), 1);
+    EXPECT_LE(std::abs(window.top() - expectedY), 1);
+    EXPECT_TRUE(screen.contains(window.topLeft()));
 }
 
 } // namespace

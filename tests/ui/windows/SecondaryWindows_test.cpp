@@ -4,7 +4,9 @@
 #include "ui/windows/SecondaryWindow.h"
 #include "ui/windows/SettingsWindow.h"
 
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -144,4 +146,15 @@ TEST_F(SecondaryWindowsTest, WindowsAreCentredWhenMade)
     QWidget* window = actions->backupWindow();
     const QRect screen = window->screen()->availableGeometry();
     EXPECT_LE((window->geometry().center() - screen.center()).manhattanLength(), 2);
+}
+
+TEST_F(SecondaryWindowsTest, AWindowLargerThanTheScreenKeepsItsTopLeftOnIt)
+{
+    SecondaryWindow::Options options;
+    options.size = QGuiApplication::primaryScreen()->availableGeometry().size() + QSize(200, 120);
+    SecondaryWindow window(options);
+    window.centreOnScreen();
+    const QRect screen = window.screen()->availableGeometry();
+    EXPECT_EQ(window.geometry().topLeft(), screen.topLeft());
+    EXPECT_EQ(window.size(), options.size);
 }
