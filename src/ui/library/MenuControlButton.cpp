@@ -5,7 +5,8 @@
 namespace kestrum {
 
 MenuControlButton::MenuControlButton(const QString& symbol, QWidget* parent)
-    : QAbstractButton(parent), m_symbol(symbol)
+    : QAbstractButton(parent)
+    , m_symbol(symbol)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);

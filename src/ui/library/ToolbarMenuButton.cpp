@@ -6,7 +6,8 @@
 namespace kestrum {
 
 ToolbarMenuButton::ToolbarMenuButton(const QString& symbol, int controlWidth, QWidget* parent)
-    : MenuControlButton(symbol, parent), m_controlWidth(controlWidth)
+    : MenuControlButton(symbol, parent)
+    , m_controlWidth(controlWidth)
 {
     const int m = FloatingControlPainter::kShadowMargin;
     setFixedSize(controlWidth + 2 * m, controlHeight + 2 * m);

@@ -5,9 +5,9 @@
 #include "ui/library/StarRatingView.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace kestrum;

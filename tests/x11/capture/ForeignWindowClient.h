@@ -81,8 +81,7 @@ public:
     QRgb screenPixel(QPoint at)
     {
         xcb_get_image_reply_t* reply = xcb_get_image_reply(
-            m_c,
-            xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, qint16(at.x()), qint16(at.y()), 1, 1, ~0u),
+            m_c, xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, qint16(at.x()), qint16(at.y()), 1, 1, ~0u),
             nullptr);
         if (!reply)
             return 0;

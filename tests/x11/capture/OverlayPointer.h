@@ -25,8 +25,8 @@ inline std::function<bool(QPoint)> overlaySelectionReaches(const ScreenCaptureSe
         if (!selection)
             return false;
         const QPointF at = view->mapFromGlobal(QPointF(global));
-        for (const QPointF corner : {selection->topLeft(), selection->topRight(), selection->bottomLeft(),
-                                     selection->bottomRight()}) {
+        for (const QPointF corner :
+             {selection->topLeft(), selection->topRight(), selection->bottomLeft(), selection->bottomRight()}) {
             if (QLineF(corner, at).length() < 0.5)
                 return true;
         }

@@ -47,8 +47,8 @@ protected:
     {
         const qsizetype before = fired.size();
         keyboard.tap(XK_s, {XK_Alt_L, XK_Shift_L});
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return fired.size() > before && fired.last() == HotkeyAction::screenCapture; }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return fired.size() > before && fired.last() == HotkeyAction::screenCapture; }));
         fired.removeLast();
     }
 };

@@ -3,10 +3,10 @@
 #include "x11/support/X11TestKeyboard.h"
 
 #include <QClipboard>
-#include <QMimeData>
-#include <QProcess>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QProcess>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
