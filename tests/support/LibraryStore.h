@@ -11,6 +11,7 @@
 #include "core/store/FileStorageManager.h"
 #include "core/store/ModelContext.h"
 #include "support/CommitFailure.h"
+#include "support/TempStore.h"
 
 #include <QThreadPool>
 #include <QFile>
@@ -22,7 +23,7 @@
 
 namespace kestrum::test {
 
-class LibraryStore {
+class LibraryStore : public TempStore {
 public:
     // Positional, so a test can name only the leading fields.
     struct Spec {
@@ -47,18 +48,9 @@ public:
         std::optional<QString> ocr;
     };
 
-    LibraryStore()
-    {
-        QString error;
-        container = AppModelContainer::open(dir.filePath("store.sqlite"), &error);
-        EXPECT_TRUE(container) << error.toStdString();
-        files = std::make_unique<FileStorageManager>(dir.filePath("Data"));
-        defaults = std::make_unique<UserDefaults>(dir.filePath("Kestrum.conf"));
-    }
+    LibraryStore() { EXPECT_TRUE(openStore()); }
     // Cards and indexes load on pool threads through `files`: they end before it goes.
     ~LibraryStore() { QThreadPool::globalInstance()->waitForDone(); }
-
-    ModelContext& context() { return container->mainContext(); }
 
     QUuid add(const Spec& s)
     {
@@ -108,10 +100,6 @@ public:
         return {*container, *files, *defaults, toolbar, nullptr, std::move(search)};
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<AppModelContainer> container;
-    std::unique_ptr<FileStorageManager> files;
-    std::unique_ptr<UserDefaults> defaults;
     LibraryToolbarState toolbar;
     QUuid deploy, groceries, dashboard, sunset, draft, oldShot;
 };

@@ -1,6 +1,7 @@
 #include "BackupManager.h"
 
 #include "BackupWriter.h"
+#include "core/async/ThenLater.h"
 #include "core/l10n/CategoryColorManager.h"
 #include "core/store/AppModelContainer.h"
 #include "core/store/FileStorageManager.h"
@@ -31,17 +32,6 @@ QString messageKey(BackupError error)
 {
     return error == BackupError::unsupportedVersion ? QStringLiteral("backupUnsupportedVersion")
                                                     : QStringLiteral("backupInvalidArchive");
-}
-
-// Runs `done` with the result on a later turn of the context's event loop,
-// also when the work finished before this was attached: a start then always
-// returns with the busy flag still set.
-template <typename T, typename Done>
-void finishLater(QFuture<T> future, QObject* context, Done done)
-{
-    future.then(context, [context, done](T result) {
-        QMetaObject::invokeMethod(context, [done, result] { done(result); }, Qt::QueuedConnection);
-    });
 }
 
 bool isArchiveName(const QFileInfo& info)
@@ -144,8 +134,8 @@ bool BackupManager::createBackup()
     }
     const StringMap colours = CategoryColorManager::storage(*m_services.defaults);
     // The texts are read on the worker too: thousands of files.
-    finishLater(QtConcurrent::run([zip = m_services.zip, prompts = *prompts, files = m_services.files, colours,
-                                   backups = m_services.backupFolder, data = m_services.files->baseDirectory()] {
+    thenLater(QtConcurrent::run([zip = m_services.zip, prompts = *prompts, files = m_services.files, colours,
+                                 backups = m_services.backupFolder, data = m_services.files->baseDirectory()] {
         return BackupWriter::writeArchive(*zip, BackupWriter::payloadsOf(prompts, *files), colours, backups, data);
     }), this, [this](std::optional<BackupError> failure) {
         if (failure) {
@@ -170,7 +160,7 @@ bool BackupManager::importBackup(const QString& path)
     }
     setBusy(true);
     // The same checks as a restore, so nothing is kept that cannot be restored.
-    finishLater(QtConcurrent::run([zip = m_services.zip, path] { return BackupRestore::check(*zip, path); }), this,
+    thenLater(QtConcurrent::run([zip = m_services.zip, path] { return BackupRestore::check(*zip, path); }), this,
         [this, path](std::optional<BackupError> failure) {
             if (failure) {
                 fail(QStringLiteral("importFailed"), *failure);
@@ -234,7 +224,7 @@ bool BackupManager::restoreBackup(const BackupInfo& info)
     if (m_busy)
         return false;
     setBusy(true);
-    finishLater(QtConcurrent::run([zip = m_services.zip, path = info.path, data = m_services.files->baseDirectory()] {
+    thenLater(QtConcurrent::run([zip = m_services.zip, path = info.path, data = m_services.files->baseDirectory()] {
         return BackupRestore::prepare(*zip, path, data);
     }), this, [this](std::variant<std::shared_ptr<StagedRestore>, BackupError> result) {
         if (const BackupError* failure = std::get_if<BackupError>(&result)) {
@@ -248,7 +238,7 @@ bool BackupManager::restoreBackup(const BackupInfo& info)
                                              m_services.makeTag, *m_services.defaults, &error);
         // The staging folder goes before any alert. After a restore it holds
         // the old library's files: thousands to remove, so not on this thread.
-        finishLater(QtConcurrent::run([staged = std::move(staged)]() mutable {
+        thenLater(QtConcurrent::run([staged = std::move(staged)]() mutable {
             staged.reset();
             return true;
         }), this, [this, ok, error](bool) {

@@ -4,6 +4,7 @@
 #include "ScreenshotAnnotationService.h"
 #include "ScreenshotContentAnalyzer.h"
 #include "VisionImageAnalysisService.h"
+#include "core/async/ThenLater.h"
 #include "core/captureindex/CaptureLibraryIndex.h"
 #include "core/language/Graphemes.h"
 #include "core/language/NLPService.h"
@@ -164,7 +165,7 @@ void PromptCaptureService::processPrompt(const QString& trimmed, const std::opti
         request.captureType = image ? PromptCaptureType::textWithScreenshot : PromptCaptureType::text;
         return request;
     });
-    analysed.then(this, [this, completion](Request request) {
+    thenLater(analysed, this, [this, completion](Request request) {
         const QPointer<PromptCaptureService> self(this);
         m_tags.generateTags(*request.rawText, request.library,
                             [self, request, completion](const QStringList& keywords) mutable {
@@ -186,15 +187,15 @@ void PromptCaptureService::finishTextPrompt(Request request, const Completion& c
     }
     // Only the recognised text of the region is kept; the text decides the rest.
     const QImage region = *request.image;
-    m_vision->analyzeAsync(region).then(
-        this, [this, request, completion](std::optional<VisionImageAnalysis> analysis) mutable {
-            const QString ocr = analysis ? analysis->ocrText.trimmed() : QString();
-            if (!ocr.isEmpty())
-                request.ocrText = ocr;
-            for (const QString& tag : std::as_const(request.keywords))
-                request.tagEntities << m_tags.createTagEntity(tag);
-            persist(std::move(request), completion);
-        });
+    thenLater(m_vision->analyzeAsync(region), this,
+              [this, request, completion](std::optional<VisionImageAnalysis> analysis) mutable {
+                  const QString ocr = analysis ? analysis->ocrText.trimmed() : QString();
+                  if (!ocr.isEmpty())
+                      request.ocrText = ocr;
+                  for (const QString& tag : std::as_const(request.keywords))
+                      request.tagEntities << m_tags.createTagEntity(tag);
+                  persist(std::move(request), completion);
+              });
 }
 
 // What the serial queue learns from a screenshot before its tags are made.
@@ -253,7 +254,7 @@ void PromptCaptureService::captureImage(const QImage& image, const SourceApplica
             request.library = statistics.result();
         return work;
     });
-    analysed.then(this, [this, completion](ScreenshotWork work) {
+    thenLater(analysed, this, [this, completion](ScreenshotWork work) {
         if (work.ocr.isEmpty()) {
             storeScreenshot(std::move(work), completion);
             return;

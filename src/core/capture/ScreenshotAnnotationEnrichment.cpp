@@ -1,6 +1,7 @@
 #include "ScreenshotAnnotationEnrichment.h"
 
 #include "ScreenshotAnnotationService.h"
+#include "core/async/ThenLater.h"
 #include "core/language/Graphemes.h"
 #include "core/language/TranslationService.h"
 #include "core/store/ModelContext.h"
@@ -181,7 +182,7 @@ QFuture<void> ScreenshotAnnotationEnrichment::enrichAnnotation(const QUuid& id, 
 
     ModelContext* store = &context;
     const ScreenshotAnnotation before = *annotation;
-    return filled(before).then(this, [store, id, before](const ScreenshotAnnotation& result) {
+    return thenLater(filled(before), this, [store, id, before](const ScreenshotAnnotation& result) {
         applyTranslations(*store, id, before, result);
     });
 }
@@ -240,7 +241,8 @@ void ScreenshotAnnotationEnrichment::continueBackfill(const std::shared_ptr<Back
         if (translatable == 0 || run->budget >= translationBudget)
             continue;
         run->budget += translatable;
-        filled(annotation).then(this, [this, run, id, annotation](const ScreenshotAnnotation& result) {
+        // A later turn also for translations ready at once: no nesting per prompt.
+        thenLater(filled(annotation), this, [this, run, id, annotation](const ScreenshotAnnotation& result) {
             applyTranslations(*run->context, id, annotation, result);
             continueBackfill(run);
         });

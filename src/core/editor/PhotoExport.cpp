@@ -1,11 +1,11 @@
 #include "PhotoExport.h"
 
 #include "core/language/Graphemes.h"
+#include "core/store/ExportedFile.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
-#include <QSaveFile>
 
 namespace kestrum {
 
@@ -51,14 +51,7 @@ std::optional<QByteArray> PhotoExport::bytesToWrite(const std::optional<QString>
 
 bool PhotoExport::write(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return ExportedFile::write(path, bytes);
 }
 
 } // namespace kestrum

@@ -1,5 +1,6 @@
 #include "PromptTranslation.h"
 
+#include "core/async/ThenLater.h"
 #include "core/language/Graphemes.h"
 #include "platform/LanguageRecognizer.h"
 #include "platform/Translator.h"
@@ -105,27 +106,20 @@ PromptTranslation::Start PromptTranslation::request(const QString& draft, AppLan
     const Translator* translator = &m_translator;
     const std::stop_token stop = m_stop->get_token();
     const QString from = *source;
-    QtConcurrent::run([translator, texts, from, targetCode, stop] {
-        return translator->translate(texts, from, targetCode, stop);
-    }).then(this, [this, generation, lines, target](const TranslatorReply& reply) {
-        // On a future that had already finished this runs inside request();
-        // the answer still comes after request() returned.
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, lines, target, reply] {
-                if (generation != m_generation)
-                    return;
-                setBusy(false);
-                m_stop.reset();
-                const std::optional<QString> joined = reply.status == TranslatorReply::Status::Ok
-                                                          ? joinLines(lines, reply.texts)
-                                                          : std::nullopt;
-                if (joined)
-                    emit translated(*joined, target);
-                else
-                    emit failed();
-            },
-            Qt::QueuedConnection);
+    // Answered after request() returned, also when the work is done at once.
+    const QFuture<TranslatorReply> work = QtConcurrent::run(
+        [translator, texts, from, targetCode, stop] { return translator->translate(texts, from, targetCode, stop); });
+    thenLater(work, this, [this, generation, lines, target](const TranslatorReply& reply) {
+        if (generation != m_generation)
+            return;
+        setBusy(false);
+        m_stop.reset();
+        const std::optional<QString> joined =
+            reply.status == TranslatorReply::Status::Ok ? joinLines(lines, reply.texts) : std::nullopt;
+        if (joined)
+            emit translated(*joined, target);
+        else
+            emit failed();
     });
     return Start::started;
 }

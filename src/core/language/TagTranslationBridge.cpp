@@ -1,5 +1,6 @@
 #include "TagTranslationBridge.h"
 
+#include "core/async/ThenLater.h"
 #include <QPromise>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -137,9 +138,10 @@ void TagTranslationBridge::dispatch()
     const std::stop_token token = batch.stop.get_token();
     m_inFlight = std::move(batch);
     const Translator* translator = &m_translator;
-    QtConcurrent::run(&m_worker, [translator, texts, source, target, token] {
+    const QFuture<TranslatorReply> reply = QtConcurrent::run(&m_worker, [translator, texts, source, target, token] {
         return translator->translate(texts, source, target, token);
-    }).then(this, [this, id](const TranslatorReply& reply) { finishBatch(id, reply); });
+    });
+    thenLater(reply, this, [this, id](const TranslatorReply& answer) { finishBatch(id, answer); });
 }
 
 void TagTranslationBridge::finishBatch(quint64 batchId, const TranslatorReply& reply)

@@ -1,5 +1,6 @@
 #include "AILanguagesModel.h"
 
+#include "core/async/ThenLater.h"
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace kestrum {
@@ -22,8 +23,8 @@ void AILanguagesModel::load()
 {
     AILanguageSupportService* service = &m_service;
     // The service waits for a probe already running when it knows no map.
-    QtConcurrent::run([service] { return service->currentMap(); })
-        .then(this, [this](const LanguageSupportMap& map) { publish(map); });
+    thenLater(QtConcurrent::run([service] { return service->currentMap(); }), this,
+              [this](const LanguageSupportMap& map) { publish(map); });
 }
 
 void AILanguagesModel::recheck()
@@ -33,12 +34,11 @@ void AILanguagesModel::recheck()
     m_checking = true;
     emit checkingChanged(true);
     AILanguageSupportService* service = &m_service;
-    QtConcurrent::run([service] { return service->recheck(); })
-        .then(this, [this](const LanguageSupportMap& map) {
-            publish(map);
-            m_checking = false;
-            emit checkingChanged(false);
-        });
+    thenLater(QtConcurrent::run([service] { return service->recheck(); }), this, [this](const LanguageSupportMap& map) {
+        publish(map);
+        m_checking = false;
+        emit checkingChanged(false);
+    });
 }
 
 void AILanguagesModel::publish(const LanguageSupportMap& map)

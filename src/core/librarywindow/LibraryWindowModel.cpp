@@ -3,6 +3,7 @@
 #include "LibraryIndexes.h"
 #include "LibraryRows.h"
 #include "LibraryText.h"
+#include "core/async/ThenLater.h"
 #include "core/l10n/L10n.h"
 #include "core/library/LibraryToolbarState.h"
 #include "core/settings/UserDefaults.h"
@@ -252,7 +253,8 @@ void LibraryWindowModel::onSearchTextChanged(const QString& text)
         items.append(std::move(item));
     }
     ++m_searchJobs;
-    m_semanticSearch(q, std::move(items)).then(this, [this, q](const QList<QUuid>& ids) {
+    // A search answered at once still comes after this returns.
+    thenLater(m_semanticSearch(q, std::move(items)), this, [this, q](const QList<QUuid>& ids) {
         --m_searchJobs;
         // An answer counts only for the query still in the field.
         if (m_toolbar.searchText().trimmed() == q && ids != m_semanticResults) {
@@ -277,7 +279,7 @@ void LibraryWindowModel::scheduleTextIndex()
     QHash<QUuid, QString> previous = m_textIndex;
     QHash<QUuid, QString> previousFolded = m_searchTexts.text;
     QHash<QUuid, FileRevision> previousRevisions = m_textRevisions;
-    QtConcurrent::run([sources = std::move(sources), files, previous = std::move(previous),
+    thenLater(QtConcurrent::run([sources = std::move(sources), files, previous = std::move(previous),
                        previousFolded = std::move(previousFolded),
                        previousRevisions = std::move(previousRevisions)] {
         TextIndexResult result;
@@ -299,7 +301,7 @@ void LibraryWindowModel::scheduleTextIndex()
             result.revisions.insert(s.id, revision);
         }
         return result;
-    }).then(this, [this, generation](TextIndexResult result) {
+    }), this, [this, generation](TextIndexResult result) {
         --m_textJobs;
         if (generation != m_textGeneration)
             return;
@@ -328,10 +330,10 @@ void LibraryWindowModel::scheduleAnnotationIndex()
     m_annotationKey = key;
     const quint64 generation = ++m_annotationGeneration;
     ++m_annotationJobs;
-    QtConcurrent::run([data = std::move(data), lang] {
+    thenLater(QtConcurrent::run([data = std::move(data), lang] {
         QHash<QUuid, QString> index = LibraryIndexes::buildAnnotationIndex(data, lang);
         return std::make_pair(index, LibraryIndexes::searchForms(index));
-    }).then(this, [this, generation](std::pair<QHash<QUuid, QString>, QHash<QUuid, QString>> result) {
+    }), this, [this, generation](std::pair<QHash<QUuid, QString>, QHash<QUuid, QString>> result) {
         --m_annotationJobs;
         if (generation != m_annotationGeneration)
             return;

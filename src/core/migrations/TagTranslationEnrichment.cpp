@@ -1,5 +1,6 @@
 #include "TagTranslationEnrichment.h"
 
+#include "core/async/ThenLater.h"
 #include "core/store/AppModelContainer.h"
 #include "core/tags/SmartTagEngine.h"
 #include "core/tags/TagText.h"
@@ -77,10 +78,13 @@ void TagTranslationEnrichment::next()
             continue;
         const QString canonical = tag->canonical;
         const QString data = tag->translationsData();
-        m_engine.aiTranslations(canonical).then(this, [this, id, canonical, data, missing](QHash<QString, QString> ai) {
-            apply(id, canonical, data, missing, ai);
-            next();
-        });
+        // A cached answer is ready at once: taken on a later turn, so a long
+        // run of them never nests next() calls.
+        thenLater(m_engine.aiTranslations(canonical), this,
+                  [this, id, canonical, data, missing](QHash<QString, QString> ai) {
+                      apply(id, canonical, data, missing, ai);
+                      next();
+                  });
         return;
     }
     if (m_container)

@@ -1,5 +1,6 @@
 #include "core/shell/ServiceImageDecoder.h"
 
+#include "core/async/ThenLater.h"
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -32,9 +33,12 @@ void ServiceImageDecoder::startNext()
     const quint64 generation = ++m_generation;
     Request request = m_waiting.dequeue();
     // The continuation belongs to this object: a destroyed decoder drops it.
-    QtConcurrent::run([bytes = request.bytes] { return ServiceRequest::checkImage(bytes); })
-        .then(this, [this, generation, completion = std::move(request.completion)](
-                        const ServiceRequest::DecodedImage& decoded) {
+    // It never runs inside decode(), however quickly the check ends.
+    const QFuture<ServiceRequest::DecodedImage> check =
+        QtConcurrent::run([bytes = request.bytes] { return ServiceRequest::checkImage(bytes); });
+    thenLater(
+        check, this,
+        [this, generation, completion = std::move(request.completion)](const ServiceRequest::DecodedImage& decoded) {
             const QPointer<ServiceImageDecoder> self(this);
             Done done = [self, generation] {
                 if (self)

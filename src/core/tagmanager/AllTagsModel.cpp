@@ -2,8 +2,9 @@
 
 #include "TagOperations.h"
 #include "TagPaging.h"
-#include "core/settings/UserDefaults.h"
+#include "core/async/ThenLater.h"
 #include "core/l10n/TagPalette.h"
+#include "core/settings/UserDefaults.h"
 #include "core/store/ModelContext.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -72,9 +73,13 @@ void AllTagsModel::readInBackground()
     TagListRequest request{m_storePath, rawValue(m_language), m_query,
                            m_defaults.string(QStringLiteral("manualSourcesData"), QStringLiteral("[]"))};
     // Shared, not copied: the load holds every record of the library.
-    (void)QtConcurrent::run([loader = m_loader, request = std::move(request)] {
-        return std::make_shared<std::optional<TagListLoad>>(loader(request));
-    }).then(this, [this](const std::shared_ptr<std::optional<TagListLoad>>& load) { finishBackgroundRead(load); });
+    const QFuture<std::shared_ptr<std::optional<TagListLoad>>> read =
+        QtConcurrent::run([loader = m_loader, request = std::move(request)] {
+            return std::make_shared<std::optional<TagListLoad>>(loader(request));
+        });
+    // Finished after startInBackground() returned, even when the read wins the race.
+    thenLater(read, this,
+              [this](const std::shared_ptr<std::optional<TagListLoad>>& load) { finishBackgroundRead(load); });
 }
 
 void AllTagsModel::finishBackgroundRead(const std::shared_ptr<std::optional<TagListLoad>>& load)

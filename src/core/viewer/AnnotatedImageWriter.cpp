@@ -1,5 +1,6 @@
 #include "AnnotatedImageWriter.h"
 
+#include "core/store/ExportedFile.h"
 #include "core/store/FileStorageManager.h"
 #include "core/store/PrivateFiles.h"
 
@@ -8,7 +9,6 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 Q_LOGGING_CATEGORY(lcViewer, "kestrum.viewer")
 
@@ -73,14 +73,7 @@ AnnotatedImageWriter::Outcome AnnotatedImageWriter::replacePromptImage(FileStora
 
 bool AnnotatedImageWriter::writeExport(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return ExportedFile::write(path, bytes);
 }
 
 } // namespace kestrum

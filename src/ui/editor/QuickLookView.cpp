@@ -7,6 +7,7 @@
 #include "QuickLookParts.h"
 #include "ScreenshotInfoPanel.h"
 #include "SourceIconResolver.h"
+#include "core/async/ThenLater.h"
 #include "core/capture/ScreenshotAnnotation.h"
 #include "core/editor/PhotoExport.h"
 #include "core/editor/ScreenshotDetailModel.h"
@@ -91,14 +92,16 @@ void QuickLookView::loadFullContent()
     FileStorageManager* files = m_services.files;
     const std::optional<QString> textPath = m_prompt.textFilePath;
     const std::optional<QString> imagePath = m_prompt.imageFilePath;
-    QtConcurrent::run([files, textPath, imagePath] {
+    const QFuture<LoadedFiles> load = QtConcurrent::run([files, textPath, imagePath] {
         LoadedFiles loaded;
         if (textPath)
             loaded.text = files->loadText(*textPath);
         if (imagePath)
             loaded.image = files->loadImage(*imagePath);
         return loaded;
-    }).then(this, [this, generation](const LoadedFiles& loaded) {
+    });
+    // Never inside the constructor, even for a load that is done at once.
+    thenLater(load, this, [this, generation](const LoadedFiles& loaded) {
         // Only the newest load counts: an older, slower one never wins.
         if (generation != m_loadGeneration)
             return;

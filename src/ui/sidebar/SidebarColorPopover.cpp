@@ -3,10 +3,8 @@
 #include "core/l10n/KestrumTheme.h"
 #include "core/markdown/TextStyle.h"
 #include "ui/tags/ColorPickerControls.h"
-#include "ui/tags/PopoverPainter.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -14,13 +12,9 @@
 namespace kestrum {
 
 SidebarColorPopover::SidebarColorPopover(Kind kind, const QString& currentHex, const Texts& texts, QWidget* parent)
-    : QFrame(parent, Qt::Popup)
+    : ColorPickerPopover(currentHex, 248, parent)
     , m_kind(kind)
-    , m_state(currentHex)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedWidth(248);
-    m_state.syncFromHex(currentHex, KestrumTheme::accent());
 
     const int margin = kind == Kind::category ? 14 : 12;
     auto* column = new QVBoxLayout(this);
@@ -39,17 +33,8 @@ SidebarColorPopover::SidebarColorPopover(Kind kind, const QString& currentHex, c
     column->addWidget(m_controls);
 
     if (kind == Kind::category || !m_state.hexText().isEmpty()) {
-        if (kind == Kind::tag) {
-            auto* line = new QFrame(this);
-            line->setFrameShape(QFrame::HLine);
-            line->setFrameShadow(QFrame::Plain);
-            QPalette faint = line->palette();
-            QColor c = palette().color(QPalette::WindowText);
-            c.setAlphaF(0.15f);
-            faint.setColor(QPalette::WindowText, c);
-            line->setPalette(faint);
-            column->addWidget(line);
-        }
+        if (kind == Kind::tag)
+            addSeparator(column);
         m_reset = new QPushButton(texts.reset, this);
         m_reset->setFlat(true);
         QFont font = textStyleFont(TextStyle::caption);
@@ -83,12 +68,6 @@ void SidebarColorPopover::popup(QWidget* anchor)
     }
     move(pos);
     show();
-}
-
-void SidebarColorPopover::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    PopoverPainter::paint(p, rect(), palette());
 }
 
 } // namespace kestrum

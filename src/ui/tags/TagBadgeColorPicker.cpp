@@ -1,14 +1,11 @@
 #include "TagBadgeColorPicker.h"
 
 #include "ColorPickerControls.h"
-#include "PopoverPainter.h"
 #include "core/l10n/KestrumTheme.h"
 #include "core/l10n/L10n.h"
 #include "core/markdown/TextStyle.h"
 
-#include <QFrame>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -16,12 +13,8 @@ namespace kestrum {
 
 TagBadgeColorPicker::TagBadgeColorPicker(const QString& tagName, const QString& currentHex, AppLanguage language,
                                          QWidget* parent)
-    : QFrame(parent, Qt::Popup)
-    , m_state(currentHex)
+    : ColorPickerPopover(currentHex, 240, parent)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedWidth(240);
-    m_state.syncFromHex(currentHex, KestrumTheme::accent());
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
@@ -38,15 +31,7 @@ TagBadgeColorPicker::TagBadgeColorPicker(const QString& tagName, const QString& 
     column->addWidget(m_controls);
 
     if (!m_state.hexText().isEmpty()) {
-        auto* line = new QFrame(this);
-        line->setFrameShape(QFrame::HLine);
-        line->setFrameShadow(QFrame::Plain);
-        QPalette faint = line->palette();
-        QColor c = palette().color(QPalette::WindowText);
-        c.setAlphaF(0.15f);
-        faint.setColor(QPalette::WindowText, c);
-        line->setPalette(faint);
-        column->addWidget(line);
+        addSeparator(column);
         m_reset = new QPushButton(L10n::text(QStringLiteral("resetColor"), language), this);
         m_reset->setFlat(true);
         m_reset->setFont(systemFont(11, QFont::DemiBold));
@@ -68,12 +53,6 @@ void TagBadgeColorPicker::popup(const QPoint& globalPos)
     adjustSize();
     move(globalPos);
     show();
-}
-
-void TagBadgeColorPicker::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    PopoverPainter::paint(painter, rect(), palette());
 }
 
 } // namespace kestrum

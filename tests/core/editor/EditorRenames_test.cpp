@@ -9,12 +9,6 @@ namespace {
 
 class EditorRenamesTest : public EditorStoreFixture {
 protected:
-    void SetUp() override
-    {
-        EditorStoreFixture::SetUp();
-        defaults = std::make_unique<UserDefaults>(dir.filePath("defaults.conf"));
-    }
-
     PromptItem withCategoryAndSource(const QString& category, const QString& source)
     {
         PromptItem p = storePrompt(PromptCaptureType::text, "t");
@@ -26,8 +20,6 @@ protected:
 
     QString categoryOf(const QUuid& id) { return context().fetchPrompt(id)->category; }
     QString sourceOf(const QUuid& id) { return context().fetchPrompt(id)->sourceApp; }
-
-    std::unique_ptr<UserDefaults> defaults;
 };
 
 TEST_F(EditorRenamesTest, MenusListDistinctNamesSortedWithManualSourcesAfter)

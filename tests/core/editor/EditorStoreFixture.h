@@ -5,6 +5,7 @@
 #include "core/store/FileStorageManager.h"
 #include "core/store/ModelContext.h"
 #include "core/store/PromptItem.h"
+#include "support/TempStore.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -17,18 +18,9 @@
 namespace kestrum::test {
 
 // A real store file and data folder in a temporary directory.
-class EditorStoreFixture : public ::testing::Test {
+class EditorStoreFixture : public ::testing::Test, public TempStore {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        QString error;
-        container = AppModelContainer::open(dir.filePath("store.sqlite"), &error);
-        ASSERT_TRUE(container) << error.toStdString();
-        files = std::make_unique<FileStorageManager>(dir.filePath("Data"));
-    }
-
-    ModelContext& context() { return container->mainContext(); }
+    void SetUp() override { ASSERT_TRUE(openStore()); }
 
     static TagEntity makeTag(const QString& name)
     {
@@ -91,10 +83,6 @@ protected:
             names.append(t.canonical);
         return names;
     }
-
-    QTemporaryDir dir;
-    std::unique_ptr<AppModelContainer> container;
-    std::unique_ptr<FileStorageManager> files;
 };
 
 } // namespace kestrum::test

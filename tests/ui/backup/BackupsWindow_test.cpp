@@ -8,6 +8,7 @@
 #include "core/store/FileStorageManager.h"
 #include "core/tags/SmartTagEngine.h"
 #include "platform/archive/LibzipEngine.h"
+#include "support/TempStore.h"
 #include "ui/backup/BackupManagementView.h"
 #include "ui/backup/BackupRow.h"
 #include "ui/backup/BusyOverlay.h"
@@ -54,16 +55,11 @@ protected:
     void showFailure(const QString& title, const QString& message) override { failures << title + ": " + message; }
 };
 
-class BackupsWindow : public ::testing::Test {
+class BackupsWindow : public ::testing::Test, public kestrum::test::TempStore {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        QString error;
-        container = AppModelContainer::open(dir.filePath("store.sqlite"), &error);
-        ASSERT_TRUE(container) << error.toStdString();
-        files = std::make_unique<FileStorageManager>(dir.filePath("Data"));
-        defaults = std::make_unique<UserDefaults>(dir.filePath("defaults.conf"));
+        ASSERT_TRUE(openStore());
         UserDefaults::shared().setValue("appLanguage", "en");
     }
     void TearDown() override { UserDefaults::shared().remove("appLanguage"); }
@@ -102,10 +98,6 @@ protected:
         return image;
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<AppModelContainer> container;
-    std::unique_ptr<FileStorageManager> files;
-    std::unique_ptr<UserDefaults> defaults;
     SmartTagEngine tags;
     std::unique_ptr<BackupManager> manager;
 };

@@ -5,6 +5,7 @@
 #include "EditorUiFixture.h"
 
 #include "core/l10n/L10n.h"
+#include "support/ReviewImages.h"
 #include "ui/editor/PhotoPanel.h"
 #include "ui/editor/PromptEditorSheet.h"
 #include "ui/editor/QuickLookView.h"
@@ -27,16 +28,6 @@ const QByteArray promptText(
     "---\n"
     "Flag ~~dead code~~ and <b>anything</b> that needs a test.");
 
-QString imagesFolder()
-{
-    static QTemporaryDir temp;
-    const QString wanted = qEnvironmentVariable("KESTRUM_REVIEW_IMAGES_DIR");
-    if (wanted.isEmpty())
-        return temp.path();
-    QDir(wanted).mkpath(QStringLiteral("editor"));
-    return QDir(wanted).filePath(QStringLiteral("editor"));
-}
-
 class EditorRenders : public EditorUiFixture {
 protected:
     QImage render(QWidget& widget, const QString& name)
@@ -44,7 +35,8 @@ protected:
         widget.show();
         QCoreApplication::processEvents();
         QImage image = widget.grab().toImage();
-        EXPECT_TRUE(image.save(QDir(imagesFolder()).filePath(name + ".png")));
+        EXPECT_TRUE(
+            image.save(QDir(kestrum::test::reviewImagesFolder(QStringLiteral("editor"))).filePath(name + ".png")));
         return image;
     }
 

@@ -7,6 +7,7 @@
 #include "core/store/PromptItem.h"
 #include "platform/fake/FakeLanguageRecognizer.h"
 #include "platform/fake/FakeTranslator.h"
+#include "support/TempStore.h"
 #include "ui/editor/QuickLookServices.h"
 
 #include <QFile>
@@ -22,16 +23,11 @@
 namespace kestrum::test {
 
 // A real store, data folder and defaults file for the editor's widgets.
-class EditorUiFixture : public ::testing::Test {
+class EditorUiFixture : public ::testing::Test, public TempStore {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        QString error;
-        container = AppModelContainer::open(dir.filePath("store.sqlite"), &error);
-        ASSERT_TRUE(container) << error.toStdString();
-        files = std::make_unique<FileStorageManager>(dir.filePath("Data"));
-        defaults = std::make_unique<UserDefaults>(dir.filePath("defaults.conf"));
+        ASSERT_TRUE(openStore());
         recognizer.setFallback(QStringLiteral("en"));
     }
 
@@ -111,10 +107,6 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<AppModelContainer> container;
-    std::unique_ptr<FileStorageManager> files;
-    std::unique_ptr<UserDefaults> defaults;
     FakeTranslator translator;
     FakeLanguageRecognizer recognizer;
     bool confirmAnswer = true;

@@ -5,9 +5,9 @@
 #include "ui/library/StarRatingView.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace kestrum;
@@ -51,18 +51,21 @@ TEST(CardToolbarIconButtonTest, CopyShowsAWhiteCheckOnTheAccentAndCallsTheAction
 
 TEST(CardToolbarIconButtonTest, ASecondClickDoesNotProlongTheFeedback)
 {
+    constexpr std::chrono::milliseconds duration = ClickFeedback::defaultDuration;
     CardToolbarIconButton button(copyOptions());
-    QElapsedTimer clock;
-    clock.start();
     QTest::mouseClick(&button, Qt::LeftButton);
-    // Kept: the second click has to land late in the first click's feedback.
-    QTest::qWait(1000);
+    // Kept: the second click has to land late in the first click's feedback,
+    // or an end it prolonged could not be told from the first click's end.
+    QTest::qWait(int(duration.count()) * 2 / 3);
     QTest::mouseClick(&button, Qt::LeftButton);
-    const qint64 secondClick = clock.elapsed();
     ASSERT_TRUE(button.isShowingFeedback());
+    // A mark half-way between the first click's end (a third of the duration
+    // from now) and a prolonged end (the whole duration from now). Timers run
+    // in the order they are due, however late the loop gets to them.
+    bool markPassed = false;
+    QTimer::singleShot(duration * 2 / 3, &button, [&] { markPassed = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !button.isShowingFeedback(); }, 5000));
-    // Ended by the first click's reset, well before 1.5 s after the second.
-    EXPECT_LT(clock.elapsed() - secondClick, 1400);
+    EXPECT_FALSE(markPassed) << "ended by the first click's end, not one the second click set";
 }
 
 TEST(CardToolbarIconButtonTest, AFailedCopyShowsAFailureMarkNotTheCheck)

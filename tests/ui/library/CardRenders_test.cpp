@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QPainter>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -112,9 +113,11 @@ protected:
                                                      sample.activeTag);
         card->setPalette(palette);
         FileStorageManager* store = &files.files();
+        // A blocked load ends only once the card is drawn: it shows its loading state.
+        const auto loadGate = std::make_shared<QSemaphore>();
         if (sample.blockLoad)
-            card->setContentLoader([](const auto&, const auto&) {
-                QThread::msleep(1500);
+            card->setContentLoader([loadGate](const auto&, const auto&) {
+                loadGate->acquire();
                 return PromptCardContent();
             });
         else
@@ -130,6 +133,7 @@ protected:
         QCoreApplication::processEvents();
         EXPECT_GE(card->height(), card->minimumSizeHint().height()) << sample.label.toStdString();
         QImage image = renderOn(*card, palette);
+        loadGate->release();
         const QMargins shadow = PromptCardView::shadowMargins();
         Rendered r{sample.label, card->size(),
                    image.pixelColor(shadow.left() + 3, shadow.top() + (image.height() - shadow.top() - shadow.bottom()) / 2),

@@ -1,6 +1,7 @@
 #include "LibraryFixtures.h"
 
 #include "core/l10n/KestrumTheme.h"
+#include "support/ReviewImages.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -128,12 +129,7 @@ QImage renderOn(QWidget& widget, const QPalette& palette)
 
 QString reviewImagesFolder()
 {
-    static QTemporaryDir temp;
-    const QString wanted = qEnvironmentVariable("KESTRUM_REVIEW_IMAGES_DIR");
-    if (wanted.isEmpty())
-        return temp.path();
-    QDir(wanted).mkpath(QStringLiteral("library"));
-    return QDir(wanted).filePath(QStringLiteral("library"));
+    return reviewImagesFolder(QStringLiteral("library"));
 }
 
 } // namespace kestrum::test

@@ -4,6 +4,7 @@
 #include "support/LibraryStore.h"
 
 #include "core/librarywindow/LibraryWindowModel.h"
+#include "support/ReviewImages.h"
 #include "ui/librarywindow/LibraryCollectionContent.h"
 #include "ui/librarywindow/LibraryCollectionHeader.h"
 #include "ui/librarywindow/LibraryContentView.h"
@@ -21,16 +22,6 @@ using namespace kestrum;
 using namespace kestrum::test;
 
 namespace {
-
-QString imagesFolder()
-{
-    static QTemporaryDir temp;
-    const QString wanted = qEnvironmentVariable("KESTRUM_REVIEW_IMAGES_DIR");
-    if (wanted.isEmpty())
-        return temp.path();
-    QDir(wanted).mkpath(QStringLiteral("librarywindow"));
-    return QDir(wanted).filePath(QStringLiteral("librarywindow"));
-}
 
 QPalette darkPalette()
 {
@@ -103,7 +94,7 @@ TEST_P(LibraryRenders, BothDensitiesLightAndDark)
             const QString name = QStringLiteral("library-%1-%2-%3.png")
                                      .arg(count)
                                      .arg(QString::fromLatin1(mode), dark ? QStringLiteral("dark") : QStringLiteral("light"));
-            ASSERT_TRUE(image.save(QDir(imagesFolder()).filePath(name)));
+            ASSERT_TRUE(image.save(QDir(reviewImagesFolder(QStringLiteral("librarywindow"))).filePath(name)));
 
             // The sidebar's background follows the palette.
             const QColor corner = image.pixelColor(4, 700);

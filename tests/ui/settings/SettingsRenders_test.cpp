@@ -10,6 +10,7 @@
 #include "core/store/AppModelContainer.h"
 #include "platform/fake/FakeGlobalHotkeyBackend.h"
 #include "platform/fake/FakeSentenceEmbedder.h"
+#include "support/ReviewImages.h"
 #include "ui/about/AboutView.h"
 #include "ui/about/SocialIconButton.h"
 #include "ui/settings/AILanguagesSheet.h"
@@ -27,16 +28,6 @@ using namespace kestrum;
 
 namespace {
 
-QString imagesFolder()
-{
-    static QTemporaryDir temp;
-    const QString wanted = qEnvironmentVariable("KESTRUM_REVIEW_IMAGES_DIR");
-    if (wanted.isEmpty())
-        return temp.path();
-    QDir(wanted).mkpath(QStringLiteral("settings"));
-    return QDir(wanted).filePath(QStringLiteral("settings"));
-}
-
 QImage capture(QWidget& widget, const QString& name)
 {
     widget.show();
@@ -44,7 +35,8 @@ QImage capture(QWidget& widget, const QString& name)
     // Layout requests of content that changed just now are posted events.
     QCoreApplication::sendPostedEvents();
     const QImage image = widget.grab().toImage();
-    EXPECT_TRUE(image.save(QDir(imagesFolder()).filePath(name + QStringLiteral(".png"))));
+    EXPECT_TRUE(image.save(
+        QDir(kestrum::test::reviewImagesFolder(QStringLiteral("settings"))).filePath(name + QStringLiteral(".png"))));
     return image;
 }
 

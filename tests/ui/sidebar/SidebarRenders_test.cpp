@@ -4,6 +4,7 @@
 #include "core/l10n/KestrumTheme.h"
 #include "core/l10n/TagColorManager.h"
 #include "core/sidebar/SidebarModel.h"
+#include "support/ReviewImages.h"
 #include "ui/librarywindow/LibraryContentView.h"
 #include "ui/sidebar/CategoryRowView.h"
 #include "ui/sidebar/SidebarColorPopover.h"
@@ -23,17 +24,6 @@ using namespace kestrum;
 using namespace kestrum::test;
 
 namespace {
-
-// docs/images/sidebar when KESTRUM_REVIEW_IMAGES_DIR is set, else a temporary folder.
-QString imagesFolder()
-{
-    static QTemporaryDir temp;
-    const QString wanted = qEnvironmentVariable("KESTRUM_REVIEW_IMAGES_DIR");
-    if (wanted.isEmpty())
-        return temp.path();
-    QDir(wanted).mkpath(QStringLiteral("sidebar"));
-    return QDir(wanted).filePath(QStringLiteral("sidebar"));
-}
 
 void fill(LibraryStore& store)
 {
@@ -73,7 +63,7 @@ TEST(SidebarRenders, ExpandedCollapsedColourPopoverAndRussian)
     // Expanded: the selected row on the active fill, idle rows on the surface.
     QImage expanded = sidebar->grab().toImage();
     ASSERT_EQ(expanded.size(), QSize(240, 720));
-    ASSERT_TRUE(expanded.save(QDir(imagesFolder()).filePath("sidebar-expanded.png")));
+    ASSERT_TRUE(expanded.save(QDir(reviewImagesFolder(QStringLiteral("sidebar"))).filePath("sidebar-expanded.png")));
     CategoryRowView* food = nullptr;
     for (CategoryRowView* r : sidebar->categoryRows())
         if (r->name() == "food")
@@ -109,7 +99,8 @@ TEST(SidebarRenders, ExpandedCollapsedColourPopoverAndRussian)
         const int below = food->mapTo(sidebar, QPoint(0, food->height())).y();
         p.drawImage(240 + 16, std::max(0, std::min(below, 720 - pop.height())), pop);
     }
-    ASSERT_TRUE(composed.save(QDir(imagesFolder()).filePath("sidebar-colour-popover.png")));
+    ASSERT_TRUE(
+        composed.save(QDir(reviewImagesFolder(QStringLiteral("sidebar"))).filePath("sidebar-colour-popover.png")));
     // The chosen colour is marked: the swatch of 34C759 carries the check.
     int marked = 0;
     for (auto* swatch : popover->swatches())
@@ -121,7 +112,7 @@ TEST(SidebarRenders, ExpandedCollapsedColourPopoverAndRussian)
     view.setSidebarCollapsed(true);
     QCoreApplication::processEvents();
     const QImage collapsed = view.grab().toImage();
-    ASSERT_TRUE(collapsed.save(QDir(imagesFolder()).filePath("sidebar-collapsed.png")));
+    ASSERT_TRUE(collapsed.save(QDir(reviewImagesFolder(QStringLiteral("sidebar"))).filePath("sidebar-collapsed.png")));
     EXPECT_FALSE(sidebar->isVisible());
     EXPECT_NE(collapsed.pixelColor(4, 360), expanded.pixelColor(4, 360));
     view.setSidebarCollapsed(false);
@@ -131,7 +122,7 @@ TEST(SidebarRenders, ExpandedCollapsedColourPopoverAndRussian)
     view.refreshNow();
     QCoreApplication::processEvents(); // the new rows' layout, as the next frame has it
     const QImage russian = sidebar->grab().toImage();
-    ASSERT_TRUE(russian.save(QDir(imagesFolder()).filePath("sidebar-ru.png")));
+    ASSERT_TRUE(russian.save(QDir(reviewImagesFolder(QStringLiteral("sidebar"))).filePath("sidebar-ru.png")));
     EXPECT_EQ(sidebar->libraryRows().first()->text(), QStringLiteral("Все"));
     // The rows made anew for the language are drawn at once.
     ASSERT_FALSE(sidebar->sourceRows().isEmpty());

@@ -11,6 +11,8 @@
 #include <QRect>
 #include <QTest>
 #include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
 #include <stdexcept>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -74,6 +76,23 @@ public:
         return granted;
     }
 
+    // The colour the screen shows at a point, as the server has it (a 24-bit
+    // screen stores a pixel as blue, green, red and a spare byte).
+    QRgb screenPixel(QPoint at)
+    {
+        xcb_get_image_reply_t* reply = xcb_get_image_reply(
+            m_c, xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, qint16(at.x()), qint16(at.y()), 1, 1, ~0u),
+            nullptr);
+        if (!reply)
+            return 0;
+        QRgb pixel = 0;
+        const quint8* data = xcb_get_image_data(reply);
+        if (reply->depth == 24 && xcb_get_image_data_length(reply) >= 4)
+            pixel = qRgb(data[2], data[1], data[0]);
+        std::free(reply);
+        return pixel;
+    }
+
     void movePointer(int x, int y)
     {
         xcb_test_fake_input(m_c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, qint16(x), qint16(y), 0);
@@ -82,23 +101,31 @@ public:
     void pressButton() { fake(XCB_BUTTON_PRESS); }
     void releaseButton() { fake(XCB_BUTTON_RELEASE); }
 
-    // A real drag: press, two moves, release, each a server event, with the
-    // test's event loop running in between.
-    void drag(QPoint from, QPoint to)
+    // A real drag: press, two moves, release, each a server event. Before
+    // the next step the receiver has taken in the last one: `seen(point)`
+    // tells when it has the pointer there.
+    void drag(QPoint from, QPoint to, const std::function<bool(QPoint)>& seen)
     {
+        const QPoint middle = (from + to) / 2;
         movePointer(from.x(), from.y());
         pressButton();
-        QTest::qWait(20);
-        movePointer((from.x() + to.x()) / 2, (from.y() + to.y()) / 2);
-        QTest::qWait(20);
+        expectSeen(seen, from);
+        movePointer(middle.x(), middle.y());
+        expectSeen(seen, middle);
         movePointer(to.x(), to.y());
-        QTest::qWait(20);
+        expectSeen(seen, to);
         releaseButton();
     }
 
     void sync() { std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
 
 private:
+    static void expectSeen(const std::function<bool(QPoint)>& seen, QPoint at)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return seen(at); }, 5000))
+            << "the pointer at " << at.x() << "," << at.y() << " never arrived";
+    }
+
     ForeignWindowClient()
         : m_c(xcb_connect(nullptr, nullptr))
     {

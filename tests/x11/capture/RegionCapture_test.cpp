@@ -1,6 +1,7 @@
 // Region capture on a real X server: known content from another client, a
 // real drag and real keys through XTest, the grabs checked from outside.
 #include "ForeignWindowClient.h"
+#include "OverlayPointer.h"
 #include "support/CaptureResult.h"
 #include "ui/capture/CaptureOverlayWindow.h"
 #include "ui/capture/ScreenCaptureService.h"
@@ -51,7 +52,8 @@ TEST_F(RegionCapture, ADragGivesTheRegionWithoutOwnWindowsOrThePointer)
     own.setGeometry(240, 160, 120, 80);
     own.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&own));
-    QTest::qWait(100);
+    // Painted on the screen, so that there is something to leave out.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blocks.screenPixel({300, 200}) == qRgb(255, 0, 255); }));
 
     // The pointer rests inside the future region while the screen is frozen.
     blocks.movePointer(300, 200);
@@ -60,7 +62,7 @@ TEST_F(RegionCapture, ADragGivesTheRegionWithoutOwnWindowsOrThePointer)
     ASSERT_TRUE(waitForOverlayWithGrab(ScreenCaptureService::shared()));
     EXPECT_FALSE(blocks.canGrabKeyboard()) << "the overlay holds the keyboard";
 
-    blocks.drag({250, 170}, {450, 270});
+    blocks.drag({250, 170}, {450, 270}, overlaySelectionReaches(ScreenCaptureService::shared()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return r.calls > 0; }, 5000));
     EXPECT_EQ(r.calls, 1);
     ASSERT_TRUE(r.image.has_value());
@@ -114,7 +116,7 @@ TEST_F(RegionCapture, ADragOfTenPointsOrLessGivesNoImageAndFreesTheKeyboard)
         blocks.movePointer(300, 200);
         service.startCapture(r.completion());
         ASSERT_TRUE(waitForOverlayWithGrab(service));
-        blocks.drag({300, 200}, to);
+        blocks.drag({300, 200}, to, overlaySelectionReaches(service));
         ASSERT_TRUE(QTest::qWaitFor([&] { return r.calls > 0; }, 5000)) << to.x() << "," << to.y();
         EXPECT_EQ(r.calls, 1);
         EXPECT_FALSE(r.image.has_value()) << to.x() << "," << to.y();

@@ -2,6 +2,7 @@
 // text, the user drags over it through XTest on the real overlay, the real
 // text recognizer reads it and the prompt lands in a real store.
 #include "ForeignWindowClient.h"
+#include "OverlayPointer.h"
 #include "core/capture/CaptureFixture.h"
 #include "core/capture/ScreenshotAnnotation.h"
 #include "core/capture/TesseractSupport.h"
@@ -65,7 +66,8 @@ struct ScreenshotRoad : testing::Test {
         return outcome;
     }
 
-    void dragOverTheText() { text.drag(kDragFrom, kDragTo); }
+    void drag(QPoint from, QPoint to) { text.drag(from, to, overlaySelectionReaches(ScreenCaptureService::shared())); }
+    void dragOverTheText() { drag(kDragFrom, kDragTo); }
 
     // The one prompt stored, with the region's image and the known words.
     std::optional<PromptItem> onlyPromptOfTheRegion()
@@ -159,8 +161,8 @@ TEST_F(ScreenshotRoad, EscapeOrATinyDragStoresNothing)
     X11TestKeyboard keyboard;
     EXPECT_EQ(capture(start, [&] { keyboard.tap(XK_Escape); }), CaptureOutcome::failed());
     // Ten points on one side is not a region.
-    EXPECT_EQ(capture(start, [&] { text.drag(kDragFrom, kDragFrom + QPoint(300, 10)); }), CaptureOutcome::failed());
-    EXPECT_EQ(capture(start, [&] { text.drag(kDragFrom, kDragFrom + QPoint(10, 10)); }), CaptureOutcome::failed());
+    EXPECT_EQ(capture(start, [&] { drag(kDragFrom, kDragFrom + QPoint(300, 10)); }), CaptureOutcome::failed());
+    EXPECT_EQ(capture(start, [&] { drag(kDragFrom, kDragFrom + QPoint(10, 10)); }), CaptureOutcome::failed());
 
     EXPECT_TRUE(f.prompts().isEmpty());
     EXPECT_EQ(f.tagRows(), 0);

@@ -5,6 +5,8 @@
 #include "x11/support/OtherClientGrab.h"
 #include "x11/support/X11TestKeyboard.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -38,8 +40,45 @@ protected:
     }
     void TearDown() override { keyboard.releaseAll(); }
 
-    // Lets Qt take in what the server sent so far.
-    void settle() { QTest::qWait(100); }
+    // Keys are handled in the order they were sent: once a marker
+    // combination (Alt+Shift+S) sent now has fired, everything before it has
+    // been handled. The marker is taken out of `fired` again.
+    void settle()
+    {
+        const qsizetype before = fired.size();
+        keyboard.tap(XK_s, {XK_Alt_L, XK_Shift_L});
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return fired.size() > before && fired.last() == HotkeyAction::screenCapture; }));
+        fired.removeLast();
+    }
+};
+
+// Counts the presses of one key that reach Qt's connection, repeats included.
+// Installed after the backend, so it sees them before the backend takes them.
+class KeyPressCounter : public QAbstractNativeEventFilter {
+public:
+    explicit KeyPressCounter(quint8 keycode)
+        : m_keycode(keycode)
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~KeyPressCounter() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        if ((event->response_type & ~0x80) == XCB_KEY_PRESS
+            && reinterpret_cast<xcb_key_press_event_t*>(event)->detail == m_keycode)
+            ++presses;
+        return false;
+    }
+
+    int presses = 0;
+
+private:
+    quint8 m_keycode;
 };
 
 } // namespace
@@ -80,15 +119,17 @@ TEST_F(X11HotkeyTest, FiresWithCapsLockAndNumLockOn)
 
 TEST_F(X11HotkeyTest, OneFirePerPressWhileTheKeyIsHeld)
 {
+    KeyPressCounter spacePresses(keyboard.keycode(XK_space));
     keyboard.press(XK_Alt_L);
     keyboard.press(XK_space);
     // Held past the server's repeat delay: it sends repeated presses.
-    QTest::qWait(1500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spacePresses.presses >= 3; }));
     EXPECT_EQ(fired.size(), 1);
     keyboard.release(XK_space);
     // A repeat is a release and a press at the same server time; a person
-    // pressing again is never that quick.
-    QTest::qWait(20);
+    // pressing again is never that quick: the next press comes a tick later.
+    const xcb_timestamp_t released = keyboard.serverTime();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keyboard.serverTime() != released; }));
     keyboard.tap(XK_space);
     keyboard.release(XK_Alt_L);
     ASSERT_TRUE(QTest::qWaitFor([&] { return fired.size() == 2; }));
@@ -144,14 +185,15 @@ TEST_F(X11HotkeyTest, RecordingReleasesEveryGrabOnTheServerAndCancellingTakesThe
     }
     keyboard.tap(XK_c, {XK_Alt_L});
     keyboard.tap(XK_space, {XK_Alt_L});
-    settle();
-    EXPECT_TRUE(fired.isEmpty());
 
     manager->recorder().cancelRecording();
     EXPECT_TRUE(manager->isRegistered(HotkeyAction::copyPrompt));
     EXPECT_FALSE(OtherClientGrab(keyboard, XK_c, XCB_MOD_MASK_1).ok());
     keyboard.tap(XK_c, {XK_Alt_L});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fired == QList<HotkeyAction>{HotkeyAction::copyPrompt}; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired.contains(HotkeyAction::copyPrompt); }));
+    settle();
+    // The keys sent while recording fired nothing; the one after it did.
+    EXPECT_EQ(fired, QList<HotkeyAction>{HotkeyAction::copyPrompt});
 }
 
 TEST_F(X11HotkeyTest, ASavedChangeGrabsTheNewCombinationAtOnce)

@@ -14,6 +14,7 @@
 #include "ui/windows/SettingsWindow.h"
 #include "ui/windows/ShellWindowActions.h"
 #include "x11/capture/ForeignWindowClient.h"
+#include "x11/capture/OverlayPointer.h"
 #include "x11/support/ExampleEditor.h"
 #include "x11/support/FakeX11Client.h"
 #include "x11/support/OtherClientGrab.h"
@@ -153,8 +154,14 @@ TEST_F(ShellEndToEndTest, ACombinationHeldByAnotherClientAtStartIsReportedByItsA
 
     ASSERT_TRUE(waitForToasts(1));
     EXPECT_EQ(toasts, QStringList{QStringLiteral("Combination Alt+C for Copy prompt is taken by another application")});
-    // Reported once, not at every retry.
-    QTest::qWait(3500);
+    // Reported once, not at every retry. Kept: a retry that fails again leaves
+    // nothing to wait for, so a few retry intervals pass (shortened, quickly).
+    constexpr int kRetryMs = 100;
+    HotkeyRegistry& registry = shell->hotkeys().registry();
+    registry.setRetryInterval(kRetryMs);
+    ASSERT_TRUE(registry.retryScheduled());
+    QTest::qWait(3 * kRetryMs + kRetryMs / 2);
+    EXPECT_TRUE(registry.retryScheduled()) << "still retrying";
     EXPECT_EQ(toasts.size(), 1);
 }
 
@@ -171,14 +178,7 @@ TEST_F(ShellEndToEndTest, ScreenshotHotkeyOpensTheOverlayADragStoresItAndEscapeC
     keyboard.tap(XK_s, {XK_Alt_L, XK_Shift_L});
     ASSERT_TRUE(overlayHoldsTheKeyboard());
     // A real drag: press, move, release, each a server event.
-    blocks.movePointer(250, 170);
-    blocks.pressButton();
-    QTest::qWait(20);
-    blocks.movePointer(350, 220);
-    QTest::qWait(20);
-    blocks.movePointer(450, 270);
-    QTest::qWait(20);
-    blocks.releaseButton();
+    blocks.drag({250, 170}, {450, 270}, overlaySelectionReaches(screen));
     ASSERT_TRUE(waitForToasts(1));
     EXPECT_EQ(toasts, QStringList{QStringLiteral("Screenshot saved.")});
     const QList<PromptItem> prompts = capture.prompts();

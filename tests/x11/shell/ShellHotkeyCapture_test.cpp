@@ -11,6 +11,7 @@
 #include "ui/shell/ShellFakes.h"
 #include "x11/support/ExampleEditor.h"
 #include "x11/support/FakeX11Client.h"
+#include "x11/support/QtConnection.h"
 #include "x11/support/X11TestKeyboard.h"
 
 #include <QDir>
@@ -117,7 +118,13 @@ TEST_F(ShellHotkeyCaptureTest, ToastDoesNotTakeTheFocusFromTheApplication)
     app.ownPrimary("keep my focus");
     pressCopyPromptHotkey();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts.isEmpty(); }, 5000));
-    QTest::qWait(300);
+    // A toast that took the focus would have done so by the time it is on the
+    // screen and the server has every request Qt sent.
+    CaptureToastPanel* panel = delegate->toasts().currentPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(syncQtConnection());
     xcb_connection_t* c = keyboard.connection();
     auto* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
     ASSERT_NE(focus, nullptr);

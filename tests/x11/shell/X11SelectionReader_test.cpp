@@ -3,9 +3,10 @@
 #include "x11/support/X11TestKeyboard.h"
 
 #include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QProcess>
-#include <QGuiApplication>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -17,6 +18,19 @@ using kestrum::test::X11TestKeyboard;
 namespace {
 
 ApplicationWindow windowOf(const FakeX11Client& client) { return {client.window(), 0, false}; }
+
+// A window that counts the key releases Qt delivered to it.
+class KeyWindow : public QWidget {
+public:
+    int releases = 0;
+
+protected:
+    void keyReleaseEvent(QKeyEvent* event) override
+    {
+        ++releases;
+        QWidget::keyReleaseEvent(event);
+    }
+};
 
 } // namespace
 
@@ -76,13 +90,13 @@ TEST(X11SelectionReader, ClipboardChangesAreCountedWhoeverMakesThem)
     const quint64 afterFirst = reader.clipboardChangeCount();
     // Qt claims selections with the time of the last X event it saw, which
     // must be later than the fake client's claim: give it a key event.
-    QWidget window;
+    KeyWindow window;
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.isActiveWindow(); }));
     X11TestKeyboard keyboard;
     keyboard.tap(XK_Shift_L);
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.releases > 0; }));
     QGuiApplication::clipboard()->setText("our own copy");
     ASSERT_TRUE(QTest::qWaitFor([&] { return reader.clipboardChangeCount() > afterFirst; }));
     EXPECT_EQ(reader.clipboard().text, "our own copy");

@@ -1,6 +1,7 @@
 #include "platform/x11/X11SelectionReader.h"
 #include "platform/x11/X11SyntheticCopy.h"
 #include "x11/support/FakeX11Client.h"
+#include "x11/support/QtConnection.h"
 #include "x11/support/X11TestKeyboard.h"
 
 #include <QTest>
@@ -38,6 +39,19 @@ protected:
     {
         copy.sendCopy(target(), [this](SyntheticCopyResult r) { result = r; });
         return QTest::qWaitFor([&] { return result.has_value(); });
+    }
+    // Every key sent so far, on Qt's connection or ours, has reached `front`,
+    // the client with the focus: a marker key sent after them has.
+    bool allKeysArrivedAt(const FakeX11Client& front)
+    {
+        if (!kestrum::test::syncQtConnection())
+            return false;
+        const quint8 marker = keyboard.keycode(XK_F12);
+        keyboard.tap(XK_F12);
+        return QTest::qWaitFor([&] {
+            const QList<FakeX11Client::KeyPress> presses = front.keyPresses();
+            return !presses.isEmpty() && presses.last().keycode == marker;
+        });
     }
     // The presses of the C key the application saw, by their modifier state.
     QList<quint16> cPressStates() const
@@ -84,7 +98,10 @@ TEST_F(X11SyntheticCopyTest, KeysHeldTooLongMeanNoKeystrokeAtAll)
     ASSERT_TRUE(sendAndWait());
     EXPECT_EQ(result, SyntheticCopyResult::KeysHeld);
     keyboard.release(XK_Alt_L);
-    QTest::qWait(100);
+    // Kept: a poll still running after giving up would send within one
+    // interval of the release, and there is nothing else to wait for.
+    QTest::qWait(5 * X11SyntheticCopy::keyPollIntervalMs);
+    ASSERT_TRUE(allKeysArrivedAt(app));
     EXPECT_TRUE(cPressStates().isEmpty());
 }
 
@@ -93,8 +110,8 @@ TEST_F(X11SyntheticCopyTest, ATerminalWithoutCopyKeyNeverReceivesCtrlC)
     app.setWindowClass("xterm", "XTerm");
     ASSERT_TRUE(sendAndWait());
     EXPECT_EQ(result, SyntheticCopyResult::NotSupported);
-    QTest::qWait(100);
-    EXPECT_TRUE(app.keyPresses().isEmpty());
+    ASSERT_TRUE(allKeysArrivedAt(app));
+    EXPECT_EQ(app.keyPresses().size(), 1) << "nothing but the marker";
 }
 
 TEST_F(X11SyntheticCopyTest, ATerminalWithACopyKeyGetsCtrlShiftC)
@@ -112,9 +129,9 @@ TEST_F(X11SyntheticCopyTest, NothingIsSentWhenTheFocusIsInAnotherClient)
     other.focus();
     ASSERT_TRUE(sendAndWait());
     EXPECT_EQ(result, SyntheticCopyResult::FocusElsewhere);
-    QTest::qWait(100);
+    ASSERT_TRUE(allKeysArrivedAt(other));
     EXPECT_TRUE(app.keyPresses().isEmpty());
-    EXPECT_TRUE(other.keyPresses().isEmpty());
+    EXPECT_EQ(other.keyPresses().size(), 1) << "nothing but the marker";
 }
 
 TEST_F(X11SyntheticCopyTest, AFocusedChildWindowOfTheSameClientCounts)
@@ -133,6 +150,9 @@ TEST_F(X11SyntheticCopyTest, NoCompletionAfterTheObjectIsGone)
         X11SyntheticCopy shortLived;
         shortLived.sendCopy(target(), [&](SyntheticCopyResult) { called = true; });
     }
-    QTest::qWait(1300);
+    // Kept: with the keys let go, a poll that outlived the object would
+    // answer within one interval; nothing else can be waited for.
+    keyboard.release(XK_Alt_L);
+    QTest::qWait(5 * X11SyntheticCopy::keyPollIntervalMs);
     EXPECT_FALSE(called);
 }

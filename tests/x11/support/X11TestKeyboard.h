@@ -105,6 +105,30 @@ public:
 
     void sync() { std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
 
+    // The server's clock now: the time stamp of an empty property change on
+    // a window of this connection (the only events it asks for).
+    xcb_timestamp_t serverTime()
+    {
+        if (m_clock == XCB_WINDOW_NONE) {
+            m_clock = xcb_generate_id(m_c);
+            const quint32 events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_create_window(m_c, 0, m_clock, m_root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                              XCB_CW_EVENT_MASK, &events);
+        }
+        xcb_change_property(m_c, XCB_PROP_MODE_APPEND, m_clock, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
+        xcb_flush(m_c);
+        xcb_timestamp_t time = XCB_CURRENT_TIME;
+        while (xcb_generic_event_t* event = xcb_wait_for_event(m_c)) {
+            const bool property = (event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY;
+            if (property)
+                time = reinterpret_cast<xcb_property_notify_event_t*>(event)->time;
+            std::free(event);
+            if (property)
+                break;
+        }
+        return time;
+    }
+
 private:
     void fake(quint8 type, quint8 keycode)
     {
@@ -116,6 +140,7 @@ private:
 
     xcb_connection_t* m_c;
     xcb_window_t m_root = XCB_WINDOW_NONE;
+    xcb_window_t m_clock = XCB_WINDOW_NONE;
     xcb_key_symbols_t* m_symbols = nullptr;
 };
 

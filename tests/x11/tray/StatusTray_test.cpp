@@ -7,6 +7,7 @@
 #include "ui/capture/CaptureOverlayWindow.h"
 #include "ui/capture/ScreenCaptureService.h"
 #include "ui/shell/StatusTrayItem.h"
+#include "x11/capture/OverlayPointer.h"
 #include "x11/support/X11TestKeyboard.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <QWidget>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -105,16 +107,18 @@ public:
         sync();
     }
 
-    void drag(QPoint from, QPoint to)
+    // Each step taken in by the receiver (`seen`) before the next.
+    void drag(QPoint from, QPoint to, const std::function<bool(QPoint)>& seen)
     {
         xcb_test_fake_input(m_c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, qint16(from.x()), qint16(from.y()), 0);
         xcb_test_fake_input(m_c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
         sync();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return seen(from); }, 5000));
         const QPoint middle = (from + to) / 2;
         xcb_test_fake_input(m_c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, qint16(middle.x()),
                             qint16(middle.y()), 0);
         sync();
-        QTest::qWait(20);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return seen(middle); }, 5000));
         xcb_test_fake_input(m_c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, qint16(to.x()), qint16(to.y()), 0);
         xcb_test_fake_input(m_c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
         sync();
@@ -240,7 +244,7 @@ TEST_F(StatusTrayTest, TheIconStaysDockedThroughCapturesAndOurWindowsComeBack)
     // A region.
     CaptureResult captured;
     ASSERT_TRUE(openOverlay(captured));
-    view.drag({100, 100}, {260, 220});
+    view.drag({100, 100}, {260, 220}, overlaySelectionReaches(service));
     ASSERT_TRUE(QTest::qWaitFor([&] { return captured.calls == 1; }, 5000));
     EXPECT_TRUE(captured.image.has_value());
     ASSERT_TRUE(QTest::qWaitFor([&] { return own.isVisible(); }));

@@ -1,4 +1,5 @@
 #include "ui/windows/WindowOrdering.h"
+#include "x11/support/QtConnection.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -66,10 +67,7 @@ private:
 void flushQt()
 {
     QCoreApplication::processEvents();
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    ASSERT_NE(x11, nullptr);
-    xcb_connection_t* c = x11->connection();
-    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    ASSERT_TRUE(kestrum::test::syncQtConnection());
 }
 
 xcb_window_t id(QWidget& w)
