@@ -2,8 +2,8 @@
 
 #include "BackupWriter.h"
 #include "core/l10n/CategoryColorManager.h"
-#include "core/store/Database.h"
 #include "core/store/AppModelContainer.h"
+#include "core/store/Database.h"
 #include "core/store/FileStorageManager.h"
 #include "core/store/PrivateFiles.h"
 

@@ -99,6 +99,21 @@ std::optional<BackupError> readChecked(ZipArchiveReader& reader, BackupDocument*
     return std::nullopt;
 }
 
+// Drops the cache entries of every file a swap moved. Only paths in the data
+// folder can be cached; asking about the staging folder would resolve it
+// anew for every file.
+void forgetCached(FileStorageManager& files, const QStringList& replaced, const QSet<QString>& stagedNames)
+{
+    for (const QString& path : replaced) {
+        files.removeCachedText(path);
+        files.removeCachedImage(path);
+    }
+    for (const QString& name : stagedNames) {
+        files.removeCachedText(files.baseDirectory() + u'/' + name);
+        files.removeCachedImage(files.baseDirectory() + u'/' + name);
+    }
+}
+
 // The ids of the stored prompts, read inside the restore's transaction.
 bool addStoredPromptIds(Database& db, QSet<QUuid>* ids, bool* any, QString* error)
 {
@@ -305,21 +320,15 @@ bool BackupRestore::apply(StagedRestore& staged, ModelContext& context, FileStor
             moves.append(move);
         }
         swapped = true;
-        // Only paths in the data folder can be cached; asking about the
-        // staging folder would resolve it anew for every file.
-        for (const QString& path : std::as_const(replaced)) {
-            files.removeCachedText(path);
-            files.removeCachedImage(path);
-        }
-        for (const QString& name : staged.files) {
-            files.removeCachedText(files.baseDirectory() + u'/' + name);
-            files.removeCachedImage(files.baseDirectory() + u'/' + name);
-        }
+        forgetCached(files, replaced, staged.files);
         return true;
     });
     if (!committed) {
-        if (swapped)
+        if (swapped) {
             undo(moves);
+            // Another thread may have read a swapped file meanwhile.
+            forgetCached(files, replaced, staged.files);
+        }
         return fail(!stepError.isEmpty() ? stepError : context.lastError());
     }
 
