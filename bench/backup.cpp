@@ -4,7 +4,7 @@
 // and with the system zip tool. Each step runs in its own process so that
 // its peak memory is its own.
 // Usage: bench_backup make DIR [prompts] [screenshots]   (default 10000 2000)
-//        bench_backup backup DIR | restore DIR ARCHIVE | pack DIR ARCHIVE
+//        bench_backup backup DIR | restore DIR ARCHIVE | pack DIR ARCHIVE [--no-tool]
 //        bench_backup all [prompts] [screenshots]
 #include "core/backup/BackupDocumentCodec.h"
 #include "core/backup/BackupManager.h"
@@ -12,6 +12,7 @@
 #include "core/backup/BackupWriter.h"
 #include "core/settings/UserDefaults.h"
 #include "core/store/AppModelContainer.h"
+#include "core/store/Database.h"
 #include "core/store/FileStorageManager.h"
 #include "core/tags/SmartTagEngine.h"
 #include "platform/archive/LibzipEngine.h"
@@ -49,6 +50,48 @@ double cpuMs()
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
         + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
+
+// Resident memory of this process from /proc/self/status ("VmRSS", or
+// "VmHWM" for the peak since the last resetPeak()), in MiB.
+long statusMiB(const char* field)
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toLong() / 1024;
+    }
+    return -1;
+}
+
+// Starts a new peak: Linux resets VmHWM to the current resident size.
+void resetPeak()
+{
+    QFile clear("/proc/self/clear_refs");
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// One step's line: its wall and CPU time, the resident memory before it
+// and its own peak.
+struct Step {
+    explicit Step(const char* name)
+        : name(name), startMiB(statusMiB("VmRSS:")), cpu(cpuMs())
+    {
+        resetPeak();
+        timer.start();
+    }
+    void report() const
+    {
+        std::printf("  %-34s %7lld ms, CPU %6.0f ms, resident before %4ld MiB, peak %4ld MiB\n", name,
+                    timer.elapsed(), cpuMs() - cpu, startMiB, statusMiB("VmHWM:"));
+    }
+    const char* name;
+    long startMiB;
+    double cpu;
+    QElapsedTimer timer;
+};
 
 long childPeakRssMiB()
 {
@@ -139,20 +182,28 @@ int make(const QString& root, int prompts, int screenshots)
 
 int backup(const QString& root)
 {
-    Library lib(root);
-    LibzipEngine zip;
     QElapsedTimer timer;
+    // Opening checks the whole store file once: the application does it at
+    // launch, not for a backup.
+    Step open("open the store (launch)");
+    Library lib(root);
+    open.report();
     timer.start();
     const double cpu = cpuMs();
-    const auto payloads = BackupWriter::makePayloads(lib.container->mainContext(), *lib.files);
-    const qint64 payloadMs = timer.elapsed();
+    Step read("read the prompts");
+    const auto prompts = lib.container->mainContext().fetchAllPrompts();
+    if (!prompts)
+        qFatal("backup: cannot read the store");
+    read.report();
+    Step write("data.json and the archive");
+    LibzipEngine zip;
     QString archive;
-    const auto error = BackupWriter::writeArchive(zip, payloads.value(), {}, root + "/Backups", root + "/Data", &archive);
+    const auto error = BackupWriter::writeArchive(zip, *prompts, *lib.files, {}, root + "/Backups", &archive);
     if (error)
         qFatal("backup failed");
-    std::printf("backup: %lld ms, CPU %.0f ms (payloads %lld ms), archive %.1f MiB, peak %ld MiB\n  %s\n",
-                timer.elapsed(), cpuMs() - cpu, payloadMs, QFileInfo(archive).size() / 1048576.0, peakRssMiB(),
-                qPrintable(archive));
+    write.report();
+    std::printf("backup: %lld ms, CPU %.0f ms, archive %.1f MiB, peak %ld MiB\n  %s\n", timer.elapsed(),
+                cpuMs() - cpu, QFileInfo(archive).size() / 1048576.0, peakRssMiB(), qPrintable(archive));
     return 0;
 }
 
@@ -164,23 +215,32 @@ int restore(const QString& root, const QString& archive)
     QElapsedTimer timer;
     timer.start();
     const double cpu = cpuMs();
+    Step prepare("read, check and stage");
     auto staged = BackupRestore::prepare(zip, archive, root + "/Data");
     if (!std::holds_alternative<std::shared_ptr<StagedRestore>>(staged))
         qFatal("restore: archive refused");
-    const qint64 prepareMs = timer.elapsed();
+    prepare.report();
+    // As the application does it: a connection of its own.
+    Step apply("transaction and file swap");
     QString error;
-    if (!BackupRestore::apply(*std::get<std::shared_ptr<StagedRestore>>(staged), lib.container->mainContext(),
-                              *lib.files, [&](const QString& n) { return tags.createTagEntity(n); }, *lib.defaults,
-                              &error))
+    std::unique_ptr<Database> db = AppModelContainer::openConnection(lib.container->path(), &error);
+    if (!db)
+        qFatal("restore: %s", qPrintable(error));
+    ModelContext context(*db);
+    if (!BackupRestore::apply(*std::get<std::shared_ptr<StagedRestore>>(staged), context, *lib.files,
+                              [&](const QString& n) { return tags.createTagEntity(n); }, &error))
         qFatal("restore failed: %s", qPrintable(error));
-    std::printf("restore: %lld ms, CPU %.0f ms (read, check and stage %lld ms), peak %ld MiB\n", timer.elapsed(),
-                cpuMs() - cpu, prepareMs, peakRssMiB());
+    apply.report();
+    Step cleanup("remove the staging folder");
+    staged = BackupError::invalidArchive;
+    cleanup.report();
+    std::printf("restore: %lld ms, CPU %.0f ms, peak %ld MiB\n", timer.elapsed(), cpuMs() - cpu, peakRssMiB());
     return 0;
 }
 
 // The same entries packed without our document step: data.json as written
 // by the backup, the images from the data folder.
-int pack(const QString& root, const QString& archive)
+int pack(const QString& root, const QString& archive, bool withTool)
 {
     LibzipEngine zip;
     BackupError failure{};
@@ -202,11 +262,15 @@ int pack(const QString& root, const QString& archive)
     QElapsedTimer timer;
     timer.start();
     const double cpu = cpuMs();
+    Step bare("bare libzip pack");
     if (zip.pack(items, scratch.filePath("bare.zip")))
         qFatal("pack failed");
+    bare.report();
     std::printf("bare libzip pack: %lld ms, CPU %.0f ms, peak %ld MiB\n", timer.elapsed(), cpuMs() - cpu,
                 peakRssMiB());
 
+    if (!withTool)
+        return 0;
     timer.restart();
     QProcess tool;
     tool.setWorkingDirectory(scratch.path());
@@ -237,7 +301,7 @@ int all(int prompts, int screenshots)
     b.waitForFinished(-1);
     const QString out = QString::fromUtf8(b.readAllStandardOutput());
     std::fputs(qPrintable(out), stdout);
-    const QString archive = out.section('\n', 1, 1).trimmed();
+    const QString archive = out.section(QStringLiteral("\n  /"), 1, 1).section(u'\n', 0, 0).prepend(u'/').trimmed();
     if (!run({"restore", dir.path(), archive}) || !run({"pack", dir.path(), archive}))
         return 1;
     return 0;
@@ -257,7 +321,7 @@ int main(int argc, char** argv)
     if (mode == "restore" && args.size() >= 3)
         return restore(args[1], args[2]);
     if (mode == "pack" && args.size() >= 3)
-        return pack(args[1], args[2]);
+        return pack(args[1], args[2], args.value(3) != "--no-tool");
     if (mode == "all")
         return all(args.value(1, "10000").toInt(), args.value(2, "2000").toInt());
     std::fprintf(stderr, "usage: bench_backup all [prompts] [screenshots]\n");

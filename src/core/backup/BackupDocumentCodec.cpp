@@ -139,7 +139,9 @@ QJsonObject stringMapObject(const QMap<QString, QString>& map)
     return o;
 }
 
-QJsonObject encodeItem(const BackupItemPayload& p)
+} // namespace
+
+QJsonObject BackupDocumentCodec::itemObject(const BackupItemPayload& p)
 {
     QJsonObject o;
     o.insert(QLatin1String("id"), p.id.toString(QUuid::WithoutBraces).toUpper());
@@ -177,8 +179,6 @@ QJsonObject encodeItem(const BackupItemPayload& p)
     return o;
 }
 
-} // namespace
-
 QByteArray BackupDocumentCodec::encode(const BackupDocument& document)
 {
     // QJsonObject keeps its keys sorted, which is the order the format asks for.
@@ -187,7 +187,7 @@ QByteArray BackupDocumentCodec::encode(const BackupDocument& document)
     root.insert(QLatin1String("created_at"), formatDate(document.createdAt));
     QJsonArray items;
     for (const BackupItemPayload& item : document.items)
-        items.append(encodeItem(item));
+        items.append(itemObject(item));
     root.insert(QLatin1String("items"), items);
     if (!document.categoryColors.isEmpty())
         root.insert(QLatin1String("categoryColors"), stringMapObject(document.categoryColors));

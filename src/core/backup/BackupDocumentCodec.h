@@ -4,6 +4,7 @@
 #include "platform/ZipEngine.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <variant>
 
 namespace kestrum {
@@ -18,6 +19,8 @@ public:
     BackupDocumentCodec() = delete;
 
     static QByteArray encode(const BackupDocument& document);
+    // One element of "items" as encode() writes it.
+    static QJsonObject itemObject(const BackupItemPayload& item);
 
     // The document, or invalidArchive when it does not decode, or
     // unsupportedVersion when it decodes with a version other than 1.

@@ -4,6 +4,7 @@
 #include "core/async/ThenLater.h"
 #include "core/l10n/CategoryColorManager.h"
 #include "core/store/AppModelContainer.h"
+#include "core/store/Database.h"
 #include "core/store/FileStorageManager.h"
 #include "core/store/PrivateFiles.h"
 
@@ -135,8 +136,8 @@ bool BackupManager::createBackup()
     const StringMap colours = CategoryColorManager::storage(*m_services.defaults);
     // The texts are read on the worker too: thousands of files.
     thenLater(QtConcurrent::run([zip = m_services.zip, prompts = *prompts, files = m_services.files, colours,
-                                 backups = m_services.backupFolder, data = m_services.files->baseDirectory()] {
-        return BackupWriter::writeArchive(*zip, BackupWriter::payloadsOf(prompts, *files), colours, backups, data);
+                                   backups = m_services.backupFolder] {
+        return BackupWriter::writeArchive(*zip, prompts, *files, colours, backups);
     }), this, [this](std::optional<BackupError> failure) {
         if (failure) {
             fail(QStringLiteral("exportFailed"), *failure);
@@ -224,30 +225,49 @@ bool BackupManager::restoreBackup(const BackupInfo& info)
     if (m_busy)
         return false;
     setBusy(true);
-    thenLater(QtConcurrent::run([zip = m_services.zip, path = info.path, data = m_services.files->baseDirectory()] {
-        return BackupRestore::prepare(*zip, path, data);
-    }), this, [this](std::variant<std::shared_ptr<StagedRestore>, BackupError> result) {
+    // Everything up to the commit runs on a worker, the store's part on a
+    // connection of its own: replacing a large library takes seconds.
+    struct Outcome {
+        std::optional<BackupError> refused;
+        QString error; // the store's or the file system's words
+        std::optional<QMap<QString, QString>> categoryColors;
+    };
+    thenLater(QtConcurrent::run([zip = m_services.zip, path = info.path, files = m_services.files,
+                                   makeTag = m_services.makeTag, store = m_services.container->path()] {
+        Outcome outcome;
+        auto result = BackupRestore::prepare(*zip, path, files->baseDirectory());
         if (const BackupError* failure = std::get_if<BackupError>(&result)) {
-            fail(QStringLiteral("restoreFailed"), *failure);
-            setBusy(false);
-            return;
+            outcome.refused = *failure;
+            return outcome;
         }
         std::shared_ptr<StagedRestore> staged = std::get<std::shared_ptr<StagedRestore>>(std::move(result));
-        QString error;
-        const bool ok = BackupRestore::apply(*staged, m_services.container->mainContext(), *m_services.files,
-                                             m_services.makeTag, *m_services.defaults, &error);
-        // The staging folder goes before any alert. After a restore it holds
-        // the old library's files: thousands to remove, so not on this thread.
-        thenLater(QtConcurrent::run([staged = std::move(staged)]() mutable {
-            staged.reset();
-            return true;
-        }), this, [this, ok, error](bool) {
-            if (ok)
-                emit restored();
-            else
-                emit failed(QStringLiteral("restoreFailed"), QString(), error);
-            setBusy(false);
-        });
+        std::unique_ptr<Database> db = AppModelContainer::openConnection(store, &outcome.error);
+        if (!db)
+            return outcome;
+        ModelContext context(*db);
+        if (BackupRestore::apply(*staged, context, *files, makeTag, &outcome.error)) {
+            outcome.error.clear();
+            if (staged->document.hasCategoryColors)
+                outcome.categoryColors = staged->document.categoryColors;
+        } else if (outcome.error.isEmpty()) {
+            outcome.error = QStringLiteral("the restore was rolled back");
+        }
+        // After a restore the staging folder holds the old library's files:
+        // thousands to remove, done here before anyone hears of the result.
+        staged.reset();
+        return outcome;
+    }), this, [this](const Outcome& outcome) {
+        if (outcome.refused) {
+            fail(QStringLiteral("restoreFailed"), *outcome.refused);
+        } else if (!outcome.error.isEmpty()) {
+            emit failed(QStringLiteral("restoreFailed"), QString(), outcome.error);
+        } else {
+            if (outcome.categoryColors)
+                BackupRestore::saveCategoryColors(*outcome.categoryColors, *m_services.defaults);
+            m_services.container->announceWrite();
+            emit restored();
+        }
+        setBusy(false);
     });
     return true;
 }

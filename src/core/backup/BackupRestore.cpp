@@ -99,6 +99,37 @@ std::optional<BackupError> readChecked(ZipArchiveReader& reader, BackupDocument*
     return std::nullopt;
 }
 
+// Drops the cache entries of every file a swap moved. Only paths in the data
+// folder can be cached; asking about the staging folder would resolve it
+// anew for every file.
+void forgetCached(FileStorageManager& files, const QStringList& replaced, const QSet<QString>& stagedNames)
+{
+    for (const QString& path : replaced) {
+        files.removeCachedText(path);
+        files.removeCachedImage(path);
+    }
+    for (const QString& name : stagedNames) {
+        files.removeCachedText(files.baseDirectory() + u'/' + name);
+        files.removeCachedImage(files.baseDirectory() + u'/' + name);
+    }
+}
+
+// The ids of the stored prompts, read inside the restore's transaction.
+bool addStoredPromptIds(Database& db, QSet<QUuid>* ids, bool* any, QString* error)
+{
+    Statement st = db.prepare("SELECT id FROM prompt_item");
+    Statement::Step step = st.step();
+    for (; step == Statement::Step::Row; step = st.step()) {
+        ids->insert(st.uuid(0));
+        *any = true;
+    }
+    if (step != Statement::Step::Done) {
+        *error = st.errorMessage();
+        return false;
+    }
+    return true;
+}
+
 // The whole old library's records: the tag records linked to a prompt (the
 // orphans stay, as a restore found them), then the prompts and, with them,
 // their versions.
@@ -177,7 +208,7 @@ std::variant<std::shared_ptr<StagedRestore>, BackupError> BackupRestore::prepare
 }
 
 bool BackupRestore::apply(StagedRestore& staged, ModelContext& context, FileStorageManager& files,
-                          const TagFactory& makeTag, UserDefaults& defaults, QString* error)
+                          const TagFactory& makeTag, QString* error)
 {
     auto fail = [error](const QString& message) {
         if (error)
@@ -186,23 +217,14 @@ bool BackupRestore::apply(StagedRestore& staged, ModelContext& context, FileStor
     };
     if (!staged.folder || !staged.folder->isValid())
         return fail(QStringLiteral("nothing staged"));
-    const std::optional<QList<PromptItem>> old = context.fetchAllPrompts();
-    if (!old)
-        return fail(context.lastError());
-
-    QList<QUuid> oldIds;
-    QSet<QUuid> touched;
-    for (const PromptItem& prompt : *old) {
-        oldIds.append(prompt.id);
-        touched.insert(prompt.id);
-    }
 
     const QString stagedFolder = staged.folder->path() + u'/';
+    QSet<QUuid> restoredIds;
     QList<PromptItem> prompts;
     QHash<QString, QString> texts; // final path -> text, for the text cache
     prompts.reserve(staged.document.items.size());
     for (const BackupItemPayload& item : staged.document.items) {
-        touched.insert(item.id);
+        restoredIds.insert(item.id);
         auto finalPath = [&](const QString& name) -> std::optional<QString> {
             if (!staged.files.contains(name))
                 return std::nullopt;
@@ -237,47 +259,53 @@ bool BackupRestore::apply(StagedRestore& staged, ModelContext& context, FileStor
                                   versions, item.currentVersionNumber.value_or(1)));
     }
 
-    // The files of every prompt that goes or comes: they make way for the
-    // staged ones and go back if anything fails.
-    QStringList replaced;
-    QDirIterator it(files.baseDirectory(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        const QString path = it.filePath();
-        if (path.startsWith(stagedFolder))
-            continue;
-        const QString name = it.fileName();
-        if (PromptFileNames::isPromptFileName(name) && touched.contains(QUuid::fromString(name.left(36))))
-            replaced.append(path);
-    }
-
     QList<Move> moves;
-    QString deleteError;
-    QString swapError;
+    QString stepError;
     bool swapped = false;
+    QStringList replaced;
     const bool committed = context.transaction([&] {
+        // The old library as this transaction sees it: on a connection of its
+        // own, a prompt saved just before the write lock was taken counts too.
+        QSet<QUuid> touched = restoredIds;
+        bool anyOld = false;
+        if (!addStoredPromptIds(context.database(), &touched, &anyOld, &stepError))
+            return false;
+        // The files of every prompt that goes or comes: they make way for the
+        // staged ones and go back if anything fails.
+        QDirIterator it(files.baseDirectory(), QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            const QString path = it.filePath();
+            if (path.startsWith(stagedFolder))
+                continue;
+            const QString name = it.fileName();
+            if (PromptFileNames::isPromptFileName(name) && touched.contains(QUuid::fromString(name.left(36))))
+                replaced.append(path);
+        }
+
         // Every prompt goes, with the tag records linked to one, each in one
         // statement: deleting row by row inside one savepoint costs time that
         // grows with the square of the library (SQLite rewinds its in-memory
         // sub-journal after every statement).
-        if (!oldIds.isEmpty() && !deleteLinkedTagsAndPrompts(context.database(), &deleteError))
+        if (anyOld && !deleteLinkedTagsAndPrompts(context.database(), &stepError))
             return false;
-        for (const PromptItem& prompt : prompts) {
+        for (const PromptItem& prompt : std::as_const(prompts)) {
             if (!context.insertPrompt(prompt))
                 return false;
         }
         // Last, so the files are in place when the commit tells the views.
         const QString aside = stagedFolder + QStringLiteral(".replaced/");
         if (!replaced.isEmpty() && !QDir().mkpath(aside)) {
-            swapError = QStringLiteral("could not make room for the restored files");
+            stepError = QStringLiteral("could not make room for the restored files");
             return false;
         }
         qsizetype n = 0;
-        for (const QString& path : replaced) {
+        for (const QString& path : std::as_const(replaced)) {
             Move move{path, aside + QString::number(n++)};
             if (!renameFile(move.from, move.to)) {
                 undo(moves);
-                swapError = QStringLiteral("could not move a file of the old library");
+                stepError = QStringLiteral("could not move a file of the old library");
                 return false;
             }
             moves.append(move);
@@ -286,37 +314,33 @@ bool BackupRestore::apply(StagedRestore& staged, ModelContext& context, FileStor
             Move move{stagedFolder + name, files.baseDirectory() + u'/' + name};
             if (!renameFile(move.from, move.to)) {
                 undo(moves);
-                swapError = QStringLiteral("could not move a restored file into place");
+                stepError = QStringLiteral("could not move a restored file into place");
                 return false;
             }
             moves.append(move);
         }
         swapped = true;
-        // Only paths in the data folder can be cached; asking about the
-        // staging folder would resolve it anew for every file.
-        for (const QString& path : std::as_const(replaced)) {
-            files.removeCachedText(path);
-            files.removeCachedImage(path);
-        }
-        for (const QString& name : staged.files) {
-            files.removeCachedText(files.baseDirectory() + u'/' + name);
-            files.removeCachedImage(files.baseDirectory() + u'/' + name);
-        }
+        forgetCached(files, replaced, staged.files);
         return true;
     });
     if (!committed) {
-        if (swapped)
+        if (swapped) {
             undo(moves);
-        return fail(!deleteError.isEmpty() ? deleteError : swapError.isEmpty() ? context.lastError() : swapError);
+            // Another thread may have read a swapped file meanwhile.
+            forgetCached(files, replaced, staged.files);
+        }
+        return fail(!stepError.isEmpty() ? stepError : context.lastError());
     }
 
     for (auto t = texts.cbegin(); t != texts.cend(); ++t)
         files.insertCachedText(t.key(), t.value());
-    if (staged.document.hasCategoryColors) {
-        CategoryColorManager::save(staged.document.categoryColors, defaults);
-        ColorVersion::bump(defaults);
-    }
     return true;
+}
+
+void BackupRestore::saveCategoryColors(const QMap<QString, QString>& colors, UserDefaults& defaults)
+{
+    CategoryColorManager::save(colors, defaults);
+    ColorVersion::bump(defaults);
 }
 
 } // namespace kestrum

@@ -39,11 +39,16 @@ public:
     // before it copies a file into the backup folder. Any thread.
     static std::optional<BackupError> check(const ZipEngine& zip, const QString& archivePath);
 
-    // Main thread: swaps the library for the staged one. `files` is the file
-    // store over the same data folder. On failure returns false with the
+    // Swaps the library for the staged one, records and files, on the
+    // thread that owns `context` (the main context, or a connection of its
+    // own on a worker). `files` is the file store over the same data folder;
+    // `makeTag` is called on that thread. On failure returns false with the
     // reason; nothing changed.
     static bool apply(StagedRestore& staged, ModelContext& context, FileStorageManager& files,
-                      const TagFactory& makeTag, UserDefaults& defaults, QString* error = nullptr);
+                      const TagFactory& makeTag, QString* error = nullptr);
+    // After a committed apply() of a backup that has category colours
+    // (document.hasCategoryColors), main thread: makes them the user's.
+    static void saveCategoryColors(const QMap<QString, QString>& colors, UserDefaults& defaults);
 
     // The largest data.json read (it is held in memory whole).
     static constexpr qint64 kMaxDocumentBytes = 512ll * 1024 * 1024;

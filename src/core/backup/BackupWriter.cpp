@@ -1,89 +1,65 @@
 #include "BackupWriter.h"
 
-#include "BackupDocumentCodec.h"
+#include "BackupDocumentWriter.h"
 #include "core/store/FileStorageManager.h"
-#include "core/store/ModelContext.h"
 #include "core/store/PrivateFiles.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSet>
+#include <QTemporaryFile>
 #include <QtConcurrent>
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcBackupWriter, "kestrum.backup")
 
 namespace kestrum {
 
-std::optional<QList<BackupItemPayload>> BackupWriter::makePayloads(ModelContext& context, FileStorageManager& files,
-                                                                   QString* error)
+BackupItemPayload BackupWriter::payloadOf(const PromptItem& prompt, FileStorageManager& files)
 {
-    const std::optional<QList<PromptItem>> prompts = context.fetchAllPrompts();
-    if (!prompts) {
-        if (error)
-            *error = context.lastError();
-        return std::nullopt;
+    BackupItemPayload p;
+    p.id = prompt.id;
+    p.title = prompt.title;
+    p.category = prompt.category;
+    p.sourceApp = prompt.sourceApp;
+    p.sourceBundleIdentifier = prompt.sourceBundleIdentifier;
+    p.captureTypeRaw = prompt.captureTypeRaw;
+    // A present relation is written as it is, also when empty; lines only
+    // stand for the tags of a prompt that never had one.
+    if (prompt.hasTagsRelation()) {
+        for (const TagEntity& tag : prompt.tagsRelation) {
+            p.tags.append(tag.canonical);
+            if (!tag.colorHex.isEmpty())
+                p.tagColors.insert(tag.canonical.toLower(), tag.colorHex);
+        }
+    } else {
+        for (const QString& line : prompt.tagsStorage.split(u'\n')) {
+            if (!line.isEmpty())
+                p.tags.append(line);
+        }
     }
-    return payloadsOf(*prompts, files);
-}
-
-QList<BackupItemPayload> BackupWriter::payloadsOf(const QList<PromptItem>& prompts, FileStorageManager& files)
-{
-    QList<BackupItemPayload> payloads(prompts.size());
-    // Thousands of small files: read a few at once rather than one by one.
-    BackupItemPayload* out = payloads.data();
-    const auto fill = [&prompts, out, &files](qsizetype i) {
-        const PromptItem& prompt = prompts.at(i);
-        BackupItemPayload& p = out[i];
-        p.id = prompt.id;
-        p.title = prompt.title;
-        p.category = prompt.category;
-        p.sourceApp = prompt.sourceApp;
-        p.sourceBundleIdentifier = prompt.sourceBundleIdentifier;
-        p.captureTypeRaw = prompt.captureTypeRaw;
-        // A present relation is written as it is, also when empty; lines
-        // only stand for the tags of a prompt that never had one.
-        if (prompt.hasTagsRelation()) {
-            for (const TagEntity& tag : prompt.tagsRelation) {
-                p.tags.append(tag.canonical);
-                if (!tag.colorHex.isEmpty())
-                    p.tagColors.insert(tag.canonical.toLower(), tag.colorHex);
-            }
-        } else {
-            for (const QString& line : prompt.tagsStorage.split(u'\n')) {
-                if (!line.isEmpty())
-                    p.tags.append(line);
-            }
-        }
-        p.clickCount = prompt.clickCount;
-        p.rating = prompt.rating;
-        p.isFavorite = prompt.isFavorite;
-        p.isArchived = prompt.isArchived;
-        p.createdAt = prompt.createdAt;
-        if (prompt.textFilePath)
-            p.text = files.loadText(*prompt.textFilePath);
-        if (prompt.imageFilePath)
-            p.imageFileName = QFileInfo(*prompt.imageFilePath).fileName();
-        QList<PromptVersion> versions = prompt.versions;
-        std::stable_sort(versions.begin(), versions.end(),
-                         [](const PromptVersion& a, const PromptVersion& b) { return a.versionNumber < b.versionNumber; });
-        for (const PromptVersion& version : versions) {
-            const std::optional<QString> text = files.loadText(version.textFilePath);
-            if (!text)
-                continue;
-            p.versionsData.append({version.versionNumber, *text, version.createdAt, version.characterCount});
-        }
-        p.currentVersionNumber = std::max<qint64>(prompt.currentVersionNumber, 1);
-    };
-    constexpr qsizetype kChunk = 256;
-    QList<qsizetype> chunks;
-    for (qsizetype first = 0; first < prompts.size(); first += kChunk)
-        chunks.append(first);
-    QtConcurrent::blockingMap(chunks, [&](qsizetype first) {
-        for (qsizetype i = first; i < std::min(first + kChunk, prompts.size()); ++i)
-            fill(i);
-    });
-    return payloads;
+    p.clickCount = prompt.clickCount;
+    p.rating = prompt.rating;
+    p.isFavorite = prompt.isFavorite;
+    p.isArchived = prompt.isArchived;
+    p.createdAt = prompt.createdAt;
+    if (prompt.textFilePath)
+        p.text = files.readText(*prompt.textFilePath);
+    if (prompt.imageFilePath)
+        p.imageFileName = QFileInfo(*prompt.imageFilePath).fileName();
+    QList<PromptVersion> versions = prompt.versions;
+    std::stable_sort(versions.begin(), versions.end(),
+                     [](const PromptVersion& a, const PromptVersion& b) { return a.versionNumber < b.versionNumber; });
+    for (const PromptVersion& version : versions) {
+        const std::optional<QString> text = files.readText(version.textFilePath);
+        if (!text)
+            continue;
+        p.versionsData.append({version.versionNumber, *text, version.createdAt, version.characterCount});
+    }
+    p.currentVersionNumber = std::max<qint64>(prompt.currentVersionNumber, 1);
+    return p;
 }
 
 QString BackupWriter::freeArchivePath(const QString& backupFolder, const QDateTime& now)
@@ -104,34 +80,74 @@ bool BackupWriter::isPlainFileName(const QString& name)
     });
 }
 
-std::optional<BackupError> BackupWriter::writeArchive(const ZipEngine& zip, const QList<BackupItemPayload>& payloads,
+std::optional<BackupError> BackupWriter::writeArchive(const ZipEngine& zip, const QList<PromptItem>& prompts,
+                                                      FileStorageManager& files,
                                                       const QMap<QString, QString>& categoryColors,
-                                                      const QString& backupFolder, const QString& dataFolder,
-                                                      QString* archivePath)
+                                                      const QString& backupFolder, QString* archivePath)
 {
-    BackupDocument document;
-    document.createdAt = QDateTime::currentDateTimeUtc();
-    document.items = payloads;
-    document.categoryColors = categoryColors;
-
-    QList<ZipEngine::PackItem> entries;
-    entries.append({QStringLiteral("data.json"), {}, BackupDocumentCodec::encode(document), true});
-    entries.append({QStringLiteral("Images/"), {}, {}, true});
-    QSet<QString> added;
-    for (const BackupItemPayload& p : payloads) {
-        if (!p.imageFileName || !isPlainFileName(*p.imageFileName) || added.contains(*p.imageFileName))
-            continue;
-        const QFileInfo image(dataFolder + u'/' + *p.imageFileName);
-        // Only a regular file of the data folder itself; a link could point anywhere.
-        if (image.isSymLink() || !image.isFile())
-            continue;
-        added.insert(*p.imageFileName);
-        // JPEG does not shrink further; storing it saves the time.
-        entries.append({QStringLiteral("Images/") + *p.imageFileName, image.filePath(), {}, false});
-    }
-
     if (!PrivateFiles::ensureDirectory(backupFolder))
         return BackupError::packFailed;
+    // Hidden, so the list of backups never shows it; removed on every path.
+    QTemporaryFile json(backupFolder + QStringLiteral("/.data-XXXXXX.json"));
+    if (!json.open()) {
+        qCWarning(lcBackupWriter) << "cannot write data.json:" << json.errorString();
+        return BackupError::packFailed;
+    }
+    BackupDocumentWriter document(json);
+    bool ok = document.begin(QDateTime::currentDateTimeUtc(), categoryColors);
+    // Thousands of small text files: each batch is read and encoded on the
+    // pool while the one before is written out, in order; at most two
+    // batches are held at a time.
+    static constexpr qsizetype kBatch = 1024;
+    const auto encodeBatch = [&prompts, &files](qsizetype first) {
+        std::vector<qsizetype> positions(size_t(std::min(kBatch, prompts.size() - first)));
+        std::iota(positions.begin(), positions.end(), first);
+        return QtConcurrent::mapped(std::move(positions), [&prompts, &files](qsizetype i) {
+            return BackupDocumentWriter::itemBytes(payloadOf(prompts.at(i), files));
+        });
+    };
+    QStringList images;
+    QSet<QString> added;
+    const QString dataFolder = files.baseDirectory() + u'/';
+    QFuture<QByteArray> next = prompts.isEmpty() ? QFuture<QByteArray>() : encodeBatch(0);
+    for (qsizetype first = 0; first < prompts.size(); first += kBatch) {
+        QFuture<QByteArray> current = next;
+        current.waitForFinished();
+        if (ok && first + kBatch < prompts.size())
+            next = encodeBatch(first + kBatch);
+        const QList<QByteArray> encoded = current.results();
+        for (const QByteArray& item : encoded) {
+            if (ok)
+                ok = document.append(item);
+        }
+        for (qsizetype i = first; i < first + encoded.size(); ++i) {
+            const std::optional<QString>& path = prompts.at(i).imageFilePath;
+            const QString name = path ? QFileInfo(*path).fileName() : QString();
+            if (name.isEmpty() || !isPlainFileName(name) || added.contains(name))
+                continue;
+            const QFileInfo image(dataFolder + name);
+            // Only a regular file of the data folder itself; a link could point anywhere.
+            if (image.isSymLink() || !image.isFile())
+                continue;
+            added.insert(name);
+            images.append(name);
+        }
+        if (!ok)
+            break;
+    }
+    if (!ok || !document.finish() || !json.flush()) {
+        qCWarning(lcBackupWriter) << "cannot write data.json:" << json.errorString();
+        return BackupError::packFailed;
+    }
+
+    QList<ZipEngine::PackItem> entries;
+    entries.reserve(images.size() + 2);
+    entries.append({QStringLiteral("data.json"), json.fileName(), {}, true});
+    entries.append({QStringLiteral("Images/"), {}, {}, true});
+    // JPEG does not shrink further; storing it saves the time.
+    for (const QString& name : std::as_const(images))
+        entries.append({QStringLiteral("Images/") + name, dataFolder + name, {}, false});
+
     const QString path = freeArchivePath(backupFolder, QDateTime::currentDateTime());
     if (const std::optional<BackupError> error = zip.pack(entries, path)) {
         qCWarning(lcBackupWriter) << "packing the backup failed";

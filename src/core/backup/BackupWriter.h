@@ -12,7 +12,6 @@
 namespace kestrum {
 
 class FileStorageManager;
-class ModelContext;
 
 // Writes the whole library into a new archive: data.json and the images in
 // "Images/", packed straight from the data folder (no copies on the way).
@@ -20,26 +19,25 @@ class BackupWriter {
 public:
     BackupWriter() = delete;
 
-    // One payload per prompt, in store order, with its text and the versions
-    // whose text can be read. Main thread. Nothing (with the store's reason)
-    // when the store cannot be read.
-    static std::optional<QList<BackupItemPayload>> makePayloads(ModelContext& context, FileStorageManager& files,
-                                                                QString* error = nullptr);
-    // The same for prompts already read from the store; reads the texts
-    // (several at a time). Any thread.
-    static QList<BackupItemPayload> payloadsOf(const QList<PromptItem>& prompts, FileStorageManager& files);
+    // The prompt as data.json holds it, with its text and the versions whose
+    // text can be read. Texts come from the file store's cache when there,
+    // else from disk without filling the cache. Any thread.
+    static BackupItemPayload payloadOf(const PromptItem& prompt, FileStorageManager& files);
 
     // "Kestrum-yyyy-MM-dd HH-mm.kestrumbackup" in `backupFolder`, with " (2)",
     // " (3)", ... before the extension while the name is taken.
     static QString freeArchivePath(const QString& backupFolder, const QDateTime& now);
 
-    // Packs the payloads, the category colours and the images found in
-    // `dataFolder` into a new archive in `backupFolder`; gives its path. Only
-    // files; safe on any thread. Nothing is left behind on failure.
-    static std::optional<BackupError> writeArchive(const ZipEngine& zip, const QList<BackupItemPayload>& payloads,
+    // Writes `prompts`, the category colours and the images of the file
+    // store's folder into a new archive in `backupFolder`; gives its path.
+    // data.json goes through a private temporary file a few hundred prompts
+    // at a time (texts read in parallel), so memory does not grow with the
+    // library. Only files; safe on any thread. Nothing is left behind on
+    // failure.
+    static std::optional<BackupError> writeArchive(const ZipEngine& zip, const QList<PromptItem>& prompts,
+                                                   FileStorageManager& files,
                                                    const QMap<QString, QString>& categoryColors,
-                                                   const QString& backupFolder, const QString& dataFolder,
-                                                   QString* archivePath = nullptr);
+                                                   const QString& backupFolder, QString* archivePath = nullptr);
 
     // A name that may stand for a file directly inside a folder: no
     // separators, no control characters, not "." or "..".

@@ -140,6 +140,23 @@ std::unique_ptr<AppModelContainer> AppModelContainer::open(const QString& path, 
     return std::unique_ptr<AppModelContainer>(new AppModelContainer(std::move(db), path));
 }
 
+std::unique_ptr<Database> AppModelContainer::openConnection(const QString& path, QString* error)
+{
+    QString reason;
+    std::unique_ptr<Database> db = Database::open(path, false, &reason);
+    if (!db || !configure(*db, &reason)) {
+        if (error)
+            *error = QStringLiteral("%1 (%2)").arg(reason, path);
+        return nullptr;
+    }
+    return db;
+}
+
+void AppModelContainer::announceWrite()
+{
+    emit changed();
+}
+
 namespace {
 std::unique_ptr<AppModelContainer>& sharedSlot()
 {

@@ -40,6 +40,15 @@ public:
     QString path() const { return m_path; }
     ModelContext& mainContext() { return *m_context; }
 
+    // A connection of its own to the store at `path()`, set up as the main one
+    // (foreign keys, journal), for one worker thread that writes a large
+    // change without holding the main thread. Its commits do not emit
+    // changed(): the owner calls announceWrite() on the main thread after.
+    // Null with the reason when the store cannot be opened again.
+    static std::unique_ptr<Database> openConnection(const QString& path, QString* error);
+    // Tells the views of a commit made on another connection. Main thread.
+    void announceWrite();
+
 signals:
     // After every committed write (once per outermost transaction).
     void changed();

@@ -122,6 +122,16 @@ std::optional<QString> FileStorageManager::saveVersionText(const QString& text, 
 
 std::optional<QString> FileStorageManager::loadText(const QString& path)
 {
+    return readTextFile(path, true);
+}
+
+std::optional<QString> FileStorageManager::readText(const QString& path)
+{
+    return readTextFile(path, false);
+}
+
+std::optional<QString> FileStorageManager::readTextFile(const QString& path, bool keep)
+{
     const std::optional<QString> key = confinedPath(path);
     if (!key)
         return std::nullopt;
@@ -135,7 +145,8 @@ std::optional<QString> FileStorageManager::loadText(const QString& path)
     QString text = decoder.decode(*bytes);
     if (decoder.hasError())
         return std::nullopt;
-    cacheText(*key, text);
+    if (keep)
+        cacheText(*key, text);
     return text;
 }
 

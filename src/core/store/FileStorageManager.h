@@ -55,6 +55,9 @@ public:
     // The cached text for the path, else the file's text when it is valid
     // UTF-8 (then cached). Nothing when the file cannot be read or decoded.
     std::optional<QString> loadText(const QString& path);
+    // The same without caching a text read from disk: for readers that go
+    // through the whole library once (a backup).
+    std::optional<QString> readText(const QString& path);
 
     // Shrinks the image to at most 800 on a side and writes it as <UUID>.jpg
     // (JPEG, quality 80). Nothing when the image is empty or has a zero side,
@@ -80,6 +83,7 @@ public:
     void removeCachedImage(const QString& path);
 
 private:
+    std::optional<QString> readTextFile(const QString& path, bool keep);
     std::optional<QString> writeText(const QString& path, const QString& text);
     void cacheText(const QString& key, const QString& text);
     bool ensureFolder() const;

@@ -107,12 +107,35 @@ std::unique_ptr<QFile> PrivateFiles::openRegularFile(const QString& path)
 
 std::optional<QByteArray> PrivateFiles::readRegularFile(const QString& path)
 {
-    const std::unique_ptr<QFile> file = openRegularFile(path);
-    if (!file)
+    // Plain system calls: the library reads thousands of small texts this
+    // way, and QFile spends several more calls on each.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    QByteArray bytes = file->readAll();
-    if (file->error() != QFileDevice::NoError)
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
         return std::nullopt;
+    }
+    // One byte more than the size, so a file that grew is seen to go on.
+    QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t n = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        filled += n;
+    }
+    ::close(fd);
+    bytes.truncate(filled);
     return bytes;
 }
 

@@ -1,6 +1,9 @@
 #include "BackupFixture.h"
 
 #include "core/backup/BackupDocumentCodec.h"
+#include "core/backup/BackupDocumentWriter.h"
+
+#include <QBuffer>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -166,4 +169,52 @@ TEST(BackupDocumentCodec, DatesAreInternetDateTimes)
     for (const auto& c : cases)
         EXPECT_EQ(BackupDocumentCodec::parseDate(c.text), c.expected) << c.text;
     EXPECT_EQ(BackupDocumentCodec::formatDate(base.addMSecs(999).toLocalTime()), "2025-03-01T09:15:00Z");
+}
+
+TEST(BackupDocumentWriter, StreamsTheSameBytesAsTheWholeDocument)
+{
+    BackupDocument noColours = fullDocument();
+    noColours.categoryColors.clear();
+    BackupDocument empty = fullDocument();
+    empty.items.clear();
+    BackupDocument emptyWithoutColours = empty;
+    emptyWithoutColours.categoryColors.clear();
+    BackupDocument one = fullDocument();
+    one.items.removeLast();
+    // Text that JSON escapes: quotes, backslashes, control characters, line ends.
+    one.items[0].text = QString("a \"quote\" \\ back\ttab\r\nnew\x01line \u2028 end");
+    one.items[0].versionsData.append({2, "second\n  indented", one.items[0].createdAt, 0});
+    const struct {
+        const char* what;
+        BackupDocument document;
+    } cases[] = {
+        {"full", fullDocument()},
+        {"no category colours", noColours},
+        {"no items", empty},
+        {"no items, no colours", emptyWithoutColours},
+        {"one item with escapes", one},
+    };
+    for (const auto& c : cases) {
+        QByteArray streamed;
+        QBuffer buffer(&streamed);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        BackupDocumentWriter writer(buffer);
+        ASSERT_TRUE(writer.begin(c.document.createdAt, c.document.categoryColors)) << c.what;
+        for (const BackupItemPayload& item : c.document.items)
+            ASSERT_TRUE(writer.append(BackupDocumentWriter::itemBytes(item))) << c.what;
+        ASSERT_TRUE(writer.finish()) << c.what;
+        EXPECT_EQ(streamed, BackupDocumentCodec::encode(c.document)) << c.what;
+        EXPECT_EQ(QJsonDocument::fromJson(streamed).toJson(QJsonDocument::Indented), streamed) << c.what;
+    }
+}
+
+TEST(BackupDocumentWriter, ReportsAFailedWrite)
+{
+    QByteArray bytes;
+    QBuffer readOnly(&bytes);
+    ASSERT_TRUE(readOnly.open(QIODevice::ReadOnly));
+    BackupDocumentWriter writer(readOnly);
+    EXPECT_FALSE(writer.begin(QDateTime::currentDateTimeUtc(), {}));
+    EXPECT_FALSE(writer.append(BackupDocumentWriter::itemBytes(fullDocument().items[0])));
+    EXPECT_FALSE(writer.finish());
 }

@@ -122,11 +122,11 @@ QStringList BackupFixture::leftovers() const
 
 QString BackupFixture::writeBackup()
 {
-    const auto payloads = BackupWriter::makePayloads(context(), *files);
-    EXPECT_TRUE(payloads);
+    const auto prompts = context().fetchAllPrompts();
+    EXPECT_TRUE(prompts);
     QString path;
-    const auto error = BackupWriter::writeArchive(*zip, payloads.value_or(QList<BackupItemPayload>()), {},
-                                                  backupFolder(), dataFolder(), &path);
+    const auto error = BackupWriter::writeArchive(*zip, prompts.value_or(QList<PromptItem>()), *files, {},
+                                                  backupFolder(), &path);
     EXPECT_FALSE(error);
     return path;
 }

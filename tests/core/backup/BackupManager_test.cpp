@@ -1,6 +1,10 @@
 #include "BackupFixture.h"
 
+#include "core/l10n/CategoryColorManager.h"
+
+#include <QMutex>
 #include <QRegularExpression>
+#include <QThread>
 #include <QSignalSpy>
 #include <QTest>
 #include <utime.h>
@@ -211,8 +215,21 @@ TEST_F(BackupManagerTest, ExportCopiesWholeAndReplacesOnlyTheConfirmedFile)
 
 TEST_F(BackupManagerTest, DeleteAndRestoreThroughTheManager)
 {
+    // The store's part of a restore runs on a worker with a connection of
+    // its own; the tags are made there too.
+    QList<QThread*> tagThreads;
+    QMutex tagThreadsMutex;
+    BackupManager::Services recording = services();
+    recording.makeTag = [this, &tagThreads, &tagThreadsMutex](const QString& name) {
+        QMutexLocker lock(&tagThreadsMutex);
+        tagThreads.append(QThread::currentThread());
+        return tags.createTagEntity(name);
+    };
+    manager = std::make_unique<BackupManager>(recording);
+    CategoryColorManager::save({{"code", "AF52DE"}}, *defaults);
     Spec s;
     s.title = "in the backup";
+    s.tags = {"kept"};
     const PromptItem kept = addPrompt(s);
     ASSERT_TRUE(manager->createBackup());
     waitIdle();
@@ -220,6 +237,9 @@ TEST_F(BackupManagerTest, DeleteAndRestoreThroughTheManager)
     Spec later;
     later.title = "later";
     addPrompt(later);
+    CategoryColorManager::save({}, *defaults);
+    // The main context has read the library since; it must not keep serving that read.
+    ASSERT_EQ(context().fetchAllPrompts().value().size(), 2);
 
     QSignalSpy restored(manager.get(), &BackupManager::restored);
     QSignalSpy changed(container.get(), &AppModelContainer::changed);
@@ -230,7 +250,12 @@ TEST_F(BackupManagerTest, DeleteAndRestoreThroughTheManager)
     const QList<PromptItem> prompts = context().fetchAllPrompts().value();
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].id, kept.id);
+    ASSERT_EQ(prompts[0].tagsRelation.size(), 1);
+    EXPECT_EQ(prompts[0].tagsRelation[0].canonical, "kept");
+    EXPECT_EQ(CategoryColorManager::storage(*defaults), StringMap({{"code", "AF52DE"}}));
     EXPECT_TRUE(leftovers().isEmpty());
+    ASSERT_EQ(tagThreads.size(), 1);
+    EXPECT_NE(tagThreads[0], QThread::currentThread());
 
     // A broken archive in the folder: the restore fails with the alert, nothing changes.
     const QString broken = backupFolder() + "/broken.kestrumbackup";

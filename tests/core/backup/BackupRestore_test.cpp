@@ -36,7 +36,11 @@ protected:
                 *error = QString("refused: %1").arg(int(failure));
             return false;
         }
-        return BackupRestore::apply(*staged, context(), *files, tagFactory(), *defaults, error);
+        if (!BackupRestore::apply(*staged, context(), *files, tagFactory(), error))
+            return false;
+        if (staged->document.hasCategoryColors)
+            BackupRestore::saveCategoryColors(staged->document.categoryColors, *defaults);
+        return true;
     }
     // A library of every kind of prompt.
     void fillMixedLibrary()
@@ -93,11 +97,9 @@ TEST_F(BackupRestoreTest, RoundTripGivesBackEveryField)
     }
     ASSERT_EQ(texts.size(), 2);
 
-    const auto payloads = BackupWriter::makePayloads(context(), *files);
-    ASSERT_TRUE(payloads);
     QString archive;
-    ASSERT_FALSE(BackupWriter::writeArchive(*zip, *payloads, CategoryColorManager::storage(*defaults), backupFolder(),
-                                            dataFolder(), &archive));
+    ASSERT_FALSE(BackupWriter::writeArchive(*zip, before, *files, CategoryColorManager::storage(*defaults),
+                                            backupFolder(), &archive));
     EXPECT_TRUE(QFileInfo(archive).fileName().startsWith("Kestrum-"));
 
     QProcess unzip;
@@ -371,7 +373,7 @@ TEST_F(BackupRestoreTest, FailedCommitLeavesTheOldLibraryExactly)
                                  staged->document.items.end());
     QSignalSpy changed(container.get(), &AppModelContainer::changed);
     QString error;
-    EXPECT_FALSE(BackupRestore::apply(*staged, context(), *files, tagFactory(), *defaults, &error));
+    EXPECT_FALSE(BackupRestore::apply(*staged, context(), *files, tagFactory(), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(changed.count(), 0);
     staged.reset(); // the staging folder goes, as the manager drops it
@@ -405,10 +407,9 @@ TEST_F(BackupRestoreTest, WriterEdgeCases)
     p.currentVersionNumber = 0;
     ASSERT_TRUE(context().updatePrompt(p));
 
-    const auto payloads = BackupWriter::makePayloads(context(), *files);
-    ASSERT_TRUE(payloads);
-    ASSERT_EQ(payloads->size(), 1);
-    const BackupItemPayload& item = payloads->first();
+    const QList<PromptItem> prompts = context().fetchAllPrompts().value();
+    ASSERT_EQ(prompts.size(), 1);
+    const BackupItemPayload item = BackupWriter::payloadOf(prompts.first(), *files);
     EXPECT_FALSE(item.text);
     ASSERT_EQ(item.versionsData.size(), 1);
     EXPECT_EQ(item.versionsData[0].text, "kept");
@@ -418,7 +419,7 @@ TEST_F(BackupRestoreTest, WriterEdgeCases)
     EXPECT_EQ(item.tags, QStringList({"plain", "red"}));
 
     QString archive;
-    ASSERT_FALSE(BackupWriter::writeArchive(*zip, *payloads, {}, backupFolder(), dataFolder(), &archive));
+    ASSERT_FALSE(BackupWriter::writeArchive(*zip, prompts, *files, {}, backupFolder(), &archive));
     BackupError error{};
     auto reader = zip->open(archive, {}, &error);
     ASSERT_TRUE(reader);
@@ -426,6 +427,8 @@ TEST_F(BackupRestoreTest, WriterEdgeCases)
     const auto doc = BackupDocumentCodec::decode(reader->read("data.json", 1 << 20).value_or(""));
     ASSERT_TRUE(std::holds_alternative<BackupDocument>(doc));
     EXPECT_FALSE(std::get<BackupDocument>(doc).hasCategoryColors);
+    ASSERT_EQ(std::get<BackupDocument>(doc).items.size(), 1);
+    EXPECT_EQ(std::get<BackupDocument>(doc).items.first(), item) << "the archive holds what payloadOf gives";
 }
 
 TEST_F(BackupRestoreTest, EmptyLibraryAndSameMinuteNames)
@@ -469,11 +472,10 @@ TEST_F(BackupRestoreTest, AbsentAndEmptyTagRelationsSurviveARoundTrip)
     ASSERT_TRUE(emptied.tagsRelation.isEmpty());
     ASSERT_EQ(emptied.tagsStorage, "gone");
 
-    const auto payloads = BackupWriter::makePayloads(context(), *files);
-    ASSERT_TRUE(payloads);
-    ASSERT_EQ(payloads->size(), 2);
-    EXPECT_EQ(payloads->at(0).tags, QStringList({"Travel", "food"}));
-    EXPECT_EQ(payloads->at(1).tags, QStringList()) << "the stale line is not a tag of the prompt";
+    const QList<PromptItem> stored = context().fetchAllPrompts().value();
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(BackupWriter::payloadOf(stored[0], *files).tags, QStringList({"Travel", "food"}));
+    EXPECT_EQ(BackupWriter::payloadOf(stored[1], *files).tags, QStringList()) << "the stale line is not a tag of the prompt";
 
     const QString archive = writeBackup();
     ASSERT_FALSE(archive.isEmpty());
@@ -493,4 +495,52 @@ TEST_F(BackupRestoreTest, AbsentAndEmptyTagRelationsSurviveARoundTrip)
     ASSERT_TRUE(restore(archiveWith(documentJson({item})), &error)) << error.toStdString();
     const PromptItem c = *context().fetchPrompt(QUuid::fromString(id));
     EXPECT_EQ(TagDisplayNames::tags(c, "en"), QStringList({"gone"}));
+}
+
+TEST_F(BackupRestoreTest, AnArchiveOfTheEarlierWriterRestoresAndIsWrittenBackTheSame)
+{
+    // Made by the writer that built data.json whole in memory.
+    const QString earlier = QString(KESTRUM_TEST_DATA_DIR) + "/backup/before-streaming.kestrumbackup";
+    BackupError failure{};
+    auto reader = zip->open(earlier, {}, &failure);
+    ASSERT_TRUE(reader);
+    const QByteArray earlierJson = reader->read("data.json", 1 << 20).value_or("");
+    const QString imageName = "A59FB8B1-3505-4766-A877-C7E563384018.jpg";
+    const QByteArray image = reader->read("Images/" + imageName, 1 << 20).value_or("");
+    ASSERT_FALSE(image.isEmpty());
+
+    QString error;
+    ASSERT_TRUE(restore(earlier, &error)) << error.toStdString();
+    const QList<PromptItem> prompts = context().fetchAllPrompts().value();
+    ASSERT_EQ(prompts.size(), 3);
+    const PromptItem& first = prompts[0];
+    EXPECT_EQ(first.title, "Prompt 0");
+    EXPECT_EQ(first.captureTypeRaw, "textWithScreenshot");
+    EXPECT_EQ(first.currentVersionNumber, 2);
+    ASSERT_TRUE(first.imageFilePath);
+    EXPECT_EQ(QFileInfo(*first.imageFilePath).fileName(), imageName);
+    EXPECT_EQ(readAll(*first.imageFilePath), image);
+    ASSERT_EQ(first.versions.size(), 1);
+    EXPECT_EQ(first.versions[0].characterCount, 137);
+    ASSERT_EQ(first.tagsRelation.size(), 3);
+    EXPECT_EQ(first.tagsRelation[2].canonical, "product");
+    EXPECT_EQ(first.tagsRelation[2].colorHex, "FF9500");
+    EXPECT_TRUE(files->loadText(*prompts[1].textFilePath).value_or("").endsWith("web page. 1"));
+    EXPECT_FALSE(prompts[2].imageFilePath);
+
+    // Written again now: the same document but for the date it was made.
+    const QString again = writeBackup();
+    reader = zip->open(again, {}, &failure);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->entryNames(), QList<QString>({"data.json", "Images/", "Images/" + imageName}));
+    EXPECT_EQ(reader->read("Images/" + imageName, 1 << 20).value_or(""), image);
+    const auto withoutDate = [](const QByteArray& json) {
+        QList<QByteArray> lines = json.split('\n');
+        lines.removeIf([](const QByteArray& line) { return line.startsWith("    \"created_at\": "); });
+        return lines.join('\n');
+    };
+    const QByteArray againJson = reader->read("data.json", 1 << 20).value_or("");
+    ASSERT_FALSE(againJson.isEmpty());
+    EXPECT_EQ(withoutDate(againJson), withoutDate(earlierJson));
+    EXPECT_NE(withoutDate(earlierJson), earlierJson) << "the date line was found";
 }

@@ -1,6 +1,7 @@
 #include "StoreFixture.h"
 
 #include "core/store/DataLocations.h"
+#include "core/store/Database.h"
 #include "core/store/StoreSchema.h"
 #include "platform/process/BoundedProcess.h"
 #include "support/TestEnvironment.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -95,6 +97,33 @@ TEST(AppModelContainer, ForeignKeysAreEnforced)
     // A tag that names a prompt which does not exist cannot be linked.
     EXPECT_FALSE(container->mainContext().replaceTags(QUuid::createUuid(), {test::StoreFixture::tag("x")}));
     EXPECT_TRUE(container->mainContext().fetchAllTags()->isEmpty());
+}
+
+TEST(AppModelContainer, AConnectionOfItsOwnWritesWithTheSameRulesAndIsAnnounced)
+{
+    QTemporaryDir dir;
+    QString error;
+    auto container = AppModelContainer::open(dir.filePath("store.sqlite"), &error);
+    ASSERT_TRUE(container) << error.toStdString();
+    ModelContext& main = container->mainContext();
+    ASSERT_TRUE(main.fetchAllPrompts().value().isEmpty()); // a read the main context keeps
+
+    std::unique_ptr<Database> db = AppModelContainer::openConnection(container->path(), &error);
+    ASSERT_TRUE(db) << error.toStdString();
+    ModelContext other(*db);
+    EXPECT_FALSE(other.replaceTags(QUuid::createUuid(), {test::StoreFixture::tag("x")})) << "foreign keys on";
+    const PromptItem p = test::StoreFixture::fullPrompt({"alpha"});
+    QSignalSpy changed(container.get(), &AppModelContainer::changed);
+    ASSERT_TRUE(other.insertPrompt(p)) << other.lastError().toStdString();
+    EXPECT_EQ(changed.count(), 0) << "another connection's commit is not seen by the callback";
+    container->announceWrite();
+    EXPECT_EQ(changed.count(), 1);
+    const QList<PromptItem> seen = main.fetchAllPrompts().value();
+    ASSERT_EQ(seen.size(), 1) << "the kept read is not served after another connection wrote";
+    EXPECT_EQ(seen[0].id, p.id);
+
+    EXPECT_FALSE(AppModelContainer::openConnection(dir.filePath("missing/store.sqlite"), &error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 TEST(AppModelContainer, ReopeningKeepsDataAndDoesNotMigrateAgain)

@@ -131,6 +131,27 @@ TEST_F(FileStorageManagerTest, TextsThatAreNotUtf8ReadAsAbsentAndAreNotCached)
     EXPECT_FALSE(files.loadText(files.textFilePath(QUuid::createUuid()))); // missing file
 }
 
+TEST_F(FileStorageManagerTest, ReadTextServesTheCacheButNeverFillsIt)
+{
+    const QString path = files.textFilePath(id);
+    writeAll(path, QString("from disk\r\nand more").toUtf8());
+    EXPECT_EQ(files.readText(path), QString("from disk\r\nand more"));
+    EXPECT_FALSE(files.cachedText(path)) << "a pass over the library leaves the cache as it was";
+    files.insertCachedText(path, "cached");
+    EXPECT_EQ(files.readText(path), QString("cached"));
+    // Larger than any read buffer, and empty; not UTF-8; a folder; outside.
+    const QString big = QString(300000, QChar(u'ж'));
+    writeAll(files.versionFilePath(id, 1), big.toUtf8());
+    EXPECT_EQ(files.readText(files.versionFilePath(id, 1)), big);
+    writeAll(files.versionFilePath(id, 2), QByteArray());
+    EXPECT_EQ(files.readText(files.versionFilePath(id, 2)), QString());
+    writeAll(files.versionFilePath(id, 3), QByteArray("caf\xE9 au lait"));
+    EXPECT_FALSE(files.readText(files.versionFilePath(id, 3)));
+    ASSERT_TRUE(QDir().mkpath(files.versionFilePath(id, 4)));
+    EXPECT_FALSE(files.readText(files.versionFilePath(id, 4)));
+    EXPECT_FALSE(files.readText("/etc/" + stem() + ".txt"));
+}
+
 TEST_F(FileStorageManagerTest, TheTextCacheIsSharedWithReadersThatIndexTexts)
 {
     const QString path = files.textFilePath(id);
