@@ -10,6 +10,7 @@
 #include "core/store/FileStorageManager.h"
 #include "core/store/ModelContext.h"
 #include "core/store/PromptActionService.h"
+#include "core/store/StoreReader.h"
 #include "core/tags/SmartTagEngine.h"
 
 #include <QClipboard>
@@ -36,7 +37,7 @@ struct TextIndexResult {
 
 } // namespace
 
-LibraryWindowModel::LibraryWindowModel(Dependencies deps, QObject* parent)
+LibraryWindowModel::LibraryWindowModel(Dependencies deps, FirstRead firstRead, QObject* parent)
     : QObject(parent)
     , m_container(deps.container)
     , m_context(deps.container.mainContext())
@@ -45,6 +46,7 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, QObject* parent)
     , m_toolbar(deps.toolbar)
     , m_clipboard(deps.clipboard)
     , m_semanticSearch(std::move(deps.semanticSearch))
+    , m_loading(firstRead == FirstRead::inBackground)
 {
     connect(&m_container, &AppModelContainer::changed, this, &LibraryWindowModel::reload);
     connect(&m_defaults, &UserDefaults::changed, this, [this](const QStringList& keys) {
@@ -73,7 +75,8 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, QObject* parent)
                         &LibraryToolbarState::screenshotSourceFilterChanged})
         connect(&m_toolbar, signal, this, &LibraryWindowModel::recompute);
     connect(&m_toolbar, &LibraryToolbarState::sortChanged, this, &LibraryWindowModel::recompute);
-    reload();
+    if (!m_loading)
+        reload();
 }
 
 LibraryWindowModel::~LibraryWindowModel() = default;
@@ -90,14 +93,21 @@ bool LibraryWindowModel::isSearchActive() const
 
 void LibraryWindowModel::reload()
 {
+    if (m_loading)
+        return; // the background read is checked against the store when it ends
     std::optional<QList<PromptItem>> fetched = m_context.fetchAllPrompts();
     if (!fetched) {
         qCWarning(lcLibrary) << "library read failed:" << m_context.lastError();
         return;
     }
-    const QString code = rawValue(language());
-    m_prompts = std::move(*fetched);
-    m_records = LibraryRows(code).rows(m_prompts);
+    QList<LibraryRecord> records = LibraryRows(rawValue(language())).rows(*fetched);
+    install(std::move(*fetched), std::move(records));
+}
+
+void LibraryWindowModel::install(QList<PromptItem> prompts, QList<LibraryRecord> records)
+{
+    m_prompts = std::move(prompts);
+    m_records = std::move(records);
     m_positions.clear();
     m_positions.reserve(m_prompts.size());
     for (qsizetype i = 0; i < m_prompts.size(); ++i)
@@ -118,8 +128,45 @@ void LibraryWindowModel::start()
     if (m_started)
         return;
     m_started = true;
+    if (m_loading) {
+        m_storePath = StoreReader::pathOf(m_context.database());
+        if (!m_storePath.isEmpty()) {
+            m_backgroundAttempts = 0;
+            readInBackground(); // the index builds follow the rows
+            return;
+        }
+        m_loading = false; // a store without a file is read at once
+        reload();
+        return;
+    }
     scheduleTextIndex();
     scheduleAnnotationIndex();
+}
+
+void LibraryWindowModel::readInBackground()
+{
+    ++m_backgroundAttempts;
+    (void)QtConcurrent::run([loader = m_loader, path = m_storePath, code = rawValue(language())] {
+        return loader(path, code);
+    }).then(this, [this](std::optional<LibraryRowsRead> read) { finishBackgroundRead(std::move(read)); });
+}
+
+void LibraryWindowModel::finishBackgroundRead(std::optional<LibraryRowsRead> read)
+{
+    // Rows of an older state of the store, or for another language, are
+    // dropped: read again, or at last here.
+    const std::optional<qint64> serial = m_context.writeSerial();
+    const bool current = read && serial && read->serial == *serial && read->language == rawValue(language());
+    if (!current && read && serial && m_backgroundAttempts < kBackgroundAttempts) {
+        readInBackground();
+        return;
+    }
+    m_loading = false;
+    if (!current) {
+        reload();
+        return;
+    }
+    install(std::move(read->prompts), std::move(read->rows));
 }
 
 std::optional<qsizetype> LibraryWindowModel::positionOf(const QUuid& id) const
