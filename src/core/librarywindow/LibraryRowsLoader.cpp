@@ -18,9 +18,10 @@ std::optional<LibraryRowsRead> LibraryRowsLoader::load(const QString& storePath,
         std::optional<QList<PromptItem>> prompts = serial ? reader->context().fetchAllPrompts() : std::nullopt;
         if (!prompts)
             return std::nullopt;
-        read = LibraryRowsRead{*serial, language, std::move(*prompts), {}};
+        read = LibraryRowsRead{*serial, language, std::move(*prompts), {}, {}};
     }
     read->rows = LibraryRows(language).rows(read->prompts);
+    read->tagStats = LibraryLists::tagStats(read->rows);
     return read;
 }
 

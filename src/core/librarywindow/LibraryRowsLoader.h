@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LibraryLists.h"
 #include "LibraryRecord.h"
 #include "core/store/PromptItem.h"
 
@@ -16,11 +17,12 @@ struct LibraryRowsRead {
     QString language; // the interface language the rows were made for
     QList<PromptItem> prompts;
     QList<LibraryRecord> rows;
+    QList<LibraryLists::Named> tagStats; // LibraryLists::tagStats(rows)
 };
 
 // Reads the library on a connection of its own and makes the window's rows
-// (LibraryRows) from it, so a large library can be opened off the main
-// thread: at 100k prompts the rows alone take seconds.
+// (LibraryRows) and the tag statistics from it, so a large library can be
+// opened off the main thread: at 100k prompts the rows alone take seconds.
 class LibraryRowsLoader {
 public:
     LibraryRowsLoader() = delete;

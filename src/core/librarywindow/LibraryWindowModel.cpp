@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QtConcurrent>
 #include <algorithm>
+#include <memory>
 
 namespace kestrum {
 
@@ -104,14 +105,16 @@ void LibraryWindowModel::reload()
     install(std::move(*fetched), std::move(records));
 }
 
-void LibraryWindowModel::install(QList<PromptItem> prompts, QList<LibraryRecord> records)
+void LibraryWindowModel::install(QList<PromptItem> prompts, QList<LibraryRecord> records,
+                                 std::optional<QList<LibraryLists::Named>> tagStats)
 {
     m_prompts = std::move(prompts);
     m_records = std::move(records);
+    m_tagStats = std::move(tagStats);
     m_positions.clear();
     m_positions.reserve(m_prompts.size());
     for (qsizetype i = 0; i < m_prompts.size(); ++i)
-        m_positions.insert(m_prompts[i].id, i);
+        m_positions.insert(std::as_const(m_prompts)[i].id, i);
     m_listCache.invalidate();
     m_toolbarListsState.reset();
     m_categories.reset();
@@ -146,12 +149,14 @@ void LibraryWindowModel::start()
 void LibraryWindowModel::readInBackground()
 {
     ++m_backgroundAttempts;
+    // Shared, not copied: a copy of the result would share its lists with
+    // the future, and the first write access would copy them whole.
     (void)QtConcurrent::run([loader = m_loader, path = m_storePath, code = rawValue(language())] {
-        return loader(path, code);
-    }).then(this, [this](std::optional<LibraryRowsRead> read) { finishBackgroundRead(std::move(read)); });
+        return std::make_shared<std::optional<LibraryRowsRead>>(loader(path, code));
+    }).then(this, [this](const std::shared_ptr<std::optional<LibraryRowsRead>>& read) { finishBackgroundRead(*read); });
 }
 
-void LibraryWindowModel::finishBackgroundRead(std::optional<LibraryRowsRead> read)
+void LibraryWindowModel::finishBackgroundRead(std::optional<LibraryRowsRead>& read)
 {
     // Rows of an older state of the store, or for another language, are
     // dropped: read again, or at last here.
@@ -166,7 +171,7 @@ void LibraryWindowModel::finishBackgroundRead(std::optional<LibraryRowsRead> rea
         reload();
         return;
     }
-    install(std::move(read->prompts), std::move(read->rows));
+    install(std::move(read->prompts), std::move(read->rows), std::move(read->tagStats));
 }
 
 std::optional<qsizetype> LibraryWindowModel::positionOf(const QUuid& id) const
@@ -257,7 +262,7 @@ void LibraryWindowModel::showAll()
 {
     qsizetype texts = 0;
     for (qsizetype i : m_displayed) {
-        if (m_records[i].captureType == PromptCaptureType::text)
+        if (std::as_const(m_records)[i].captureType == PromptCaptureType::text)
             ++texts;
     }
     m_textLimit = int(texts);
@@ -289,7 +294,7 @@ void LibraryWindowModel::onSearchTextChanged(const QString& text)
         return;
     QList<SemanticSearchItem> items;
     items.reserve(m_records.size());
-    for (const LibraryRecord& r : m_records) {
+    for (const LibraryRecord& r : std::as_const(m_records)) {
         SemanticSearchItem item;
         item.id = r.id;
         item.title = r.title;
@@ -316,7 +321,7 @@ void LibraryWindowModel::scheduleTextIndex()
 {
     QList<LibraryIndexes::TextSource> sources;
     sources.reserve(m_records.size());
-    for (const LibraryRecord& r : m_records)
+    for (const LibraryRecord& r : std::as_const(m_records))
         sources.append({r.id, r.textFilePath});
     const quint64 generation = ++m_textGeneration;
     ++m_textJobs;
@@ -364,7 +369,7 @@ void LibraryWindowModel::scheduleAnnotationIndex()
     const AppLanguage lang = language();
     QList<std::pair<QUuid, QByteArray>> data;
     size_t key = qHash(rawValue(lang));
-    for (const PromptItem& p : m_prompts) {
+    for (const PromptItem& p : std::as_const(m_prompts)) {
         if (!p.annotationData)
             continue;
         data.append({p.id, *p.annotationData});
@@ -402,6 +407,13 @@ QList<LibraryLists::Named> LibraryWindowModel::sources() const
     if (!m_sources)
         m_sources = LibraryLists::sources(m_records, LibraryLists::manualSources(m_defaults));
     return *m_sources;
+}
+
+const QList<LibraryLists::Named>& LibraryWindowModel::tagStats() const
+{
+    if (!m_tagStats)
+        m_tagStats = LibraryLists::tagStats(m_records);
+    return *m_tagStats;
 }
 
 QMap<PromptCaptureType, qint64> LibraryWindowModel::captureTypeCounts() const

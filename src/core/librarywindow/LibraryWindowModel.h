@@ -110,6 +110,8 @@ public:
     QMap<PromptCaptureType, qint64> captureTypeCounts() const;
     qint64 favoritesCount() const;
     qint64 archiveCount() const;
+    // LibraryLists::tagStats of the rows, made once per read.
+    const QList<LibraryLists::Named>& tagStats() const;
     qint64 allCount() const;
 
     // --- Actions on prompts (ids of stored prompts)
@@ -150,9 +152,10 @@ signals:
     void actionFailed(const QString& message);
 
 private:
-    void install(QList<PromptItem> prompts, QList<LibraryRecord> records);
+    void install(QList<PromptItem> prompts, QList<LibraryRecord> records,
+                 std::optional<QList<LibraryLists::Named>> tagStats = std::nullopt);
     void readInBackground();
-    void finishBackgroundRead(std::optional<LibraryRowsRead> read);
+    void finishBackgroundRead(std::optional<LibraryRowsRead>& read);
     void recompute();
     void syncToolbar(const LibraryQueryState& state);
     void onSearchTextChanged(const QString& text);
@@ -189,6 +192,7 @@ private:
     // The sidebar's lists, made on first use after the rows or the manual lists change.
     mutable std::optional<QList<LibraryLists::Named>> m_categories;
     mutable std::optional<QList<LibraryLists::Named>> m_sources;
+    mutable std::optional<QList<LibraryLists::Named>> m_tagStats;
     QList<QUuid> m_semanticResults;
 
     Loader m_loader = &LibraryRowsLoader::load;

@@ -1,5 +1,6 @@
 #include "support/LibraryStore.h"
 
+#include "core/librarywindow/LibraryLists.h"
 #include "core/librarywindow/LibraryRows.h"
 #include "core/librarywindow/LibraryRowsLoader.h"
 
@@ -55,6 +56,9 @@ TEST(LibraryRowsLoaderTest, RowsMadeOffTheMainThreadEqualThoseMadeOnIt)
             EXPECT_EQ(read->prompts[i].id, (*prompts)[i].id);
             EXPECT_TRUE(read->rows[i] == rows[i]) << rows[i].title.toStdString();
         }
+        const QList<LibraryLists::Named> stats = LibraryLists::tagStats(rows);
+        ASSERT_FALSE(stats.isEmpty());
+        EXPECT_TRUE(read->tagStats == stats);
     }
 }
 

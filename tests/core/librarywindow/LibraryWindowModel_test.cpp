@@ -317,6 +317,7 @@ TEST_F(LibraryWindowModelTest, AFirstReadInTheBackgroundShowsWhatAReadOnTheMainT
     EXPECT_EQ(shownOrder(background), shownOrder(now));
     EXPECT_EQ(background.allCount(), now.allCount());
     EXPECT_EQ(background.archiveCount(), now.archiveCount());
+    EXPECT_TRUE(background.tagStats() == now.tagStats());
     // The index builds followed the rows.
     store.toolbar.setSearchText(QStringLiteral("KUBECTL"));
     EXPECT_EQ(shownIds(background), QSet<QUuid>{store.deploy});
