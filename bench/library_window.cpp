@@ -19,9 +19,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <benchmark/benchmark.h>
 #include <map>
 #include <memory>
+#include <time.h>
 
 using namespace kestrum;
 
@@ -71,23 +73,76 @@ LibraryWindowModel::Dependencies deps(Library& lib)
     return {*lib.container, *lib.files, *lib.defaults, lib.toolbar, nullptr, {}};
 }
 
-// From nothing to the first page on screen: the store read (the context's
-// kept read after the first run), the rows, the list and the cards in view.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// From nothing to the first page on screen, as the application opens the
+// window: the window shows at once with its spinner while the store is read
+// and the rows are made on a pool thread (on a connection of its own, so
+// every run reads the store anew), then the list and the cards in view.
+// Counters: `shown_ms` wall time to the window painted with its spinner,
+// `main_cpu_ms` CPU time of the main thread up to the first page.
 void BM_OpenWindowFirstPage(benchmark::State& state)
 {
     Library& lib = library(int(state.range(0)));
+    double shown = 0;
+    double cpu = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        LibraryWindowModel model(deps(lib));
-        LibraryContentView view(model, *lib.defaults);
-        view.resize(1050, 720);
-        view.show();
-        QCoreApplication::processEvents();
-        (void)view.grab();
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        benchmark::DoNotOptimize(view.content()->textGrid()->builtCount());
+        const double cpuStart = threadCpuMs();
+        {
+            LibraryWindowModel model(deps(lib), LibraryWindowModel::FirstRead::inBackground);
+            LibraryContentView view(model, *lib.defaults);
+            view.resize(1050, 720);
+            view.show();
+            QCoreApplication::processEvents();
+            (void)view.grab();
+            shown += double(timer.nsecsElapsed()) / 1e6;
+            while (model.isLoading())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            QCoreApplication::processEvents();
+            (void)view.grab();
+            state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+            cpu += threadCpuMs() - cpuStart;
+            benchmark::DoNotOptimize(view.content()->textGrid()->builtCount());
+        }
+        // The index builds the window started end before the next run.
+        QThreadPool::globalInstance()->waitForDone();
     }
+    state.counters["shown_ms"] = shown / double(state.iterations());
+    state.counters["main_cpu_ms"] = cpu / double(state.iterations());
+}
+
+// The same with the rows made on the main thread before the window paints
+// (the store read is the context's kept read after the first run): the
+// figure before the background read, for comparison.
+void BM_OpenWindowReadOnMainThread(benchmark::State& state)
+{
+    Library& lib = library(int(state.range(0)));
+    double cpu = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuStart = threadCpuMs();
+        {
+            LibraryWindowModel model(deps(lib));
+            LibraryContentView view(model, *lib.defaults);
+            view.resize(1050, 720);
+            view.show();
+            QCoreApplication::processEvents();
+            (void)view.grab();
+            state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+            cpu += threadCpuMs() - cpuStart;
+            benchmark::DoNotOptimize(view.content()->textGrid()->builtCount());
+        }
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    state.counters["main_cpu_ms"] = cpu / double(state.iterations());
 }
 
 // One keystroke: the search text grows by a letter and the list is
@@ -148,6 +203,12 @@ void BM_SearchBareScan(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_OpenWindowFirstPage)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenWindowReadOnMainThread)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_SearchKeystroke)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchBareScan)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -151,10 +151,14 @@ QMap<PromptCaptureType, qint64> LibraryLists::captureTypeCounts(const QList<Libr
 
 QList<LibraryLists::Named> LibraryLists::popularTags(const QList<LibraryRecord>& records)
 {
-    QList<Named> list = tagStats(records);
-    if (list.size() > 30)
-        list.resize(30);
-    return list;
+    return popularTags(tagStats(records));
+}
+
+QList<LibraryLists::Named> LibraryLists::popularTags(QList<Named> tagStats)
+{
+    if (tagStats.size() > 30)
+        tagStats.resize(30);
+    return tagStats;
 }
 
 QList<LibraryLists::Named> LibraryLists::tagStats(const QList<LibraryRecord>& records)

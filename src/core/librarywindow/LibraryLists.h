@@ -51,6 +51,8 @@ public:
     static QList<Named> popularTags(const QList<LibraryRecord>& records);
     // The same without the limit: every tag of the statistics.
     static QList<Named> tagStats(const QList<LibraryRecord>& records);
+    // The first of `tagStats`, as popularTags.
+    static QList<Named> popularTags(QList<Named> tagStats);
 
     // The toolbar's menus.
     static QStringList toolbarCategories(const QList<LibraryRecord>& records, const QList<qsizetype>& base);

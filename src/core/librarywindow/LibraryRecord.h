@@ -43,6 +43,8 @@ struct LibraryRecord {
 
     // `shownTags` are the prompt's tags as shown (TagDisplayNames).
     static LibraryRecord from(const PromptItem& prompt, const QStringList& shownTags);
+
+    bool operator==(const LibraryRecord&) const = default;
 };
 
 } // namespace kestrum

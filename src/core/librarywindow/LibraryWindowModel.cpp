@@ -11,6 +11,7 @@
 #include "core/store/FileStorageManager.h"
 #include "core/store/ModelContext.h"
 #include "core/store/PromptActionService.h"
+#include "core/store/StoreReader.h"
 #include "core/tags/SmartTagEngine.h"
 
 #include <QClipboard>
@@ -20,6 +21,7 @@
 #include <QTimer>
 #include <QtConcurrent>
 #include <algorithm>
+#include <memory>
 
 namespace kestrum {
 
@@ -37,7 +39,7 @@ struct TextIndexResult {
 
 } // namespace
 
-LibraryWindowModel::LibraryWindowModel(Dependencies deps, QObject* parent)
+LibraryWindowModel::LibraryWindowModel(Dependencies deps, FirstRead firstRead, QObject* parent)
     : QObject(parent)
     , m_container(deps.container)
     , m_context(deps.container.mainContext())
@@ -46,6 +48,7 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, QObject* parent)
     , m_toolbar(deps.toolbar)
     , m_clipboard(deps.clipboard)
     , m_semanticSearch(std::move(deps.semanticSearch))
+    , m_loading(firstRead == FirstRead::inBackground)
 {
     connect(&m_container, &AppModelContainer::changed, this, &LibraryWindowModel::reload);
     connect(&m_defaults, &UserDefaults::changed, this, [this](const QStringList& keys) {
@@ -74,7 +77,8 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, QObject* parent)
                         &LibraryToolbarState::screenshotSourceFilterChanged})
         connect(&m_toolbar, signal, this, &LibraryWindowModel::recompute);
     connect(&m_toolbar, &LibraryToolbarState::sortChanged, this, &LibraryWindowModel::recompute);
-    reload();
+    if (!m_loading)
+        reload();
 }
 
 LibraryWindowModel::~LibraryWindowModel() = default;
@@ -91,18 +95,27 @@ bool LibraryWindowModel::isSearchActive() const
 
 void LibraryWindowModel::reload()
 {
+    if (m_loading)
+        return; // the background read is checked against the store when it ends
     std::optional<QList<PromptItem>> fetched = m_context.fetchAllPrompts();
     if (!fetched) {
         qCWarning(lcLibrary) << "library read failed:" << m_context.lastError();
         return;
     }
-    const QString code = rawValue(language());
-    m_prompts = std::move(*fetched);
-    m_records = LibraryRows(code).rows(m_prompts);
+    QList<LibraryRecord> records = LibraryRows(rawValue(language())).rows(*fetched);
+    install(std::move(*fetched), std::move(records));
+}
+
+void LibraryWindowModel::install(QList<PromptItem> prompts, QList<LibraryRecord> records,
+                                 std::optional<QList<LibraryLists::Named>> tagStats)
+{
+    m_prompts = std::move(prompts);
+    m_records = std::move(records);
+    m_tagStats = std::move(tagStats);
     m_positions.clear();
     m_positions.reserve(m_prompts.size());
     for (qsizetype i = 0; i < m_prompts.size(); ++i)
-        m_positions.insert(m_prompts[i].id, i);
+        m_positions.insert(std::as_const(m_prompts)[i].id, i);
     m_listCache.invalidate();
     m_toolbarListsState.reset();
     m_categories.reset();
@@ -119,8 +132,47 @@ void LibraryWindowModel::start()
     if (m_started)
         return;
     m_started = true;
+    if (m_loading) {
+        m_storePath = StoreReader::pathOf(m_context.database());
+        if (!m_storePath.isEmpty()) {
+            m_backgroundAttempts = 0;
+            readInBackground(); // the index builds follow the rows
+            return;
+        }
+        m_loading = false; // a store without a file is read at once
+        reload();
+        return;
+    }
     scheduleTextIndex();
     scheduleAnnotationIndex();
+}
+
+void LibraryWindowModel::readInBackground()
+{
+    ++m_backgroundAttempts;
+    // Shared, not copied: a copy of the result would share its lists with
+    // the future, and the first write access would copy them whole.
+    (void)QtConcurrent::run([loader = m_loader, path = m_storePath, code = rawValue(language())] {
+        return std::make_shared<std::optional<LibraryRowsRead>>(loader(path, code));
+    }).then(this, [this](const std::shared_ptr<std::optional<LibraryRowsRead>>& read) { finishBackgroundRead(*read); });
+}
+
+void LibraryWindowModel::finishBackgroundRead(std::optional<LibraryRowsRead>& read)
+{
+    // Rows of an older state of the store, or for another language, are
+    // dropped: read again, or at last here.
+    const std::optional<qint64> serial = m_context.writeSerial();
+    const bool current = read && serial && read->serial == *serial && read->language == rawValue(language());
+    if (!current && read && serial && m_backgroundAttempts < kBackgroundAttempts) {
+        readInBackground();
+        return;
+    }
+    m_loading = false;
+    if (!current) {
+        reload();
+        return;
+    }
+    install(std::move(read->prompts), std::move(read->rows), std::move(read->tagStats));
 }
 
 std::optional<qsizetype> LibraryWindowModel::positionOf(const QUuid& id) const
@@ -211,7 +263,7 @@ void LibraryWindowModel::showAll()
 {
     qsizetype texts = 0;
     for (qsizetype i : m_displayed) {
-        if (m_records[i].captureType == PromptCaptureType::text)
+        if (std::as_const(m_records)[i].captureType == PromptCaptureType::text)
             ++texts;
     }
     m_textLimit = int(texts);
@@ -243,7 +295,7 @@ void LibraryWindowModel::onSearchTextChanged(const QString& text)
         return;
     QList<SemanticSearchItem> items;
     items.reserve(m_records.size());
-    for (const LibraryRecord& r : m_records) {
+    for (const LibraryRecord& r : std::as_const(m_records)) {
         SemanticSearchItem item;
         item.id = r.id;
         item.title = r.title;
@@ -271,7 +323,7 @@ void LibraryWindowModel::scheduleTextIndex()
 {
     QList<LibraryIndexes::TextSource> sources;
     sources.reserve(m_records.size());
-    for (const LibraryRecord& r : m_records)
+    for (const LibraryRecord& r : std::as_const(m_records))
         sources.append({r.id, r.textFilePath});
     const quint64 generation = ++m_textGeneration;
     ++m_textJobs;
@@ -319,7 +371,7 @@ void LibraryWindowModel::scheduleAnnotationIndex()
     const AppLanguage lang = language();
     QList<std::pair<QUuid, QByteArray>> data;
     size_t key = qHash(rawValue(lang));
-    for (const PromptItem& p : m_prompts) {
+    for (const PromptItem& p : std::as_const(m_prompts)) {
         if (!p.annotationData)
             continue;
         data.append({p.id, *p.annotationData});
@@ -357,6 +409,13 @@ QList<LibraryLists::Named> LibraryWindowModel::sources() const
     if (!m_sources)
         m_sources = LibraryLists::sources(m_records, LibraryLists::manualSources(m_defaults));
     return *m_sources;
+}
+
+const QList<LibraryLists::Named>& LibraryWindowModel::tagStats() const
+{
+    if (!m_tagStats)
+        m_tagStats = LibraryLists::tagStats(m_records);
+    return *m_tagStats;
 }
 
 QMap<PromptCaptureType, qint64> LibraryWindowModel::captureTypeCounts() const

@@ -4,6 +4,7 @@
 #include "LibraryLists.h"
 #include "LibraryQuery.h"
 #include "LibraryRecord.h"
+#include "LibraryRowsLoader.h"
 #include "core/language/SemanticSearchService.h"
 #include "core/library/FileRevision.h"
 #include "core/library/LibrarySelection.h"
@@ -37,7 +38,8 @@ class UserDefaults;
 // shows.
 //
 // Every prompt action is one store transaction; a failure changes nothing
-// and is announced with actionFailed(). Main thread only.
+// and is announced with actionFailed(). Main thread only; with
+// FirstRead::inBackground its first read of the store runs elsewhere.
 class LibraryWindowModel : public QObject {
     Q_OBJECT
 public:
@@ -54,10 +56,25 @@ public:
         SemanticSearch semanticSearch;
     };
 
-    explicit LibraryWindowModel(Dependencies deps, QObject* parent = nullptr);
+    // How the library is read first.
+    enum class FirstRead {
+        now,          // by the constructor, on this thread
+        inBackground, // by start(), off the main thread on a connection of its own
+    };
+
+    explicit LibraryWindowModel(Dependencies deps, FirstRead firstRead = FirstRead::now, QObject* parent = nullptr);
     ~LibraryWindowModel() override;
 
     static constexpr int pageSize = 10;
+    // A background read that keeps meeting writes is finally made on the main thread.
+    static constexpr int kBackgroundAttempts = 3;
+
+    // The read start() makes off the main thread (tests wrap it).
+    using Loader = std::function<std::optional<LibraryRowsRead>(const QString& storePath, const QString& language)>;
+    void setLoader(Loader loader) { m_loader = std::move(loader); }
+    // From construction with FirstRead::inBackground until that read is in:
+    // the lists are empty meanwhile and store changes wait for it.
+    bool isLoading() const { return m_loading; }
 
     // --- What the window shows
     const QList<LibraryRecord>& records() const { return m_records; }
@@ -93,6 +110,8 @@ public:
     QMap<PromptCaptureType, qint64> captureTypeCounts() const;
     qint64 favoritesCount() const;
     qint64 archiveCount() const;
+    // LibraryLists::tagStats of the rows, made once per read.
+    const QList<LibraryLists::Named>& tagStats() const;
     qint64 allCount() const;
 
     // --- Actions on prompts (ids of stored prompts)
@@ -110,12 +129,14 @@ public:
     // back to the type's view when that tag is already selected.
     void selectTag(const QString& name, PromptCaptureType type);
 
-    // Reads the store again (also done after every commit).
+    // Reads the store again (also done after every commit); while the first
+    // read runs in the background, that read is checked instead when it ends.
     void reload();
-    // Starts the index builds now (first showing); later they follow changes.
+    // The first showing: starts the background read, if that is how the
+    // model reads first, and the index builds; later they follow changes.
     void start();
-    // Whether an index build or a meaning search is under way.
-    bool isBusy() const { return m_textJobs + m_annotationJobs + m_searchJobs > 0; }
+    // Whether the first read, an index build or a meaning search is under way.
+    bool isBusy() const { return m_loading || m_textJobs + m_annotationJobs + m_searchJobs > 0; }
     int pendingSearches() const { return m_searchJobs; }
 
 signals:
@@ -131,6 +152,10 @@ signals:
     void actionFailed(const QString& message);
 
 private:
+    void install(QList<PromptItem> prompts, QList<LibraryRecord> records,
+                 std::optional<QList<LibraryLists::Named>> tagStats = std::nullopt);
+    void readInBackground();
+    void finishBackgroundRead(std::optional<LibraryRowsRead>& read);
     void recompute();
     void syncToolbar(const LibraryQueryState& state);
     void onSearchTextChanged(const QString& text);
@@ -167,8 +192,13 @@ private:
     // The sidebar's lists, made on first use after the rows or the manual lists change.
     mutable std::optional<QList<LibraryLists::Named>> m_categories;
     mutable std::optional<QList<LibraryLists::Named>> m_sources;
+    mutable std::optional<QList<LibraryLists::Named>> m_tagStats;
     QList<QUuid> m_semanticResults;
 
+    Loader m_loader = &LibraryRowsLoader::load;
+    QString m_storePath;
+    bool m_loading = false;
+    int m_backgroundAttempts = 0;
     bool m_started = false;
     bool m_batch = false;
     quint64 m_textGeneration = 0;

@@ -162,12 +162,12 @@ QList<LibraryLists::Named> SidebarModel::listed(Searchable s) const
 
 QList<LibraryLists::Named> SidebarModel::popularTags() const
 {
-    return LibraryLists::popularTags(m_library.records());
+    return LibraryLists::popularTags(m_library.tagStats());
 }
 
 qsizetype SidebarModel::allTagCount() const
 {
-    return LibraryLists::tagStats(m_library.records()).size();
+    return m_library.tagStats().size();
 }
 
 std::optional<QString> SidebarModel::bundleIdentifier(const QString& source) const

@@ -6,6 +6,7 @@
 #include "core/l10n/TagPalette.h"
 #include "core/settings/UserDefaults.h"
 #include "core/store/ModelContext.h"
+#include "core/store/StoreReader.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -56,7 +57,7 @@ void AllTagsModel::startInBackground()
 {
     if (m_readingInBackground)
         return;
-    m_storePath = TagListLoader::storePath(m_context.database());
+    m_storePath = StoreReader::pathOf(m_context.database());
     if (m_storePath.isEmpty()) {
         start();
         return;

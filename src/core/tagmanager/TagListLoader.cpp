@@ -1,23 +1,12 @@
 #include "TagListLoader.h"
 
-#include "core/store/Database.h"
-#include "core/store/ModelContext.h"
+#include "core/store/StoreReader.h"
 
 #include <QtConcurrent/QtConcurrentRun>
-#include <sqlite3.h>
 
 namespace kestrum {
 
 namespace {
-
-std::unique_ptr<Database> openForReading(const QString& path)
-{
-    QString error;
-    std::unique_ptr<Database> db = Database::open(path, false, &error);
-    if (!db || !db->exec("PRAGMA query_only = 1") || !db->exec("BEGIN"))
-        return nullptr;
-    return db;
-}
 
 struct FacetRead {
     qint64 serial = 0;
@@ -27,18 +16,14 @@ struct FacetRead {
 FacetRead readFacets(const QString& path)
 {
     FacetRead read;
-    std::unique_ptr<Database> db = openForReading(path);
-    if (!db)
+    std::unique_ptr<StoreReader> reader = StoreReader::open(path);
+    if (!reader)
         return read;
-    {
-        ModelContext context(*db);
-        const std::optional<qint64> serial = context.writeSerial();
-        if (serial) {
-            read.serial = *serial;
-            read.prompts = PromptFacetReader::readAll(*db);
-        }
+    const std::optional<qint64> serial = reader->context().writeSerial();
+    if (serial) {
+        read.serial = *serial;
+        read.prompts = PromptFacetReader::readAll(reader->database());
     }
-    db->exec("COMMIT");
     return read;
 }
 
@@ -52,15 +37,14 @@ std::optional<TagListLoad> TagListLoader::load(const TagListRequest& request)
     QFuture<FacetRead> facets;
     if (!request.query.hasPromptFilter())
         facets = QtConcurrent::run(readFacets, request.storePath);
-    std::unique_ptr<Database> db = openForReading(request.storePath);
-    if (!db) {
+    std::unique_ptr<StoreReader> reader = StoreReader::open(request.storePath);
+    if (!reader) {
         facets.waitForFinished();
         return std::nullopt;
     }
     std::optional<TagListLoad> load;
     {
-        ModelContext context(*db);
-        TagListSource source(context, request.languageCode);
+        TagListSource source(reader->context(), request.languageCode);
         std::optional<QList<TagEntry>> entries = source.entries(request.query);
         if (facets.isValid()) {
             FacetRead read = facets.result();
@@ -73,14 +57,7 @@ std::optional<TagListLoad> TagListLoader::load(const TagListRequest& request)
         if (read && options)
             load = TagListLoad{std::move(*options), std::move(*entries), std::move(*read)};
     }
-    db->exec("COMMIT");
     return load;
-}
-
-QString TagListLoader::storePath(Database& db)
-{
-    const char* name = sqlite3_db_filename(db.handle(), "main");
-    return name ? QString::fromUtf8(name) : QString();
 }
 
 } // namespace kestrum

@@ -10,8 +10,6 @@
 
 namespace kestrum {
 
-class Database;
-
 // What the tags window's first load asks for.
 struct TagListRequest {
     QString storePath;
@@ -37,9 +35,6 @@ public:
     // Reads everything in one read transaction (one state of the store).
     // Nothing when the store file cannot be opened or read.
     static std::optional<TagListLoad> load(const TagListRequest& request);
-
-    // The file behind `db`; empty for a store that lives only in memory.
-    static QString storePath(Database& db);
 };
 
 } // namespace kestrum

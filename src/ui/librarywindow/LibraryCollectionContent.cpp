@@ -9,6 +9,7 @@
 #include "core/library/PromptCardContent.h"
 #include "core/librarywindow/PromptGridLayout.h"
 #include "core/markdown/TextStyle.h"
+#include "ui/library/BusyIndicator.h"
 #include "ui/library/ScreenshotMasonryView.h"
 #include "ui/library/SymbolView.h"
 #include "ui/theme/SymbolIcon.h"
@@ -173,6 +174,14 @@ LibraryCollectionContent::LibraryCollectionContent(LibraryWindowModel& model, QW
     column->addStretch(1);
     m_sectionedScroll->setWidget(body);
     addWidget(m_sectionedScroll);
+
+    // The first read of a large library.
+    auto* loading = new QWidget(this);
+    auto* loadingColumn = new QVBoxLayout(loading);
+    loadingColumn->addStretch(1);
+    loadingColumn->addWidget(new BusyIndicator(16, loading), 0, Qt::AlignCenter);
+    loadingColumn->addStretch(1);
+    addWidget(loading);
 }
 
 PromptCardActions LibraryCollectionContent::actionsFor(const PromptCardData& data)
@@ -233,6 +242,10 @@ void LibraryCollectionContent::refresh(PromptDisplayMode mode)
     const QList<qsizetype>& shown = m_model.displayed();
     const auto& records = m_model.records();
 
+    if (m_model.isLoading()) {
+        setCurrentIndex(int(Page::loading));
+        return;
+    }
     if (shown.isEmpty()) {
         const bool searching = m_model.isSearchActive();
         m_emptySymbol->setSymbol(searching ? QStringLiteral("magnifyingglass") : QStringLiteral("doc.text.magnifyingglass"));

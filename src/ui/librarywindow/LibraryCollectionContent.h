@@ -20,11 +20,12 @@ class SymbolView;
 
 // The collection area below the header: an empty state, the screenshot
 // grid, one grid of cards, or the sectioned view (text prompts a page at a
-// time, then the prompts with a picture, then, in the archive, screenshots).
+// time, then the prompts with a picture, then, in the archive, screenshots);
+// a spinner while the model's first read is under way.
 class LibraryCollectionContent : public QStackedWidget {
     Q_OBJECT
 public:
-    enum class Page { empty, screenshots, singleGrid, sectioned };
+    enum class Page { empty, screenshots, singleGrid, sectioned, loading };
 
     explicit LibraryCollectionContent(LibraryWindowModel& model, QWidget* parent = nullptr);
 

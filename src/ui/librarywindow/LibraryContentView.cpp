@@ -169,6 +169,7 @@ void LibraryContentView::refreshNow()
     const PromptDisplayMode mode = displayMode();
     m_header->update(m_model.selection(), m_model.displayed().size(), m_model.selectedScreenshotIDs().size(), mode,
                      language);
+    m_header->countLabel()->setVisible(!m_model.isLoading()); // not a count of nothing read yet
     m_content->refresh(mode);
     m_hint->setHint(L10n::hotkeys(hintKey(m_model.selection()), language));
     m_sidebar->refresh();

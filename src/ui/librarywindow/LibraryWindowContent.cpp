@@ -8,7 +8,8 @@ namespace kestrum {
 LibraryContentView* LibraryWindowContent::make(LibraryWindowModel::Dependencies deps, ShellWindowActions* shell)
 {
     UserDefaults& defaults = deps.defaults;
-    auto* model = new LibraryWindowModel(std::move(deps));
+    // The window shows at once; a large library is read meanwhile.
+    auto* model = new LibraryWindowModel(std::move(deps), LibraryWindowModel::FirstRead::inBackground);
     auto* view = new LibraryContentView(*model, defaults);
     model->setParent(view);
     if (shell)

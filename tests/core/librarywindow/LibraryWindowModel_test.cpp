@@ -6,8 +6,11 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPromise>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace kestrum;
@@ -264,4 +267,118 @@ TEST(LibraryWindowModelPaging, MoreAddsTenAndAllShowsEveryTextPrompt)
     model.setSelection(LibrarySelection::all());
     model.showAll();
     EXPECT_EQ(model.textLimit(), 25);
+}
+
+namespace {
+
+QList<QUuid> shownOrder(const LibraryWindowModel& model)
+{
+    QList<QUuid> ids;
+    for (qsizetype i : model.displayed())
+        ids.append(model.records()[i].id);
+    return ids;
+}
+
+// Wraps the real read: the first call reads, then holds its (by then
+// possibly stale) result until the test lets it go.
+struct HeldLoader {
+    QSemaphore read;
+    QSemaphore release;
+    std::atomic<int> calls = 0;
+
+    LibraryWindowModel::Loader loader()
+    {
+        return [this](const QString& path, const QString& language) {
+            std::optional<LibraryRowsRead> result = LibraryRowsLoader::load(path, language);
+            if (calls++ == 0) {
+                read.release();
+                release.acquire();
+            }
+            return result;
+        };
+    }
+};
+
+} // namespace
+
+TEST_F(LibraryWindowModelTest, AFirstReadInTheBackgroundShowsWhatAReadOnTheMainThreadShows)
+{
+    LibraryWindowModel now(store.dependencies());
+    LibraryWindowModel background(store.dependencies(), LibraryWindowModel::FirstRead::inBackground);
+    EXPECT_TRUE(background.isLoading());
+    EXPECT_TRUE(background.records().isEmpty());
+    EXPECT_TRUE(background.displayed().isEmpty());
+    QSignalSpy changed(&background, &LibraryWindowModel::changed);
+    background.start();
+    waitIdle(background);
+    EXPECT_FALSE(background.isLoading());
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(background.records(), now.records());
+    EXPECT_EQ(shownOrder(background), shownOrder(now));
+    EXPECT_EQ(background.allCount(), now.allCount());
+    EXPECT_EQ(background.archiveCount(), now.archiveCount());
+    EXPECT_TRUE(background.tagStats() == now.tagStats());
+    // The index builds followed the rows.
+    store.toolbar.setSearchText(QStringLiteral("KUBECTL"));
+    EXPECT_EQ(shownIds(background), QSet<QUuid>{store.deploy});
+}
+
+TEST_F(LibraryWindowModelTest, ABackgroundReadOvertakenByAWriteOrALanguageChangeIsReadAgain)
+{
+    const QDateTime when(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
+    ASSERT_TRUE(store.context().replaceTags(
+        store.groceries, {TagEntity(QUuid::createUuid(), "travel", {{"en", "travel"}, {"ru", "путешествия"}}, when, {})}));
+    const struct {
+        const char* meanwhile;
+        std::function<void()> change;
+        std::function<void(const LibraryWindowModel&)> check;
+    } table[] = {
+        {"a write",
+         [&] { store.add({"Added meanwhile"}); },
+         [](const LibraryWindowModel& m) {
+             EXPECT_TRUE(std::any_of(m.records().cbegin(), m.records().cend(),
+                                     [](const LibraryRecord& r) { return r.title == "Added meanwhile"; }));
+         }},
+        {"a language change",
+         [&] { store.defaults->setValue(QStringLiteral("appLanguage"), QStringLiteral("ru")); },
+         [&](const LibraryWindowModel& m) {
+             EXPECT_EQ(m.records()[*m.positionOf(store.groceries)].tags, QStringList{"путешествия"});
+         }},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.meanwhile);
+        HeldLoader held;
+        LibraryWindowModel model(store.dependencies(), LibraryWindowModel::FirstRead::inBackground);
+        model.setLoader(held.loader());
+        model.start();
+        ASSERT_TRUE(held.read.tryAcquire(1, 10000));
+        row.change(); // after the read, before its rows are handed over
+        EXPECT_TRUE(model.isLoading());
+        held.release.release();
+        waitIdle(model);
+        EXPECT_EQ(held.calls, 2);
+        row.check(model);
+        // As a read made now on the main thread.
+        LibraryWindowModel now(store.dependencies());
+        EXPECT_EQ(model.records(), now.records());
+    }
+}
+
+TEST_F(LibraryWindowModelTest, ABackgroundReadThatNeverCatchesUpIsFinallyMadeOnTheMainThread)
+{
+    std::atomic<int> calls = 0;
+    LibraryWindowModel model(store.dependencies(), LibraryWindowModel::FirstRead::inBackground);
+    model.setLoader([&calls](const QString& path, const QString& language) {
+        ++calls;
+        std::optional<LibraryRowsRead> read = LibraryRowsLoader::load(path, language);
+        if (read)
+            read->serial -= 1; // always one write behind
+        return read;
+    });
+    model.start();
+    waitIdle(model);
+    EXPECT_EQ(calls, LibraryWindowModel::kBackgroundAttempts);
+    LibraryWindowModel now(store.dependencies());
+    EXPECT_EQ(model.records(), now.records());
+    EXPECT_EQ(shownOrder(model), shownOrder(now));
 }

@@ -1,6 +1,7 @@
 #include "support/LibraryStore.h"
 
 #include "core/librarywindow/LibraryWindowModel.h"
+#include "ui/library/BusyIndicator.h"
 #include "ui/library/CardGhostCopyButton.h"
 #include "ui/library/PromptCardView.h"
 #include "ui/library/ScreenshotMasonryView.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -40,7 +42,8 @@ QSet<QUuid> shownIds(LibraryContentView& view)
     QSet<QUuid> ids;
     LibraryCollectionContent* c = view.content();
     switch (c->page()) {
-    case LibraryCollectionContent::Page::empty: break;
+    case LibraryCollectionContent::Page::empty:
+    case LibraryCollectionContent::Page::loading: break;
     case LibraryCollectionContent::Page::screenshots:
         // Tiles exist for what is in view; the small library fits.
         for (const LibraryRecord& r : view.model().records()) {
@@ -69,7 +72,9 @@ protected:
     void SetUp() override
     {
         store.fillKnownLibrary();
-        model = std::make_unique<LibraryWindowModel>(store.dependencies());
+        // As the application opens it: the first read off the main thread.
+        model = std::make_unique<LibraryWindowModel>(store.dependencies(),
+                                                     LibraryWindowModel::FirstRead::inBackground);
         view = std::make_unique<LibraryContentView>(*model, *store.defaults);
         view->resize(1050, 720);
         view->show();
@@ -324,4 +329,35 @@ TEST(LibraryWindowLifecycle, ClosingHidesAndShowingAgainKeepsScrollAndSearch)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_EQ(bar->value(), 600);
     EXPECT_EQ(store.toolbar.searchText(), "photo");
+}
+
+TEST(LibraryWindowFirstRead, TheWindowShowsASpinnerUntilTheBackgroundReadIsIn)
+{
+    LibraryStore store;
+    store.fillKnownLibrary();
+    QSemaphore read, release;
+    LibraryWindowModel model(store.dependencies(), LibraryWindowModel::FirstRead::inBackground);
+    model.setLoader([&](const QString& path, const QString& language) {
+        std::optional<LibraryRowsRead> result = LibraryRowsLoader::load(path, language);
+        read.release();
+        release.acquire();
+        return result;
+    });
+    LibraryContentView view(model, *store.defaults);
+    view.resize(1050, 720);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(read.tryAcquire(1, 10000));
+    view.refreshNow();
+    LibraryCollectionContent* c = view.content();
+    EXPECT_EQ(c->page(), LibraryCollectionContent::Page::loading);
+    const QList<BusyIndicator*> spinners = c->currentWidget()->findChildren<BusyIndicator*>();
+    ASSERT_EQ(spinners.size(), 1);
+    EXPECT_TRUE(spinners[0]->isVisible());
+    EXPECT_FALSE(view.header()->countLabel()->isVisible());
+
+    release.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c->page() == LibraryCollectionContent::Page::sectioned; }, 10000));
+    EXPECT_EQ(shownIds(view), (QSet<QUuid>{store.deploy, store.groceries, store.dashboard}));
+    EXPECT_TRUE(view.header()->countLabel()->isVisible());
 }

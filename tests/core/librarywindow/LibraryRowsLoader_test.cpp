@@ -1,0 +1,74 @@
+#include "support/LibraryStore.h"
+
+#include "core/librarywindow/LibraryLists.h"
+#include "core/librarywindow/LibraryRows.h"
+#include "core/librarywindow/LibraryRowsLoader.h"
+
+#include <QFile>
+#include <QtConcurrent/QtConcurrentRun>
+#include <gtest/gtest.h>
+
+using namespace kestrum;
+using namespace kestrum::test;
+
+namespace {
+
+// The known library and prompts that exercise every part of a row: tag
+// records with and without a name in the language, names equal ignoring case,
+// diacritics in titles, sources and recognised text.
+void fillVariedLibrary(LibraryStore& store)
+{
+    using T = PromptCaptureType;
+    store.fillKnownLibrary();
+    const QDateTime when(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
+    const auto tag = [&](const QString& canonical, TagEntity::Translations translations) {
+        return TagEntity(QUuid::createUuid(), canonical, translations, when, {});
+    };
+    const QUuid creme = store.add({"Crème brûlée", T::text, "food", "Éditeur", {}, "sugar, cream", true});
+    const QUuid resume = store.add({"Résumé", T::textWithScreenshot, "work", "Browser", {}, "two pages", false, false,
+                                    8, QStringLiteral("RÉSUMÉ Été")});
+    ASSERT_TRUE(store.context().replaceTags(
+        creme, {tag("travel", {{"en", "travel"}, {"ru", "путешествия"}}), tag("Travel", {}), tag("work", {})}));
+    ASSERT_TRUE(store.context().replaceTags(resume, {tag("Été", {}), tag("work", {{"de", "Arbeit"}})}));
+}
+
+} // namespace
+
+TEST(LibraryRowsLoaderTest, RowsMadeOffTheMainThreadEqualThoseMadeOnIt)
+{
+    LibraryStore store;
+    fillVariedLibrary(store);
+    const QString path = store.container->path();
+    const std::optional<qint64> serial = store.context().writeSerial();
+    ASSERT_TRUE(serial);
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ru"), QStringLiteral("de")}) {
+        SCOPED_TRACE(language.toStdString());
+        const std::optional<LibraryRowsRead> read =
+            QtConcurrent::run([&] { return LibraryRowsLoader::load(path, language); }).result();
+        const std::optional<QList<PromptItem>> prompts = store.context().fetchAllPrompts();
+        ASSERT_TRUE(read && prompts);
+        const QList<LibraryRecord> rows = LibraryRows(language).rows(*prompts);
+        EXPECT_EQ(read->serial, *serial);
+        EXPECT_EQ(read->language, language);
+        ASSERT_EQ(read->prompts.size(), 8);
+        ASSERT_EQ(read->rows.size(), rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(read->prompts[i].id, (*prompts)[i].id);
+            EXPECT_TRUE(read->rows[i] == rows[i]) << rows[i].title.toStdString();
+        }
+        const QList<LibraryLists::Named> stats = LibraryLists::tagStats(rows);
+        ASSERT_FALSE(stats.isEmpty());
+        EXPECT_TRUE(read->tagStats == stats);
+    }
+}
+
+TEST(LibraryRowsLoaderTest, AStoreThatCannotBeReadGivesNothing)
+{
+    QTemporaryDir dir;
+    QFile garbage(dir.filePath("garbage.sqlite"));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(4096, 'x'));
+    garbage.close();
+    for (const QString& path : {dir.filePath("missing.sqlite"), garbage.fileName()})
+        EXPECT_FALSE(LibraryRowsLoader::load(path, QStringLiteral("en"))) << path.toStdString();
+}
