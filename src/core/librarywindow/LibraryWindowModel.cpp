@@ -152,9 +152,10 @@ void LibraryWindowModel::readInBackground()
     ++m_backgroundAttempts;
     // Shared, not copied: a copy of the result would share its lists with
     // the future, and the first write access would copy them whole.
-    (void)QtConcurrent::run([loader = m_loader, path = m_storePath, code = rawValue(language())] {
-        return std::make_shared<std::optional<LibraryRowsRead>>(loader(path, code));
-    }).then(this, [this](const std::shared_ptr<std::optional<LibraryRowsRead>>& read) { finishBackgroundRead(*read); });
+    thenLater(QtConcurrent::run([loader = m_loader, path = m_storePath, code = rawValue(language())] {
+                  return std::make_shared<std::optional<LibraryRowsRead>>(loader(path, code));
+              }),
+              this, [this](const std::shared_ptr<std::optional<LibraryRowsRead>>& read) { finishBackgroundRead(*read); });
 }
 
 void LibraryWindowModel::finishBackgroundRead(std::optional<LibraryRowsRead>& read)
