@@ -3,7 +3,7 @@
 // translations in the six interface languages). Measures opening the window
 // until its first page of badges is laid out (each run on a freshly opened
 // store, so nothing is cached), and one search keystroke: the reload after
-// the debounce, including the new page of badges.
+// the debounce, including the new page of badges; and choosing a source filter.
 // Usage: bench_tags_window [prompts] [tag records] [runs]
 #include "core/store/AppModelContainer.h"
 #include "core/tagmanager/AllTagsModel.h"
@@ -136,6 +136,9 @@ int main(int argc, char** argv)
     QList<double> keyCpu;
     QList<double> keys;
     QList<double> firstKeys;
+    QList<double> filters;
+    QList<double> filterCpu;
+    QList<double> clears;
     const QStringList queries{QStringLiteral("k"), QStringLiteral("ka"), QStringLiteral("kal"), QStringLiteral("kalo"),
                               QStringLiteral("de"), QStringLiteral("zzz"), QString()};
     for (int run = 0; run < runs; ++run) {
@@ -168,6 +171,20 @@ int main(int argc, char** argv)
             (q == 0 ? firstKeys : keys).append(ms);
             (q == 0 ? firstKeyCpu : keyCpu).append(threadCpuMs() - cpu);
         }
+        // A source filter chosen from the menu, then cleared (both reload at once).
+        for (const std::optional<QString>& source : {std::optional<QString>(QStringLiteral("Mail")),
+                                                     std::optional<QString>()}) {
+            timer.restart();
+            cpu = threadCpuMs();
+            view->model().setFilterSource(source);
+            QCoreApplication::processEvents();
+            if (source) {
+                filters.append(timer.nsecsElapsed() / 1e6);
+                filterCpu.append(threadCpuMs() - cpu);
+            } else {
+                clears.append(timer.nsecsElapsed() / 1e6);
+            }
+        }
         if (run == 0)
             std::printf("groups: %lld, badges on the first page: %lld\n", qlonglong(groups),
                         qlonglong(view->badges().size()));
@@ -185,5 +202,8 @@ int main(int argc, char** argv)
                 qlonglong(keys.size()), median(keys), *std::max_element(keys.begin(), keys.end()), median(keyCpu));
     std::printf("first keystroke after opening, median: %.1f ms, main thread CPU %.1f ms\n", median(firstKeys),
                 median(firstKeyCpu));
+    std::printf("source filter chosen, median of %lld: %.1f ms (max %.1f), main thread CPU %.1f ms; cleared: %.1f ms\n",
+                qlonglong(filters.size()), median(filters), *std::max_element(filters.begin(), filters.end()),
+                median(filterCpu), median(clears));
     return 0;
 }

@@ -67,9 +67,9 @@ std::optional<TagEntry> tagGroup(ModelContext& context, const QString& language,
     for (const TagEntity& tag : *tags) {
         if (tag.canonical.compare(name, Qt::CaseInsensitive) == 0
             || TagDisplayNames::localized(tag, language).compare(name, Qt::CaseInsensitive) == 0)
-            entry.entities.append(tag);
+            entry.recordIds.append(tag.id);
     }
-    entry.count = int(entry.entities.size());
+    entry.count = int(entry.recordIds.size());
     return entry;
 }
 

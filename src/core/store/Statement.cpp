@@ -2,10 +2,56 @@
 
 #include "Database.h"
 
+#include <array>
 #include <sqlite3.h>
 #include <utility>
 
 namespace kestrum {
+namespace {
+
+// Value of each hex digit, -1 for any other byte.
+constexpr std::array<qint8, 256> kHexValues = [] {
+    std::array<qint8, 256> values{};
+    values.fill(-1);
+    for (int c = '0'; c <= '9'; ++c)
+        values[size_t(c)] = qint8(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c) {
+        values[size_t(c)] = qint8(c - 'A' + 10);
+        values[size_t(c - 'A' + 'a')] = qint8(c - 'A' + 10);
+    }
+    return values;
+}();
+
+int hexValue(char c)
+{
+    return kHexValues[uchar(c)];
+}
+
+// The form the store writes, "8-4-4-4-12" hex digits; nothing for any other.
+std::optional<QUuid> parseStoredUuid(QByteArrayView text)
+{
+    if (text.size() != 36)
+        return std::nullopt;
+    uchar bytes[16];
+    int at = 0;
+    for (qsizetype i = 0; i < 36;) {
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (text[i] != '-')
+                return std::nullopt;
+            ++i;
+            continue;
+        }
+        const int high = hexValue(text[i]);
+        const int low = hexValue(text[i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes[at++] = uchar(high << 4 | low);
+        i += 2;
+    }
+    return QUuid::fromRfc4122(QByteArrayView(bytes, 16));
+}
+
+} // namespace
 
 Statement::Statement(Database* owner, sqlite3* db, sqlite3_stmt* stmt, QString prepareError)
     : m_owner(owner)
@@ -186,6 +232,12 @@ QString Statement::text(int column) const
     return data ? QString::fromUtf8(data, size) : QString();
 }
 
+QByteArrayView Statement::utf8(int column) const
+{
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return data ? QByteArrayView(data, sqlite3_column_bytes(m_stmt, column)) : QByteArrayView();
+}
+
 std::optional<QString> Statement::optionalText(int column) const
 {
     if (isNull(column))
@@ -209,7 +261,12 @@ std::optional<QByteArray> Statement::optionalBlob(int column) const
 
 QUuid Statement::uuid(int column) const
 {
-    return QUuid::fromString(text(column));
+    // Every id of a large read passes here: the usual form is parsed by hand,
+    // anything else as QUuid reads it.
+    const QByteArrayView text = utf8(column);
+    if (const std::optional<QUuid> id = parseStoredUuid(text))
+        return *id;
+    return QUuid::fromString(QUtf8StringView(text));
 }
 
 std::optional<QUuid> Statement::optionalUuid(int column) const

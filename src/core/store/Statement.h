@@ -58,6 +58,8 @@ public:
 
     bool isNull(int column) const;
     QString text(int column) const;
+    // The column's UTF-8 bytes, valid until the next step; empty for NULL.
+    QByteArrayView utf8(int column) const;
     std::optional<QString> optionalText(int column) const;
     qint64 integer(int column) const;
     bool flag(int column) const { return integer(column) != 0; }

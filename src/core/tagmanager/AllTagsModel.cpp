@@ -228,11 +228,8 @@ void AllTagsModel::setTagColor(const TagEntry& entry, const QString& hex)
     // until the next load.
     const QString id = entry.id();
     for (TagEntry& e : m_allEntries) {
-        if (e.id() == id) {
+        if (e.id() == id)
             e.colorHex = TagPalette::normalized(hex);
-            for (TagEntity& tag : e.entities)
-                tag.colorHex = e.colorHex;
-        }
     }
     emit entryColorChanged(id);
 }

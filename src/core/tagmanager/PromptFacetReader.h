@@ -1,7 +1,10 @@
 #pragma once
 
-#include <QList>
+#include "TagListQuery.h"
+
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <optional>
 
@@ -9,30 +12,27 @@ namespace kestrum {
 
 class Database;
 
-// What the tags window's filters need of a prompt, and nothing else.
-struct PromptFacet {
-    QUuid id;
-    QString sourceApp;
-    QString category;
-    QString captureTypeRaw;
-    bool isArchived = false;
+// The distinct non-empty sources and categories of the prompts the filter
+// menus list: not archived, not screenshots, not from "Unknown". In the
+// order first met; two values equal as stored bytes are one.
+struct PromptMenuValues {
+    QStringList sources;
+    QStringList categories;
 };
 
-} // namespace kestrum
-
-// Moved by memcpy when a list of 100k of them grows.
-Q_DECLARE_TYPEINFO(kestrum::PromptFacet, Q_RELOCATABLE_TYPE);
-
-namespace kestrum {
-
-// Reads the facets of every prompt in insertion order with one narrow query:
-// the full record read (texts, tags, versions) costs far more at 100k prompts.
+// What the tags window's filters need of the prompts, each with one narrow
+// query: holding a record per prompt costs far more at 100k prompts than
+// asking the store for the few values or ids wanted.
 class PromptFacetReader {
 public:
     PromptFacetReader() = delete;
 
     // Nothing (with the reason in `error`) when the store cannot be read.
-    static std::optional<QList<PromptFacet>> readAll(Database& db, QString* error = nullptr);
+    static std::optional<PromptMenuValues> readMenuValues(Database& db, QString* error = nullptr);
+    // Ids of the prompts matching every prompt filter of `query` (values
+    // compared exactly); every prompt when it sets none.
+    static std::optional<QSet<QUuid>> readMatchingIds(Database& db, const TagListQuery& query,
+                                                      QString* error = nullptr);
 };
 
 } // namespace kestrum

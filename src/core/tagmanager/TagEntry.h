@@ -1,10 +1,9 @@
 #pragma once
 
-#include "core/store/TagEntity.h"
-
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QUuid>
 
 namespace kestrum {
 
@@ -17,8 +16,9 @@ struct TagEntry {
     int count = 0;
     // colorHex of the group's first record ("" for none).
     QString colorHex;
-    // The group's records, in name order; never empty.
-    QList<TagEntity> entities;
+    // Ids of the group's records, in name order; never empty. Only the ids:
+    // whatever changes a group reads its records again.
+    QList<QUuid> recordIds;
     // The newest createdAt among the records (the date of both date orders).
     QDateTime latest;
 

@@ -8,21 +8,21 @@ namespace kestrum {
 
 namespace {
 
-struct FacetRead {
+struct MenuRead {
     qint64 serial = 0;
-    std::optional<QList<PromptFacet>> prompts;
+    std::optional<PromptMenuValues> menu;
 };
 
-FacetRead readFacets(const QString& path)
+MenuRead readMenu(const QString& path)
 {
-    FacetRead read;
+    MenuRead read;
     std::unique_ptr<StoreReader> reader = StoreReader::open(path);
     if (!reader)
         return read;
     const std::optional<qint64> serial = reader->context().writeSerial();
     if (serial) {
         read.serial = *serial;
-        read.prompts = PromptFacetReader::readAll(reader->database());
+        read.menu = PromptFacetReader::readMenuValues(reader->database());
     }
     return read;
 }
@@ -31,26 +31,22 @@ FacetRead readFacets(const QString& path)
 
 std::optional<TagListLoad> TagListLoader::load(const TagListRequest& request)
 {
-    // The prompts' facets are read beside the records, on another connection:
+    // The menus' values are read beside the records, on another connection:
     // kept only when both reads saw the same write serial, read again here
     // otherwise.
-    QFuture<FacetRead> facets;
-    if (!request.query.hasPromptFilter())
-        facets = QtConcurrent::run(readFacets, request.storePath);
+    QFuture<MenuRead> menu = QtConcurrent::run(readMenu, request.storePath);
     std::unique_ptr<StoreReader> reader = StoreReader::open(request.storePath);
     if (!reader) {
-        facets.waitForFinished();
+        menu.waitForFinished();
         return std::nullopt;
     }
     std::optional<TagListLoad> load;
     {
         TagListSource source(reader->context(), request.languageCode);
         std::optional<QList<TagEntry>> entries = source.entries(request.query);
-        if (facets.isValid()) {
-            FacetRead read = facets.result();
-            if (read.prompts)
-                source.adoptPrompts(read.serial, std::move(*read.prompts));
-        }
+        MenuRead menuRead = menu.result();
+        if (menuRead.menu)
+            source.adoptMenu(menuRead.serial, std::move(*menuRead.menu));
         std::optional<TagFilterOptions> options =
             entries ? source.filterOptions(request.manualSourcesData) : std::nullopt;
         std::optional<TagListSource::Read> read = entries ? source.takeRead() : std::nullopt;

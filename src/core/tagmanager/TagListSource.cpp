@@ -1,10 +1,6 @@
 #include "TagListSource.h"
 
-#include "PromptFacetReader.h"
-#include "core/store/Database.h"
 #include "core/store/ModelContext.h"
-#include "core/store/StoreRows.h"
-#include "core/tags/TagDisplayNames.h"
 #include "core/text/TextFolding.h"
 
 #include <QJsonArray>
@@ -56,17 +52,17 @@ QStringList TagListSource::manualSources(const QString& manualSourcesData)
     return names;
 }
 
-bool TagListSource::refreshPrompts(std::optional<qint64> serial)
+bool TagListSource::refreshMenu(std::optional<qint64> serial)
 {
-    if (serial && m_promptsSerial == serial)
+    if (serial && m_menuSerial == serial)
         return true;
-    std::optional<QList<PromptFacet>> prompts = PromptFacetReader::readAll(m_context.database());
-    if (!prompts) {
-        m_promptsSerial.reset();
+    std::optional<PromptMenuValues> menu = PromptFacetReader::readMenuValues(m_context.database());
+    if (!menu) {
+        m_menuSerial.reset();
         return false;
     }
-    m_prompts = std::move(*prompts);
-    m_promptsSerial = serial;
+    m_menu = std::move(*menu);
+    m_menuSerial = serial;
     return true;
 }
 
@@ -74,157 +70,69 @@ bool TagListSource::refreshTags(std::optional<qint64> serial)
 {
     if (serial && m_tagsSerial == serial)
         return true;
-    std::optional<std::vector<Row>> read = readRows(m_context.database());
+    std::optional<TagRecordTable> read = TagRecordTable::read(m_context.database(), m_language, m_nameOrder);
     if (!read) {
         m_tagsSerial.reset();
         return false;
     }
-    std::vector<Row>& rows = *read;
-
-    // Records of one name share their translations: each distinct pair of
-    // name and translations is localized, folded and keyed once.
-    m_names.clear();
-    m_rows.clear();
-    QHash<std::pair<QString, QString>, int> nameIndex;
-    QHash<QString, int> groupIndex;
-    QHash<QString, QString> foldCache;
-    const auto fold = [&foldCache](const QString& text) {
-        auto it = foldCache.constFind(text);
-        if (it != foldCache.constEnd())
-            return it.value();
-        const QString folded = TextFolding::fold(text);
-        foldCache.insert(text, folded);
-        return folded;
-    };
-
-    struct Keyed {
-        QByteArray sortKey;
-        qsizetype index;
-    };
-    std::vector<Keyed> order;
-    order.reserve(rows.size());
-    QHash<QString, QByteArray> sortKeys;
-
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const TagEntity& tag = rows[i].tag;
-        const std::pair<QString, QString> pair(tag.canonical, tag.translationsData());
-        int name = nameIndex.value(pair, -1);
-        if (name < 0) {
-            Name n;
-            n.display = TagDisplayNames::localized(tag, m_language);
-            const QString key = n.display.toLower();
-            n.group = groupIndex.value(key, -1);
-            if (n.group < 0) {
-                n.group = int(groupIndex.size());
-                groupIndex.insert(key, n.group);
-            }
-            n.folded.append(fold(tag.canonical));
-            const TagEntity::Translations translations = tag.translations();
-            for (const QString& value : translations) {
-                if (value.isEmpty())
-                    continue;
-                const QString f = fold(value);
-                if (!n.folded.contains(f))
-                    n.folded.append(f);
-            }
-            name = int(m_names.size());
-            m_names.push_back(std::move(n));
-            nameIndex.insert(pair, name);
-        }
-        rows[i].name = name;
-        auto key = sortKeys.constFind(tag.canonical);
-        if (key == sortKeys.constEnd())
-            key = sortKeys.insert(tag.canonical, m_nameOrder.sortKey(tag.canonical));
-        order.push_back({key.value(), qsizetype(i)});
-    }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Keyed& a, const Keyed& b) { return a.sortKey < b.sortKey; });
-    m_rows.reserve(rows.size());
-    for (const Keyed& k : order)
-        m_rows.push_back(std::move(rows[size_t(k.index)]));
-    m_groupCount = int(groupIndex.size());
+    m_tags = std::move(*read);
     m_tagsSerial = serial;
     return true;
 }
 
-std::optional<std::vector<TagListSource::Row>> TagListSource::readRows(Database& db)
+const QSet<QUuid>* TagListSource::allowedPrompts(const TagListQuery& query, std::optional<qint64> serial)
 {
-    std::vector<Row> rows;
-    {
-        // Only a hint: growing a vector this long costs more than counting.
-        Statement count = db.prepare("SELECT count(*) FROM tag_entity");
-        if (count.step() == Statement::Step::Row)
-            rows.reserve(size_t(count.integer(0)));
+    const bool sameFilters = m_allowedQuery.filterSource == query.filterSource
+        && m_allowedQuery.filterCategory == query.filterCategory
+        && m_allowedQuery.filterPromptTypeRaw == query.filterPromptTypeRaw;
+    if (serial && m_allowedSerial == serial && sameFilters)
+        return &m_allowed;
+    std::optional<QSet<QUuid>> ids = PromptFacetReader::readMatchingIds(m_context.database(), query);
+    if (!ids) {
+        m_allowedSerial.reset();
+        return nullptr;
     }
-    // Few names and translations repeat over many records: share one copy of
-    // each, so the read allocates little more than the rows themselves (a
-    // heap that has to grow for every record is slow, off the main thread most).
-    QHash<QString, QString> shared;
-    const auto intern = [&shared](const QString& text) {
-        auto it = shared.constFind(text);
-        if (it == shared.constEnd())
-            it = shared.insert(text, text);
-        return it.value();
-    };
-    Statement st = db.prepare(StoreRows::selectAllTagsSql());
-    for (Statement::Step step = st.step(); step != Statement::Step::Done; step = st.step()) {
-        if (step == Statement::Step::Error)
-            return std::nullopt;
-        TagEntity tag = StoreRows::readTag(st);
-        tag.canonical = intern(tag.canonical);
-        tag.setTranslationsData(intern(tag.translationsData()));
-        rows.push_back(Row{std::move(tag), 0});
-    }
-    return rows;
+    m_allowed = std::move(*ids);
+    m_allowedQuery = query;
+    m_allowedSerial = serial;
+    return &m_allowed;
 }
 
-void TagListSource::adoptPrompts(qint64 serial, QList<PromptFacet>&& prompts)
+void TagListSource::adoptMenu(qint64 serial, PromptMenuValues&& menu)
 {
-    m_prompts = std::move(prompts);
-    m_promptsSerial = serial;
+    m_menu = std::move(menu);
+    m_menuSerial = serial;
 }
 
 std::optional<TagListSource::Read> TagListSource::takeRead()
 {
-    const bool same = m_tagsSerial && m_promptsSerial && *m_tagsSerial == *m_promptsSerial;
+    const bool same = m_tagsSerial && m_menuSerial && *m_tagsSerial == *m_menuSerial;
     std::optional<Read> read;
     if (same)
-        read = Read{*m_tagsSerial, std::move(m_rows), std::move(m_names), m_groupCount, std::move(m_prompts)};
+        read = Read{*m_tagsSerial, std::move(m_tags), std::move(m_menu)};
     m_tagsSerial.reset();
-    m_promptsSerial.reset();
-    m_rows.clear();
-    m_names.clear();
-    m_groupCount = 0;
-    m_prompts.clear();
+    m_menuSerial.reset();
+    m_allowedSerial.reset();
+    m_tags = {};
+    m_menu = {};
+    m_allowed.clear();
     return read;
 }
 
 void TagListSource::adopt(Read&& read)
 {
-    m_rows = std::move(read.rows);
-    m_names = std::move(read.names);
-    m_groupCount = read.groupCount;
-    m_prompts = std::move(read.prompts);
+    m_tags = std::move(read.tags);
+    m_menu = std::move(read.menu);
     m_tagsSerial = read.serial;
-    m_promptsSerial = read.serial;
+    m_menuSerial = read.serial;
 }
 
 std::optional<TagFilterOptions> TagListSource::filterOptions(const QString& manualSourcesData)
 {
-    if (!refreshPrompts(m_context.writeSerial()))
+    if (!refreshMenu(m_context.writeSerial()))
         return std::nullopt;
-    QSet<QString> sources;
-    QSet<QString> categories;
-    for (const PromptFacet& p : std::as_const(m_prompts)) {
-        if (p.isArchived || p.sourceApp == QLatin1String("Unknown"))
-            continue;
-        if (p.captureTypeRaw == QLatin1String("screenshot"))
-            continue;
-        if (!p.sourceApp.isEmpty())
-            sources.insert(p.sourceApp);
-        if (!p.category.isEmpty())
-            categories.insert(p.category);
-    }
+    QSet<QString> sources(m_menu.sources.cbegin(), m_menu.sources.cend());
+    const QSet<QString> categories(m_menu.categories.cbegin(), m_menu.categories.cend());
     for (const QString& manual : manualSources(manualSourcesData)) {
         const bool known = std::any_of(sources.cbegin(), sources.cend(), [&](const QString& s) {
             return s.compare(manual, Qt::CaseInsensitive) == 0;
@@ -242,19 +150,11 @@ std::optional<TagFilterOptions> TagListSource::filterOptions(const QString& manu
 std::optional<QList<TagEntry>> TagListSource::entries(const TagListQuery& query)
 {
     const std::optional<qint64> serial = m_context.writeSerial();
-    QSet<QUuid> allowed;
+    const QSet<QUuid>* allowed = nullptr;
     if (query.hasPromptFilter()) {
-        if (!refreshPrompts(serial))
+        allowed = allowedPrompts(query, serial);
+        if (!allowed)
             return std::nullopt;
-        for (const PromptFacet& p : std::as_const(m_prompts)) {
-            if (query.filterSource && p.sourceApp != *query.filterSource)
-                continue;
-            if (query.filterCategory && p.category != *query.filterCategory)
-                continue;
-            if (query.filterPromptTypeRaw && p.captureTypeRaw != *query.filterPromptTypeRaw)
-                continue;
-            allowed.insert(p.id);
-        }
     }
     if (!refreshTags(serial))
         return std::nullopt;
@@ -262,46 +162,48 @@ std::optional<QList<TagEntry>> TagListSource::entries(const TagListQuery& query)
     const QString search = TextFolding::fold(query.searchText.trimmed());
     std::vector<char> nameMatches;
     if (!search.isEmpty()) {
-        nameMatches.resize(m_names.size(), 0);
-        for (size_t i = 0; i < m_names.size(); ++i) {
-            const QStringList& folded = m_names[i].folded;
+        nameMatches.resize(m_tags.names.size(), 0);
+        for (size_t i = 0; i < m_tags.names.size(); ++i) {
+            const QStringList& folded = m_tags.names[i].folded;
             nameMatches[i] = std::any_of(folded.cbegin(), folded.cend(),
                                          [&](const QString& f) { return f.contains(search); });
         }
     }
 
-    const auto kept = [&](const Row& row) {
-        if (!nameMatches.empty() && !nameMatches[size_t(row.name)])
+    const auto kept = [&](const TagRecordTable::Record& record) {
+        if (!nameMatches.empty() && !nameMatches[size_t(record.name)])
             return false;
-        return !query.hasPromptFilter() || (row.tag.promptId && allowed.contains(*row.tag.promptId));
+        return !allowed || (!record.promptId.isNull() && allowed->contains(record.promptId));
     };
     // Sized first: lists grown record by record leave most of their copies behind.
-    std::vector<int> groupSizes(size_t(m_groupCount), 0);
-    for (const Row& row : m_rows) {
-        if (kept(row))
-            ++groupSizes[size_t(m_names[size_t(row.name)].group)];
+    std::vector<int> groupSizes(size_t(m_tags.groupCount), 0);
+    qsizetype groups = 0;
+    for (const TagRecordTable::Record& record : m_tags.records) {
+        if (kept(record) && groupSizes[size_t(m_tags.names[size_t(record.name)].group)]++ == 0)
+            ++groups;
     }
     QList<TagEntry> entries;
-    std::vector<int> entryOfGroup(size_t(m_groupCount), -1);
-    for (const Row& row : m_rows) {
-        if (!kept(row))
+    entries.reserve(groups);
+    std::vector<int> entryOfGroup(size_t(m_tags.groupCount), -1);
+    for (const TagRecordTable::Record& record : m_tags.records) {
+        if (!kept(record))
             continue;
-        const Name& name = m_names[size_t(row.name)];
+        const TagRecordTable::Name& name = m_tags.names[size_t(record.name)];
         int& at = entryOfGroup[size_t(name.group)];
         if (at < 0) {
             at = int(entries.size());
             TagEntry entry;
             entry.display = name.display;
-            entry.colorHex = row.tag.colorHex;
-            entry.latest = row.tag.createdAt;
-            entry.entities.reserve(groupSizes[size_t(name.group)]);
+            entry.colorHex = m_tags.colors[record.color];
+            entry.latest = record.createdAt;
+            entry.recordIds.reserve(groupSizes[size_t(name.group)]);
             entries.append(std::move(entry));
         }
         TagEntry& entry = entries[at];
-        entry.entities.append(row.tag);
+        entry.recordIds.append(record.id);
         ++entry.count;
-        if (row.tag.createdAt > entry.latest)
-            entry.latest = row.tag.createdAt;
+        if (record.createdAt > entry.latest)
+            entry.latest = record.createdAt;
     }
     sortEntries(entries, query.sortOption);
     return entries;

@@ -4,18 +4,17 @@
 #include "TagEntry.h"
 #include "TagListQuery.h"
 #include "TagNameCollator.h"
+#include "TagRecordTable.h"
 
-#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
 #include <optional>
-#include <vector>
 
 namespace kestrum {
 
-class Database;
 class ModelContext;
 
 // The choices of the source and category menus.
@@ -32,24 +31,12 @@ struct TagFilterOptions {
 // to another (takeRead/adopt), so the first read can be made on a connection
 // of its own off the main thread.
 class TagListSource {
-    struct Name {
-        QString display;
-        int group = 0;                 // same lower-cased display, same group
-        QStringList folded;            // canonical and translation values, folded
-    };
-    struct Row {
-        TagEntity tag;
-        int name = 0;
-    };
-
 public:
     // What was read and folded, at the write serial it was read at.
     struct Read {
         qint64 serial = 0;
-        std::vector<Row> rows;
-        std::vector<Name> names;
-        int groupCount = 0;
-        QList<PromptFacet> prompts;
+        TagRecordTable tags;
+        PromptMenuValues menu;
     };
 
     TagListSource(ModelContext& context, const QString& languageCode);
@@ -74,34 +61,37 @@ public:
     // The manual sources of the library window's stored list.
     static QStringList manualSources(const QString& manualSourcesData);
 
-    // Everything read so far, when the tags and the prompts were both read at
-    // the same write serial; the source keeps nothing afterwards.
+    // Everything read so far, when the tags and the menu values were both
+    // read at the same write serial; the source keeps nothing afterwards.
     std::optional<Read> takeRead();
     // Serves later calls from `read` while the store's write serial stays at
     // `read.serial`.
     void adopt(Read&& read);
-    // The same for the prompts alone, read elsewhere at `serial`.
-    void adoptPrompts(qint64 serial, QList<PromptFacet>&& prompts);
+    // The same for the menu values alone, read elsewhere at `serial`.
+    void adoptMenu(qint64 serial, PromptMenuValues&& menu);
 
 private:
-    // Every record in store order; nothing when the read failed.
-    static std::optional<std::vector<Row>> readRows(Database& db);
     bool refreshTags(std::optional<qint64> serial);
-    bool refreshPrompts(std::optional<qint64> serial);
+    bool refreshMenu(std::optional<qint64> serial);
+    // The ids of the prompts the query's filters allow.
+    const QSet<QUuid>* allowedPrompts(const TagListQuery& query, std::optional<qint64> serial);
     void sortEntries(QList<TagEntry>& entries, TagSortOption option) const;
 
     ModelContext& m_context;
     QString m_language;
-    TagNameCollator m_nameOrder;   // numeric: the record order
+    TagNameCollator m_nameOrder;    // numeric: the record order
     TagNameCollator m_displayOrder; // the tie-break of the popularity orders
 
     std::optional<qint64> m_tagsSerial;
-    std::vector<Row> m_rows; // in name order
-    std::vector<Name> m_names;
-    int m_groupCount = 0;
+    TagRecordTable m_tags;
 
-    std::optional<qint64> m_promptsSerial;
-    QList<PromptFacet> m_prompts; // in insertion order
+    std::optional<qint64> m_menuSerial;
+    PromptMenuValues m_menu;
+
+    // The last filter's prompts, kept for paging through orders and searches.
+    std::optional<qint64> m_allowedSerial;
+    TagListQuery m_allowedQuery; // only its filters count
+    QSet<QUuid> m_allowed;
 };
 
 } // namespace kestrum

@@ -16,9 +16,7 @@ namespace {
 // The group's records as stored now, by id.
 std::optional<QHash<QUuid, TagEntity>> storedRecords(ModelContext& context, const TagEntry& entry)
 {
-    QSet<QUuid> ids;
-    for (const TagEntity& tag : entry.entities)
-        ids.insert(tag.id);
+    const QSet<QUuid> ids(entry.recordIds.cbegin(), entry.recordIds.cend());
     const std::optional<QList<TagEntity>> all = context.fetchAllTags();
     if (!all)
         return std::nullopt;
@@ -44,8 +42,8 @@ QList<QUuid> owners(const QHash<QUuid, TagEntity>& records, const TagEntry& entr
 {
     QList<QUuid> result;
     QSet<QUuid> seen;
-    for (const TagEntity& tag : entry.entities) {
-        const auto it = records.constFind(tag.id);
+    for (const QUuid& id : entry.recordIds) {
+        const auto it = records.constFind(id);
         if (it == records.constEnd() || !it->promptId || seen.contains(*it->promptId))
             continue;
         seen.insert(*it->promptId);

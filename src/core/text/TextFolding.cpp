@@ -1,5 +1,7 @@
 #include "TextFolding.h"
 
+#include <algorithm>
+
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -11,6 +13,17 @@ QString TextFolding::fold(const QString& text)
 {
     if (text.isEmpty())
         return QString();
+    // Plain ASCII has no marks and no special cases: lower-casing it is the
+    // whole fold, many times cheaper than the round through ICU.
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii) {
+        QString lower = text;
+        for (QChar& c : lower) {
+            if (c >= u'A' && c <= u'Z')
+                c = QChar(c.unicode() + (u'a' - u'A'));
+        }
+        return lower;
+    }
     icu::UnicodeString s(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
     // The root rules: a Turkish or Lithuanian process locale changes nothing.
     s.toLower(icu::Locale::getRoot());

@@ -105,3 +105,31 @@ TEST_F(DatabaseTest, TextWithQuotesAndNulsIsStoredAsGiven)
     EXPECT_EQ(st.text(0), tricky);
     EXPECT_EQ(count(), 1);
 }
+
+TEST_F(DatabaseTest, UuidsReadAsQUuidReadsThem)
+{
+    // The stored form, other cases and forms QUuid accepts, and text it
+    // rejects: each must read as QUuid::fromString reads it.
+    const QString cases[] = {
+        QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
+        "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0",
+        "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0",
+        "00000000-0000-0000-0000-000000000000",
+        "FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF",
+        "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}",
+        "0F1E2D3C4B5A69788796A5B4C3D2E1F0",
+        "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1FG",
+        "0F1E2D3C-4B5A-6978-8796_A5B4C3D2E1F0",
+        "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F",
+        "",
+        "not an id",
+    };
+    for (const QString& text : cases) {
+        ASSERT_TRUE(insert(1, text));
+        Statement st = db->prepare("SELECT v FROM t WHERE k = 1");
+        ASSERT_EQ(st.step(), Statement::Step::Row);
+        EXPECT_EQ(st.uuid(0), QUuid::fromString(text)) << text.toStdString();
+        st = Statement();
+        ASSERT_TRUE(db->exec("DELETE FROM t"));
+    }
+}

@@ -41,7 +41,7 @@ TEST_F(TagListSourceTest, GroupsByTheNameInTheWindowLanguage)
     EXPECT_EQ(ruEntries->at(0).display, QString::fromUtf8("картинка"));
     EXPECT_EQ(ruEntries->at(0).colorHex, "00FF00");
     EXPECT_EQ(ruEntries->at(0).count, 3);
-    EXPECT_EQ(ruEntries->at(0).entities.size(), 3);
+    EXPECT_EQ(ruEntries->at(0).recordIds.size(), 3);
 
     TagListSource en(context(), "en");
     const std::optional<QList<TagEntry>> enEntries = en.entries({});

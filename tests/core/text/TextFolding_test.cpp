@@ -44,6 +44,18 @@ TEST(TextFoldingTest, FoldsCaseAndDiacriticsOfEveryInterfaceLanguage)
         EXPECT_EQ(TextFolding::fold(QString::fromUtf8(c.text)), QString::fromUtf8(c.folded)) << c.text;
 }
 
+TEST(TextFoldingTest, PlainAsciiFoldsAsInLongerText)
+{
+    // Text with a non-ASCII letter takes the full Unicode path; each ASCII
+    // character must fold there as it does alone.
+    for (char16_t c = 1; c < 0x80; ++c) {
+        const QString alone = QString(QChar(c)) + QStringLiteral("Ab");
+        const QString mixed = alone + QString::fromUtf8("É");
+        EXPECT_EQ(TextFolding::fold(alone) + u'e', TextFolding::fold(mixed)) << int(c);
+    }
+    EXPECT_EQ(TextFolding::fold("Tag_10 %'\"\n"), "tag_10 %'\"\n");
+}
+
 } // namespace
 
 TEST(TextFoldingLocale, IndependentOfTheProcessLocale)

@@ -30,8 +30,7 @@ protected:
         entry.display = display;
         entry.count = 1;
         entry.colorHex = loadedColor;
-        entry.entities.append(TagEntity(QUuid::createUuid(), display.toLower(), {}, QDateTime::currentDateTimeUtc(),
-                                        loadedColor));
+        entry.recordIds.append(QUuid::createUuid());
         badge = std::make_unique<TagBadge>(entry, AppLanguage::en, defaults);
         badge->show();
         return *badge;
