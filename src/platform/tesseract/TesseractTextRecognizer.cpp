@@ -1,5 +1,7 @@
 #include "TesseractTextRecognizer.h"
 
+#include "GlyphHeight.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,8 +17,11 @@ namespace kestrum {
 
 namespace {
 
-// Interface text is read reliably only at twice its screen size; beyond this
-// many pixels the upscaled copy costs more than it gains.
+// Letters whose typical height (GlyphHeight) is below this are read
+// reliably only at twice their screen size; from it on (12-13 px interface
+// fonts) they read as well at their own size. Beyond this many pixels the
+// upscaled copy costs more than it gains.
+constexpr int kMinGlyphHeight = 7;
 constexpr qint64 kMaxUpscaledPixels = 16LL * 1024 * 1024;
 // Tesseract refuses sides beyond 32767 pixels; larger images are shrunk.
 constexpr int kMaxSide = 16384;
@@ -26,11 +31,20 @@ constexpr int kScreenDpi = 70;
 constexpr float kRereadBelow = 90.0f;
 // A reading in another script replaces the first only when clearly surer.
 constexpr float kRereadMargin = 8.0f;
+// The script's other languages share its letters: a smaller lead will do.
+constexpr float kOtherLanguagesMargin = 4.0f;
+// The same languages on the line alone, upscaled: the surer reading wins.
+constexpr float kUpscaledMargin = 2.0f;
+// Words of fewer letters are too short to say that a language is missing.
+constexpr int kMinUnknownWordLetters = 3;
 // Below this the script detection is a guess and the wanted order stands.
 constexpr float kMinScriptConfidence = 1.0f;
 const QString kScriptDetection = QStringLiteral("osd");
 
 struct Prepared {
+    // At the image's own size, for script detection.
+    QImage original;
+    // What the page is read from: the original, or upscaled twice.
     QImage grey;
     int scale = 1;
 };
@@ -38,13 +52,16 @@ struct Prepared {
 Prepared prepare(const QImage& image)
 {
     Prepared p;
-    p.grey = image.convertToFormat(QImage::Format_Grayscale8);
-    const qint64 pixels = qint64(p.grey.width()) * p.grey.height();
-    if (pixels * 4 <= kMaxUpscaledPixels) {
+    p.original = image.convertToFormat(QImage::Format_Grayscale8);
+    if (p.original.width() > kMaxSide || p.original.height() > kMaxSide)
+        p.original = p.original.scaled(QSize(kMaxSide, kMaxSide), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    p.grey = p.original;
+    const qint64 pixels = qint64(p.original.width()) * p.original.height();
+    // Upscaling costs twice the time and four times the page memory, so
+    // only small letters get it (0: too little text to tell, upscaled).
+    if (pixels * 4 <= kMaxUpscaledPixels && GlyphHeight::median(p.original) < kMinGlyphHeight) {
         p.scale = 2;
-        p.grey = p.grey.scaled(p.grey.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    } else if (p.grey.width() > kMaxSide || p.grey.height() > kMaxSide) {
-        p.grey = p.grey.scaled(QSize(kMaxSide, kMaxSide), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        p.grey = p.original.scaled(p.original.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     return p;
 }
@@ -187,6 +204,10 @@ tesseract::TessBaseAPI* loadedApi(const QString& dataPath, const QString& langua
     if (fresh->Init(path.constData(), langs.constData(), mode) != 0)
         return nullptr;
     fresh->SetVariable("debug_file", "/dev/null");
+    // The older engine adapts to what it has seen; a script decision should
+    // depend on the image alone.
+    if (mode == tesseract::OEM_TESSERACT_ONLY)
+        fresh->SetVariable("classify_enable_learning", "0");
     api = std::move(fresh);
     loaded = true;
     return api.get();
@@ -227,10 +248,29 @@ QString TesseractTextRecognizer::detectScript(const QImage& grey, int scale) con
     return RecognitionScripts::fromDetected(QString::fromLatin1(script));
 }
 
-std::optional<QList<TesseractTextRecognizer::Line>>
-TesseractTextRecognizer::readPage(const RecognitionScripts::ScriptSet& set, const QImage& grey, int scale) const
+namespace {
+
+// Whether a word is one the language's dictionary does not know and long
+// enough that another language might.
+bool isUnknownWord(const tesseract::ResultIterator& it)
 {
-    const std::shared_ptr<Engine> engine = engineFor(languageSetName(set.languages));
+    if (it.WordIsFromDictionary())
+        return false;
+    std::unique_ptr<char[]> text(it.GetUTF8Text(tesseract::RIL_WORD));
+    if (!text)
+        return false;
+    int letters = 0;
+    for (const QChar c : QString::fromUtf8(text.get()))
+        letters += c.isLetter() ? 1 : 0;
+    return letters >= kMinUnknownWordLetters;
+}
+
+} // namespace
+
+std::optional<QList<TesseractTextRecognizer::Line>>
+TesseractTextRecognizer::readPage(const QStringList& languages, const QImage& grey, int scale) const
+{
+    const std::shared_ptr<Engine> engine = engineFor(languageSetName(languages));
     std::unique_lock lock(engine->mutex);
     tesseract::TessBaseAPI* api = loadedApi(m_dataPath, engine->languages, engine->api, engine->loaded);
     if (!api)
@@ -240,21 +280,28 @@ TesseractTextRecognizer::readPage(const RecognitionScripts::ScriptSet& set, cons
     QList<Line> lines;
     if (api->Recognize(nullptr) == 0) {
         std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());
-        if (it && !it->Empty(tesseract::RIL_TEXTLINE)) {
+        std::optional<Line> line;
+        const auto finish = [&] {
+            if (line && !line->text.trimmed().isEmpty())
+                lines << *line;
+            line.reset();
+        };
+        if (it && !it->Empty(tesseract::RIL_WORD)) {
             do {
-                std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
-                if (!text)
-                    continue;
-                Line line;
-                line.text = withoutLineBreaks(QString::fromUtf8(text.get()));
-                if (line.text.trimmed().isEmpty())
-                    continue;
-                line.confidence = it->Confidence(tesseract::RIL_TEXTLINE);
-                int left = 0, top = 0, right = 0, bottom = 0;
-                if (it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom))
-                    line.box = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
-                lines << line;
-            } while (it->Next(tesseract::RIL_TEXTLINE));
+                if (!line || it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+                    finish();
+                    std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+                    line.emplace();
+                    line->text = withoutLineBreaks(QString::fromUtf8(text ? text.get() : ""));
+                    line->confidence = it->Confidence(tesseract::RIL_TEXTLINE);
+                    int left = 0, top = 0, right = 0, bottom = 0;
+                    if (it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom))
+                        line->box = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+                }
+                if (!line->unknownWords && isUnknownWord(*it))
+                    line->unknownWords = true;
+            } while (it->Next(tesseract::RIL_WORD));
+            finish();
         }
     }
     api->Clear();
@@ -264,26 +311,32 @@ TesseractTextRecognizer::readPage(const RecognitionScripts::ScriptSet& set, cons
     return lines;
 }
 
-std::optional<TesseractTextRecognizer::Line> TesseractTextRecognizer::readLine(const RecognitionScripts::ScriptSet& set,
-                                                                                const QImage& grey, int scale,
+std::optional<TesseractTextRecognizer::Line> TesseractTextRecognizer::readLine(const QStringList& languages,
+                                                                                const QImage& lineImage, int scale,
                                                                                 const QRect& box) const
 {
-    const QRect area = box.adjusted(-4 * scale, -3 * scale, 4 * scale, 3 * scale).intersected(grey.rect());
-    if (area.width() < 3 || area.height() < 3)
+    if (lineImage.width() < 3 || lineImage.height() < 3)
         return std::nullopt;
-    const std::shared_ptr<Engine> engine = engineFor(languageSetName(set.languages));
+    const std::shared_ptr<Engine> engine = engineFor(languageSetName(languages));
     std::unique_lock lock(engine->mutex);
     tesseract::TessBaseAPI* api = loadedApi(m_dataPath, engine->languages, engine->api, engine->loaded);
     if (!api)
         return std::nullopt;
     api->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
-    setImage(*api, grey, scale);
-    api->SetRectangle(area.x(), area.y(), area.width(), area.height());
+    setImage(*api, lineImage, scale);
     std::optional<Line> line;
     if (api->Recognize(nullptr) == 0) {
         std::unique_ptr<char[]> text(api->GetUTF8Text());
-        if (text)
-            line = Line{withoutLineBreaks(QString::fromUtf8(text.get())).trimmed(), float(api->MeanTextConf()), box};
+        if (text) {
+            line = Line{withoutLineBreaks(QString::fromUtf8(text.get())).trimmed(), float(api->MeanTextConf()), box,
+                        false};
+            std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());
+            if (it && !it->Empty(tesseract::RIL_WORD)) {
+                do {
+                    line->unknownWords = isUnknownWord(*it);
+                } while (!line->unknownWords && it->Next(tesseract::RIL_WORD));
+            }
+        }
     }
     api->Clear();
     engine->lastUsed = Clock::now();
@@ -316,32 +369,77 @@ TextRecognition TesseractTextRecognizer::recognize(const QImage& image, const QS
 
     const Prepared prepared = prepare(image);
     if (scripts.size() > 1) {
-        const QString detected = detectScript(prepared.grey, prepared.scale);
+        // At the image's own size: a quarter of the work of the upscaled
+        // copy, and measured surer of the script.
+        const QString detected = detectScript(prepared.original, 1);
         const auto it = std::find_if(scripts.begin(), scripts.end(),
                                      [&](const RecognitionScripts::ScriptSet& s) { return s.script == detected; });
         if (it != scripts.end() && it != scripts.begin())
             std::rotate(scripts.begin(), it, it + 1);
     }
 
-    std::optional<QList<Line>> page = readPage(scripts.first(), prepared.grey, prepared.scale);
+    const QStringList leading = RecognitionScripts::leading(scripts.first());
+    std::optional<QList<Line>> page = readPage(leading, prepared.grey, prepared.scale);
     if (!page) {
         returnFreedMemory();
         return result;
     }
-    result.languages = scripts.first().languages;
-    if (scripts.size() > 1) {
-        bool usedNext = false;
-        for (Line& line : *page) {
-            if (line.confidence >= kRereadBelow || line.box.isEmpty())
-                continue;
-            const std::optional<Line> other = readLine(scripts.at(1), prepared.grey, prepared.scale, line.box);
-            if (other && !other->text.isEmpty() && other->confidence > line.confidence + kRereadMargin) {
-                line.text = other->text;
-                usedNext = true;
-            }
+    // Unsure lines are read again, alone: first with the next script's
+    // languages; then, if still unsure with words the dictionaries do not
+    // know, with the other languages of the script that read the line best;
+    // then, if the page was not upscaled, upscaled.
+    struct Languages {
+        QStringList leading;
+        QStringList others;
+        bool leadingUsed = false;
+        bool othersUsed = false;
+    };
+    Languages page0{leading, RecognitionScripts::others(scripts.first()), true, false};
+    std::optional<Languages> next;
+    if (scripts.size() > 1)
+        next = Languages{RecognitionScripts::leading(scripts.at(1)), RecognitionScripts::others(scripts.at(1))};
+    // Readings are compared at the page's scale: an upscaled line reads
+    // surer whatever its language.
+    QImage lineImage;
+    int lineScale = prepared.scale;
+    const auto surer = [&](const QStringList& languages, Line& line, float margin) {
+        std::optional<Line> other = readLine(languages, lineImage, lineScale, line.box);
+        if (!other || other->text.isEmpty() || other->confidence <= line.confidence + margin)
+            return false;
+        line = *other;
+        return true;
+    };
+    for (Line& line : *page) {
+        if (line.confidence >= kRereadBelow || line.box.isEmpty())
+            continue;
+        const int s = prepared.scale;
+        lineImage = prepared.grey.copy(line.box.adjusted(-4 * s, -3 * s, 4 * s, 3 * s).intersected(prepared.grey.rect()));
+        lineScale = s;
+        Languages* holder = &page0;
+        const QStringList* reader = &page0.leading;
+        if (next && surer(next->leading, line, kRereadMargin)) {
+            next->leadingUsed = true;
+            holder = &*next;
+            reader = &next->leading;
         }
-        if (usedNext)
-            result.languages << scripts.at(1).languages;
+        if (line.confidence < kRereadBelow && line.unknownWords && !holder->others.isEmpty()
+            && surer(holder->others, line, kOtherLanguagesMargin)) {
+            holder->othersUsed = true;
+            reader = &holder->others;
+        }
+        // Small letters on a page read at its own size: the line upscaled,
+        // with the languages that read it.
+        if (line.confidence < kRereadBelow && s == 1) {
+            lineImage = lineImage.scaled(lineImage.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            lineScale = 2;
+            surer(*reader, line, kUpscaledMargin);
+        }
+    }
+    for (const Languages* set : {&page0, next ? &*next : nullptr}) {
+        if (set && set->leadingUsed)
+            result.languages << set->leading;
+        if (set && set->othersUsed)
+            result.languages << set->others;
     }
     for (const Line& line : *page)
         result.lines << line.text;
@@ -362,7 +460,7 @@ void TesseractTextRecognizer::preload(const QStringList& languages) const
             engine->lastUsed = Clock::now();
     };
     omp_set_max_active_levels(0);
-    load(languageSetName(scripts.first().languages));
+    load(languageSetName(RecognitionScripts::leading(scripts.first())));
     if (scripts.size() > 1 && hasScriptDetection())
         load(kScriptDetection);
     m_wake.notify_all();
@@ -379,7 +477,10 @@ void TesseractTextRecognizer::releaseIdleEngines()
             Engine& engine = *it->second;
             std::unique_lock use(engine.mutex, std::try_to_lock);
             if (!use.owns_lock()) {
-                // At work: its use ends with a wake-up.
+                // At work. Its use ends with a wake-up, which may come before
+                // this thread waits: look again when it could be idle at the
+                // earliest.
+                next = std::min(next, now + m_idleRelease);
                 ++it;
                 continue;
             }

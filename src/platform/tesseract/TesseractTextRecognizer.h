@@ -19,9 +19,11 @@ namespace kestrum {
 // Text recognition with Tesseract's LSTM engine, one script at a time.
 // Orientation-and-script detection (when its data is installed) picks the
 // script of the image; without it the script of the first wanted language
-// is tried first. The page is read with the installed languages of that
-// script, in the order asked; lines read with low confidence are read again
-// with the next script's languages and the surer reading is kept.
+// is tried first. The page is read with the first installed language of
+// that script and English; lines read with low confidence are read again
+// with the next script's languages, or with the script's other languages
+// when they hold words the dictionaries do not know, and the surer reading
+// is kept. Small letters are upscaled first, larger ones read as they are.
 //
 // One engine per language set is loaded on first need and released once it
 // has not been used for `idleRelease`; each engine serves one image at a
@@ -58,12 +60,15 @@ private:
         QString text;
         float confidence = 0;
         QRect box;
+        // Has a word of some length that no loaded dictionary knows.
+        bool unknownWords = false;
     };
     std::shared_ptr<Engine> engineFor(const QString& languageSet) const;
     QString detectScript(const QImage& grey, int scale) const;
-    std::optional<QList<Line>> readPage(const RecognitionScripts::ScriptSet& set, const QImage& grey,
-                                        int scale) const;
-    std::optional<Line> readLine(const RecognitionScripts::ScriptSet& set, const QImage& grey, int scale,
+    std::optional<QList<Line>> readPage(const QStringList& languages, const QImage& grey, int scale) const;
+    // Reads `lineImage` as one line; the reading keeps `box`, the line's
+    // place on the page.
+    std::optional<Line> readLine(const QStringList& languages, const QImage& lineImage, int scale,
                                  const QRect& box) const;
     void releaseIdleEngines();
 
