@@ -499,8 +499,12 @@ void TesseractTextRecognizer::releaseIdleEngines()
             next = std::min(next, engine.lastUsed + m_idleRelease);
             ++it;
         }
-        if (released)
+        if (released) {
+            // Tesseract keeps every dictionary it has loaded in a cache of
+            // its own until told to let go of those no engine uses.
+            tesseract::TessBaseAPI::ClearPersistentCache();
             returnFreedMemory();
+        }
         if (next == Clock::time_point::max())
             m_wake.wait(lock);
         else
