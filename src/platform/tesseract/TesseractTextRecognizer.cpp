@@ -31,6 +31,10 @@ constexpr int kScreenDpi = 70;
 constexpr float kRereadBelow = 90.0f;
 // A reading in another script replaces the first only when clearly surer.
 constexpr float kRereadMargin = 8.0f;
+// A line read at least this surely is tried with the script's other
+// languages before another script: measured, text of another Latin language
+// read by English comes back at 65-90, Cyrillic read as Latin at 20-60.
+constexpr float kLikelyOtherLanguage = 70.0f;
 // The script's other languages share its letters: a smaller lead will do.
 constexpr float kOtherLanguagesMargin = 4.0f;
 // The same languages on the line alone, upscaled: the surer reading wins.
@@ -267,6 +271,23 @@ bool isUnknownWord(const tesseract::ResultIterator& it)
 
 } // namespace
 
+bool TesseractTextRecognizer::mostlyFarFromSure(const QList<Line>& lines)
+{
+    const auto far = std::count_if(lines.begin(), lines.end(),
+                                   [](const Line& line) { return line.confidence < kLikelyOtherLanguage; });
+    return far * 2 > lines.size();
+}
+
+float TesseractTextRecognizer::meanConfidence(const QList<Line>& lines)
+{
+    if (lines.isEmpty())
+        return 0;
+    float sum = 0;
+    for (const Line& line : lines)
+        sum += line.confidence;
+    return sum / float(lines.size());
+}
+
 std::optional<QList<TesseractTextRecognizer::Line>>
 TesseractTextRecognizer::readPage(const QStringList& languages, const QImage& grey, int scale) const
 {
@@ -368,26 +389,37 @@ TextRecognition TesseractTextRecognizer::recognize(const QImage& image, const QS
     omp_set_max_active_levels(0);
 
     const Prepared prepared = prepare(image);
-    if (scripts.size() > 1) {
-        // At the image's own size: a quarter of the work of the upscaled
-        // copy, and measured surer of the script.
-        const QString detected = detectScript(prepared.original, 1);
-        const auto it = std::find_if(scripts.begin(), scripts.end(),
-                                     [&](const RecognitionScripts::ScriptSet& s) { return s.script == detected; });
-        if (it != scripts.end() && it != scripts.begin())
-            std::rotate(scripts.begin(), it, it + 1);
-    }
-
-    const QStringList leading = RecognitionScripts::leading(scripts.first());
-    std::optional<QList<Line>> page = readPage(leading, prepared.grey, prepared.scale);
+    std::optional<QList<Line>> page = readPage(RecognitionScripts::leading(scripts.first()), prepared.grey,
+                                               prepared.scale);
     if (!page) {
         returnFreedMemory();
         return result;
     }
-    // Unsure lines are read again, alone: first with the next script's
-    // languages; then, if still unsure with words the dictionaries do not
-    // know, with the other languages of the script that read the line best;
-    // then, if the page was not upscaled, upscaled.
+    // Most text is in the interface language's script. When most lines
+    // read far from surely it is not: script detection picks the script
+    // and the page is read again with it, if that reads surer. At the
+    // image's own size: a quarter of the work of the upscaled copy, and
+    // measured surer of the script.
+    if (scripts.size() > 1 && mostlyFarFromSure(*page)) {
+        const QString detected = detectScript(prepared.original, 1);
+        const auto it = std::find_if(scripts.begin(), scripts.end(),
+                                     [&](const RecognitionScripts::ScriptSet& s) { return s.script == detected; });
+        if (it != scripts.end() && it != scripts.begin()) {
+            std::optional<QList<Line>> other =
+                readPage(RecognitionScripts::leading(*it), prepared.grey, prepared.scale);
+            if (other && meanConfidence(*other) > meanConfidence(*page)) {
+                page = std::move(other);
+                std::rotate(scripts.begin(), it, it + 1);
+            }
+        }
+    }
+    const QStringList leading = RecognitionScripts::leading(scripts.first());
+
+    // Unsure lines are read again, alone: with the next script's languages,
+    // and, if still unsure with words the dictionaries do not know, with the
+    // other languages of the script that read the line best (these first
+    // when the line was read nearly surely); then, if the page was not
+    // upscaled, upscaled.
     struct Languages {
         QStringList leading;
         QStringList others;
@@ -417,16 +449,26 @@ TextRecognition TesseractTextRecognizer::recognize(const QImage& image, const QS
         lineScale = s;
         Languages* holder = &page0;
         const QStringList* reader = &page0.leading;
-        if (next && surer(next->leading, line, kRereadMargin)) {
+        const auto tryOthers = [&](Languages& set) {
+            if (line.confidence < kRereadBelow && line.unknownWords && !set.others.isEmpty()
+                && surer(set.others, line, kOtherLanguagesMargin)) {
+                set.othersUsed = true;
+                reader = &set.others;
+            }
+        };
+        // A nearly sure reading with words the dictionaries do not know is
+        // mostly another language of the same script; a far less sure one,
+        // another script.
+        const bool othersFirst = line.confidence >= kLikelyOtherLanguage;
+        if (othersFirst)
+            tryOthers(page0);
+        if (line.confidence < kRereadBelow && next && surer(next->leading, line, kRereadMargin)) {
             next->leadingUsed = true;
             holder = &*next;
             reader = &next->leading;
         }
-        if (line.confidence < kRereadBelow && line.unknownWords && !holder->others.isEmpty()
-            && surer(holder->others, line, kOtherLanguagesMargin)) {
-            holder->othersUsed = true;
-            reader = &holder->others;
-        }
+        if (!othersFirst || holder != &page0)
+            tryOthers(*holder);
         // Small letters on a page read at its own size: the line upscaled,
         // with the languages that read it.
         if (line.confidence < kRereadBelow && s == 1) {
@@ -461,8 +503,6 @@ void TesseractTextRecognizer::preload(const QStringList& languages) const
     };
     omp_set_max_active_levels(0);
     load(languageSetName(RecognitionScripts::leading(scripts.first())));
-    if (scripts.size() > 1 && hasScriptDetection())
-        load(kScriptDetection);
     m_wake.notify_all();
 }
 

@@ -17,13 +17,14 @@
 namespace kestrum {
 
 // Text recognition with Tesseract's LSTM engine, one script at a time.
-// Orientation-and-script detection (when its data is installed) picks the
-// script of the image; without it the script of the first wanted language
-// is tried first. The page is read with the first installed language of
-// that script and English; lines read with low confidence are read again
-// with the next script's languages, or with the script's other languages
-// when they hold words the dictionaries do not know, and the surer reading
-// is kept. Small letters are upscaled first, larger ones read as they are.
+// The page is read with the first installed language of the first wanted
+// language's script and English; when most lines read far from surely,
+// orientation-and-script detection (when its data is installed) picks
+// another script to read it with. Lines read with low confidence are read
+// again with the next script's languages, or with the script's other
+// languages when they hold words the dictionaries do not know, and the
+// surer reading is kept. Small letters are upscaled first, larger ones read
+// as they are.
 //
 // One engine per language set is loaded on first need and released once it
 // has not been used for `idleRelease`; each engine serves one image at a
@@ -71,6 +72,9 @@ private:
     std::optional<Line> readLine(const QStringList& languages, const QImage& lineImage, int scale,
                                  const QRect& box) const;
     void releaseIdleEngines();
+    // Whether more than half the lines read far from surely.
+    static bool mostlyFarFromSure(const QList<Line>& lines);
+    static float meanConfidence(const QList<Line>& lines);
 
     QString m_dataPath;
     Clock::duration m_idleRelease;

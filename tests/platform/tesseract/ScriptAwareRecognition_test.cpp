@@ -259,15 +259,15 @@ TEST(ScriptAwareRecognition, MixedEnglishAndRussianLinesEachKeepTheirScript)
     EXPECT_GE(characterAccuracy(expectedText(sample), result.lines.join(' ')), 0.95);
 }
 
-// Only what the text needs is loaded: the interface language and English
-// (with script detection), not the other Latin languages and no Cyrillic or
-// CJK engine for a German user.
+// Only what the text needs is loaded: the interface language and English,
+// not the other Latin languages, no script detection and no Cyrillic or CJK
+// engine for a German user.
 TEST(ScriptAwareRecognition, PreloadsOnlyTheInterfaceLanguagesScript)
 {
     const TesseractTextRecognizer local;
     local.preload(VisionImageAnalysisService::recognitionLanguages("de"));
     const QStringList loaded = local.loadedEngines();
-    EXPECT_EQ(loaded, local.hasScriptDetection() ? QStringList({"deu+eng", "osd"}) : QStringList({"deu+eng"}));
+    EXPECT_EQ(loaded, QStringList({"deu+eng"}));
 }
 
 // Idle engines are let go, and loaded again when an image needs them.
