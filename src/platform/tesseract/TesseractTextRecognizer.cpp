@@ -445,7 +445,8 @@ TextRecognition TesseractTextRecognizer::recognize(const QImage& image, const QS
         if (line.confidence >= kRereadBelow || line.box.isEmpty())
             continue;
         const int s = prepared.scale;
-        lineImage = prepared.grey.copy(line.box.adjusted(-4 * s, -3 * s, 4 * s, 3 * s).intersected(prepared.grey.rect()));
+        lineImage =
+            prepared.grey.copy(line.box.adjusted(-4 * s, -3 * s, 4 * s, 3 * s).intersected(prepared.grey.rect()));
         lineScale = s;
         Languages* holder = &page0;
         const QStringList* reader = &page0.leading;
@@ -469,8 +470,8 @@ TextRecognition TesseractTextRecognizer::recognize(const QImage& image, const QS
         }
         if (!othersFirst || holder != &page0)
             tryOthers(*holder);
-        // Small letters on a page read at its own size: the line upscaled,
-        // with the languages that read it.
+        // A page read at its own size: the line once more, upscaled, with
+        // the languages that read it.
         if (line.confidence < kRereadBelow && s == 1) {
             lineImage = lineImage.scaled(lineImage.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             lineScale = 2;
