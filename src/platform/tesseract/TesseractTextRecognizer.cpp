@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QHash>
 
-#include <atomic>
 #include <malloc.h>
 #include <omp.h>
 #include <tesseract/baseapi.h>
@@ -43,7 +42,6 @@ constexpr float kUpscaledMargin = 2.0f;
 constexpr int kMinUnknownWordLetters = 3;
 // Below this the script detection is a guess and the wanted order stands.
 constexpr float kMinScriptConfidence = 1.0f;
-const QString kScriptDetection = QStringLiteral("osd");
 
 struct Prepared {
     // At the image's own size, for script detection.
@@ -94,36 +92,13 @@ void returnFreedMemory()
 
 } // namespace
 
-struct TesseractTextRecognizer::Engine {
-    explicit Engine(QString languageSet)
-        : languages(std::move(languageSet))
-    {
-    }
-
-    const QString languages;
-    std::mutex mutex;
-    // Null until loaded and once released.
-    std::unique_ptr<tesseract::TessBaseAPI> api;
-    std::atomic<bool> loaded = false;
-    TesseractTextRecognizer::Clock::time_point lastUsed;
-};
-
 TesseractTextRecognizer::TesseractTextRecognizer(QString dataPath, Clock::duration idleRelease)
     : m_dataPath(dataPath.isEmpty() ? findDataPath() : std::move(dataPath))
-    , m_idleRelease(idleRelease)
-    , m_releaser([this] { releaseIdleEngines(); })
+    , m_engines(m_dataPath, idleRelease)
 {
 }
 
-TesseractTextRecognizer::~TesseractTextRecognizer()
-{
-    {
-        std::lock_guard lock(m_enginesMutex);
-        m_stopping = true;
-    }
-    m_wake.notify_all();
-    m_releaser.join();
-}
+TesseractTextRecognizer::~TesseractTextRecognizer() = default;
 
 QString TesseractTextRecognizer::tesseractLanguage(const QString& code)
 {
@@ -168,54 +143,15 @@ QStringList TesseractTextRecognizer::installedLanguages(const QStringList& wante
 bool TesseractTextRecognizer::hasScriptDetection() const
 {
     return !m_dataPath.isEmpty()
-        && QFileInfo::exists(m_dataPath + QChar(u'/') + kScriptDetection + QStringLiteral(".traineddata"));
+        && QFileInfo::exists(m_dataPath + QChar(u'/') + TesseractEngines::scriptDetection + QStringLiteral(".traineddata"));
 }
 
 QStringList TesseractTextRecognizer::loadedEngines() const
 {
-    QStringList sets;
-    std::lock_guard lock(m_enginesMutex);
-    for (const auto& [languages, engine] : m_engines) {
-        if (engine->loaded)
-            sets << languages;
-    }
-    return sets;
-}
-
-std::shared_ptr<TesseractTextRecognizer::Engine> TesseractTextRecognizer::engineFor(const QString& languageSet) const
-{
-    std::lock_guard lock(m_enginesMutex);
-    auto& slot = m_engines[languageSet];
-    if (!slot)
-        slot = std::make_shared<Engine>(languageSet);
-    return slot;
+    return m_engines.loaded();
 }
 
 namespace {
-
-// The engine's API, loading it first; null when it cannot be loaded (tried
-// again on the next use). The engine's mutex is held.
-tesseract::TessBaseAPI* loadedApi(const QString& dataPath, const QString& languages,
-                                  std::unique_ptr<tesseract::TessBaseAPI>& api, std::atomic<bool>& loaded)
-{
-    if (api)
-        return api.get();
-    auto fresh = std::make_unique<tesseract::TessBaseAPI>();
-    const QByteArray path = QFile::encodeName(dataPath);
-    const QByteArray langs = languages.toLatin1();
-    // Script detection needs the older engine; reading uses the LSTM one.
-    const auto mode = languages == kScriptDetection ? tesseract::OEM_TESSERACT_ONLY : tesseract::OEM_LSTM_ONLY;
-    if (fresh->Init(path.constData(), langs.constData(), mode) != 0)
-        return nullptr;
-    fresh->SetVariable("debug_file", "/dev/null");
-    // The older engine adapts to what it has seen; a script decision should
-    // depend on the image alone.
-    if (mode == tesseract::OEM_TESSERACT_ONLY)
-        fresh->SetVariable("classify_enable_learning", "0");
-    api = std::move(fresh);
-    loaded = true;
-    return api.get();
-}
 
 QString languageSetName(const QStringList& codes)
 {
@@ -231,9 +167,8 @@ QString TesseractTextRecognizer::detectScript(const QImage& grey, int scale) con
 {
     if (!hasScriptDetection())
         return QString();
-    const std::shared_ptr<Engine> engine = engineFor(kScriptDetection);
-    std::unique_lock lock(engine->mutex);
-    tesseract::TessBaseAPI* api = loadedApi(m_dataPath, engine->languages, engine->api, engine->loaded);
+    const TesseractEngines::Lease lease = m_engines.lease(TesseractEngines::scriptDetection);
+    tesseract::TessBaseAPI* api = lease.api();
     if (!api)
         return QString();
     api->SetPageSegMode(tesseract::PSM_OSD_ONLY);
@@ -243,10 +178,6 @@ QString TesseractTextRecognizer::detectScript(const QImage& grey, int scale) con
     const char* script = nullptr;
     float scriptConfidence = 0;
     const bool found = api->DetectOrientationScript(&degrees, &orientationConfidence, &script, &scriptConfidence);
-    api->Clear();
-    engine->lastUsed = Clock::now();
-    lock.unlock();
-    m_wake.notify_all();
     if (!found || !script || scriptConfidence < kMinScriptConfidence)
         return QString();
     return RecognitionScripts::fromDetected(QString::fromLatin1(script));
@@ -291,9 +222,8 @@ float TesseractTextRecognizer::meanConfidence(const QList<Line>& lines)
 std::optional<QList<TesseractTextRecognizer::Line>>
 TesseractTextRecognizer::readPage(const QStringList& languages, const QImage& grey, int scale) const
 {
-    const std::shared_ptr<Engine> engine = engineFor(languageSetName(languages));
-    std::unique_lock lock(engine->mutex);
-    tesseract::TessBaseAPI* api = loadedApi(m_dataPath, engine->languages, engine->api, engine->loaded);
+    const TesseractEngines::Lease lease = m_engines.lease(languageSetName(languages));
+    tesseract::TessBaseAPI* api = lease.api();
     if (!api)
         return std::nullopt;
     api->SetPageSegMode(tesseract::PSM_AUTO);
@@ -325,10 +255,6 @@ TesseractTextRecognizer::readPage(const QStringList& languages, const QImage& gr
             finish();
         }
     }
-    api->Clear();
-    engine->lastUsed = Clock::now();
-    lock.unlock();
-    m_wake.notify_all();
     return lines;
 }
 
@@ -338,9 +264,8 @@ std::optional<TesseractTextRecognizer::Line> TesseractTextRecognizer::readLine(c
 {
     if (lineImage.width() < 3 || lineImage.height() < 3)
         return std::nullopt;
-    const std::shared_ptr<Engine> engine = engineFor(languageSetName(languages));
-    std::unique_lock lock(engine->mutex);
-    tesseract::TessBaseAPI* api = loadedApi(m_dataPath, engine->languages, engine->api, engine->loaded);
+    const TesseractEngines::Lease lease = m_engines.lease(languageSetName(languages));
+    tesseract::TessBaseAPI* api = lease.api();
     if (!api)
         return std::nullopt;
     api->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
@@ -359,10 +284,6 @@ std::optional<TesseractTextRecognizer::Line> TesseractTextRecognizer::readLine(c
             }
         }
     }
-    api->Clear();
-    engine->lastUsed = Clock::now();
-    lock.unlock();
-    m_wake.notify_all();
     return line;
 }
 
@@ -496,61 +417,8 @@ void TesseractTextRecognizer::preload(const QStringList& languages) const
     const QList<RecognitionScripts::ScriptSet> scripts = RecognitionScripts::group(installedLanguages(languages));
     if (scripts.isEmpty())
         return;
-    const auto load = [this](const QString& languageSet) {
-        const std::shared_ptr<Engine> engine = engineFor(languageSet);
-        std::unique_lock lock(engine->mutex);
-        if (loadedApi(m_dataPath, engine->languages, engine->api, engine->loaded))
-            engine->lastUsed = Clock::now();
-    };
     omp_set_max_active_levels(0);
-    load(languageSetName(RecognitionScripts::leading(scripts.first())));
-    m_wake.notify_all();
-}
-
-void TesseractTextRecognizer::releaseIdleEngines()
-{
-    std::unique_lock lock(m_enginesMutex);
-    while (!m_stopping) {
-        const Clock::time_point now = Clock::now();
-        Clock::time_point next = Clock::time_point::max();
-        bool released = false;
-        for (auto it = m_engines.begin(); it != m_engines.end();) {
-            Engine& engine = *it->second;
-            std::unique_lock use(engine.mutex, std::try_to_lock);
-            if (!use.owns_lock()) {
-                // At work. Its use ends with a wake-up, which may come before
-                // this thread waits: look again when it could be idle at the
-                // earliest.
-                next = std::min(next, now + m_idleRelease);
-                ++it;
-                continue;
-            }
-            if (!engine.api) {
-                ++it;
-                continue;
-            }
-            if (now - engine.lastUsed >= m_idleRelease) {
-                engine.api.reset();
-                engine.loaded = false;
-                released = true;
-                use.unlock();
-                it = m_engines.erase(it);
-                continue;
-            }
-            next = std::min(next, engine.lastUsed + m_idleRelease);
-            ++it;
-        }
-        if (released) {
-            // Tesseract keeps every dictionary it has loaded in a cache of
-            // its own until told to let go of those no engine uses.
-            tesseract::TessBaseAPI::ClearPersistentCache();
-            returnFreedMemory();
-        }
-        if (next == Clock::time_point::max())
-            m_wake.wait(lock);
-        else
-            m_wake.wait_until(lock, next);
-    }
+    m_engines.lease(languageSetName(RecognitionScripts::leading(scripts.first())));
 }
 
 } // namespace kestrum

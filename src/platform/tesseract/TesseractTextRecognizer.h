@@ -1,18 +1,13 @@
 #pragma once
 
 #include "RecognitionScripts.h"
+#include "TesseractEngines.h"
 #include "platform/TextRecognizer.h"
 
 #include <QRect>
 #include <QString>
 #include <QStringList>
-#include <chrono>
-#include <condition_variable>
-#include <map>
-#include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 namespace kestrum {
 
@@ -31,7 +26,7 @@ namespace kestrum {
 // time. Recognition runs on the calling thread alone (no OpenMP teams).
 class TesseractTextRecognizer : public TextRecognizer {
 public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = TesseractEngines::Clock;
 
     // `dataPath` is the folder of the *.traineddata files; empty picks the
     // system's folder (TESSDATA_PREFIX, then the Debian locations).
@@ -56,7 +51,6 @@ public:
     static QString findDataPath();
 
 private:
-    struct Engine;
     struct Line {
         QString text;
         float confidence = 0;
@@ -64,25 +58,18 @@ private:
         // Has a word of some length that no loaded dictionary knows.
         bool unknownWords = false;
     };
-    std::shared_ptr<Engine> engineFor(const QString& languageSet) const;
     QString detectScript(const QImage& grey, int scale) const;
     std::optional<QList<Line>> readPage(const QStringList& languages, const QImage& grey, int scale) const;
     // Reads `lineImage` as one line; the reading keeps `box`, the line's
     // place on the page.
     std::optional<Line> readLine(const QStringList& languages, const QImage& lineImage, int scale,
                                  const QRect& box) const;
-    void releaseIdleEngines();
     // Whether more than half the lines read far from surely.
     static bool mostlyFarFromSure(const QList<Line>& lines);
     static float meanConfidence(const QList<Line>& lines);
 
-    QString m_dataPath;
-    Clock::duration m_idleRelease;
-    mutable std::mutex m_enginesMutex;
-    mutable std::map<QString, std::shared_ptr<Engine>> m_engines;
-    mutable std::condition_variable m_wake;
-    bool m_stopping = false;
-    std::thread m_releaser;
+    const QString m_dataPath;
+    mutable TesseractEngines m_engines;
 };
 
 } // namespace kestrum
