@@ -1,6 +1,7 @@
 #include "TesseractTextRecognizer.h"
 
 #include "GlyphHeight.h"
+#include "TesseractEngines.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +39,10 @@ constexpr float kLikelyOtherLanguage = 70.0f;
 constexpr float kOtherLanguagesMargin = 4.0f;
 // The same languages on the line alone, upscaled: the surer reading wins.
 constexpr float kUpscaledMargin = 2.0f;
+// A word read less surely than this, unknown to the dictionaries, makes a
+// line worth reading with the script's other languages however sure the
+// line as a whole: English reads "Größe" as "GréBe" in a line of 90.
+constexpr float kUnsureWord = 85.0f;
 // Words of fewer letters are too short to say that a language is missing.
 constexpr int kMinUnknownWordLetters = 3;
 // Below this the script detection is a guess and the wanted order stands.
@@ -94,7 +99,7 @@ void returnFreedMemory()
 
 TesseractTextRecognizer::TesseractTextRecognizer(QString dataPath, Clock::duration idleRelease)
     : m_dataPath(dataPath.isEmpty() ? findDataPath() : std::move(dataPath))
-    , m_engines(m_dataPath, idleRelease)
+    , m_engines(std::make_unique<TesseractEngines>(m_dataPath, idleRelease))
 {
 }
 
@@ -148,7 +153,7 @@ bool TesseractTextRecognizer::hasScriptDetection() const
 
 QStringList TesseractTextRecognizer::loadedEngines() const
 {
-    return m_engines.loaded();
+    return m_engines->loaded();
 }
 
 namespace {
@@ -167,7 +172,7 @@ QString TesseractTextRecognizer::detectScript(const QImage& grey, int scale) con
 {
     if (!hasScriptDetection())
         return QString();
-    const TesseractEngines::Lease lease = m_engines.lease(TesseractEngines::scriptDetection);
+    const TesseractEngines::Lease lease = m_engines->lease(TesseractEngines::scriptDetection);
     tesseract::TessBaseAPI* api = lease.api();
     if (!api)
         return QString();
@@ -222,7 +227,7 @@ float TesseractTextRecognizer::meanConfidence(const QList<Line>& lines)
 std::optional<QList<TesseractTextRecognizer::Line>>
 TesseractTextRecognizer::readPage(const QStringList& languages, const QImage& grey, int scale) const
 {
-    const TesseractEngines::Lease lease = m_engines.lease(languageSetName(languages));
+    const TesseractEngines::Lease lease = m_engines->lease(languageSetName(languages));
     tesseract::TessBaseAPI* api = lease.api();
     if (!api)
         return std::nullopt;
@@ -249,8 +254,11 @@ TesseractTextRecognizer::readPage(const QStringList& languages, const QImage& gr
                     if (it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom))
                         line->box = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
                 }
-                if (!line->unknownWords && isUnknownWord(*it))
+                if (isUnknownWord(*it)) {
                     line->unknownWords = true;
+                    if (it->Confidence(tesseract::RIL_WORD) < kUnsureWord)
+                        line->unsureUnknownWord = true;
+                }
             } while (it->Next(tesseract::RIL_WORD));
             finish();
         }
@@ -264,7 +272,7 @@ std::optional<TesseractTextRecognizer::Line> TesseractTextRecognizer::readLine(c
 {
     if (lineImage.width() < 3 || lineImage.height() < 3)
         return std::nullopt;
-    const TesseractEngines::Lease lease = m_engines.lease(languageSetName(languages));
+    const TesseractEngines::Lease lease = m_engines->lease(languageSetName(languages));
     tesseract::TessBaseAPI* api = lease.api();
     if (!api)
         return std::nullopt;
@@ -279,8 +287,12 @@ std::optional<TesseractTextRecognizer::Line> TesseractTextRecognizer::readLine(c
             std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());
             if (it && !it->Empty(tesseract::RIL_WORD)) {
                 do {
-                    line->unknownWords = isUnknownWord(*it);
-                } while (!line->unknownWords && it->Next(tesseract::RIL_WORD));
+                    if (isUnknownWord(*it)) {
+                        line->unknownWords = true;
+                        if (it->Confidence(tesseract::RIL_WORD) < kUnsureWord)
+                            line->unsureUnknownWord = true;
+                    }
+                } while (it->Next(tesseract::RIL_WORD));
             }
         }
     }
@@ -363,7 +375,7 @@ TextRecognition TesseractTextRecognizer::recognize(const QImage& image, const QS
         return true;
     };
     for (Line& line : *page) {
-        if (line.confidence >= kRereadBelow || line.box.isEmpty())
+        if ((line.confidence >= kRereadBelow && !line.unsureUnknownWord) || line.box.isEmpty())
             continue;
         const int s = prepared.scale;
         lineImage =
@@ -372,8 +384,8 @@ TextRecognition TesseractTextRecognizer::recognize(const QImage& image, const QS
         Languages* holder = &page0;
         const QStringList* reader = &page0.leading;
         const auto tryOthers = [&](Languages& set) {
-            if (line.confidence < kRereadBelow && line.unknownWords && !set.others.isEmpty()
-                && surer(set.others, line, kOtherLanguagesMargin)) {
+            const bool worth = line.unknownWords && (line.confidence < kRereadBelow || line.unsureUnknownWord);
+            if (worth && !set.others.isEmpty() && surer(set.others, line, kOtherLanguagesMargin)) {
                 set.othersUsed = true;
                 reader = &set.others;
             }
@@ -418,7 +430,7 @@ void TesseractTextRecognizer::preload(const QStringList& languages) const
     if (scripts.isEmpty())
         return;
     omp_set_max_active_levels(0);
-    m_engines.lease(languageSetName(RecognitionScripts::leading(scripts.first())));
+    m_engines->lease(languageSetName(RecognitionScripts::leading(scripts.first())));
 }
 
 } // namespace kestrum

@@ -1,15 +1,18 @@
 #pragma once
 
 #include "RecognitionScripts.h"
-#include "TesseractEngines.h"
 #include "platform/TextRecognizer.h"
 
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <chrono>
+#include <memory>
 #include <optional>
 
 namespace kestrum {
+
+class TesseractEngines;
 
 // Text recognition with Tesseract's LSTM engine, one script at a time.
 // The page is read with the first installed language of the first wanted
@@ -26,7 +29,7 @@ namespace kestrum {
 // time. Recognition runs on the calling thread alone (no OpenMP teams).
 class TesseractTextRecognizer : public TextRecognizer {
 public:
-    using Clock = TesseractEngines::Clock;
+    using Clock = std::chrono::steady_clock;
 
     // `dataPath` is the folder of the *.traineddata files; empty picks the
     // system's folder (TESSDATA_PREFIX, then the Debian locations).
@@ -57,6 +60,8 @@ private:
         QRect box;
         // Has a word of some length that no loaded dictionary knows.
         bool unknownWords = false;
+        // And one of them was read unsurely.
+        bool unsureUnknownWord = false;
     };
     QString detectScript(const QImage& grey, int scale) const;
     std::optional<QList<Line>> readPage(const QStringList& languages, const QImage& grey, int scale) const;
@@ -69,7 +74,9 @@ private:
     static float meanConfidence(const QList<Line>& lines);
 
     const QString m_dataPath;
-    mutable TesseractEngines m_engines;
+    // Behind a pointer, so that this header does not bring in Tesseract's
+    // namespace.
+    const std::unique_ptr<TesseractEngines> m_engines;
 };
 
 } // namespace kestrum

@@ -202,6 +202,8 @@ TEST(ScriptAwareRecognition, OtherLatinLanguagesKeepTheirAccentsForAnEnglishUser
     } cases[] = {
         {{"German", "en", {{QString::fromUtf8("Heute ist es bewölkt und kühl.")},
                            {QString::fromUtf8("Über die Größe der Schriftart lässt sich streiten.")}}}, "de"},
+        {{"German, larger", "en", {{"The quarterly report is due on Friday."},
+                                   {QString::fromUtf8("Die Größe der Schriftart ändern.")}}, "DejaVu Sans", 19}, "de"},
         {{"French", "en", {{QString::fromUtf8("Élève, garçon, où, déjà vu.")},
                            {QString::fromUtf8("Ouvrez les paramètres de la fenêtre.")}}, "DejaVu Serif", 16}, "fr"},
         {{"Spanish", "en", {{QString::fromUtf8("Mañana: café, niño y señor.")},
