@@ -152,7 +152,7 @@ int main(int argc, char** argv)
         files, categorizer, tags, vision, annotations, nullptr, [&](auto done) { done(region); }, {}});
     captures.setModelContext(&container->mainContext());
 
-    const QImage image = bench::renderScreenshot(size);
+    QImage image = bench::renderScreenshot(size);
     std::printf("size %dx%d\n", size.width(), size.height());
     std::printf("resident at start: %.0f MB\n", residentMB());
 
@@ -186,6 +186,8 @@ int main(int argc, char** argv)
     std::printf("bare recognition: %.0f ms (%.0f ms CPU); later/bare %.2f\n", bare.wallMs, bare.cpuMs,
                 later.wallMs / bare.wallMs);
     std::printf("resident after the screenshots: %.0f MB\n", residentMB());
+    // The application holds no screenshot once it is stored.
+    image = QImage();
     if (wait) {
         QElapsedTimer idle;
         idle.start();

@@ -81,22 +81,22 @@ OpenCvPersonDetector::OpenCvPersonDetector(const QString& cascadeFile)
 {
 }
 
-// Reading the cascade takes tens of milliseconds; the application makes its
-// detector at launch but counts persons only when a screenshot comes in.
-cv::CascadeClassifier* OpenCvPersonDetector::faceCascade() const
+// Loaded for each image and dropped after it: reading the cascade takes
+// tens of milliseconds beside seconds of text recognition, while a kept
+// cascade keeps its buffers for the largest image it has seen (12 MB after
+// a full-screen one).
+std::unique_ptr<cv::CascadeClassifier> OpenCvPersonDetector::loadFaceCascade() const
 {
-    std::call_once(m_cascadeLoaded, [this] {
-        if (m_cascadeFile.isEmpty() || !QFileInfo::exists(m_cascadeFile))
-            return;
-        auto cascade = std::make_unique<cv::CascadeClassifier>();
-        try {
-            if (cascade->load(QFile::encodeName(m_cascadeFile).toStdString()) && !cascade->empty())
-                m_faceCascade = std::move(cascade);
-        } catch (const cv::Exception&) {
-            // An unreadable cascade leaves the figure detector alone.
-        }
-    });
-    return m_faceCascade.get();
+    if (m_cascadeFile.isEmpty() || !QFileInfo::exists(m_cascadeFile))
+        return nullptr;
+    auto cascade = std::make_unique<cv::CascadeClassifier>();
+    try {
+        if (cascade->load(QFile::encodeName(m_cascadeFile).toStdString()) && !cascade->empty())
+            return cascade;
+    } catch (const cv::Exception&) {
+        // An unreadable cascade leaves the figure detector alone.
+    }
+    return nullptr;
 }
 
 OpenCvPersonDetector::~OpenCvPersonDetector() = default;
@@ -113,7 +113,7 @@ QString OpenCvPersonDetector::defaultCascadeFile()
 
 bool OpenCvPersonDetector::hasFaceCascade() const
 {
-    return faceCascade() != nullptr;
+    return loadFaceCascade() != nullptr;
 }
 
 int OpenCvPersonDetector::countPersons(const QImage& image) const
@@ -134,10 +134,9 @@ int OpenCvPersonDetector::countPersons(const QImage& image) const
             people.detectMultiScale(mat, figures, 0.0, cv::Size(8, 8), cv::Size(0, 0), 1.05, 2.0);
             dropTextLike(mat, figures);
         }
-        if (cv::CascadeClassifier* cascade = faceCascade()) {
+        if (const std::unique_ptr<cv::CascadeClassifier> cascade = loadFaceCascade()) {
             cv::Mat equalised;
             cv::equalizeHist(mat, equalised);
-            std::lock_guard lock(m_cascadeMutex);
             cascade->detectMultiScale(equalised, faces, 1.1, 6, 0, cv::Size(36, 36));
             dropTextLike(mat, faces);
         }

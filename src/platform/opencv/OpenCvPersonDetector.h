@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <memory>
-#include <mutex>
 
 namespace cv {
 class CascadeClassifier;
@@ -28,12 +27,9 @@ public:
     static QString defaultCascadeFile();
 
 private:
-    cv::CascadeClassifier* faceCascade() const;
+    std::unique_ptr<cv::CascadeClassifier> loadFaceCascade() const;
 
     QString m_cascadeFile;
-    mutable std::once_flag m_cascadeLoaded;
-    mutable std::mutex m_cascadeMutex; // a cascade is not safe for concurrent detection
-    mutable std::unique_ptr<cv::CascadeClassifier> m_faceCascade;
 };
 
 } // namespace kestrum

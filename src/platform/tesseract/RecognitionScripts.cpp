@@ -42,6 +42,28 @@ QList<RecognitionScripts::ScriptSet> RecognitionScripts::group(const QStringList
     return sets;
 }
 
+QStringList RecognitionScripts::leading(const ScriptSet& set)
+{
+    QStringList lead;
+    if (set.languages.isEmpty())
+        return lead;
+    lead << set.languages.first();
+    if (set.languages.first() != QLatin1String("en") && set.languages.contains(QLatin1String("en")))
+        lead << QStringLiteral("en");
+    return lead;
+}
+
+QStringList RecognitionScripts::others(const ScriptSet& set)
+{
+    const QStringList lead = leading(set);
+    QStringList rest;
+    for (const QString& code : set.languages) {
+        if (!lead.contains(code))
+            rest << code;
+    }
+    return rest;
+}
+
 QString RecognitionScripts::dominantScript(const QStringList& lines)
 {
     qsizetype latin = 0, cyrillic = 0, han = 0, kana = 0, hangul = 0, arabic = 0;

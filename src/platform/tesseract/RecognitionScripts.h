@@ -27,6 +27,13 @@ public:
     // The languages grouped by script, each group in the order given, the
     // groups in the order their first language comes.
     static QList<ScriptSet> group(const QStringList& languages);
+    // The languages a page of the set's script is read with first: the
+    // set's first language and English when the set holds it. Every
+    // language loaded costs start-up time and memory, and Tesseract tries
+    // each on every word it is unsure of.
+    static QStringList leading(const ScriptSet& set);
+    // The set's other languages, for lines the leading ones read unsurely.
+    static QStringList others(const ScriptSet& set);
     // The script most letters of the lines are written in; empty without
     // letters of our scripts. Kana counts as Japanese, so does Han beside it.
     static QString dominantScript(const QStringList& lines);

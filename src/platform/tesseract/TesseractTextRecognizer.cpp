@@ -1,11 +1,13 @@
 #include "TesseractTextRecognizer.h"
 
+#include "GlyphHeight.h"
+#include "TesseractEngines.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
-#include <atomic>
 #include <malloc.h>
 #include <omp.h>
 #include <tesseract/baseapi.h>
@@ -15,8 +17,11 @@ namespace kestrum {
 
 namespace {
 
-// Interface text is read reliably only at twice its screen size; beyond this
-// many pixels the upscaled copy costs more than it gains.
+// Letters whose typical height (GlyphHeight) is below this are read
+// reliably only at twice their screen size; from it on (12-13 px interface
+// fonts) they read as well at their own size. Beyond this many pixels the
+// upscaled copy costs more than it gains.
+constexpr int kMinGlyphHeight = 7;
 constexpr qint64 kMaxUpscaledPixels = 16LL * 1024 * 1024;
 // Tesseract refuses sides beyond 32767 pixels; larger images are shrunk.
 constexpr int kMaxSide = 16384;
@@ -26,11 +31,27 @@ constexpr int kScreenDpi = 70;
 constexpr float kRereadBelow = 90.0f;
 // A reading in another script replaces the first only when clearly surer.
 constexpr float kRereadMargin = 8.0f;
+// A line read at least this surely is tried with the script's other
+// languages before another script: measured, text of another Latin language
+// read by English comes back at 65-90, Cyrillic read as Latin at 20-60.
+constexpr float kLikelyOtherLanguage = 70.0f;
+// The script's other languages share its letters: a smaller lead will do.
+constexpr float kOtherLanguagesMargin = 4.0f;
+// The same languages on the line alone, upscaled: the surer reading wins.
+constexpr float kUpscaledMargin = 2.0f;
+// A word read less surely than this, unknown to the dictionaries, makes a
+// line worth reading with the script's other languages however sure the
+// line as a whole: English reads "Größe" as "GréBe" in a line of 90.
+constexpr float kUnsureWord = 85.0f;
+// Words of fewer letters are too short to say that a language is missing.
+constexpr int kMinUnknownWordLetters = 3;
 // Below this the script detection is a guess and the wanted order stands.
 constexpr float kMinScriptConfidence = 1.0f;
-const QString kScriptDetection = QStringLiteral("osd");
 
 struct Prepared {
+    // At the image's own size, for script detection.
+    QImage original;
+    // What the page is read from: the original, or upscaled twice.
     QImage grey;
     int scale = 1;
 };
@@ -38,13 +59,16 @@ struct Prepared {
 Prepared prepare(const QImage& image)
 {
     Prepared p;
-    p.grey = image.convertToFormat(QImage::Format_Grayscale8);
-    const qint64 pixels = qint64(p.grey.width()) * p.grey.height();
-    if (pixels * 4 <= kMaxUpscaledPixels) {
+    p.original = image.convertToFormat(QImage::Format_Grayscale8);
+    if (p.original.width() > kMaxSide || p.original.height() > kMaxSide)
+        p.original = p.original.scaled(QSize(kMaxSide, kMaxSide), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    p.grey = p.original;
+    const qint64 pixels = qint64(p.original.width()) * p.original.height();
+    // Upscaling costs twice the time and four times the page memory, so
+    // only small letters get it (0: too little text to tell, upscaled).
+    if (pixels * 4 <= kMaxUpscaledPixels && GlyphHeight::median(p.original) < kMinGlyphHeight) {
         p.scale = 2;
-        p.grey = p.grey.scaled(p.grey.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    } else if (p.grey.width() > kMaxSide || p.grey.height() > kMaxSide) {
-        p.grey = p.grey.scaled(QSize(kMaxSide, kMaxSide), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        p.grey = p.original.scaled(p.original.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     return p;
 }
@@ -73,36 +97,13 @@ void returnFreedMemory()
 
 } // namespace
 
-struct TesseractTextRecognizer::Engine {
-    explicit Engine(QString languageSet)
-        : languages(std::move(languageSet))
-    {
-    }
-
-    const QString languages;
-    std::mutex mutex;
-    // Null until loaded and once released.
-    std::unique_ptr<tesseract::TessBaseAPI> api;
-    std::atomic<bool> loaded = false;
-    TesseractTextRecognizer::Clock::time_point lastUsed;
-};
-
 TesseractTextRecognizer::TesseractTextRecognizer(QString dataPath, Clock::duration idleRelease)
     : m_dataPath(dataPath.isEmpty() ? findDataPath() : std::move(dataPath))
-    , m_idleRelease(idleRelease)
-    , m_releaser([this] { releaseIdleEngines(); })
+    , m_engines(std::make_unique<TesseractEngines>(m_dataPath, idleRelease))
 {
 }
 
-TesseractTextRecognizer::~TesseractTextRecognizer()
-{
-    {
-        std::lock_guard lock(m_enginesMutex);
-        m_stopping = true;
-    }
-    m_wake.notify_all();
-    m_releaser.join();
-}
+TesseractTextRecognizer::~TesseractTextRecognizer() = default;
 
 QString TesseractTextRecognizer::tesseractLanguage(const QString& code)
 {
@@ -147,50 +148,15 @@ QStringList TesseractTextRecognizer::installedLanguages(const QStringList& wante
 bool TesseractTextRecognizer::hasScriptDetection() const
 {
     return !m_dataPath.isEmpty()
-        && QFileInfo::exists(m_dataPath + QChar(u'/') + kScriptDetection + QStringLiteral(".traineddata"));
+        && QFileInfo::exists(m_dataPath + QChar(u'/') + TesseractEngines::scriptDetection + QStringLiteral(".traineddata"));
 }
 
 QStringList TesseractTextRecognizer::loadedEngines() const
 {
-    QStringList sets;
-    std::lock_guard lock(m_enginesMutex);
-    for (const auto& [languages, engine] : m_engines) {
-        if (engine->loaded)
-            sets << languages;
-    }
-    return sets;
-}
-
-std::shared_ptr<TesseractTextRecognizer::Engine> TesseractTextRecognizer::engineFor(const QString& languageSet) const
-{
-    std::lock_guard lock(m_enginesMutex);
-    auto& slot = m_engines[languageSet];
-    if (!slot)
-        slot = std::make_shared<Engine>(languageSet);
-    return slot;
+    return m_engines->loaded();
 }
 
 namespace {
-
-// The engine's API, loading it first; null when it cannot be loaded (tried
-// again on the next use). The engine's mutex is held.
-tesseract::TessBaseAPI* loadedApi(const QString& dataPath, const QString& languages,
-                                  std::unique_ptr<tesseract::TessBaseAPI>& api, std::atomic<bool>& loaded)
-{
-    if (api)
-        return api.get();
-    auto fresh = std::make_unique<tesseract::TessBaseAPI>();
-    const QByteArray path = QFile::encodeName(dataPath);
-    const QByteArray langs = languages.toLatin1();
-    // Script detection needs the older engine; reading uses the LSTM one.
-    const auto mode = languages == kScriptDetection ? tesseract::OEM_TESSERACT_ONLY : tesseract::OEM_LSTM_ONLY;
-    if (fresh->Init(path.constData(), langs.constData(), mode) != 0)
-        return nullptr;
-    fresh->SetVariable("debug_file", "/dev/null");
-    api = std::move(fresh);
-    loaded = true;
-    return api.get();
-}
 
 QString languageSetName(const QStringList& codes)
 {
@@ -206,9 +172,8 @@ QString TesseractTextRecognizer::detectScript(const QImage& grey, int scale) con
 {
     if (!hasScriptDetection())
         return QString();
-    const std::shared_ptr<Engine> engine = engineFor(kScriptDetection);
-    std::unique_lock lock(engine->mutex);
-    tesseract::TessBaseAPI* api = loadedApi(m_dataPath, engine->languages, engine->api, engine->loaded);
+    const TesseractEngines::Lease lease = m_engines->lease(TesseractEngines::scriptDetection);
+    tesseract::TessBaseAPI* api = lease.api();
     if (!api)
         return QString();
     api->SetPageSegMode(tesseract::PSM_OSD_ONLY);
@@ -218,21 +183,52 @@ QString TesseractTextRecognizer::detectScript(const QImage& grey, int scale) con
     const char* script = nullptr;
     float scriptConfidence = 0;
     const bool found = api->DetectOrientationScript(&degrees, &orientationConfidence, &script, &scriptConfidence);
-    api->Clear();
-    engine->lastUsed = Clock::now();
-    lock.unlock();
-    m_wake.notify_all();
     if (!found || !script || scriptConfidence < kMinScriptConfidence)
         return QString();
     return RecognitionScripts::fromDetected(QString::fromLatin1(script));
 }
 
-std::optional<QList<TesseractTextRecognizer::Line>>
-TesseractTextRecognizer::readPage(const RecognitionScripts::ScriptSet& set, const QImage& grey, int scale) const
+namespace {
+
+// Whether a word is one the language's dictionary does not know and long
+// enough that another language might.
+bool isUnknownWord(const tesseract::ResultIterator& it)
 {
-    const std::shared_ptr<Engine> engine = engineFor(languageSetName(set.languages));
-    std::unique_lock lock(engine->mutex);
-    tesseract::TessBaseAPI* api = loadedApi(m_dataPath, engine->languages, engine->api, engine->loaded);
+    if (it.WordIsFromDictionary())
+        return false;
+    std::unique_ptr<char[]> text(it.GetUTF8Text(tesseract::RIL_WORD));
+    if (!text)
+        return false;
+    int letters = 0;
+    for (const QChar c : QString::fromUtf8(text.get()))
+        letters += c.isLetter() ? 1 : 0;
+    return letters >= kMinUnknownWordLetters;
+}
+
+} // namespace
+
+bool TesseractTextRecognizer::mostlyFarFromSure(const QList<Line>& lines)
+{
+    const auto far = std::count_if(lines.begin(), lines.end(),
+                                   [](const Line& line) { return line.confidence < kLikelyOtherLanguage; });
+    return far * 2 > lines.size();
+}
+
+float TesseractTextRecognizer::meanConfidence(const QList<Line>& lines)
+{
+    if (lines.isEmpty())
+        return 0;
+    float sum = 0;
+    for (const Line& line : lines)
+        sum += line.confidence;
+    return sum / float(lines.size());
+}
+
+std::optional<QList<TesseractTextRecognizer::Line>>
+TesseractTextRecognizer::readPage(const QStringList& languages, const QImage& grey, int scale) const
+{
+    const TesseractEngines::Lease lease = m_engines->lease(languageSetName(languages));
+    tesseract::TessBaseAPI* api = lease.api();
     if (!api)
         return std::nullopt;
     api->SetPageSegMode(tesseract::PSM_AUTO);
@@ -240,55 +236,66 @@ TesseractTextRecognizer::readPage(const RecognitionScripts::ScriptSet& set, cons
     QList<Line> lines;
     if (api->Recognize(nullptr) == 0) {
         std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());
-        if (it && !it->Empty(tesseract::RIL_TEXTLINE)) {
+        std::optional<Line> line;
+        const auto finish = [&] {
+            if (line && !line->text.trimmed().isEmpty())
+                lines << *line;
+            line.reset();
+        };
+        if (it && !it->Empty(tesseract::RIL_WORD)) {
             do {
-                std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
-                if (!text)
-                    continue;
-                Line line;
-                line.text = withoutLineBreaks(QString::fromUtf8(text.get()));
-                if (line.text.trimmed().isEmpty())
-                    continue;
-                line.confidence = it->Confidence(tesseract::RIL_TEXTLINE);
-                int left = 0, top = 0, right = 0, bottom = 0;
-                if (it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom))
-                    line.box = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
-                lines << line;
-            } while (it->Next(tesseract::RIL_TEXTLINE));
+                if (!line || it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+                    finish();
+                    std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+                    line.emplace();
+                    line->text = withoutLineBreaks(QString::fromUtf8(text ? text.get() : ""));
+                    line->confidence = it->Confidence(tesseract::RIL_TEXTLINE);
+                    int left = 0, top = 0, right = 0, bottom = 0;
+                    if (it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom))
+                        line->box = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+                }
+                if (isUnknownWord(*it)) {
+                    line->unknownWords = true;
+                    if (it->Confidence(tesseract::RIL_WORD) < kUnsureWord)
+                        line->unsureUnknownWord = true;
+                }
+            } while (it->Next(tesseract::RIL_WORD));
+            finish();
         }
     }
-    api->Clear();
-    engine->lastUsed = Clock::now();
-    lock.unlock();
-    m_wake.notify_all();
     return lines;
 }
 
-std::optional<TesseractTextRecognizer::Line> TesseractTextRecognizer::readLine(const RecognitionScripts::ScriptSet& set,
-                                                                                const QImage& grey, int scale,
+std::optional<TesseractTextRecognizer::Line> TesseractTextRecognizer::readLine(const QStringList& languages,
+                                                                                const QImage& lineImage, int scale,
                                                                                 const QRect& box) const
 {
-    const QRect area = box.adjusted(-4 * scale, -3 * scale, 4 * scale, 3 * scale).intersected(grey.rect());
-    if (area.width() < 3 || area.height() < 3)
+    if (lineImage.width() < 3 || lineImage.height() < 3)
         return std::nullopt;
-    const std::shared_ptr<Engine> engine = engineFor(languageSetName(set.languages));
-    std::unique_lock lock(engine->mutex);
-    tesseract::TessBaseAPI* api = loadedApi(m_dataPath, engine->languages, engine->api, engine->loaded);
+    const TesseractEngines::Lease lease = m_engines->lease(languageSetName(languages));
+    tesseract::TessBaseAPI* api = lease.api();
     if (!api)
         return std::nullopt;
     api->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
-    setImage(*api, grey, scale);
-    api->SetRectangle(area.x(), area.y(), area.width(), area.height());
+    setImage(*api, lineImage, scale);
     std::optional<Line> line;
     if (api->Recognize(nullptr) == 0) {
         std::unique_ptr<char[]> text(api->GetUTF8Text());
-        if (text)
-            line = Line{withoutLineBreaks(QString::fromUtf8(text.get())).trimmed(), float(api->MeanTextConf()), box};
+        if (text) {
+            line = Line{withoutLineBreaks(QString::fromUtf8(text.get())).trimmed(), float(api->MeanTextConf()), box,
+                        false};
+            std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());
+            if (it && !it->Empty(tesseract::RIL_WORD)) {
+                do {
+                    if (isUnknownWord(*it)) {
+                        line->unknownWords = true;
+                        if (it->Confidence(tesseract::RIL_WORD) < kUnsureWord)
+                            line->unsureUnknownWord = true;
+                    }
+                } while (it->Next(tesseract::RIL_WORD));
+            }
+        }
     }
-    api->Clear();
-    engine->lastUsed = Clock::now();
-    lock.unlock();
-    m_wake.notify_all();
     return line;
 }
 
@@ -315,33 +322,100 @@ TextRecognition TesseractTextRecognizer::recognize(const QImage& image, const QS
     omp_set_max_active_levels(0);
 
     const Prepared prepared = prepare(image);
-    if (scripts.size() > 1) {
-        const QString detected = detectScript(prepared.grey, prepared.scale);
-        const auto it = std::find_if(scripts.begin(), scripts.end(),
-                                     [&](const RecognitionScripts::ScriptSet& s) { return s.script == detected; });
-        if (it != scripts.end() && it != scripts.begin())
-            std::rotate(scripts.begin(), it, it + 1);
-    }
-
-    std::optional<QList<Line>> page = readPage(scripts.first(), prepared.grey, prepared.scale);
+    std::optional<QList<Line>> page = readPage(RecognitionScripts::leading(scripts.first()), prepared.grey,
+                                               prepared.scale);
     if (!page) {
         returnFreedMemory();
         return result;
     }
-    result.languages = scripts.first().languages;
-    if (scripts.size() > 1) {
-        bool usedNext = false;
-        for (Line& line : *page) {
-            if (line.confidence >= kRereadBelow || line.box.isEmpty())
-                continue;
-            const std::optional<Line> other = readLine(scripts.at(1), prepared.grey, prepared.scale, line.box);
-            if (other && !other->text.isEmpty() && other->confidence > line.confidence + kRereadMargin) {
-                line.text = other->text;
-                usedNext = true;
+    // Most text is in the interface language's script. When most lines
+    // read far from surely it is not: script detection picks the script
+    // and the page is read again with it, if that reads surer. At the
+    // image's own size: a quarter of the work of the upscaled copy, and
+    // measured surer of the script.
+    if (scripts.size() > 1 && mostlyFarFromSure(*page)) {
+        const QString detected = detectScript(prepared.original, 1);
+        const auto it = std::find_if(scripts.begin(), scripts.end(),
+                                     [&](const RecognitionScripts::ScriptSet& s) { return s.script == detected; });
+        if (it != scripts.end() && it != scripts.begin()) {
+            std::optional<QList<Line>> other =
+                readPage(RecognitionScripts::leading(*it), prepared.grey, prepared.scale);
+            if (other && meanConfidence(*other) > meanConfidence(*page)) {
+                page = std::move(other);
+                std::rotate(scripts.begin(), it, it + 1);
             }
         }
-        if (usedNext)
-            result.languages << scripts.at(1).languages;
+    }
+    const QStringList leading = RecognitionScripts::leading(scripts.first());
+
+    // Unsure lines are read again, alone: with the next script's languages,
+    // and, if still unsure with words the dictionaries do not know, with the
+    // other languages of the script that read the line best (these first
+    // when the line was read nearly surely); then, if the page was not
+    // upscaled, upscaled.
+    struct Languages {
+        QStringList leading;
+        QStringList others;
+        bool leadingUsed = false;
+        bool othersUsed = false;
+    };
+    Languages page0{leading, RecognitionScripts::others(scripts.first()), true, false};
+    std::optional<Languages> next;
+    if (scripts.size() > 1)
+        next = Languages{RecognitionScripts::leading(scripts.at(1)), RecognitionScripts::others(scripts.at(1))};
+    // Readings are compared at the page's scale: an upscaled line reads
+    // surer whatever its language.
+    QImage lineImage;
+    int lineScale = prepared.scale;
+    const auto surer = [&](const QStringList& languages, Line& line, float margin) {
+        std::optional<Line> other = readLine(languages, lineImage, lineScale, line.box);
+        if (!other || other->text.isEmpty() || other->confidence <= line.confidence + margin)
+            return false;
+        line = *other;
+        return true;
+    };
+    for (Line& line : *page) {
+        if ((line.confidence >= kRereadBelow && !line.unsureUnknownWord) || line.box.isEmpty())
+            continue;
+        const int s = prepared.scale;
+        lineImage =
+            prepared.grey.copy(line.box.adjusted(-4 * s, -3 * s, 4 * s, 3 * s).intersected(prepared.grey.rect()));
+        lineScale = s;
+        Languages* holder = &page0;
+        const QStringList* reader = &page0.leading;
+        const auto tryOthers = [&](Languages& set) {
+            const bool worth = line.unknownWords && (line.confidence < kRereadBelow || line.unsureUnknownWord);
+            if (worth && !set.others.isEmpty() && surer(set.others, line, kOtherLanguagesMargin)) {
+                set.othersUsed = true;
+                reader = &set.others;
+            }
+        };
+        // A nearly sure reading with words the dictionaries do not know is
+        // mostly another language of the same script; a far less sure one,
+        // another script.
+        const bool othersFirst = line.confidence >= kLikelyOtherLanguage;
+        if (othersFirst)
+            tryOthers(page0);
+        if (line.confidence < kRereadBelow && next && surer(next->leading, line, kRereadMargin)) {
+            next->leadingUsed = true;
+            holder = &*next;
+            reader = &next->leading;
+        }
+        if (!othersFirst || holder != &page0)
+            tryOthers(*holder);
+        // A page read at its own size: the line once more, upscaled, with
+        // the languages that read it.
+        if (line.confidence < kRereadBelow && s == 1) {
+            lineImage = lineImage.scaled(lineImage.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            lineScale = 2;
+            surer(*reader, line, kUpscaledMargin);
+        }
+    }
+    for (const Languages* set : {&page0, next ? &*next : nullptr}) {
+        if (set && set->leadingUsed)
+            result.languages << set->leading;
+        if (set && set->othersUsed)
+            result.languages << set->others;
     }
     for (const Line& line : *page)
         result.lines << line.text;
@@ -355,56 +429,8 @@ void TesseractTextRecognizer::preload(const QStringList& languages) const
     const QList<RecognitionScripts::ScriptSet> scripts = RecognitionScripts::group(installedLanguages(languages));
     if (scripts.isEmpty())
         return;
-    const auto load = [this](const QString& languageSet) {
-        const std::shared_ptr<Engine> engine = engineFor(languageSet);
-        std::unique_lock lock(engine->mutex);
-        if (loadedApi(m_dataPath, engine->languages, engine->api, engine->loaded))
-            engine->lastUsed = Clock::now();
-    };
     omp_set_max_active_levels(0);
-    load(languageSetName(scripts.first().languages));
-    if (scripts.size() > 1 && hasScriptDetection())
-        load(kScriptDetection);
-    m_wake.notify_all();
-}
-
-void TesseractTextRecognizer::releaseIdleEngines()
-{
-    std::unique_lock lock(m_enginesMutex);
-    while (!m_stopping) {
-        const Clock::time_point now = Clock::now();
-        Clock::time_point next = Clock::time_point::max();
-        bool released = false;
-        for (auto it = m_engines.begin(); it != m_engines.end();) {
-            Engine& engine = *it->second;
-            std::unique_lock use(engine.mutex, std::try_to_lock);
-            if (!use.owns_lock()) {
-                // At work: its use ends with a wake-up.
-                ++it;
-                continue;
-            }
-            if (!engine.api) {
-                ++it;
-                continue;
-            }
-            if (now - engine.lastUsed >= m_idleRelease) {
-                engine.api.reset();
-                engine.loaded = false;
-                released = true;
-                use.unlock();
-                it = m_engines.erase(it);
-                continue;
-            }
-            next = std::min(next, engine.lastUsed + m_idleRelease);
-            ++it;
-        }
-        if (released)
-            returnFreedMemory();
-        if (next == Clock::time_point::max())
-            m_wake.wait(lock);
-        else
-            m_wake.wait_until(lock, next);
-    }
+    m_engines->lease(languageSetName(RecognitionScripts::leading(scripts.first())));
 }
 
 } // namespace kestrum

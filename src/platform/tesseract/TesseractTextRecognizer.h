@@ -7,21 +7,22 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
-#include <condition_variable>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 namespace kestrum {
 
+class TesseractEngines;
+
 // Text recognition with Tesseract's LSTM engine, one script at a time.
-// Orientation-and-script detection (when its data is installed) picks the
-// script of the image; without it the script of the first wanted language
-// is tried first. The page is read with the installed languages of that
-// script, in the order asked; lines read with low confidence are read again
-// with the next script's languages and the surer reading is kept.
+// The page is read with the first installed language of the first wanted
+// language's script and English; when most lines read far from surely,
+// orientation-and-script detection (when its data is installed) picks
+// another script to read it with. Lines read with low confidence are read
+// again with the next script's languages, or with the script's other
+// languages when they hold words the dictionaries do not know, and the
+// surer reading is kept. Small letters are upscaled first, larger ones read
+// as they are.
 //
 // One engine per language set is loaded on first need and released once it
 // has not been used for `idleRelease`; each engine serves one image at a
@@ -53,27 +54,29 @@ public:
     static QString findDataPath();
 
 private:
-    struct Engine;
     struct Line {
         QString text;
         float confidence = 0;
         QRect box;
+        // Has a word of some length that no loaded dictionary knows.
+        bool unknownWords = false;
+        // And one of them was read unsurely.
+        bool unsureUnknownWord = false;
     };
-    std::shared_ptr<Engine> engineFor(const QString& languageSet) const;
     QString detectScript(const QImage& grey, int scale) const;
-    std::optional<QList<Line>> readPage(const RecognitionScripts::ScriptSet& set, const QImage& grey,
-                                        int scale) const;
-    std::optional<Line> readLine(const RecognitionScripts::ScriptSet& set, const QImage& grey, int scale,
+    std::optional<QList<Line>> readPage(const QStringList& languages, const QImage& grey, int scale) const;
+    // Reads `lineImage` as one line; the reading keeps `box`, the line's
+    // place on the page.
+    std::optional<Line> readLine(const QStringList& languages, const QImage& lineImage, int scale,
                                  const QRect& box) const;
-    void releaseIdleEngines();
+    // Whether more than half the lines read far from surely.
+    static bool mostlyFarFromSure(const QList<Line>& lines);
+    static float meanConfidence(const QList<Line>& lines);
 
-    QString m_dataPath;
-    Clock::duration m_idleRelease;
-    mutable std::mutex m_enginesMutex;
-    mutable std::map<QString, std::shared_ptr<Engine>> m_engines;
-    mutable std::condition_variable m_wake;
-    bool m_stopping = false;
-    std::thread m_releaser;
+    const QString m_dataPath;
+    // Behind a pointer, so that this header does not bring in Tesseract's
+    // namespace.
+    const std::unique_ptr<TesseractEngines> m_engines;
 };
 
 } // namespace kestrum

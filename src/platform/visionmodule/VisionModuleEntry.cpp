@@ -6,6 +6,8 @@
 
 #include "platform/vision/VisionModuleAbi.h"
 
+#include <malloc.h>
+
 extern "C" {
 
 __attribute__((visibility("default"))) int kestrum_vision_abi()
@@ -15,6 +17,11 @@ __attribute__((visibility("default"))) int kestrum_vision_abi()
 
 __attribute__((visibility("default"))) kestrum::TextRecognizer* kestrum_vision_create_text_recognizer()
 {
+    // Page images and recognition buffers of several megabytes come and go
+    // with every screenshot. With its default, growing threshold the
+    // allocator soon serves them from thread heaps whose freed tops it keeps
+    // resident; a fixed threshold maps each one and unmaps it when freed.
+    ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     return new kestrum::TesseractTextRecognizer();
 }
 

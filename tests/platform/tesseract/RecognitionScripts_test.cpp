@@ -64,3 +64,24 @@ TEST(RecognitionScripts, DominantScriptCountsLetters)
         EXPECT_EQ(RecognitionScripts::dominantScript(c.lines), QString::fromLatin1(c.script))
             << c.lines.join(" | ").toStdString();
 }
+
+TEST(RecognitionScripts, ReadsWithTheFirstLanguageAndEnglishBeforeTheOthers)
+{
+    const struct {
+        QStringList languages;
+        QStringList leading;
+        QStringList others;
+    } cases[] = {
+        {{"de", "en", "fr", "es", "it", "pt"}, {"de", "en"}, {"fr", "es", "it", "pt"}},
+        {{"en", "de", "fr"}, {"en"}, {"de", "fr"}},
+        {{"fr", "de"}, {"fr"}, {"de"}},
+        {{"ru", "uk"}, {"ru"}, {"uk"}},
+        {{"ja"}, {"ja"}, {}},
+        {{}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        const Set set{"Latin", c.languages};
+        EXPECT_EQ(RecognitionScripts::leading(set), c.leading) << c.languages.join(',').toStdString();
+        EXPECT_EQ(RecognitionScripts::others(set), c.others) << c.languages.join(',').toStdString();
+    }
+}

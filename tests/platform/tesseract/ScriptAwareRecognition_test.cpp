@@ -191,6 +191,34 @@ TEST(ScriptAwareRecognition, LatinTextReadsInLatinWithItsAccents)
     EXPECT_GE(worst, 0.95) << "worst: " << worstName.toStdString();
 }
 
+// The page is read with the interface language and English first; lines
+// in another Latin language are read again with the others and keep their
+// accents.
+TEST(ScriptAwareRecognition, OtherLatinLanguagesKeepTheirAccentsForAnEnglishUser)
+{
+    const struct {
+        Sample sample;
+        const char* language;
+    } cases[] = {
+        {{"German", "en", {{QString::fromUtf8("Heute ist es bewölkt und kühl.")},
+                           {QString::fromUtf8("Über die Größe der Schriftart lässt sich streiten.")}}}, "de"},
+        {{"German, larger", "en", {{"The quarterly report is due on Friday."},
+                                   {QString::fromUtf8("Die Größe der Schriftart ändern.")}}, "DejaVu Sans", 19}, "de"},
+        {{"French", "en", {{QString::fromUtf8("Élève, garçon, où, déjà vu.")},
+                           {QString::fromUtf8("Ouvrez les paramètres de la fenêtre.")}}, "DejaVu Serif", 16}, "fr"},
+        {{"Spanish", "en", {{QString::fromUtf8("Mañana: café, niño y señor.")},
+                            {QString::fromUtf8("Abra la configuración de la ventana.")}}, "DejaVu Sans", 14, true}, "es"},
+    };
+    for (const auto& c : cases) {
+        const TextRecognition result = read(c.sample);
+        const QString text = result.lines.join(QChar(u'\n'));
+        EXPECT_EQ(result.script, QString("Latin")) << c.sample.name << ": " << text.toStdString();
+        EXPECT_TRUE(result.languages.startsWith("en") && result.languages.contains(c.language))
+            << c.sample.name << ": " << result.languages.join(',').toStdString();
+        EXPECT_GE(characterAccuracy(expectedText(c.sample), text), 0.95) << c.sample.name << ": " << text.toStdString();
+    }
+}
+
 TEST(ScriptAwareRecognition, CyrillicTextReadsInCyrillic)
 {
     const Sample samples[] = {
@@ -233,15 +261,15 @@ TEST(ScriptAwareRecognition, MixedEnglishAndRussianLinesEachKeepTheirScript)
     EXPECT_GE(characterAccuracy(expectedText(sample), result.lines.join(' ')), 0.95);
 }
 
-// Only what the text needs is loaded: the interface language's script
-// (with script detection), no Cyrillic or CJK engine for a German user.
+// Only what the text needs is loaded: the interface language and English,
+// not the other Latin languages, no script detection and no Cyrillic or CJK
+// engine for a German user.
 TEST(ScriptAwareRecognition, PreloadsOnlyTheInterfaceLanguagesScript)
 {
     const TesseractTextRecognizer local;
     local.preload(VisionImageAnalysisService::recognitionLanguages("de"));
     const QStringList loaded = local.loadedEngines();
-    EXPECT_EQ(loaded, local.hasScriptDetection() ? QStringList({"deu+eng+fra+spa+ita+por", "osd"})
-                                                 : QStringList({"deu+eng+fra+spa+ita+por"}));
+    EXPECT_EQ(loaded, QStringList({"deu+eng"}));
 }
 
 // Idle engines are let go, and loaded again when an image needs them.

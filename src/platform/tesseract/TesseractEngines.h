@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace tesseract {
+class TessBaseAPI;
+}
+
+namespace kestrum {
+
+// Tesseract engines by language set ("deu+eng", or "osd" for script
+// detection), each loaded on first use and released, with the memory it
+// held, once it has not been used for `idleRelease`. An engine serves one
+// caller at a time; a thread of its own releases idle engines and never
+// takes one that is at work.
+class TesseractEngines {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    static const QString scriptDetection;
+
+    TesseractEngines(QString dataPath, Clock::duration idleRelease);
+    ~TesseractEngines();
+    TesseractEngines(const TesseractEngines&) = delete;
+    TesseractEngines& operator=(const TesseractEngines&) = delete;
+
+    struct Engine;
+
+    // The use of one engine: it waits for the engine to be free, loads it
+    // if need be, and on its end clears the engine's image and counts as
+    // the engine's last use.
+    class Lease {
+    public:
+        Lease(TesseractEngines& owner, std::shared_ptr<Engine> engine);
+        ~Lease();
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        // Null when the engine cannot be loaded (tried again on the next lease).
+        tesseract::TessBaseAPI* api() const { return m_api; }
+
+    private:
+        TesseractEngines& m_owner;
+        std::shared_ptr<Engine> m_engine;
+        std::unique_lock<std::mutex> m_lock;
+        tesseract::TessBaseAPI* m_api = nullptr;
+    };
+
+    Lease lease(const QString& languageSet);
+    // The language sets whose engines are loaded now, sorted.
+    QStringList loaded() const;
+
+private:
+    void releaseIdle();
+
+    const QString m_dataPath;
+    const Clock::duration m_idleRelease;
+    mutable std::mutex m_mutex;
+    std::map<QString, std::shared_ptr<Engine>> m_engines;
+    std::condition_variable m_wake;
+    bool m_stopping = false;
+    std::thread m_releaser;
+};
+
+} // namespace kestrum
