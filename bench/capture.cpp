@@ -377,6 +377,9 @@ void BM_TextRoad(benchmark::State& state)
     state.counters["stall_max_ms"] = *std::max_element(wall.begin(), wall.end());
     state.counters["stall_p50_ms"] = median(wall);
     state.counters["stall_cpu_max_ms"] = *std::max_element(cpu.begin(), cpu.end());
+    // The first capture after the launch read apart from the others.
+    state.counters["stall_cpu_first_ms"] = cpu.front();
+    state.counters["stall_cpu_max_later_ms"] = *std::max_element(cpu.begin() + 1, cpu.end());
     state.SetLabel(std::to_string(librarySize()) + " prompts");
 }
 BENCHMARK(BM_TextRoad)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(100);
