@@ -10,7 +10,10 @@
 //   and 1920×1080 screenshots, against text recognition alone on the same
 //   images. The engines are loaded before timing, as the running app keeps them.
 // Compiled lexicons are kept in bench-cache/ beside the program, so that only
-// the first run builds them.
+// the first run builds them. With KESTRUM_BENCH_LIBRARY naming a folder, the
+// library (store, data folder, XDG folders) lives there and is filled only
+// when it holds fewer prompts than asked for; later runs reuse it, as a
+// launch finds the library of the day before.
 #include "BenchMain.h"
 #include "RenderedScreenshot.h"
 #include "app/ApplicationTagBackends.h"
@@ -27,6 +30,7 @@
 #include "core/language/VectorCategorizationService.h"
 #include "core/settings/UserDefaults.h"
 #include "core/store/AppModelContainer.h"
+#include "core/store/Database.h"
 #include "core/store/FileStorageManager.h"
 #include "core/tags/SmartTagEngine.h"
 #include "core/tags/TagDisplayNames.h"
@@ -64,6 +68,12 @@ int librarySize()
         return ok && n > 0 ? n : 10000;
     }();
     return size;
+}
+
+// The folder a kept library lives in; empty: a temporary one per run.
+QString keptLibraryFolder()
+{
+    return qEnvironmentVariable("KESTRUM_BENCH_LIBRARY");
 }
 
 // Prompt texts as people capture them: a request, a subject and a detail, in
@@ -132,8 +142,9 @@ public:
 
 private:
     Library()
-        : m_files(m_dir.filePath(QStringLiteral("Data")))
-        , m_defaults(m_dir.filePath(QStringLiteral("Kestrum.conf")))
+        : m_root(keptLibraryFolder().isEmpty() ? m_dir.path() : keptLibraryFolder())
+        , m_files(m_root + QStringLiteral("/Data"))
+        , m_defaults(m_root + QStringLiteral("/Kestrum.conf"))
         , m_embedder(embedderOptions())
         , m_languages(m_embedder, m_defaults)
         , m_categorizer(m_languages, m_embedder)
@@ -144,7 +155,7 @@ private:
                         [](const PromptItem& prompt) { return TagDisplayNames::tags(prompt); })
     {
         QString error;
-        m_container = AppModelContainer::open(m_dir.filePath(QStringLiteral("Kestrum/store.sqlite")), &error);
+        m_container = AppModelContainer::open(m_root + QStringLiteral("/Kestrum/store.sqlite"), &error);
         if (!m_container) {
             std::fprintf(stderr, "store: %s\n", qPrintable(error));
             std::exit(1);
@@ -158,8 +169,12 @@ private:
         m_captures = std::make_unique<PromptCaptureService>(PromptCaptureService::Dependencies{
             m_files, m_categorizer, m_tags, m_vision, m_annotations, nullptr,
             [this](auto done) { done(m_region); }, {}});
+        const qsizetype stored = storedPrompts();
+        if (stored < librarySize())
+            fill(librarySize() - int(stored));
+        s_nextText = int(storedPrompts());
+        // As at a launch: the capture index comes to a library that exists.
         m_captures->setModelContext(&context());
-        fill();
         m_ocr->recognizeLines(screenshot(0), VisionImageAnalysisService::ocrLanguages()); // loads the engine
         warmUp();
     }
@@ -185,16 +200,23 @@ private:
         return options;
     }
 
-    // Text prompts with their files and tag records, as captures leave them,
-    // written in one transaction to save time. The files are written
-    // directly (no sync to disk each) and their texts cached, as in a
-    // running app.
-    void fill()
+    qsizetype storedPrompts()
+    {
+        Statement count = context().database().prepare("SELECT count(*) FROM prompt_item");
+        return count.step() == Statement::Step::Row ? qsizetype(count.integer(0)) : 0;
+    }
+
+    // `count` text prompts with their files and tag records, as captures
+    // leave them, written in one transaction to save time. The files are
+    // written directly (no sync to disk each) and their texts cached, as in
+    // a running app.
+    void fill(int count)
     {
         static const QStringList vocabulary{"budget", "email", "garden", "database", "travel", "onboarding",
                                             "recipe", "support", "marketing", "review", "plan", "policy"};
+        const int first = int(storedPrompts());
         const bool ok = context().transaction([&] {
-            for (int i = 0; i < librarySize(); ++i) {
+            for (int i = first; i < first + count; ++i) {
                 const QString text = promptText(i);
                 const QUuid id = QUuid::createUuid();
                 std::optional<QString> path = m_files.textFilePath(id);
@@ -226,6 +248,7 @@ private:
     }
 
     QTemporaryDir m_dir;
+    QString m_root;
     std::unique_ptr<AppModelContainer> m_container;
     FileStorageManager m_files;
     UserDefaults m_defaults;
@@ -242,6 +265,10 @@ private:
     std::unique_ptr<PromptCaptureService> m_captures;
     std::optional<QImage> m_region;
     static inline std::unique_ptr<Library> s_instance;
+
+public:
+    // Index of the next text no run has stored yet (texts are numbered).
+    static inline int s_nextText = 0;
 };
 
 // Starts one capture and waits in the event loop for its outcome.
@@ -268,8 +295,8 @@ void expectSaved(benchmark::State& state, const CaptureOutcome& outcome)
 // Texts not in the library yet, so that no capture is a duplicate.
 QString freshText()
 {
-    static int next = librarySize();
-    return promptText(next++);
+    Library::instance();
+    return promptText(Library::s_nextText++);
 }
 
 double threadCpuMs()
@@ -350,6 +377,9 @@ void BM_TextRoad(benchmark::State& state)
     state.counters["stall_max_ms"] = *std::max_element(wall.begin(), wall.end());
     state.counters["stall_p50_ms"] = median(wall);
     state.counters["stall_cpu_max_ms"] = *std::max_element(cpu.begin(), cpu.end());
+    // The first capture after the launch read apart from the others.
+    state.counters["stall_cpu_first_ms"] = cpu.front();
+    state.counters["stall_cpu_max_later_ms"] = *std::max_element(cpu.begin() + 1, cpu.end());
     state.SetLabel(std::to_string(librarySize()) + " prompts");
 }
 BENCHMARK(BM_TextRoad)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(100);
@@ -382,18 +412,30 @@ void BM_TextBareWork(benchmark::State& state)
 BENCHMARK(BM_TextBareWork)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(100);
 
 // The capture index's full read of the library (at launch, or after another
-// connection wrote), on its worker thread.
+// connection wrote), on its worker thread: with no folded texts kept (every
+// text file read, from the page cache when it holds them), and with those
+// of the read before (only each file's stamp looked at).
 void BM_TextPart_IndexRebuild(benchmark::State& state)
 {
     Library& library = Library::instance();
+    const bool kept = state.range(0) != 0;
+    FoldedTextCache cache;
+    if (kept)
+        LibrarySnapshot::read(library.storePath(), QStringLiteral("en"), library.files(), false, cache);
+    qsizetype filesRead = 0;
     for (auto _ : state) {
+        if (!kept)
+            cache = FoldedTextCache();
         const LibrarySnapshot snapshot =
-            LibrarySnapshot::read(library.storePath(), QStringLiteral("en"), library.files(), false);
+            LibrarySnapshot::read(library.storePath(), QStringLiteral("en"), library.files(), false, cache);
         if (!snapshot.complete)
             state.SkipWithError("the library could not be read");
+        filesRead = snapshot.filesRead;
     }
+    state.counters["files_read"] = double(filesRead);
+    state.SetLabel(kept ? "folded texts kept from the read before" : "every text file read");
 }
-BENCHMARK(BM_TextPart_IndexRebuild)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_TextPart_IndexRebuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The bare work: the text file and the prompt row with the same fields.
 void BM_TextBareInsert(benchmark::State& state)
@@ -556,8 +598,9 @@ int main(int argc, char** argv)
     bench::preferOffscreenPlatform();
     // Nothing of the user's own data or settings is read or written.
     QTemporaryDir xdg;
+    const QString xdgRoot = keptLibraryFolder().isEmpty() ? xdg.path() : keptLibraryFolder() + QStringLiteral("/xdg");
     for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-        const QString folder = xdg.filePath(QString::fromLatin1(name));
+        const QString folder = xdgRoot + QLatin1Char('/') + QString::fromLatin1(name);
         QDir().mkpath(folder);
         qputenv(name, folder.toLocal8Bit());
     }

@@ -14,6 +14,8 @@
 #include "core/tags/SmartTagEngine.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -49,6 +51,12 @@ struct PromptCaptureService::Request {
     std::optional<TagLibraryContext> library;
 };
 
+// A capture on its way into the store.
+struct PromptCaptureService::ToStore {
+    Request request;
+    Completion completion;
+};
+
 PromptCaptureService::PromptCaptureService(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , m_files(dependencies.files)
@@ -62,6 +70,8 @@ PromptCaptureService::PromptCaptureService(Dependencies dependencies, QObject* p
 {
     m_processingQueue.setObjectName(QStringLiteral("com.kestrum.processing"));
     m_processingQueue.setMaxThreadCount(1);
+    m_fileWriter.setObjectName(QStringLiteral("kestrum.capture.files"));
+    m_fileWriter.setMaxThreadCount(1);
 }
 
 PromptCaptureService::~PromptCaptureService()
@@ -69,6 +79,10 @@ PromptCaptureService::~PromptCaptureService()
     // First: a text capture on the serial queue may be waiting for the index.
     m_index.reset();
     m_processingQueue.waitForDone();
+    m_fileWriter.waitForDone();
+    // Written files whose prompt will never be stored.
+    if (m_current && m_writing)
+        discardFiles(m_current->request.id);
 }
 
 void PromptCaptureService::setModelContext(ModelContext* context)
@@ -76,6 +90,11 @@ void PromptCaptureService::setModelContext(ModelContext* context)
     if (context == m_context)
         return;
     m_index.reset();
+    // A capture that waited for the old index is not stored.
+    if (m_current && !m_writing) {
+        finishCurrent(CaptureOutcome::failed());
+        QMetaObject::invokeMethod(this, &PromptCaptureService::storeNext, Qt::QueuedConnection);
+    }
     m_context = context;
     if (context)
         m_index = std::make_unique<CaptureLibraryIndex>(*context, m_files);
@@ -167,7 +186,10 @@ void PromptCaptureService::processPrompt(const QString& trimmed, const std::opti
     });
     thenLater(analysed, this, [this, completion](Request request) {
         const QPointer<PromptCaptureService> self(this);
-        m_tags.generateTags(*request.rawText, request.library,
+        // Handed over, not copied: the tag thread frees the statistics (they
+        // grow with the library) instead of the main thread.
+        std::optional<TagLibraryContext> library = std::exchange(request.library, std::nullopt);
+        m_tags.generateTags(*request.rawText, std::move(library),
                             [self, request, completion](const QStringList& keywords) mutable {
                                 if (!self)
                                     return;
@@ -248,9 +270,10 @@ void PromptCaptureService::captureImage(const QImage& image, const SourceApplica
                             ? QStringLiteral("Screenshot")
                             : annotations->resolveTitle(work.content.titleOverride, work.content.scene.kind, work.ocr)
                                   .value_or(NLPService::generateTitle(work.ocr));
+        // Only tags need the statistics; without text they stay off the main thread.
         QFuture<TagLibraryContext> statistics = library;
         statistics.waitForFinished();
-        if (statistics.resultCount() > 0)
+        if (statistics.resultCount() > 0 && !work.ocr.isEmpty())
             request.library = statistics.result();
         return work;
     });
@@ -261,8 +284,10 @@ void PromptCaptureService::captureImage(const QImage& image, const SourceApplica
         }
         const QPointer<PromptCaptureService> self(this);
         const QString ocr = work.ocr;
-        const std::optional<TagLibraryContext> library = work.request.library;
-        m_tags.generateTags(ocr, library, [self, work, completion](const QStringList& keywords) mutable {
+        // Handed over, not copied: the tag thread frees the statistics (they
+        // grow with the library) instead of the main thread.
+        std::optional<TagLibraryContext> library = std::exchange(work.request.library, std::nullopt);
+        m_tags.generateTags(ocr, std::move(library), [self, work, completion](const QStringList& keywords) mutable {
             if (!self)
                 return;
             work.request.keywords = keywords;
@@ -288,42 +313,99 @@ std::optional<QUuid> PromptCaptureService::findDuplicate(const QString& text)
 
 void PromptCaptureService::persist(Request request, const Completion& completion)
 {
-    if (m_index && request.captureType == PromptCaptureType::text) {
-        // The duplicate test needs the index to hold every earlier write.
-        m_index->whenCurrent([this, request = std::move(request), completion]() mutable {
-            finishLater(completion, store(std::move(request)));
-        });
-        return;
-    }
-    // A continuation runs inside the call that attached it when the work had
-    // already finished; the outcome still comes after the capture call returns.
-    finishLater(completion, store(std::move(request)));
+    m_toStore.append(std::make_shared<ToStore>(ToStore{std::move(request), completion}));
+    if (!m_current)
+        storeNext();
 }
 
-CaptureOutcome PromptCaptureService::store(Request request)
+void PromptCaptureService::finishCurrent(CaptureOutcome outcome)
+{
+    const std::shared_ptr<ToStore> current = std::exchange(m_current, nullptr);
+    if (current)
+        finishLater(current->completion, outcome);
+}
+
+void PromptCaptureService::storeNext()
+{
+    if (m_current || m_toStore.isEmpty())
+        return;
+    m_current = m_toStore.takeFirst();
+    if (!m_context) {
+        finishCurrent(CaptureOutcome::failed());
+        storeNext();
+        return;
+    }
+    if (!m_index || m_current->request.captureType != PromptCaptureType::text) {
+        writeFiles();
+        return;
+    }
+    // The duplicate test needs the index to hold every earlier write; the
+    // capture before this one is already stored.
+    m_index->whenCurrent([this, current = m_current] {
+        if (current != m_current)
+            return;
+        if (current->request.rawText && findDuplicate(*current->request.rawText)) {
+            finishCurrent(CaptureOutcome::duplicate());
+            storeNext();
+            return;
+        }
+        writeFiles();
+    });
+}
+
+void PromptCaptureService::writeFiles()
+{
+    struct Written {
+        bool ok = true;
+        std::optional<QString> textPath;
+        std::optional<QString> imagePath;
+    };
+    // Nobody knows the new prompt's paths yet, so its files can be written
+    // off the main thread; syncing them to disk takes a while on a busy disk.
+    m_writing = true;
+    FileStorageManager* files = &m_files;
+    const QUuid id = m_current->request.id;
+    const std::optional<QString> text = m_current->request.rawText;
+    const std::optional<QImage> image = m_current->request.image;
+    QtConcurrent::run(&m_fileWriter, [files, id, text, image] {
+        Written written;
+        if (text) {
+            written.textPath = files->saveText(*text, id);
+            written.ok = written.textPath.has_value();
+        }
+        if (written.ok && image) {
+            written.imagePath = files->saveImage(*image, id);
+            written.ok = written.imagePath.has_value();
+        }
+        return written;
+    }).then(this, [this](const Written& written) {
+        m_writing = false;
+        const Request& request = m_current->request;
+        const CaptureOutcome outcome =
+            written.ok ? insert(request, written.textPath, written.imagePath) : CaptureOutcome::failed();
+        if (outcome.kind == CaptureOutcome::Kind::failed)
+            discardFiles(request.id);
+        finishCurrent(outcome);
+        storeNext();
+    });
+}
+
+void PromptCaptureService::discardFiles(const QUuid& id)
+{
+    // A new prompt has no versions: its two files are all there is.
+    for (const QString& path : {m_files.textFilePath(id), m_files.imageFilePath(id)}) {
+        if (QFileInfo(path).isFile())
+            QFile::remove(path);
+    }
+    m_files.removeCachedText(m_files.textFilePath(id));
+    m_files.removeCachedImage(m_files.imageFilePath(id));
+}
+
+CaptureOutcome PromptCaptureService::insert(const Request& request, const std::optional<QString>& textPath,
+                                            const std::optional<QString>& imagePath)
 {
     if (!m_context)
         return CaptureOutcome::failed();
-    if (request.captureType == PromptCaptureType::text && request.rawText && findDuplicate(*request.rawText))
-        return CaptureOutcome::duplicate();
-    const auto fail = [&] {
-        m_files.deleteFiles(request.id);
-        return CaptureOutcome::failed();
-    };
-
-    std::optional<QString> textPath;
-    if (request.rawText) {
-        textPath = m_files.saveText(*request.rawText, request.id);
-        if (!textPath)
-            return fail();
-    }
-    std::optional<QString> imagePath;
-    if (request.image) {
-        imagePath = m_files.saveImage(*request.image, request.id);
-        if (!imagePath)
-            return fail();
-    }
-
     const PromptItem item(request.id, request.title, request.category, request.sourceApp,
                           request.sourceBundleIdentifier, request.captureType, request.keywords, request.tagEntities,
                           1, 0, false, false, QDateTime::currentDateTimeUtc(), textPath, imagePath, request.ocrText,
@@ -331,7 +413,7 @@ CaptureOutcome PromptCaptureService::store(Request request)
     // The prompt and its tag records are written in one transaction: a
     // failure leaves neither behind.
     if (!m_context->insertPrompt(item))
-        return fail();
+        return CaptureOutcome::failed();
 
     if (request.annotationData && m_enrichment)
         m_enrichment->enrichAnnotation(request.id, *m_context);

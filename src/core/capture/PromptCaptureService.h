@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QThreadPool>
 #include <QUuid>
+#include <QList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,7 +38,9 @@ class VisionImageAnalysisService;
 // plain values only. The destructor waits for the serial worker. Records are made and
 // stored on the main thread: the tag records and the prompt go in one
 // transaction, and on any failure nothing stays behind (no row, no tag row,
-// no file) and the outcome is `failed`.
+// no file) and the outcome is `failed`. The prompt's files are written (and
+// synced to disk) on a worker of their own just before; captures are stored
+// one after the other, in the order they reached that step.
 class PromptCaptureService : public QObject {
     Q_OBJECT
 public:
@@ -95,7 +98,12 @@ private:
     void finishTextPrompt(Request request, const Completion& completion);
     void storeScreenshot(ScreenshotWork work, const Completion& completion);
     void persist(Request request, const Completion& completion);
-    CaptureOutcome store(Request request);
+    void storeNext();
+    void writeFiles();
+    void finishCurrent(CaptureOutcome outcome);
+    void discardFiles(const QUuid& id);
+    CaptureOutcome insert(const Request& request, const std::optional<QString>& textPath,
+                          const std::optional<QString>& imagePath);
     std::optional<QUuid> findDuplicate(const QString& text);
     QUuid newId() const;
     void finishLater(const Completion& completion, CaptureOutcome outcome);
@@ -110,7 +118,15 @@ private:
     std::function<QUuid()> m_makeId;
     ModelContext* m_context = nullptr;
     QThreadPool m_processingQueue;
+    QThreadPool m_fileWriter;
     std::unique_ptr<CaptureLibraryIndex> m_index;
+    // Captures waiting to be stored, and the one being stored.
+    struct ToStore;
+    QList<std::shared_ptr<ToStore>> m_toStore;
+    std::shared_ptr<ToStore> m_current;
+    // Its files are being written; they are removed when the service goes
+    // away before it is stored.
+    bool m_writing = false;
 };
 
 } // namespace kestrum

@@ -42,6 +42,8 @@ CaptureLibraryIndex::CaptureLibraryIndex(ModelContext& context, FileStorageManag
     , m_storePath(QString::fromUtf8(sqlite3_db_filename(context.database().handle(), "main")))
     , m_log(changeLogName())
     , m_tally(std::make_shared<TagLibraryTally>())
+    , m_textCache(std::make_shared<std::optional<FoldedTextCache>>())
+    , m_textCachePath(FoldedTextCache::pathFor(files.baseDirectory()))
     , m_watcher(std::make_unique<TextFolderWatcher>(files.baseDirectory()))
 {
     m_worker.setObjectName(QStringLiteral("kestrum.capture.index"));
@@ -258,8 +260,13 @@ void CaptureLibraryIndex::startRebuild()
     FileStorageManager* files = &m_files;
     // The destructor waits for the worker, so `this` outlives the task; the
     // queued call dies with the object.
-    m_worker.start([this, generation, path, language, files, reread, tally = m_tally] {
-        const LibrarySnapshot snapshot = LibrarySnapshot::read(path, language, *files, reread);
+    m_worker.start([this, generation, path, language, files, reread, tally = m_tally, cache = m_textCache,
+                    cachePath = m_textCachePath] {
+        if (!cache->has_value())
+            *cache = FoldedTextCache::load(cachePath);
+        const LibrarySnapshot snapshot = LibrarySnapshot::read(path, language, *files, reread, **cache);
+        if (snapshot.complete && snapshot.cacheChanged && !(*cache)->save(cachePath))
+            qCWarning(lcIndex) << "cannot keep the folded texts in the cache folder";
         tally->clear();
         auto texts = std::make_shared<FoldedTextIndex>();
         for (const LibrarySnapshot::Prompt& prompt : snapshot.prompts) {
@@ -268,15 +275,20 @@ void CaptureLibraryIndex::startRebuild()
                 texts->set(*prompt.text);
         }
         QMetaObject::invokeMethod(
-            this, [this, generation, texts, read = snapshot.complete] { install(generation, texts, read); },
+            this,
+            [this, generation, texts, read = snapshot.complete, filesRead = snapshot.filesRead] {
+                install(generation, texts, read, filesRead);
+            },
             Qt::QueuedConnection);
     });
 }
 
-void CaptureLibraryIndex::install(quint64 generation, const std::shared_ptr<FoldedTextIndex>& texts, bool read)
+void CaptureLibraryIndex::install(quint64 generation, const std::shared_ptr<FoldedTextIndex>& texts, bool read,
+                                  qsizetype filesRead)
 {
     if (generation != m_generation)
         return;
+    m_filesRead = filesRead;
     // The old index is freed on the worker: for a large library that takes
     // a while.
     auto old = std::make_shared<FoldedTextIndex>(std::exchange(m_texts, std::move(*texts)));

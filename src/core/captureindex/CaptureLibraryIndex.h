@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FoldedTextCache.h"
 #include "FoldedTextIndex.h"
 #include "core/tags/TagLibraryContext.h"
 
@@ -33,7 +34,9 @@ class TextFolderWatcher;
 // language, or lost track of the data folder makes it read the whole library
 // again, on a worker thread with a connection of its own; look-ups wait for
 // that. Text files are followed by name (TextFolderWatcher), so a text
-// edited outside the application is compared by its new content.
+// edited outside the application is compared by its new content. A full
+// read reads only the text files whose stamp changed since the last one
+// (FoldedTextCache, kept in the cache folder between launches).
 //
 // The statistics live on a serial worker; the main thread only hands it the
 // changed prompts. Everything else runs on the main thread, and none of it
@@ -57,6 +60,8 @@ public:
     std::optional<QUuid> findDuplicate(const QString& text);
 
     bool isRebuilding() const { return m_rebuilding; }
+    // How many text files the last full read read (the others were known).
+    qsizetype filesReadByLastRebuild() const { return m_filesRead; }
 
 signals:
     // A rebuild was installed (tests and benchmarks wait for it).
@@ -67,7 +72,7 @@ private:
     void collectChanges();
     void refresh(const QUuid& id);
     void startRebuild();
-    void install(quint64 generation, const std::shared_ptr<FoldedTextIndex>& texts, bool read);
+    void install(quint64 generation, const std::shared_ptr<FoldedTextIndex>& texts, bool read, qsizetype filesRead);
     void pump();
     void postTally(std::function<void(TagLibraryTally&)> change);
     std::optional<qint64> dataVersion();
@@ -83,6 +88,8 @@ private:
 
     QThreadPool m_worker;
     std::shared_ptr<TagLibraryTally> m_tally; // touched only on m_worker
+    std::shared_ptr<std::optional<FoldedTextCache>> m_textCache; // touched only on m_worker; loaded there
+    QString m_textCachePath;
     FoldedTextIndex m_texts;
     std::unique_ptr<TextFolderWatcher> m_watcher;
 
@@ -94,6 +101,7 @@ private:
     bool m_pumping = false;
     bool m_retryQueued = false;
     int m_rebuildsInRow = 0;
+    qsizetype m_filesRead = 0;
     quint64 m_generation = 0;
     std::optional<qint64> m_dataVersion;
     QString m_language;

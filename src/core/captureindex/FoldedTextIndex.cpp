@@ -2,10 +2,17 @@
 
 namespace kestrum {
 
-size_t FoldedTextIndex::hashOf(const QString& folded)
+quint64 FoldedTextIndex::hashOf(const QString& folded)
 {
-    // A fixed seed: the same text hashes alike in every thread and run.
-    return qHash(folded, size_t(0x6b657374));
+    // FNV-1a over the UTF-16 units: hashes are kept in a file between
+    // launches, so they must not depend on the run, the Qt version or the
+    // processor (qHash does).
+    quint64 hash = 0xcbf29ce484222325ull;
+    for (const QChar unit : folded) {
+        hash ^= unit.unicode();
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
 }
 
 void FoldedTextIndex::set(const Entry& entry)

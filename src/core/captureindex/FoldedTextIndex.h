@@ -22,10 +22,10 @@ public:
         qint64 order = 0;
         QDateTime createdAt;
         QString path;
-        std::optional<size_t> hash;
+        std::optional<quint64> hash;
     };
 
-    static size_t hashOf(const QString& folded);
+    static quint64 hashOf(const QString& folded);
 
     // Makes `entry` what the index knows of its prompt.
     void set(const Entry& entry);
@@ -45,7 +45,7 @@ public:
 
 private:
     QHash<QUuid, Entry> m_entries;
-    QMultiHash<size_t, QUuid> m_byHash;
+    QMultiHash<quint64, QUuid> m_byHash;
     QMultiHash<QString, QUuid> m_byPath;
 };
 

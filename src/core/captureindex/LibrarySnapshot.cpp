@@ -26,8 +26,21 @@ std::optional<QString> LibrarySnapshot::foldedTextAt(const QString& path, FileSt
     return DuplicateTextFinder::fold(*text);
 }
 
+std::optional<quint64> LibrarySnapshot::hashAt(const QString& path, FileStorageManager& files)
+{
+    const std::optional<QString> folded = foldedTextAt(path, files);
+    return folded ? std::optional<quint64>(FoldedTextIndex::hashOf(*folded)) : std::nullopt;
+}
+
 std::optional<FoldedTextIndex::Entry> LibrarySnapshot::textEntryOf(const PromptItem& prompt, qint64 order,
                                                                    FileStorageManager& files)
+{
+    return textEntryOf(prompt, order, files, [&files](const QString& path) { return hashAt(path, files); });
+}
+
+std::optional<FoldedTextIndex::Entry> LibrarySnapshot::textEntryOf(
+    const PromptItem& prompt, qint64 order, FileStorageManager& files,
+    const std::function<std::optional<quint64>(const QString& path)>& hashAt)
 {
     if (prompt.captureType() != PromptCaptureType::text || !prompt.textFilePath)
         return std::nullopt;
@@ -38,8 +51,7 @@ std::optional<FoldedTextIndex::Entry> LibrarySnapshot::textEntryOf(const PromptI
     // Keyed as the file store spells its own paths, so that a change reported
     // by file name finds its prompt.
     entry.path = files.confinedPath(*prompt.textFilePath).value_or(*prompt.textFilePath);
-    if (const std::optional<QString> folded = foldedTextAt(entry.path, files))
-        entry.hash = FoldedTextIndex::hashOf(*folded);
+    entry.hash = hashAt(entry.path);
     return entry;
 }
 
@@ -53,7 +65,7 @@ std::optional<qint64> LibrarySnapshot::orderOf(Database& db, const QUuid& id)
 }
 
 LibrarySnapshot LibrarySnapshot::read(const QString& storePath, const QString& language, FileStorageManager& files,
-                                      bool reread)
+                                      bool reread, FoldedTextCache& cache)
 {
     LibrarySnapshot snapshot;
     QString error;
@@ -74,13 +86,38 @@ LibrarySnapshot LibrarySnapshot::read(const QString& storePath, const QString& l
     if (!prompts)
         return snapshot;
 
+    FoldedTextCache seen;
+    const auto hashing = [&](const QString& path) -> std::optional<quint64> {
+        // Paths outside the data folder are never read (hashAt gives nothing).
+        const std::optional<QString> confined = files.confinedPath(path);
+        const QString name = confined ? confined->sliced(confined->lastIndexOf(QLatin1Char('/')) + 1) : QString();
+        const std::optional<FileStamp> stamp = confined ? FileStamp::of(*confined) : std::nullopt;
+        if (stamp) {
+            if (const std::optional<std::optional<quint64>> known = cache.find(name, *stamp)) {
+                seen.insert(name, *stamp, *known);
+                return *known;
+            }
+        }
+        // The text kept with a stamp must come from the file itself, read
+        // after the stamp was taken; a cached text may be older than the file.
+        if (confined)
+            files.removeCachedText(*confined);
+        ++snapshot.filesRead;
+        const std::optional<quint64> hash = hashAt(path, files);
+        if (stamp && stamp->settled())
+            seen.insert(name, *stamp, hash);
+        return hash;
+    };
+
     snapshot.prompts.reserve(prompts->size());
     for (const PromptItem& prompt : *prompts) {
         if (reread && prompt.textFilePath)
             files.removeCachedText(*prompt.textFilePath);
-        snapshot.prompts.append(
-            Prompt{prompt.id, countedOf(prompt, language), textEntryOf(prompt, orders.value(prompt.id), files)});
+        snapshot.prompts.append(Prompt{prompt.id, countedOf(prompt, language),
+                                       textEntryOf(prompt, orders.value(prompt.id), files, hashing)});
     }
+    snapshot.cacheChanged = snapshot.filesRead > 0 || seen.size() != cache.size();
+    cache = std::move(seen);
     snapshot.complete = true;
     return snapshot;
 }

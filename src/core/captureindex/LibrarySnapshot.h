@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FoldedTextCache.h"
 #include "FoldedTextIndex.h"
 #include "core/store/PromptItem.h"
 #include "core/tags/TagLibraryContext.h"
@@ -7,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QUuid>
+#include <functional>
 #include <optional>
 
 namespace kestrum {
@@ -25,11 +27,16 @@ struct LibrarySnapshot {
     };
     QList<Prompt> prompts;
     bool complete = false; // the store was read
+    qsizetype filesRead = 0; // text files read (the others were known by their stamp)
+    bool cacheChanged = false; // `cache` now holds other files or stamps
 
     // Reads every prompt of the store file at `storePath` in one read
-    // transaction. With `reread`, texts come from the files, not the cache.
+    // transaction. A text file whose stamp `cache` knows is not read; the
+    // others are read from disk, and `cache` is made to hold the files of
+    // this read. With `reread`, no text cached by `files` is trusted any
+    // more (file events were lost).
     static LibrarySnapshot read(const QString& storePath, const QString& language, FileStorageManager& files,
-                                bool reread);
+                                bool reread, FoldedTextCache& cache);
 
     // The prompt's part in the tag statistics; nothing when it does not count.
     static std::optional<TagLibraryContext::CountedPrompt> countedOf(const PromptItem& prompt,
@@ -39,8 +46,15 @@ struct LibrarySnapshot {
                                                              FileStorageManager& files);
     // The folded text the file store hands out for `path`, if any.
     static std::optional<QString> foldedTextAt(const QString& path, FileStorageManager& files);
+    static std::optional<quint64> hashAt(const QString& path, FileStorageManager& files);
+
     // The store's place of a prompt (its insertion order); nothing when gone.
     static std::optional<qint64> orderOf(Database& db, const QUuid& id);
+
+private:
+    static std::optional<FoldedTextIndex::Entry> textEntryOf(
+        const PromptItem& prompt, qint64 order, FileStorageManager& files,
+        const std::function<std::optional<quint64>(const QString& path)>& hashAt);
 };
 
 } // namespace kestrum

@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "PrivateFiles.h"
 #include "StoreSchema.h"
+#include "WalCheckpointer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -93,6 +94,7 @@ private:
 
 AppModelContainer::AppModelContainer(std::unique_ptr<Database> db, const QString& path)
     : m_db(std::move(db))
+    , m_checkpointer(std::make_unique<WalCheckpointer>(*m_db, path))
     , m_context(std::make_unique<ModelContext>(*m_db))
     , m_path(path)
 {

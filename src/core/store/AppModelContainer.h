@@ -9,6 +9,7 @@
 namespace kestrum {
 
 class Database;
+class WalCheckpointer;
 
 // The persistent store of the process: one SQLite file holding the prompts,
 // their tag records and versions. Opening checks the file (a file that is not
@@ -39,6 +40,7 @@ public:
 
     QString path() const { return m_path; }
     ModelContext& mainContext() { return *m_context; }
+    const WalCheckpointer& checkpointer() const { return *m_checkpointer; }
 
     // A connection of its own to the store at `path()`, set up as the main one
     // (foreign keys, journal), for one worker thread that writes a large
@@ -57,6 +59,7 @@ private:
     AppModelContainer(std::unique_ptr<Database> db, const QString& path);
 
     std::unique_ptr<Database> m_db;
+    std::unique_ptr<WalCheckpointer> m_checkpointer;
     std::unique_ptr<ModelContext> m_context;
     QString m_path;
 };

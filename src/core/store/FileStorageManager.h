@@ -22,7 +22,9 @@ namespace kestrum {
 // with a cap on their size. Writing or deleting a file drops its entries, so
 // nothing stale is ever served for a path this manager changed. Every
 // function is safe to call from any thread; writes and deletes belong to the
-// main thread. Nothing is reported outwards: failures give an absent result.
+// main thread, except the first write of a new prompt's files, whose paths
+// nobody else knows yet. Nothing is reported outwards: failures give an
+// absent result.
 class FileStorageManager {
 public:
     static constexpr qint64 textCacheLimitBytes = 64ll * 1024 * 1024;

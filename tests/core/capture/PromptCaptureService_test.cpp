@@ -88,6 +88,23 @@ TEST(PromptCaptureText, DuplicatesIgnoreCaseAndOuterSpaceOnly)
     EXPECT_EQ(f.prompts().size(), 3);
 }
 
+TEST(PromptCaptureText, CapturesStartedTogetherStoreEachTextOnce)
+{
+    // Their files are written off the main thread; the next capture's
+    // duplicate test still waits for the one before to be stored.
+    CaptureFixture f;
+    const QStringList texts{"Plan the garden", "PLAN THE GARDEN", "Budget for spring", " budget for spring\n",
+                            "Notes on the meeting", "notes on the MEETING"};
+    QList<CaptureOutcome> outcomes;
+    for (const QString& text : texts)
+        f.service->captureText(text, f.source(), [&](CaptureOutcome o) { outcomes.append(o); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcomes.size() == texts.size(); }, 180000));
+    EXPECT_EQ(outcomes.count(kSavedText), 3);
+    EXPECT_EQ(outcomes.count(CaptureOutcome::duplicate()), 3);
+    EXPECT_EQ(f.prompts().size(), 3);
+    EXPECT_EQ(f.dataFiles().size(), 3);
+}
+
 TEST(PromptCaptureText, AnEditedTextIsComparedByItsNewContent)
 {
     CaptureFixture f;
