@@ -367,7 +367,7 @@ void PromptCaptureService::writeFiles()
     const QUuid id = m_current->request.id;
     const std::optional<QString> text = m_current->request.rawText;
     const std::optional<QImage> image = m_current->request.image;
-    QtConcurrent::run(&m_fileWriter, [files, id, text, image] {
+    thenLater(QtConcurrent::run(&m_fileWriter, [files, id, text, image] {
         Written written;
         if (text) {
             written.textPath = files->saveText(*text, id);
@@ -378,7 +378,7 @@ void PromptCaptureService::writeFiles()
             written.ok = written.imagePath.has_value();
         }
         return written;
-    }).then(this, [this](const Written& written) {
+    }), this, [this](const Written& written) {
         m_writing = false;
         const Request& request = m_current->request;
         const CaptureOutcome outcome =
