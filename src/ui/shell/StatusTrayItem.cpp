@@ -53,7 +53,8 @@ void StatusTrayItem::setMenuModel(const QList<StatusMenuEntry>& entries)
 bool StatusTrayItem::show()
 {
     m_wanted = true;
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
+    m_waitingForTray = !QSystemTrayIcon::isSystemTrayAvailable();
+    if (m_waitingForTray)
         return false;
     m_tray->show();
     return m_tray->isVisible();
@@ -66,8 +67,11 @@ bool StatusTrayItem::isVisible() const
 
 void StatusTrayItem::trayHostAppeared()
 {
-    if (!m_wanted || !QSystemTrayIcon::isSystemTrayAvailable())
+    // An icon that already docked is moved to a new tray by Qt itself; making
+    // it again would only race the tray over the old window.
+    if (!m_wanted || !m_waitingForTray || !QSystemTrayIcon::isSystemTrayAvailable())
         return;
+    m_waitingForTray = false;
     // Qt docks only when shown with a tray present; showing again after a
     // hide makes it look for the new tray.
     m_tray->hide();

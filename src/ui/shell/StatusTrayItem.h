@@ -46,6 +46,9 @@ private:
     std::unique_ptr<QMenu> m_menu;
     QPointer<TrayHostMonitor> m_hosts;
     bool m_wanted = false;
+    // Shown while no tray existed: Qt made no icon window then, and will not
+    // make one when a tray appears. Once it has one, Qt follows tray changes.
+    bool m_waitingForTray = false;
 };
 
 } // namespace kestrum

@@ -59,21 +59,14 @@ public:
         : m_c(xcb_connect(nullptr, nullptr))
     {
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
-        const QByteArray name = "_NET_SYSTEM_TRAY_S0";
-        auto* atom = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, quint16(name.size()), name.constData()),
-                                           nullptr);
-        m_selection = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(atom);
+        m_selection = atom("_NET_SYSTEM_TRAY_S0");
+        m_windowManager = atom("WM_S0");
     }
     ~TrayView() { xcb_disconnect(m_c); }
 
-    bool trayRunning()
-    {
-        auto* reply = xcb_get_selection_owner_reply(m_c, xcb_get_selection_owner(m_c, m_selection), nullptr);
-        const bool owned = reply && reply->owner != XCB_WINDOW_NONE;
-        std::free(reply);
-        return owned;
-    }
+    bool trayRunning() { return owned(m_selection); }
+    // A window manager holds WM_S0 once it manages the screen.
+    bool windowManagerRunning() { return owned(m_windowManager); }
 
     // Embedded: shown, and held by a window of the tray instead of the root.
     bool isDocked(xcb_window_t icon)
@@ -127,16 +120,36 @@ public:
     void sync() { std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
 
 private:
+    xcb_atom_t atom(const QByteArray& name)
+    {
+        auto* reply = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, quint16(name.size()), name.constData()),
+                                            nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return value;
+    }
+
+    bool owned(xcb_atom_t selection)
+    {
+        auto* reply = xcb_get_selection_owner_reply(m_c, xcb_get_selection_owner(m_c, selection), nullptr);
+        const bool result = reply && reply->owner != XCB_WINDOW_NONE;
+        std::free(reply);
+        return result;
+    }
+
     xcb_connection_t* m_c;
     xcb_window_t m_root = XCB_WINDOW_NONE;
     xcb_atom_t m_selection = XCB_ATOM_NONE;
+    xcb_atom_t m_windowManager = XCB_ATOM_NONE;
 };
 
 // The X window of Qt's tray icon, none before the icon is shown in a tray.
 xcb_window_t trayIconWindow()
 {
+    // An icon window that Qt replaced (a hide and show, an earlier test) can
+    // linger hidden until its deferred deletion: only a shown one counts.
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->inherits("QSystemTrayIconSys"))
+        if (w->inherits("QSystemTrayIconSys") && w->isVisible())
             return xcb_window_t(w->winId());
     }
     return XCB_WINDOW_NONE;
@@ -166,7 +179,11 @@ protected:
         ASSERT_TRUE(hosts.isValid());
         ASSERT_FALSE(view.trayRunning()) << "a tray is running before the test";
     }
-    void TearDown() override { keyboard.releaseAll(); }
+    void TearDown() override
+    {
+        keyboard.releaseAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     bool docked() { return trayIconWindow() != XCB_WINDOW_NONE && view.isDocked(trayIconWindow()); }
 
@@ -174,6 +191,25 @@ protected:
     {
         view.click(view.centreOnScreen(trayIconWindow()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return item.menu()->isVisible(); }));
+        closeMenu(item);
+    }
+
+    // Right after docking the tray may still be laying the icon out, so a
+    // click can land where the icon was a moment ago: the place is read
+    // again for each try. Later clicks go through openMenuWithLeftClick.
+    void openMenuWithFirstLeftClick(StatusTrayItem& item)
+    {
+        bool opened = false;
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+            view.click(view.centreOnScreen(trayIconWindow()));
+            opened = QTest::qWaitFor([&] { return item.menu()->isVisible(); }, 3000);
+        }
+        ASSERT_TRUE(opened);
+        closeMenu(item);
+    }
+
+    void closeMenu(StatusTrayItem& item)
+    {
         item.menu()->hide();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !item.menu()->isVisible(); }));
     }
@@ -194,18 +230,21 @@ TEST_F(StatusTrayTest, TheIconDocksIntoATrayThatStartsAfterIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return late.count() == 1; }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return docked(); }, 10000));
     EXPECT_TRUE(item.isVisible());
-    openMenuWithLeftClick(item);
+    openMenuWithFirstLeftClick(item);
     // A second click right after the first reaches Qt as a double click.
     openMenuWithLeftClick(item);
 }
 
 TEST_F(StatusTrayTest, TheIconStaysDockedThroughCapturesAndOurWindowsComeBack)
 {
-    DesktopProgram windowManager(QStringLiteral("openbox"));
-    ASSERT_TRUE(windowManager.started());
+    // The tray first: a panel mapped while openbox is still starting up can
+    // stay unmapped, while openbox takes over the windows already shown.
     DesktopProgram tray(QStringLiteral("trayer"));
     ASSERT_TRUE(tray.started());
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.trayRunning(); }, 10000));
+    DesktopProgram windowManager(QStringLiteral("openbox"));
+    ASSERT_TRUE(windowManager.started());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.windowManagerRunning(); }, 10000));
 
     StatusTrayItem item(&hosts);
     item.setMenuModel(menuEntries());
