@@ -4,6 +4,7 @@
 #include "core/store/Database.h"
 #include "core/store/FileStorageManager.h"
 #include "core/store/ModelContext.h"
+#include "core/store/StoreReader.h"
 #include "core/tags/TagDisplayNames.h"
 
 #include <QHash>
@@ -68,21 +69,20 @@ LibrarySnapshot LibrarySnapshot::read(const QString& storePath, const QString& l
                                       bool reread, FoldedTextCache& cache)
 {
     LibrarySnapshot snapshot;
-    QString error;
-    std::unique_ptr<Database> db = Database::open(storePath, false, &error);
-    if (!db || !db->exec("PRAGMA query_only = 1") || !db->exec("BEGIN"))
-        return snapshot;
-
-    // Both reads in one read transaction: the same state of the store.
     QHash<QUuid, qint64> orders;
-    Statement rows = db->prepare("SELECT id, rowid FROM prompt_item");
-    Statement::Step step = rows.step();
-    for (; step == Statement::Step::Row; step = rows.step())
-        orders.insert(rows.uuid(0), rows.integer(1));
-    ModelContext context(*db);
-    const std::optional<QList<PromptItem>> prompts =
-        step == Statement::Step::Done ? context.fetchAllPrompts() : std::nullopt;
-    db->exec("COMMIT");
+    std::optional<QList<PromptItem>> prompts;
+    {
+        // Both reads in one read transaction: the same state of the store.
+        std::unique_ptr<StoreReader> reader = StoreReader::open(storePath);
+        if (!reader)
+            return snapshot;
+        Statement rows = reader->database().prepare("SELECT id, rowid FROM prompt_item");
+        Statement::Step step = rows.step();
+        for (; step == Statement::Step::Row; step = rows.step())
+            orders.insert(rows.uuid(0), rows.integer(1));
+        if (step == Statement::Step::Done)
+            prompts = reader->context().fetchAllPrompts();
+    }
     if (!prompts)
         return snapshot;
 
