@@ -26,6 +26,11 @@ QFont textStyleFont(TextStyle style)
     return systemFont(m.pixelSize, m.weight);
 }
 
+QFont textStyleFont(TextStyle style, QFont::Weight weight)
+{
+    return systemFont(textStyleMetrics(style).pixelSize, weight);
+}
+
 int fontPixelSize(qreal size)
 {
     if (!std::isfinite(size) || size < 1)

@@ -17,6 +17,8 @@ TextStyleMetrics textStyleMetrics(TextStyle style);
 
 // The system UI font in a named style.
 QFont textStyleFont(TextStyle style);
+// The same style at another weight.
+QFont textStyleFont(TextStyle style, QFont::Weight weight);
 
 // The system UI font at a size in device-independent pixels. Fractional sizes
 // round to the nearest pixel (QFont holds whole pixel sizes only).

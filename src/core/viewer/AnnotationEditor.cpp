@@ -1,5 +1,6 @@
 #include "AnnotationEditor.h"
 
+#include "AnnotationGeometry.h"
 #include "ViewerZoom.h"
 
 #include <QtMath>
@@ -9,10 +10,6 @@ namespace kestrum {
 namespace {
 constexpr qreal textClickZone = 0.06;
 
-qreal clamp01(qreal v)
-{
-    return qMin(qMax(v, qreal(0)), qreal(1));
-}
 } // namespace
 
 void AnnotationEditor::saveUndoState()
@@ -211,8 +208,8 @@ void AnnotationEditor::editorStripDrag(const QPointF& t, const QRectF& r)
     ImageAnnotation* a = m_state.find(*m_state.editingTextID);
     if (!a)
         return;
-    const QPointF p(clamp01(m_state.textDragStart->x() + t.x() / r.width()),
-                    clamp01(m_state.textDragStart->y() + t.y() / r.height()));
+    const QPointF p(AnnotationGeometry::clamp01(m_state.textDragStart->x() + t.x() / r.width()),
+                    AnnotationGeometry::clamp01(m_state.textDragStart->y() + t.y() / r.height()));
     a->startUnit = p;
     a->endUnit = p;
 }

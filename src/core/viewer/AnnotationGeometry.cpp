@@ -15,11 +15,6 @@ bool isSegment(ImageAnnotationTool tool)
     return tool == ImageAnnotationTool::line || tool == ImageAnnotationTool::arrow;
 }
 
-qreal clamp01(qreal v)
-{
-    return qMin(qMax(v, qreal(0)), qreal(1));
-}
-
 qreal edgeCorrection(qreal a, qreal b)
 {
     const qreal lo = qMin(a, b);

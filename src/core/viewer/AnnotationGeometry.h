@@ -25,6 +25,7 @@ public:
     static constexpr qreal minimumBoxSide = 0.01;
     static constexpr qreal drawThreshold = 3;
 
+    static qreal clamp01(qreal v) { return qMin(qMax(v, qreal(0)), qreal(1)); }
     static bool hits(const ImageAnnotation& a, const QPointF& u);
     // The topmost shape hit (the list is searched from its end), or nothing.
     static std::optional<qsizetype> shapeHitTest(const QList<ImageAnnotation>& annotations, const QPointF& u);

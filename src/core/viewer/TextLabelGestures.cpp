@@ -1,17 +1,13 @@
 #include "TextLabelGestures.h"
 
 #include "AnnotationEditor.h"
+#include "AnnotationGeometry.h"
 
 #include <QtMath>
 #include <cmath>
 
 namespace kestrum {
 namespace {
-
-qreal clamp01(qreal v)
-{
-    return qMin(qMax(v, qreal(0)), qreal(1));
-}
 
 qreal length(const QPointF& t)
 {
@@ -46,8 +42,8 @@ void TextLabelGestures::drag(qsizetype index, const QPointF& t, const QRectF& r)
     if (length(t) < dragThreshold)
         return;
     st.textDragMoved = true;
-    const QPointF p(clamp01(st.textDragStart->x() + t.x() / r.width()),
-                    clamp01(st.textDragStart->y() + t.y() / r.height()));
+    const QPointF p(AnnotationGeometry::clamp01(st.textDragStart->x() + t.x() / r.width()),
+                    AnnotationGeometry::clamp01(st.textDragStart->y() + t.y() / r.height()));
     st.annotations[index].startUnit = p;
     st.annotations[index].endUnit = p;
 }

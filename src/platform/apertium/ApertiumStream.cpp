@@ -15,7 +15,7 @@ bool isReserved(QChar c)
     }
 }
 
-bool isWordChar(QChar c)
+bool isStreamWordChar(QChar c)
 {
     return c.isLetterOrNumber() || c.isMark() || c.isSurrogate();
 }
@@ -98,7 +98,7 @@ QString ApertiumStream::sanitise(const QString& text)
     QString out = text;
     qsizetype runStart = -1;
     for (qsizetype i = 0; i <= out.size(); ++i) {
-        const bool word = i < out.size() && isWordChar(out[i]);
+        const bool word = i < out.size() && isStreamWordChar(out[i]);
         if (word) {
             if (runStart < 0)
                 runStart = i;
@@ -180,7 +180,7 @@ QList<qsizetype> ApertiumStream::locate(const QString& sanitisedText, const QLis
             at = next;
         } else {
             qsizetype word = next;
-            while (word < text.size() && !isWordChar(text[word]))
+            while (word < text.size() && !isStreamWordChar(text[word]))
                 ++word;
             const QStringView window = text.mid(next, qMin(text.size() - next, word - next + surface.size()));
             const qsizetype found = window.indexOf(surface, 0, Qt::CaseInsensitive);

@@ -24,17 +24,6 @@ struct TesseractEngines::Engine {
     Clock::time_point lastUsed;
 };
 
-namespace {
-
-// Freed engine and page memory goes back to the system, not only to the
-// allocator's free lists, so that the process shrinks after a capture.
-void returnFreedMemory()
-{
-    ::malloc_trim(0);
-}
-
-} // namespace
-
 TesseractEngines::TesseractEngines(QString dataPath, Clock::duration idleRelease)
     : m_dataPath(std::move(dataPath))
     , m_idleRelease(idleRelease)
@@ -147,13 +136,20 @@ void TesseractEngines::releaseIdle()
             // Tesseract keeps every dictionary it has loaded in a cache of
             // its own until told to let go of those no engine uses.
             tesseract::TessBaseAPI::ClearPersistentCache();
-            returnFreedMemory();
+            TesseractEngines::returnFreedMemory();
         }
         if (next == Clock::time_point::max())
             m_wake.wait(lock);
         else
             m_wake.wait_until(lock, next);
     }
+}
+
+// Freed engine and page memory goes back to the system, not only to the
+// allocator's free lists, so that the process shrinks after a capture.
+void TesseractEngines::returnFreedMemory()
+{
+    ::malloc_trim(0);
 }
 
 } // namespace kestrum

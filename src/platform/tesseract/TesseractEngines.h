@@ -26,6 +26,9 @@ public:
 
     static const QString scriptDetection;
 
+    // Hands freed engine and page memory back to the system.
+    static void returnFreedMemory();
+
     TesseractEngines(QString dataPath, Clock::duration idleRelease);
     ~TesseractEngines();
     TesseractEngines(const TesseractEngines&) = delete;

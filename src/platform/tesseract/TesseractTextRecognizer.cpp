@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QHash>
 
-#include <malloc.h>
 #include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
@@ -88,12 +87,6 @@ void setImage(tesseract::TessBaseAPI& api, const QImage& grey, int scale)
     api.SetSourceResolution(kScreenDpi * scale);
 }
 
-// Freed engine and page memory goes back to the system, not only to the
-// allocator's free lists, so that the process shrinks after a capture.
-void returnFreedMemory()
-{
-    ::malloc_trim(0);
-}
 
 } // namespace
 
@@ -325,7 +318,7 @@ TextRecognition TesseractTextRecognizer::recognize(const QImage& image, const QS
     std::optional<QList<Line>> page = readPage(RecognitionScripts::leading(scripts.first()), prepared.grey,
                                                prepared.scale);
     if (!page) {
-        returnFreedMemory();
+        TesseractEngines::returnFreedMemory();
         return result;
     }
     // Most text is in the interface language's script. When most lines
@@ -420,7 +413,7 @@ TextRecognition TesseractTextRecognizer::recognize(const QImage& image, const QS
     for (const Line& line : *page)
         result.lines << line.text;
     result.script = RecognitionScripts::dominantScript(result.lines);
-    returnFreedMemory();
+    TesseractEngines::returnFreedMemory();
     return result;
 }
 

@@ -44,13 +44,6 @@ QString t(const char* key, AppLanguage language)
     return L10n::text(QString::fromLatin1(key), language);
 }
 
-QFont weighted(TextStyle style, QFont::Weight weight)
-{
-    QFont f = textStyleFont(style);
-    f.setWeight(weight);
-    return f;
-}
-
 // A click on a read-only preview goes back to the editor.
 class ClickBack : public QObject {
 public:
@@ -144,7 +137,7 @@ QWidget* PromptEditorSheet::buildHeader()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
     row->addWidget(QuickLookParts::plainLabel(t(m_editing ? "editPromptTitle" : "createPromptTitle", m_language),
-                              weighted(TextStyle::title2, QFont::DemiBold)));
+                              textStyleFont(TextStyle::title2, QFont::DemiBold)));
     row->addStretch(1);
     if (m_editing) {
         m_targetMenu = new DetailPressButton(QString(), nativeName(m_target), 30);
@@ -352,7 +345,7 @@ void PromptEditorSheet::refreshInfoLine()
     QColor color = KestrumTheme::primary(palette());
     if (m_editing && !m_translateFeedback.isEmpty()) {
         m_info->setText(m_translateFeedback);
-        m_info->setFont(weighted(TextStyle::caption, QFont::Medium));
+        m_info->setFont(textStyleFont(TextStyle::caption, QFont::Medium));
         color = m_translateFailed ? QColor(0xD9, 0x2D, 0x20) : QColor(0x1E, 0x9E, 0x4A);
     } else {
         m_info->setText(t(m_editing ? "editTransferInfo" : "transferInfo", m_language));

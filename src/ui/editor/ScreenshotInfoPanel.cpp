@@ -34,13 +34,6 @@ QLabel* plain(const QString& text, const QFont& font, const QColor& color, bool 
     return label;
 }
 
-QFont weighted(TextStyle style, QFont::Weight weight)
-{
-    QFont f = textStyleFont(style);
-    f.setWeight(weight);
-    return f;
-}
-
 QColor faded(const QColor& c, qreal alpha)
 {
     QColor r = c;
@@ -82,7 +75,7 @@ void ScreenshotInfoPanel::addAnnotation(const ScreenshotAnnotation& a, const std
     const QColor primary = KestrumTheme::primary(palette());
     const QColor accent = KestrumTheme::accent();
 
-    QFont sectionFont = weighted(TextStyle::caption2, QFont::DemiBold);
+    QFont sectionFont = textStyleFont(TextStyle::caption2, QFont::DemiBold);
     sectionFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     column->addWidget(plain(L10n::text(QStringLiteral("annotationSectionTitle"), m_language).toUpper(), sectionFont,
                             accent));
@@ -116,7 +109,7 @@ void ScreenshotInfoPanel::addAnnotation(const ScreenshotAnnotation& a, const std
         auto* flow = new FlowLayout(keywords, 6);
         flow->setContentsMargins(0, 0, 0, 0);
         for (const QString& keyword : a.keywords) {
-            QLabel* chip = plain(keyword, weighted(TextStyle::caption2, QFont::Medium), primary, false);
+            QLabel* chip = plain(keyword, textStyleFont(TextStyle::caption2, QFont::Medium), primary, false);
             chip->setContentsMargins(8, 3, 8, 3);
             chip->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;")
                                     .arg(faded(accent, 0.1).name(QColor::HexArgb)));
@@ -158,7 +151,7 @@ QWidget* ScreenshotInfoPanel::sceneBlock(const ScreenshotSceneInfo& scene)
     auto* heading = new QHBoxLayout;
     heading->setSpacing(4);
     heading->addWidget(new SymbolView(ScreenshotDetailModel::sceneSymbol(scene.kind), 10, accent));
-    QFont headingFont = weighted(TextStyle::caption2, QFont::DemiBold);
+    QFont headingFont = textStyleFont(TextStyle::caption2, QFont::DemiBold);
     headingFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     QLabel* headingLabel = plain(ScreenshotDetailModel::sceneHeading(scene.kind, scene.count, m_language), headingFont,
                                  accent, false);
@@ -169,7 +162,7 @@ QWidget* ScreenshotInfoPanel::sceneBlock(const ScreenshotSceneInfo& scene)
         auto* row = new QHBoxLayout;
         row->setSpacing(6);
         row->addWidget(plain(r.title, textStyleFont(TextStyle::caption2), faded(primary, 0.35), false), 0, Qt::AlignTop);
-        row->addWidget(plain(r.value, weighted(TextStyle::caption, QFont::Medium), primary), 1);
+        row->addWidget(plain(r.value, textStyleFont(TextStyle::caption, QFont::Medium), primary), 1);
         column->addLayout(row);
     }
     return box;
@@ -185,7 +178,7 @@ QWidget* ScreenshotInfoPanel::recognizedTextBlock(const QString& text)
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(4);
-    QFont heading = weighted(TextStyle::caption2, QFont::DemiBold);
+    QFont heading = textStyleFont(TextStyle::caption2, QFont::DemiBold);
     heading.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     column->addWidget(plain(L10n::text(QStringLiteral("annSectionRecognizedText"), m_language).toUpper(), heading,
                             KestrumTheme::accent()));
@@ -215,7 +208,7 @@ QWidget* ScreenshotInfoPanel::fact(const QString& symbol, const QString& titleKe
     top->addWidget(plain(L10n::text(titleKey, m_language), textStyleFont(TextStyle::caption2), tertiary, false));
     top->addStretch(1);
     column->addLayout(top);
-    QLabel* valueLabel = plain(value, weighted(TextStyle::caption, QFont::Medium), KestrumTheme::primary(palette()), false);
+    QLabel* valueLabel = plain(value, textStyleFont(TextStyle::caption, QFont::Medium), KestrumTheme::primary(palette()), false);
     valueLabel->setObjectName(titleKey);
     column->addWidget(valueLabel);
     return holder;

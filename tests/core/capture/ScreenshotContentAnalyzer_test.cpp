@@ -16,7 +16,7 @@ ScreenshotContentAnalysis analyze(const char* text)
     return ScreenshotContentAnalyzer::analyze(QString::fromUtf8(text));
 }
 
-const char* const kThread = "john_doe\n12/03/2023\nGreat video, thanks for sharing!\nAnna\n13/03/2023\nthanks";
+const char* const kCommentThread = "john_doe\n12/03/2023\nGreat video, thanks for sharing!\nAnna\n13/03/2023\nthanks";
 
 } // namespace
 
@@ -63,7 +63,7 @@ TEST(SceneChoice, ChatWordsAloneComeAfterCodeAndMediaButBeforeThem)
 
 TEST(SceneChoice, ExplicitPlayerBeatsACommentThread)
 {
-    const QString text = QString::fromUtf8(kThread) + QStringLiteral("\n1:23 / 45:07");
+    const QString text = QString::fromUtf8(kCommentThread) + QStringLiteral("\n1:23 / 45:07");
     const auto result = ScreenshotContentAnalyzer::analyze(text);
     EXPECT_EQ(result.scene.kind, K::media);
     EXPECT_EQ(result.categoryOverride, QString("video"));
@@ -71,7 +71,7 @@ TEST(SceneChoice, ExplicitPlayerBeatsACommentThread)
 
 TEST(SceneChoice, ThreadOfTwoBeatsAPlayerThatIsNotExplicit)
 {
-    const QString text = QString::fromUtf8(kThread) + QStringLiteral("\nyoutube\nwatch");
+    const QString text = QString::fromUtf8(kCommentThread) + QStringLiteral("\nyoutube\nwatch");
     const auto result = ScreenshotContentAnalyzer::analyze(text);
     EXPECT_EQ(result.scene.kind, K::comments);
     EXPECT_EQ(result.scene.count, 2);

@@ -13,11 +13,11 @@ using namespace kestrum::test;
 
 namespace {
 
-const QStringList kTexts{QStringLiteral("Plan a garden"), QStringLiteral("Write an email to the team"),
+const QStringList kStoredTexts{QStringLiteral("Plan a garden"), QStringLiteral("Write an email to the team"),
                          QStringLiteral("Budget for spring"), QStringLiteral("Notes on the meeting")};
 // Same length as the first text: its file keeps its size.
 const QString kEdited = QStringLiteral("Plan a garret");
-const QStringList kProbes{QStringLiteral("plan a GARDEN"), QStringLiteral("plan a garret"),
+const QStringList kLaunchProbes{QStringLiteral("plan a GARDEN"), QStringLiteral("plan a garret"),
                           QStringLiteral("write an email to the team"), QStringLiteral("BUDGET FOR SPRING"),
                           QStringLiteral("notes on the meeting"), QStringLiteral("A new one"),
                           QStringLiteral("never stored")};
@@ -124,23 +124,23 @@ TEST(LaunchRead, ReadsOnlyChangedFilesAndAnswersAsAFullRead)
         IndexFixture f;
         Launch launch{f, {}};
         f.indexedContext(); // the index over the empty library has read it
-        for (const QString& text : kTexts) {
+        for (const QString& text : kStoredTexts) {
             launch.stored.append(f.makePrompt(text, PromptCaptureType::text, "writing", {"design", "budget"}));
             ASSERT_TRUE(f.context().insertPrompt(launch.stored.last()));
         }
         waitUntilSettled(launch.stored);
-        EXPECT_EQ(launch.relaunch(), kTexts.size()) << "the first launch knows no file";
+        EXPECT_EQ(launch.relaunch(), kStoredTexts.size()) << "the first launch knows no file";
         ASSERT_TRUE(QFile::exists(launch.cacheFile()));
 
         f.index.reset();
         ASSERT_NO_FATAL_FAILURE(row.changeWhileClosed(launch));
         EXPECT_EQ(launch.relaunch(), row.filesRead);
-        f.expectEquivalent(kProbes);
+        f.expectEquivalent(kLaunchProbes);
 
         // The launch after that finds everything as it left it.
         waitUntilSettled(f.prompts());
         launch.relaunch();
         EXPECT_EQ(launch.relaunch(), 0);
-        f.expectEquivalent(kProbes);
+        f.expectEquivalent(kLaunchProbes);
     }
 }

@@ -11,8 +11,8 @@ using namespace kestrum;
 
 namespace {
 
-const QString composed = QString::fromUtf8("caf\xC3\xA9");     // é as one code point
-const QString decomposed = QString::fromUtf8("cafe\xCC\x81");  // e + combining acute
+const QString composedCafe = QString::fromUtf8("caf\xC3\xA9");     // é as one code point
+const QString decomposedCafe = QString::fromUtf8("cafe\xCC\x81");  // e + combining acute
 
 // Spies on every property's change signal and says which fired since the last look.
 class AllSignals {
@@ -98,8 +98,8 @@ TEST(LibraryToolbarState, DirectWritesNotifyOnlyTheirPropertyAndOnlyOnChange)
         {"search: new text", [](S& s) { s.setSearchText("cat"); }, {"searchText"}},
         {"search: same text", [](S& s) { s.setSearchText("cat"); }, {}},
         {"search: other case", [](S& s) { s.setSearchText("Cat"); }, {"searchText"}},
-        {"search: composed", [](S& s) { s.setSearchText(composed); }, {"searchText"}},
-        {"search: canonically equal", [](S& s) { s.setSearchText(decomposed); }, {}},
+        {"search: composedCafe", [](S& s) { s.setSearchText(composedCafe); }, {"searchText"}},
+        {"search: canonically equal", [](S& s) { s.setSearchText(decomposedCafe); }, {}},
         {"category: absent over absent", [&](S& s) { s.setSelectedCategory(none); }, {}},
         {"category: empty over absent", [&](S& s) { s.setSelectedCategory(empty); }, {"selectedCategory"}},
         {"category: empty over empty", [&](S& s) { s.setSelectedCategory(empty); }, {}},
@@ -121,8 +121,8 @@ TEST(LibraryToolbarState, DirectWritesNotifyOnlyTheirPropertyAndOnlyOnChange)
         {"list: same order", [](S& s) { s.setCategories({"code", "web"}); }, {}},
         {"list: other order", [](S& s) { s.setCategories({"web", "code"}); }, {"categories"}},
         {"list: one more", [](S& s) { s.setCategories({"web", "code", "code"}); }, {"categories"}},
-        {"list: canonically equal", [](S& s) { s.setScreenshotSources({composed}); }, {"screenshotSources"}},
-        {"list: equal again", [](S& s) { s.setScreenshotSources({decomposed}); }, {}},
+        {"list: canonically equal", [](S& s) { s.setScreenshotSources({composedCafe}); }, {"screenshotSources"}},
+        {"list: equal again", [](S& s) { s.setScreenshotSources({decomposedCafe}); }, {}},
     };
     LibraryToolbarState state;
     AllSignals spies(state);
@@ -131,8 +131,8 @@ TEST(LibraryToolbarState, DirectWritesNotifyOnlyTheirPropertyAndOnlyOnChange)
         EXPECT_EQ(spies.fired(), step.notified) << step.what;
     }
     // An equal value is still stored, in the form it was given.
-    EXPECT_EQ(state.searchText(), decomposed);
-    EXPECT_EQ(state.screenshotSources(), QStringList{decomposed});
+    EXPECT_EQ(state.searchText(), decomposedCafe);
+    EXPECT_EQ(state.screenshotSources(), QStringList{decomposedCafe});
 }
 
 TEST(LibraryToolbarState, TheSignalCarriesTheNewValue)

@@ -23,7 +23,7 @@ using kestrum::test::writeAll;
 
 namespace {
 
-unsigned mode(const QString& path)
+unsigned modeFollowingLinks(const QString& path)
 {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
@@ -78,11 +78,11 @@ TEST(AppModelContainer, CreatesAPrivateFolderAndFileWithWalAndTheSchema)
     ASSERT_TRUE(container) << error.toStdString();
     EXPECT_EQ(container->path(), path);
 
-    EXPECT_EQ(mode(dir.filePath("new")), 0700u);
-    EXPECT_EQ(mode(dir.filePath("new/Kestrum")), 0700u);
-    EXPECT_EQ(mode(path), 0600u);
+    EXPECT_EQ(modeFollowingLinks(dir.filePath("new")), 0700u);
+    EXPECT_EQ(modeFollowingLinks(dir.filePath("new/Kestrum")), 0700u);
+    EXPECT_EQ(modeFollowingLinks(path), 0600u);
     ASSERT_TRUE(container->mainContext().insertPrompt(test::StoreFixture::fullPrompt()));
-    EXPECT_EQ(mode(path + "-wal"), 0600u);
+    EXPECT_EQ(modeFollowingLinks(path + "-wal"), 0600u);
 
     EXPECT_EQ(pragmaText(path, "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(pragmaText(path, "PRAGMA user_version"), QString::number(StoreSchema::latestVersion()));

@@ -19,14 +19,6 @@ using kestrum::test::writeAll;
 
 namespace {
 
-unsigned mode(const QString& path)
-{
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return 0;
-    return st.st_mode & 0777;
-}
-
 ino_t inode(const QString& path)
 {
     struct stat st {};
@@ -64,8 +56,8 @@ protected:
 
 TEST_F(FileStorageManagerTest, TheDataFolderIsPrivate)
 {
-    EXPECT_EQ(mode(base()), 0700u);
-    EXPECT_EQ(mode(tmp.filePath("Kestrum")), 0700u);
+    EXPECT_EQ(test::permissionBits(base()), 0700u);
+    EXPECT_EQ(test::permissionBits(tmp.filePath("Kestrum")), 0700u);
 }
 
 TEST_F(FileStorageManagerTest, SaveTextWritesLfUtf8InAPrivateFileNamedAfterTheId)
@@ -75,7 +67,7 @@ TEST_F(FileStorageManagerTest, SaveTextWritesLfUtf8InAPrivateFileNamedAfterTheId
     EXPECT_EQ(*path, base() + "/" + stem() + ".txt");
     EXPECT_TRUE(path->endsWith(stem() + ".txt"));
     EXPECT_EQ(readAll(*path), QString("one\ntwo\nthree\n\nfour ✓").toUtf8());
-    EXPECT_EQ(mode(*path), 0600u);
+    EXPECT_EQ(test::permissionBits(*path), 0600u);
     EXPECT_EQ(files.loadText(*path), QString("one\ntwo\nthree\n\nfour ✓"));
 }
 
@@ -92,7 +84,7 @@ TEST_F(FileStorageManagerTest, SavingAgainReplacesTheWholeFileAtomically)
     EXPECT_EQ(files.loadText(*second), QString("short"));
     // A new file was renamed into place: the old reader still sees all of the old text.
     EXPECT_EQ(reader.readAll(), QByteArray(10000, 'a'));
-    EXPECT_EQ(mode(*second), 0600u);
+    EXPECT_EQ(test::permissionBits(*second), 0600u);
     // No temporary files are left behind.
     EXPECT_EQ(QDir(base()).entryList(QDir::Files | QDir::Hidden), QStringList({stem() + ".txt"}));
 }
@@ -103,7 +95,7 @@ TEST_F(FileStorageManagerTest, VersionTextsAreNamedWithTheirNumber)
     ASSERT_TRUE(path);
     EXPECT_EQ(*path, base() + "/" + stem() + "_v12.txt");
     EXPECT_EQ(readAll(*path), "old\ntext");
-    EXPECT_EQ(mode(*path), 0600u);
+    EXPECT_EQ(test::permissionBits(*path), 0600u);
     EXPECT_EQ(files.loadText(*path), QString("old\ntext"));
 }
 
@@ -243,7 +235,7 @@ TEST_F(FileStorageManagerTest, ImagesAreShrunkToAtMost800AndStoredAsQuality80Jpe
         ASSERT_TRUE(path);
         EXPECT_EQ(*path, files.imageFilePath(imageId));
         EXPECT_TRUE(path->endsWith(".jpg"));
-        EXPECT_EQ(mode(*path), 0600u);
+        EXPECT_EQ(test::permissionBits(*path), 0600u);
         QImageReader reader(*path);
         EXPECT_EQ(reader.format(), "jpeg");
         EXPECT_EQ(reader.size(), c.stored);

@@ -15,14 +15,6 @@ using kestrum::test::writeAll;
 
 namespace {
 
-unsigned mode(const QString& path)
-{
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return 0;
-    return st.st_mode & 07777;
-}
-
 void setMode(const QString& path, unsigned m)
 {
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), m), 0) << path.toStdString();
@@ -130,7 +122,7 @@ TEST_F(LaunchHousekeepingTest, LooseModesAreTightenedAndNoPermissionIsEverAdded)
         {store, 0600}, {config, 0600}, {prompt, 0600}, {readOnly, 0400},
     };
     for (const Expect& e : expected)
-        EXPECT_EQ(mode(e.path), e.mode) << e.path.toStdString();
+        EXPECT_EQ(test::permissionBits(e.path), e.mode) << e.path.toStdString();
 }
 
 TEST_F(LaunchHousekeepingTest, ModesOfLinksAndWhatTheyPointAtAreLeftAlone)
@@ -147,6 +139,6 @@ TEST_F(LaunchHousekeepingTest, ModesOfLinksAndWhatTheyPointAtAreLeftAlone)
     ASSERT_TRUE(QFile::link(outsideFile, fileLink));
 
     EXPECT_EQ(LaunchHousekeeping::tightenModes({link}, {fileLink}), 0);
-    EXPECT_EQ(mode(outside), 0755u);
-    EXPECT_EQ(mode(outsideFile), 0644u);
+    EXPECT_EQ(test::permissionBits(outside), 0755u);
+    EXPECT_EQ(test::permissionBits(outsideFile), 0644u);
 }

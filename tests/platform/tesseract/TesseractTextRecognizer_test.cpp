@@ -41,7 +41,7 @@ const QStringList kLines{
     QString::fromUtf8("Größe der Schriftart ändern"),
 };
 
-TesseractTextRecognizer& recognizer()
+TesseractTextRecognizer& sharedRecognizer()
 {
     // One instance for the program: loading thirteen languages takes a while.
     static TesseractTextRecognizer instance;
@@ -52,15 +52,15 @@ TesseractTextRecognizer& recognizer()
 
 TEST(TesseractTextRecognizer, AllThirteenLanguagesAreInstalled)
 {
-    ASSERT_FALSE(recognizer().dataPath().isEmpty());
-    EXPECT_EQ(recognizer().installedLanguages(kAllLanguages), kAllLanguages);
+    ASSERT_FALSE(sharedRecognizer().dataPath().isEmpty());
+    EXPECT_EQ(sharedRecognizer().installedLanguages(kAllLanguages), kAllLanguages);
     EXPECT_EQ(TesseractTextRecognizer::tesseractLanguage("zh-Hant"), QString("chi_tra"));
     EXPECT_EQ(TesseractTextRecognizer::tesseractLanguage("xx"), QString());
 }
 
 TEST(TesseractTextRecognizer, ReadsOneResultPerLineInThreeLanguages)
 {
-    const QStringList lines = recognizer().recognizeLines(renderedScreenshot(kLines), kAllLanguages);
+    const QStringList lines = sharedRecognizer().recognizeLines(renderedScreenshot(kLines), kAllLanguages);
     ASSERT_EQ(lines.size(), 3) << lines.join(" | ").toStdString();
     const QList<QStringList> expectedWords{
         {"Settings", "General", "Appearance", "Window"},
@@ -80,7 +80,7 @@ TEST(TesseractTextRecognizer, SmallInterfaceTextOnALargeScreen)
     for (int i = 0; i < 4; ++i)
         lines << kLines;
     const QStringList read =
-        recognizer().recognizeLines(renderedScreenshot(lines, QSize(1920, 1080), 12), kAllLanguages);
+        sharedRecognizer().recognizeLines(renderedScreenshot(lines, QSize(1920, 1080), 12), kAllLanguages);
     const QString all = read.join(QChar(u'\n'));
     for (const char* word : {"Appearance", "настройки", "Schriftart"})
         EXPECT_EQ(all.count(QString::fromUtf8(word)), 4) << word << "\n" << all.toStdString();
@@ -88,16 +88,16 @@ TEST(TesseractTextRecognizer, SmallInterfaceTextOnALargeScreen)
 
 // No parallel level may become active: every region runs on its caller.
 // The setting is per thread, and captures recognise on pool threads, so it is
-// checked on a fresh thread that did not make the recognizer.
+// checked on a fresh thread that did not make the sharedRecognizer.
 TEST(TesseractTextRecognizer, RecognitionRunsWithoutAnOpenMpTeamOnEveryThread)
 {
     const QImage image = renderedScreenshot(kLines);
-    recognizer(); // made here, on the test's thread
+    sharedRecognizer(); // made here, on the test's thread
     int before = -1;
     int after = -1;
     std::thread worker([&] {
         before = omp_get_max_active_levels();
-        recognizer().recognizeLines(image, {"en"});
+        sharedRecognizer().recognizeLines(image, {"en"});
         after = omp_get_max_active_levels();
     });
     worker.join();
@@ -109,18 +109,18 @@ TEST(TesseractTextRecognizer, NothingToReadGivesNoLines)
 {
     QImage blank(800, 300, QImage::Format_RGB32);
     blank.fill(Qt::white);
-    EXPECT_TRUE(recognizer().recognizeLines(blank, kAllLanguages).isEmpty());
-    EXPECT_TRUE(recognizer().recognizeLines(QImage(), kAllLanguages).isEmpty());
-    EXPECT_TRUE(recognizer().recognizeLines(QImage(2, 2, QImage::Format_RGB32), kAllLanguages).isEmpty());
+    EXPECT_TRUE(sharedRecognizer().recognizeLines(blank, kAllLanguages).isEmpty());
+    EXPECT_TRUE(sharedRecognizer().recognizeLines(QImage(), kAllLanguages).isEmpty());
+    EXPECT_TRUE(sharedRecognizer().recognizeLines(QImage(2, 2, QImage::Format_RGB32), kAllLanguages).isEmpty());
     // No language it knows: nothing is loaded and nothing read.
-    EXPECT_TRUE(recognizer().recognizeLines(renderedScreenshot(kLines), {"xx"}).isEmpty());
+    EXPECT_TRUE(sharedRecognizer().recognizeLines(renderedScreenshot(kLines), {"xx"}).isEmpty());
 }
 
 TEST(TesseractTextRecognizer, ConcurrentCallsShareTheEngineSafely)
 {
     const QImage image = renderedScreenshot(kLines);
-    auto a = QtConcurrent::run([&] { return recognizer().recognizeLines(image, kAllLanguages); });
-    auto b = QtConcurrent::run([&] { return recognizer().recognizeLines(image, kAllLanguages); });
+    auto a = QtConcurrent::run([&] { return sharedRecognizer().recognizeLines(image, kAllLanguages); });
+    auto b = QtConcurrent::run([&] { return sharedRecognizer().recognizeLines(image, kAllLanguages); });
     const QStringList first = a.result();
     EXPECT_EQ(first.size(), 3);
     EXPECT_EQ(first, b.result());

@@ -1,6 +1,7 @@
 #include "core/l10n/KestrumTheme.h"
 #include "ui/theme/FloatingControlFrame.h"
 #include "ui/theme/FloatingControlPainter.h"
+#include "support/WidgetRender.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -15,14 +16,6 @@ QPalette palette(bool dark)
     p.setColor(QPalette::Window, dark ? QColor(40, 40, 42) : QColor(239, 239, 239));
     p.setColor(QPalette::WindowText, dark ? QColor(235, 235, 235) : QColor(Qt::black));
     return p;
-}
-
-QImage renderOnWhite(QWidget& widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
 }
 
 // How much darker than white a row is, summed over the middle columns.
@@ -43,7 +36,7 @@ TEST(FloatingControlFrameTest, SurfaceBorderAndShadow)
     const QRectF control = frame.controlRect();
     EXPECT_EQ(control, QRectF(3.5, 3.5, 193, 35));
 
-    const QImage img = renderOnWhite(frame);
+    const QImage img = test::renderOnWhite(frame);
     const int surface = qRound(0.988 * 255);
     EXPECT_NEAR(qGray(img.pixel(100, 21)), surface, 1);
     EXPECT_NEAR(qGray(img.pixel(100, 5)), surface, 1);
@@ -68,8 +61,8 @@ TEST(FloatingControlFrameTest, DarkAppearanceHasAStrongerShadowAndALightBorder)
     FloatingControlFrame dark;
     dark.setPalette(palette(true));
     dark.resize(200, 42);
-    const QImage l = renderOnWhite(light);
-    const QImage d = renderOnWhite(dark);
+    const QImage l = test::renderOnWhite(light);
+    const QImage d = test::renderOnWhite(dark);
     EXPECT_GT(darkness(d, 39) + darkness(d, 40), darkness(l, 39) + darkness(l, 40));
     // The surface itself is the same in both appearances.
     EXPECT_EQ(l.pixel(100, 21), d.pixel(100, 21));

@@ -1,4 +1,5 @@
 #include "ui/theme/TagChip.h"
+#include "support/WidgetRender.h"
 
 #include <QImage>
 #include <QPainter>
@@ -11,14 +12,6 @@ using namespace kestrum;
 namespace {
 
 const QColor kBlue(0, 122, 255);
-
-QImage renderOnWhite(QWidget& widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
 
 // Pixels of the text area, i.e. between the paddings.
 QList<QColor> textAreaPixels(const QImage& image, const TagChip& chip)
@@ -37,7 +30,7 @@ TEST(TagChipTest, ActiveChipIsFilledWithWhiteText)
     TagChip chip("design", kBlue);
     chip.setActive(true);
     chip.resize(chip.sizeHint());
-    const QImage img = renderOnWhite(chip);
+    const QImage img = test::renderOnWhite(chip);
 
     // Inside the capsule, in the right padding: the colour itself.
     const QColor fill = img.pixelColor(img.width() - int(chip.hPadding()) / 2 - 2, img.height() / 2);
@@ -52,7 +45,7 @@ TEST(TagChipTest, InactiveChipIsTintedWithColouredText)
 {
     TagChip chip("design", kBlue);
     chip.resize(chip.sizeHint());
-    const QImage img = renderOnWhite(chip);
+    const QImage img = test::renderOnWhite(chip);
 
     // 10 % of the colour over white.
     const QColor fill = img.pixelColor(img.width() - int(chip.hPadding()) / 2 - 2, img.height() / 2);
@@ -85,7 +78,7 @@ TEST(TagChipTest, LongNameStaysOnOneLineAndEndsInAnEllipsis)
     EXPECT_LT(shown.size(), longName.size());
 
     // No text runs into the right padding (rows clear of the rounded end).
-    const QImage img = renderOnWhite(chip);
+    const QImage img = test::renderOnWhite(chip);
     for (int y = img.height() / 2 - 3; y <= img.height() / 2 + 3; ++y)
         for (int x = 120 - int(chip.hPadding()) + 1; x < 120 - 3; ++x)
             EXPECT_EQ(img.pixelColor(x, y), kBlue) << x << "," << y;
