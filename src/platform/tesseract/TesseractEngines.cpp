@@ -52,12 +52,13 @@ TesseractEngines::~TesseractEngines()
     m_releaser.join();
 }
 
-TesseractEngines::Lease TesseractEngines::lease(const QString& languageSet)
+TesseractEngines::Lease TesseractEngines::lease(const QString& languageSet, int instance)
 {
     std::shared_ptr<Engine> engine;
     {
         std::lock_guard lock(m_mutex);
-        auto& slot = m_engines[languageSet];
+        const QString key = instance == 0 ? languageSet : languageSet + QStringLiteral("#%1").arg(instance + 1);
+        auto& slot = m_engines[key];
         if (!slot)
             slot = std::make_shared<Engine>(languageSet);
         engine = slot;
@@ -83,6 +84,11 @@ TesseractEngines::Lease::Lease(TesseractEngines& owner, std::shared_ptr<Engine> 
             // should depend on the image alone.
             if (detection)
                 fresh->SetVariable("classify_enable_learning", "0");
+            // Unsure lines would be read a second time inverted, and a third
+            // time when that reads no better; the recognizer hands over
+            // dark text on a light ground instead.
+            if (!detection)
+                fresh->SetVariable("tessedit_do_invert", "0");
             m_engine->api = std::move(fresh);
             m_engine->loaded = true;
         }
@@ -103,10 +109,11 @@ QStringList TesseractEngines::loaded() const
 {
     QStringList sets;
     std::lock_guard lock(m_mutex);
-    for (const auto& [languages, engine] : m_engines) {
-        if (engine->loaded)
-            sets << languages;
+    for (const auto& [key, engine] : m_engines) {
+        if (engine->loaded && !sets.contains(engine->languages))
+            sets << engine->languages;
     }
+    sets.sort();
     return sets;
 }
 
