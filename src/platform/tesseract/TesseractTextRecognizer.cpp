@@ -1,6 +1,7 @@
 #include "TesseractTextRecognizer.h"
 
 #include "GlyphHeight.h"
+#include "LatinLanguageGuess.h"
 #include "PageImage.h"
 #include "TesseractEngines.h"
 
@@ -373,28 +374,46 @@ TesseractTextRecognizer::Used TesseractTextRecognizer::reread(Line& line, const 
         return true;
     };
     bool inNext = false;
-    const QStringList* reader = &plan.leading;
+    QStringList reader = plan.leading;
     const auto tryOthers = [&](bool next) {
         const QStringList& others = next ? plan.nextOthers : plan.others;
         const bool worth = line.unknownWords && (line.confidence < kRereadBelow || line.unsureUnknownWord);
-        if (worth && !others.isEmpty() && surer(others, kOtherLanguagesMargin)) {
-            (next ? used.nextOthers : used.others) = true;
-            reader = &others;
+        if (!worth || others.isEmpty())
+            return false;
+        // The line's common words may name its language: none of the others
+        // when it is one the page was read with, else the one to read it with
+        // before all of them.
+        const QStringList& readWith = next ? plan.nextLeading : plan.leading;
+        const QString guess = others.size() > 1 ? LatinLanguageGuess::of(line.text, readWith + others) : QString();
+        if (readWith.contains(guess))
+            return false;
+        QList<QStringList> tries;
+        if (!guess.isEmpty())
+            tries << QStringList{guess};
+        tries << others;
+        for (const QStringList& languages : std::as_const(tries)) {
+            if (surer(languages, kOtherLanguagesMargin)) {
+                for (const QString& code : languages)
+                    used.insert(code);
+                reader = languages;
+                return true;
+            }
         }
+        return false;
     };
     // A nearly sure reading with words the dictionaries do not know is
     // mostly another language of the same script; a far less sure one,
-    // another script. A line whose every word the dictionaries know is in
-    // the script that read it.
+    // another script. A line whose every word the dictionaries know, or that
+    // the same script's other languages read surer, is in that script.
     const bool othersFirst = line.confidence >= kLikelyOtherLanguage;
-    if (othersFirst)
-        tryOthers(false);
-    const bool otherScript =
-        line.confidence < kRereadBelow && (line.confidence < kLikelyOtherLanguage || line.unknownWords);
+    const bool sameScript = othersFirst && tryOthers(false);
+    const bool otherScript = !sameScript && line.confidence < kRereadBelow
+        && (line.confidence < kLikelyOtherLanguage || line.unknownWords);
     if (otherScript && !plan.nextLeading.isEmpty() && surer(plan.nextLeading, kRereadMargin)) {
-        used.nextLeading = true;
+        for (const QString& code : plan.nextLeading)
+            used.insert(code);
         inNext = true;
-        reader = &plan.nextLeading;
+        reader = plan.nextLeading;
     }
     if (!othersFirst || inNext)
         tryOthers(inNext);
@@ -403,7 +422,7 @@ TesseractTextRecognizer::Used TesseractTextRecognizer::reread(Line& line, const 
     if (line.confidence < kRereadBelow && s == 1) {
         lineImage = lineImage.scaled(lineImage.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         lineScale = 2;
-        surer(*reader, kUpscaledMargin);
+        surer(reader, kUpscaledMargin);
     }
     return used;
 }
@@ -488,12 +507,10 @@ TextRecognition TesseractTextRecognizer::recognize(const QImage& image, const QS
     }
 
     result.languages << plan.leading;
-    if (used.others)
-        result.languages << plan.others;
-    if (used.nextLeading)
-        result.languages << plan.nextLeading;
-    if (used.nextOthers)
-        result.languages << plan.nextOthers;
+    for (const QString& code : plan.others + plan.nextLeading + plan.nextOthers) {
+        if (used.contains(code))
+            result.languages << code;
+    }
     for (const Line& line : *page)
         result.lines << line.text;
     result.script = RecognitionScripts::dominantScript(result.lines);

@@ -4,6 +4,7 @@
 #include "platform/TextRecognizer.h"
 
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -76,19 +77,8 @@ private:
         QStringList nextLeading;
         QStringList nextOthers;
     };
-    // Which of a plan's language sets gave a reading that was kept.
-    struct Used {
-        bool others = false;
-        bool nextLeading = false;
-        bool nextOthers = false;
-        Used& operator|=(const Used& o)
-        {
-            others |= o.others;
-            nextLeading |= o.nextLeading;
-            nextOthers |= o.nextOthers;
-            return *this;
-        }
-    };
+    // The languages besides the page's leading ones whose readings were kept.
+    using Used = QSet<QString>;
     QString detectScript(const QImage& grey, int scale) const;
     // The page's lines, read in two strips at once when it can be cut.
     std::optional<QList<Line>> readPage(const QStringList& languages, const QImage& grey, int scale) const;
