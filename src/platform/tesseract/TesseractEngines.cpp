@@ -84,11 +84,10 @@ TesseractEngines::Lease::Lease(TesseractEngines& owner, std::shared_ptr<Engine> 
             // should depend on the image alone.
             if (detection)
                 fresh->SetVariable("classify_enable_learning", "0");
-            // Unsure lines would be read a second time inverted, and a third
-            // time when that reads no better; the recognizer hands over
-            // dark text on a light ground instead.
-            if (!detection)
-                fresh->SetVariable("tessedit_do_invert", "0");
+            // Tesseract's second, inverted reading of unsure lines stays on:
+            // a dark page is inverted before it gets here, and on a light one
+            // it costs nothing measurable and is what reads the text of a
+            // dark panel (a sidebar, a terminal) inside it.
             m_engine->api = std::move(fresh);
             m_engine->loaded = true;
         }
