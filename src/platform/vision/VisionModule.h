@@ -29,7 +29,9 @@ public:
     // so that the installed tree may move). The installed place when neither
     // exists, so that why() names it.
     static QString defaultPath(const QString& programDir);
-    explicit VisionModule(QString path, std::chrono::milliseconds idleRelease = std::chrono::seconds(60));
+    // The default comes just after the recognition engines' release (a
+    // minute after their last use), which runs their code once more.
+    explicit VisionModule(QString path, std::chrono::milliseconds idleRelease = std::chrono::seconds(62));
     ~VisionModule();
     VisionModule(const VisionModule&) = delete;
     VisionModule& operator=(const VisionModule&) = delete;
