@@ -1,7 +1,7 @@
 // The screenshot road from the end of the drag to the stored prompt, for the
 // first screenshot of a process and for a later one, beside bare text
 // recognition of the same image; and the resident memory after one text
-// capture, after one screenshot and a minute later.
+// capture, after one screenshot and a minute later, with what holds it then.
 // Usage: bench_screenshot_first [--size 800x300|1920x1080] [--no-wait] [--no-preload]
 // One process per size, so that "first" is really the first. The image
 // analysis is the application's own (the vision module, loaded on demand,
@@ -32,11 +32,14 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <ctime>
 
 using namespace kestrum;
@@ -53,6 +56,36 @@ double residentMB()
             return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return -1;
+}
+
+// Resident memory by what holds it: each mapped file, the heap, anonymous
+// mappings (thread heaps, large allocations, stacks); the largest first.
+void printResidentByMapping(int count)
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return;
+    QHash<QByteArray, qint64> kilobytes;
+    QByteArray current;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 5 && fields[0].contains('-') && !fields[0].endsWith(':'))
+            current = fields.size() > 5 ? fields[5] : QByteArray("[anonymous]");
+        else if (fields.size() >= 2 && fields[0] == "Rss:")
+            kilobytes[current] += fields[1].toLongLong();
+    }
+    QList<std::pair<qint64, QByteArray>> sorted;
+    qint64 files = 0;
+    qint64 anonymous = 0;
+    for (auto it = kilobytes.cbegin(); it != kilobytes.cend(); ++it) {
+        sorted.append({it.value(), it.key()});
+        (it.key().startsWith('/') ? files : anonymous) += it.value();
+    }
+    std::printf("  %6.1f MB  mapped files (code and data of the libraries, tessdata)\n", double(files) / 1024.0);
+    std::printf("  %6.1f MB  heap, anonymous mappings and stacks\n", double(anonymous) / 1024.0);
+    std::sort(sorted.begin(), sorted.end(), std::greater<>());
+    for (qsizetype i = 0; i < std::min<qsizetype>(count, sorted.size()); ++i)
+        std::printf("  %6.1f MB  %s\n", double(sorted[i].first) / 1024.0, sorted[i].second.constData());
 }
 
 double cpuSeconds()
@@ -195,7 +228,8 @@ int main(int argc, char** argv)
             app.processEvents(QEventLoop::AllEvents, 100);
             QThread::msleep(100);
         }
-        std::printf("resident 65 s later: %.0f MB\n", residentMB());
+        std::printf("resident 65 s later: %.0f MB, of which:\n", residentMB());
+        printResidentByMapping(12);
     }
     bridge.shutdown();
     return 0;

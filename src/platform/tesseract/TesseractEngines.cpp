@@ -41,12 +41,13 @@ TesseractEngines::~TesseractEngines()
     m_releaser.join();
 }
 
-TesseractEngines::Lease TesseractEngines::lease(const QString& languageSet)
+TesseractEngines::Lease TesseractEngines::lease(const QString& languageSet, int instance)
 {
     std::shared_ptr<Engine> engine;
     {
         std::lock_guard lock(m_mutex);
-        auto& slot = m_engines[languageSet];
+        const QString key = instance == 0 ? languageSet : languageSet + QStringLiteral("#%1").arg(instance + 1);
+        auto& slot = m_engines[key];
         if (!slot)
             slot = std::make_shared<Engine>(languageSet);
         engine = slot;
@@ -72,6 +73,10 @@ TesseractEngines::Lease::Lease(TesseractEngines& owner, std::shared_ptr<Engine> 
             // should depend on the image alone.
             if (detection)
                 fresh->SetVariable("classify_enable_learning", "0");
+            // Tesseract's second, inverted reading of unsure lines stays on:
+            // a dark page is inverted before it gets here, and on a light one
+            // it costs nothing measurable and is what reads the text of a
+            // dark panel (a sidebar, a terminal) inside it.
             m_engine->api = std::move(fresh);
             m_engine->loaded = true;
         }
@@ -92,10 +97,11 @@ QStringList TesseractEngines::loaded() const
 {
     QStringList sets;
     std::lock_guard lock(m_mutex);
-    for (const auto& [languages, engine] : m_engines) {
-        if (engine->loaded)
-            sets << languages;
+    for (const auto& [key, engine] : m_engines) {
+        if (engine->loaded && !sets.contains(engine->languages))
+            sets << engine->languages;
     }
+    sets.sort();
     return sets;
 }
 

@@ -18,7 +18,8 @@ namespace kestrum {
 // Tesseract engines by language set ("deu+eng", or "osd" for script
 // detection), each loaded on first use and released, with the memory it
 // held, once it has not been used for `idleRelease`. An engine serves one
-// caller at a time; a thread of its own releases idle engines and never
+// caller at a time; a set may have a second engine, so that two threads can
+// read with it at once. A thread of its own releases idle engines and never
 // takes one that is at work.
 class TesseractEngines {
 public:
@@ -55,8 +56,9 @@ public:
         tesseract::TessBaseAPI* m_api = nullptr;
     };
 
-    Lease lease(const QString& languageSet);
-    // The language sets whose engines are loaded now, sorted.
+    // `instance` 1 is the set's second engine.
+    Lease lease(const QString& languageSet, int instance = 0);
+    // The language sets with an engine loaded now, sorted, each once.
     QStringList loaded() const;
 
 private:

@@ -1,6 +1,8 @@
 #include "TesseractTextRecognizer.h"
 
 #include "GlyphHeight.h"
+#include "LatinLanguageGuess.h"
+#include "PageImage.h"
 #include "TesseractEngines.h"
 
 #include <QDir>
@@ -8,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <thread>
 #include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
@@ -46,6 +49,10 @@ constexpr float kUnsureWord = 85.0f;
 constexpr int kMinUnknownWordLetters = 3;
 // Below this the script detection is a guess and the wanted order stands.
 constexpr float kMinScriptConfidence = 1.0f;
+// A page is read in two strips at once when each is at least this many
+// pixels high (at the image's own size): some ten lines of interface text.
+// Below, a second thread gains less than it costs to start.
+constexpr int kMinStripHeight = 150;
 
 struct Prepared {
     // At the image's own size, for script detection.
@@ -61,6 +68,11 @@ Prepared prepare(const QImage& image)
     p.original = image.convertToFormat(QImage::Format_Grayscale8);
     if (p.original.width() > kMaxSide || p.original.height() > kMaxSide)
         p.original = p.original.scaled(QSize(kMaxSide, kMaxSide), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // Tesseract reads dark letters on a light ground; a dark theme is turned
+    // round here once. Left to Tesseract, which tries every unsure line the
+    // other way round too, a dark page took a third more time.
+    if (PageImage::lightOnDark(p.original))
+        p.original.invertPixels();
     p.grey = p.original;
     const qint64 pixels = qint64(p.original.width()) * p.original.height();
     // Upscaling costs twice the time and four times the page memory, so
@@ -218,14 +230,14 @@ float TesseractTextRecognizer::meanConfidence(const QList<Line>& lines)
 }
 
 std::optional<QList<TesseractTextRecognizer::Line>>
-TesseractTextRecognizer::readPage(const QStringList& languages, const QImage& grey, int scale) const
+TesseractTextRecognizer::readStrip(const QStringList& languages, const QImage& strip, int scale, int instance) const
 {
-    const TesseractEngines::Lease lease = m_engines->lease(languageSetName(languages));
+    const TesseractEngines::Lease lease = m_engines->lease(languageSetName(languages), instance);
     tesseract::TessBaseAPI* api = lease.api();
     if (!api)
         return std::nullopt;
     api->SetPageSegMode(tesseract::PSM_AUTO);
-    setImage(*api, grey, scale);
+    setImage(*api, strip, scale);
     QList<Line> lines;
     if (api->Recognize(nullptr) == 0) {
         std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());
@@ -259,13 +271,41 @@ TesseractTextRecognizer::readPage(const QStringList& languages, const QImage& gr
     return lines;
 }
 
+std::optional<QList<TesseractTextRecognizer::Line>>
+TesseractTextRecognizer::readPage(const QStringList& languages, const QImage& grey, int scale) const
+{
+    const int cut = PageImage::cutRow(grey, kMinStripHeight * scale);
+    if (cut < 0)
+        return readStrip(languages, grey, scale, 0);
+    // Two strips cut along a band without ink, read at once by two engines
+    // of the same languages: the page's lines are whole in one or the other.
+    const QImage top(grey.constBits(), grey.width(), cut, grey.bytesPerLine(), QImage::Format_Grayscale8);
+    const QImage bottom(grey.constScanLine(cut), grey.width(), grey.height() - cut, grey.bytesPerLine(),
+                        QImage::Format_Grayscale8);
+    std::optional<QList<Line>> lower;
+    std::thread helper([&] {
+        omp_set_max_active_levels(0);
+        lower = readStrip(languages, bottom, scale, 1);
+    });
+    std::optional<QList<Line>> upper = readStrip(languages, top, scale, 0);
+    helper.join();
+    if (!upper || !lower)
+        return upper ? upper : lower;
+    for (Line& line : *lower) {
+        if (!line.box.isEmpty())
+            line.box.translate(0, cut);
+        upper->append(std::move(line));
+    }
+    return upper;
+}
+
 std::optional<TesseractTextRecognizer::Line> TesseractTextRecognizer::readLine(const QStringList& languages,
                                                                                 const QImage& lineImage, int scale,
-                                                                                const QRect& box) const
+                                                                                const QRect& box, int instance) const
 {
     if (lineImage.width() < 3 || lineImage.height() < 3)
         return std::nullopt;
-    const TesseractEngines::Lease lease = m_engines->lease(languageSetName(languages));
+    const TesseractEngines::Lease lease = m_engines->lease(languageSetName(languages), instance);
     tesseract::TessBaseAPI* api = lease.api();
     if (!api)
         return std::nullopt;
@@ -295,6 +335,90 @@ std::optional<TesseractTextRecognizer::Line> TesseractTextRecognizer::readLine(c
 QStringList TesseractTextRecognizer::recognizeLines(const QImage& image, const QStringList& languages) const
 {
     return recognize(image, languages).lines;
+}
+
+bool TesseractTextRecognizer::needsRereading(const Line& line)
+{
+    return (line.confidence < kRereadBelow || line.unsureUnknownWord) && !line.box.isEmpty();
+}
+
+TesseractTextRecognizer::Used TesseractTextRecognizer::reread(Line& line, const Rereading& plan,
+                                                              bool helper) const
+{
+    // Unsure lines are read again, alone: with the next script's languages
+    // when they look like another script, and, if still unsure with words the
+    // dictionaries do not know, with the other languages of the script that
+    // read the line best (these first when the line was read nearly surely);
+    // then, if the page was not upscaled, upscaled. Readings are compared at
+    // the page's scale: an upscaled line reads surer whatever its language.
+    Used used;
+    const int s = plan.scale;
+    QImage lineImage = plan.page->copy(line.box.adjusted(-4 * s, -3 * s, 4 * s, 3 * s).intersected(plan.page->rect()));
+    // A line in a dark panel of a light page: its own ground decides.
+    if (PageImage::lightOnDark(lineImage))
+        lineImage.invertPixels();
+    int lineScale = s;
+    const auto surer = [&](const QStringList& languages, float margin) {
+        // The helper thread reads the page's languages with their second engine.
+        const int instance = helper && languages == plan.leading ? 1 : 0;
+        std::optional<Line> other = readLine(languages, lineImage, lineScale, line.box, instance);
+        if (!other || other->text.isEmpty() || other->confidence <= line.confidence + margin)
+            return false;
+        line = *other;
+        return true;
+    };
+    bool inNext = false;
+    QStringList reader = plan.leading;
+    const auto tryOthers = [&](bool next) {
+        const QStringList& others = next ? plan.nextOthers : plan.others;
+        const bool worth = line.unknownWords && (line.confidence < kRereadBelow || line.unsureUnknownWord);
+        if (!worth || others.isEmpty())
+            return false;
+        // The line's common words may name its language: none of the others
+        // when it is one the page was read with, else the one to read it with
+        // before all of them.
+        const QStringList& readWith = next ? plan.nextLeading : plan.leading;
+        const QString guess = others.size() > 1 ? LatinLanguageGuess::of(line.text, readWith + others) : QString();
+        if (readWith.contains(guess))
+            return false;
+        QList<QStringList> tries;
+        if (!guess.isEmpty())
+            tries << QStringList{guess};
+        tries << others;
+        for (const QStringList& languages : std::as_const(tries)) {
+            if (surer(languages, kOtherLanguagesMargin)) {
+                for (const QString& code : languages)
+                    used.insert(code);
+                reader = languages;
+                return true;
+            }
+        }
+        return false;
+    };
+    // A nearly sure reading with words the dictionaries do not know is
+    // mostly another language of the same script; a far less sure one,
+    // another script. A line whose every word the dictionaries know, or that
+    // the same script's other languages read surer, is in that script.
+    const bool othersFirst = line.confidence >= kLikelyOtherLanguage;
+    const bool sameScript = othersFirst && tryOthers(false);
+    const bool otherScript = !sameScript && line.confidence < kRereadBelow
+        && (line.confidence < kLikelyOtherLanguage || line.unknownWords);
+    if (otherScript && !plan.nextLeading.isEmpty() && surer(plan.nextLeading, kRereadMargin)) {
+        for (const QString& code : plan.nextLeading)
+            used.insert(code);
+        inNext = true;
+        reader = plan.nextLeading;
+    }
+    if (!othersFirst || inNext)
+        tryOthers(inNext);
+    // A page read at its own size: the line once more, upscaled, with the
+    // languages that read it.
+    if (line.confidence < kRereadBelow && s == 1) {
+        lineImage = lineImage.scaled(lineImage.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        lineScale = 2;
+        surer(reader, kUpscaledMargin);
+    }
+    return used;
 }
 
 TextRecognition TesseractTextRecognizer::recognize(const QImage& image, const QStringList& languages) const
@@ -339,76 +463,47 @@ TextRecognition TesseractTextRecognizer::recognize(const QImage& image, const QS
             }
         }
     }
-    const QStringList leading = RecognitionScripts::leading(scripts.first());
 
-    // Unsure lines are read again, alone: with the next script's languages,
-    // and, if still unsure with words the dictionaries do not know, with the
-    // other languages of the script that read the line best (these first
-    // when the line was read nearly surely); then, if the page was not
-    // upscaled, upscaled.
-    struct Languages {
-        QStringList leading;
-        QStringList others;
-        bool leadingUsed = false;
-        bool othersUsed = false;
-    };
-    Languages page0{leading, RecognitionScripts::others(scripts.first()), true, false};
-    std::optional<Languages> next;
-    if (scripts.size() > 1)
-        next = Languages{RecognitionScripts::leading(scripts.at(1)), RecognitionScripts::others(scripts.at(1))};
-    // Readings are compared at the page's scale: an upscaled line reads
-    // surer whatever its language.
-    QImage lineImage;
-    int lineScale = prepared.scale;
-    const auto surer = [&](const QStringList& languages, Line& line, float margin) {
-        std::optional<Line> other = readLine(languages, lineImage, lineScale, line.box);
-        if (!other || other->text.isEmpty() || other->confidence <= line.confidence + margin)
-            return false;
-        line = *other;
-        return true;
-    };
-    for (Line& line : *page) {
-        if ((line.confidence >= kRereadBelow && !line.unsureUnknownWord) || line.box.isEmpty())
-            continue;
-        const int s = prepared.scale;
-        lineImage =
-            prepared.grey.copy(line.box.adjusted(-4 * s, -3 * s, 4 * s, 3 * s).intersected(prepared.grey.rect()));
-        lineScale = s;
-        Languages* holder = &page0;
-        const QStringList* reader = &page0.leading;
-        const auto tryOthers = [&](Languages& set) {
-            const bool worth = line.unknownWords && (line.confidence < kRereadBelow || line.unsureUnknownWord);
-            if (worth && !set.others.isEmpty() && surer(set.others, line, kOtherLanguagesMargin)) {
-                set.othersUsed = true;
-                reader = &set.others;
-            }
-        };
-        // A nearly sure reading with words the dictionaries do not know is
-        // mostly another language of the same script; a far less sure one,
-        // another script.
-        const bool othersFirst = line.confidence >= kLikelyOtherLanguage;
-        if (othersFirst)
-            tryOthers(page0);
-        if (line.confidence < kRereadBelow && next && surer(next->leading, line, kRereadMargin)) {
-            next->leadingUsed = true;
-            holder = &*next;
-            reader = &next->leading;
-        }
-        if (!othersFirst || holder != &page0)
-            tryOthers(*holder);
-        // A page read at its own size: the line once more, upscaled, with
-        // the languages that read it.
-        if (line.confidence < kRereadBelow && s == 1) {
-            lineImage = lineImage.scaled(lineImage.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            lineScale = 2;
-            surer(*reader, line, kUpscaledMargin);
-        }
+    Rereading plan;
+    plan.page = &prepared.grey;
+    plan.scale = prepared.scale;
+    plan.leading = RecognitionScripts::leading(scripts.first());
+    plan.others = RecognitionScripts::others(scripts.first());
+    if (scripts.size() > 1) {
+        plan.nextLeading = RecognitionScripts::leading(scripts.at(1));
+        plan.nextOthers = RecognitionScripts::others(scripts.at(1));
     }
-    for (const Languages* set : {&page0, next ? &*next : nullptr}) {
-        if (set && set->leadingUsed)
-            result.languages << set->leading;
-        if (set && set->othersUsed)
-            result.languages << set->others;
+    // Lines read nearly surely go to the script's other languages first,
+    // the others to the next script: two engines, one on each thread.
+    QList<Line*> nearlySure, farFromSure;
+    for (Line& line : *page) {
+        if (needsRereading(line))
+            (line.confidence >= kLikelyOtherLanguage ? nearlySure : farFromSure) << &line;
+    }
+    Used used;
+    const auto rereadAll = [&](const QList<Line*>& lines, bool helper) {
+        Used all;
+        for (Line* line : lines)
+            all |= reread(*line, plan, helper);
+        return all;
+    };
+    if (!nearlySure.isEmpty() && !farFromSure.isEmpty()) {
+        Used helperUsed;
+        std::thread helper([&] {
+            omp_set_max_active_levels(0);
+            helperUsed = rereadAll(nearlySure, true);
+        });
+        used = rereadAll(farFromSure, false);
+        helper.join();
+        used |= helperUsed;
+    } else {
+        used = rereadAll(nearlySure.isEmpty() ? farFromSure : nearlySure, false);
+    }
+
+    result.languages << plan.leading;
+    for (const QString& code : plan.others + plan.nextLeading + plan.nextOthers) {
+        if (used.contains(code))
+            result.languages << code;
     }
     for (const Line& line : *page)
         result.lines << line.text;
@@ -423,7 +518,10 @@ void TesseractTextRecognizer::preload(const QStringList& languages) const
     if (scripts.isEmpty())
         return;
     omp_set_max_active_levels(0);
-    m_engines->lease(languageSetName(RecognitionScripts::leading(scripts.first())));
+    // Both engines a page is read with.
+    const QString set = languageSetName(RecognitionScripts::leading(scripts.first()));
+    m_engines->lease(set, 0);
+    m_engines->lease(set, 1);
 }
 
 } // namespace kestrum

@@ -4,6 +4,7 @@
 #include "platform/TextRecognizer.h"
 
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -22,11 +23,14 @@ class TesseractEngines;
 // again with the next script's languages, or with the script's other
 // languages when they hold words the dictionaries do not know, and the
 // surer reading is kept. Small letters are upscaled first, larger ones read
-// as they are.
+// as they are; light text on a dark ground is inverted first.
 //
 // One engine per language set is loaded on first need and released once it
 // has not been used for `idleRelease`; each engine serves one image at a
-// time. Recognition runs on the calling thread alone (no OpenMP teams).
+// time. A page tall enough is read in two strips at once, by two engines of
+// its languages, and the second readings of its unsure lines are shared
+// between the calling thread and one more; Tesseract itself runs without
+// OpenMP teams.
 class TesseractTextRecognizer : public TextRecognizer {
 public:
     using Clock = std::chrono::steady_clock;
@@ -63,12 +67,31 @@ private:
         // And one of them was read unsurely.
         bool unsureUnknownWord = false;
     };
+    // What the second readings of a page's lines may use.
+    struct Rereading {
+        const QImage* page = nullptr;
+        int scale = 1;
+        QStringList leading;
+        QStringList others;
+        // Of the next script; empty when there is none.
+        QStringList nextLeading;
+        QStringList nextOthers;
+    };
+    // The languages besides the page's leading ones whose readings were kept.
+    using Used = QSet<QString>;
     QString detectScript(const QImage& grey, int scale) const;
+    // The page's lines, read in two strips at once when it can be cut.
     std::optional<QList<Line>> readPage(const QStringList& languages, const QImage& grey, int scale) const;
+    std::optional<QList<Line>> readStrip(const QStringList& languages, const QImage& strip, int scale,
+                                         int instance) const;
     // Reads `lineImage` as one line; the reading keeps `box`, the line's
     // place on the page.
-    std::optional<Line> readLine(const QStringList& languages, const QImage& lineImage, int scale,
-                                 const QRect& box) const;
+    std::optional<Line> readLine(const QStringList& languages, const QImage& lineImage, int scale, const QRect& box,
+                                 int instance) const;
+    static bool needsRereading(const Line& line);
+    // Reads an unsure line again and keeps the surest reading; `helper`: on
+    // the second thread, which has the page languages' second engine.
+    Used reread(Line& line, const Rereading& plan, bool helper) const;
     // Whether more than half the lines read far from surely.
     static bool mostlyFarFromSure(const QList<Line>& lines);
     static float meanConfidence(const QList<Line>& lines);

@@ -1,11 +1,13 @@
 #include "VisionModule.h"
 
+#include "MappedCode.h"
 #include "VisionModuleAbi.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <cstdio>
 #include <dlfcn.h>
@@ -30,18 +32,72 @@ QString VisionModule::defaultPath(const QString& programDir)
     return QDir::cleanPath(programDir + QStringLiteral("/" KESTRUM_VISION_MODULE_DIR_FROM_BINDIR "/") + name);
 }
 
-VisionModule::VisionModule(QString path)
+VisionModule::VisionModule(QString path, std::chrono::milliseconds idleRelease)
     : m_path(std::move(path))
+    , m_idleRelease(idleRelease)
 {
 }
 
 // The module stays mapped: the backends' code lives in it, and it is never
 // unloaded.
-VisionModule::~VisionModule() = default;
+VisionModule::~VisionModule()
+{
+    {
+        std::lock_guard lock(m_idleMutex);
+        m_stopping = true;
+    }
+    m_idleWake.notify_all();
+    if (m_dropper.joinable())
+        m_dropper.join();
+}
+
+void VisionModule::noteUse() const
+{
+    {
+        std::lock_guard lock(m_idleMutex);
+        m_lastUse = std::chrono::steady_clock::now();
+        m_usedSinceDrop = true;
+    }
+    m_idleWake.notify_all();
+}
+
+QSet<QString> VisionModule::libraries() const
+{
+    load();
+    return m_libraries;
+}
+
+// Unloading the module is not safe (the libraries' thread-local data and exit
+// handlers outlive it), but their code pages, some 20 MB resident after a
+// screenshot, can go: Tesseract's engines and their memory are released after
+// the same idle time.
+void VisionModule::dropCodeWhenIdle() const
+{
+    std::unique_lock lock(m_idleMutex);
+    while (!m_stopping) {
+        if (!m_usedSinceDrop) {
+            m_idleWake.wait(lock);
+            continue;
+        }
+        const auto due = m_lastUse + m_idleRelease;
+        if (std::chrono::steady_clock::now() < due) {
+            m_idleWake.wait_until(lock, due);
+            continue;
+        }
+        m_usedSinceDrop = false;
+        MappedCode::dropCode(m_libraries);
+    }
+}
 
 void VisionModule::load() const
 {
     std::call_once(m_loaded, [this] {
+        // The module of a path is loaded once per process, whatever the
+        // number of VisionModule objects; so is what it brings in.
+        static std::mutex librariesMutex;
+        static QHash<QString, QSet<QString>> librariesByPath;
+        std::lock_guard librariesLock(librariesMutex);
+        const QSet<QString> before = MappedCode::files();
         m_handle = ::dlopen(QFile::encodeName(m_path).constData(), RTLD_NOW | RTLD_LOCAL);
         if (!m_handle) {
             const char* error = ::dlerror();
@@ -60,6 +116,11 @@ void VisionModule::load() const
             } else {
                 m_textRecognizer.reset(makeRecognizer());
                 m_personDetector.reset(makeDetector());
+                auto known = librariesByPath.find(m_path);
+                if (known == librariesByPath.end())
+                    known = librariesByPath.insert(m_path, MappedCode::files() - before);
+                m_libraries = *known;
+                m_dropper = std::thread([this] { dropCodeWhenIdle(); });
             }
         }
         if (!m_why.isEmpty())
@@ -90,20 +151,43 @@ DeferredTextRecognizer::DeferredTextRecognizer(const VisionModule& module)
 {
 }
 
+namespace {
+
+// Marks a call into the module's backends from its start to its end.
+class Use {
+public:
+    explicit Use(const VisionModule& module)
+        : m_module(module)
+    {
+        m_module.noteUse();
+    }
+    ~Use() { m_module.noteUse(); }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+
+private:
+    const VisionModule& m_module;
+};
+
+} // namespace
+
 QStringList DeferredTextRecognizer::recognizeLines(const QImage& image, const QStringList& languages) const
 {
     const TextRecognizer* recognizer = m_module.textRecognizer();
+    const Use use(m_module);
     return recognizer ? recognizer->recognizeLines(image, languages) : QStringList();
 }
 
 TextRecognition DeferredTextRecognizer::recognize(const QImage& image, const QStringList& languages) const
 {
     const TextRecognizer* recognizer = m_module.textRecognizer();
+    const Use use(m_module);
     return recognizer ? recognizer->recognize(image, languages) : TextRecognition{};
 }
 
 void DeferredTextRecognizer::preload(const QStringList& languages) const
 {
+    const Use use(m_module);
     if (const TextRecognizer* recognizer = m_module.textRecognizer())
         recognizer->preload(languages);
 }
@@ -116,6 +200,7 @@ DeferredPersonDetector::DeferredPersonDetector(const VisionModule& module)
 int DeferredPersonDetector::countPersons(const QImage& image) const
 {
     const PersonDetector* detector = m_module.personDetector();
+    const Use use(m_module);
     return detector ? detector->countPersons(image) : 0;
 }
 

@@ -3,16 +3,23 @@
 #include "platform/PersonDetector.h"
 #include "platform/TextRecognizer.h"
 
+#include <QSet>
 #include <QString>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace kestrum {
 
 // Loads the text-recognition and person-detection backends from their module
 // on first use, and keeps them for the rest of the run; the module is never
 // unloaded while they live. When the module cannot be loaded, both are missing
-// and why() says why.
+// and why() says why. Once the backends have not been called for
+// `idleRelease`, the code of the module and of the libraries it brought in
+// (Tesseract, Leptonica, OpenCV and theirs) is dropped from memory until the
+// next call.
 class VisionModule {
 public:
     // The module of the running program (defaultPath of its folder).
@@ -22,7 +29,9 @@ public:
     // so that the installed tree may move). The installed place when neither
     // exists, so that why() names it.
     static QString defaultPath(const QString& programDir);
-    explicit VisionModule(QString path);
+    // The default comes just after the recognition engines' release (a
+    // minute after their last use), which runs their code once more.
+    explicit VisionModule(QString path, std::chrono::milliseconds idleRelease = std::chrono::seconds(62));
     ~VisionModule();
     VisionModule(const VisionModule&) = delete;
     VisionModule& operator=(const VisionModule&) = delete;
@@ -30,11 +39,25 @@ public:
     const TextRecognizer* textRecognizer() const;
     const PersonDetector* personDetector() const;
     QString why() const;
+    // The files that loading the module mapped: the module and the libraries
+    // it needs that the program had not loaded.
+    QSet<QString> libraries() const;
+    // Calls into the backends note their start and their end.
+    void noteUse() const;
 
 private:
     void load() const;
+    void dropCodeWhenIdle() const;
 
     QString m_path;
+    const std::chrono::milliseconds m_idleRelease;
+    mutable QSet<QString> m_libraries;
+    mutable std::mutex m_idleMutex;
+    mutable std::condition_variable m_idleWake;
+    mutable std::chrono::steady_clock::time_point m_lastUse;
+    mutable bool m_usedSinceDrop = false;
+    mutable bool m_stopping = false;
+    mutable std::thread m_dropper;
     mutable std::once_flag m_loaded;
     mutable void* m_handle = nullptr;
     mutable std::unique_ptr<TextRecognizer> m_textRecognizer;

@@ -302,3 +302,18 @@ TEST(ScriptAwareRecognition, ReleasingIsSafeWhileReading)
     for (const QString& text : texts)
         EXPECT_GE(characterAccuracy(expectedText(latinSamples().first()), text), 0.95) << text.toStdString();
 }
+
+// German lines for an English user load German alone, not every other
+// Latin language: their common words say which one they need.
+TEST(ScriptAwareRecognition, LoadsOnlyTheOtherLanguageTheLinesNeed)
+{
+    const TesseractTextRecognizer local;
+    const Sample sample{"German", "en", {{QString::fromUtf8("Heute ist es bewölkt und kühl.")},
+                                         {QString::fromUtf8("Über die Größe der Schriftart lässt sich streiten.")}}};
+    const TextRecognition result =
+        local.recognize(render(sample), VisionImageAnalysisService::recognitionLanguages(sample.interfaceLanguage));
+    EXPECT_GE(characterAccuracy(expectedText(sample), result.lines.join(' ')), 0.95)
+        << result.lines.join('\n').toStdString();
+    EXPECT_EQ(result.languages, QStringList({"en", "de"}));
+    EXPECT_EQ(local.loadedEngines(), QStringList({"deu", "eng"}));
+}

@@ -86,6 +86,19 @@ TEST(TesseractTextRecognizer, SmallInterfaceTextOnALargeScreen)
         EXPECT_EQ(all.count(QString::fromUtf8(word)), 4) << word << "\n" << all.toStdString();
 }
 
+// A tall page is read in two strips at once; every line comes back once, in
+// its place, whether it lay above or below the cut.
+TEST(TesseractTextRecognizer, ATallPageReadsEveryLineOnceInOrder)
+{
+    QStringList lines;
+    for (int i = 1; i <= 24; ++i)
+        lines << QStringLiteral("Entry %1 of the quarterly report").arg(i);
+    const QStringList read = recognizer().recognizeLines(renderedScreenshot(lines, QSize(900, 1200), 15), {"en"});
+    ASSERT_EQ(read.size(), lines.size()) << read.join('\n').toStdString();
+    for (int i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(read[i], lines[i]);
+}
+
 // No parallel level may become active: every region runs on its caller.
 // The setting is per thread, and captures recognise on pool threads, so it is
 // checked on a fresh thread that did not make the sharedRecognizer.

@@ -5,8 +5,12 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace kestrum;
 
@@ -23,6 +27,24 @@ QImage lineOfText(const QString& text)
     p.setPen(Qt::black);
     p.drawText(30, 70, text);
     return image;
+}
+
+// Resident kilobytes of the executable mappings of `paths`.
+qint64 residentCode(const QSet<QString>& paths)
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return -1;
+    qint64 total = 0;
+    bool counting = false;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 6 && fields[0].contains('-') && !fields[0].endsWith(':'))
+            counting = fields[1] == "r-xp" && paths.contains(QString::fromLocal8Bit(fields.mid(5).join(' ')));
+        else if (counting && fields.size() >= 2 && fields[0] == "Rss:")
+            total += fields[1].toLongLong();
+    }
+    return total;
 }
 
 } // namespace
@@ -73,4 +95,24 @@ TEST(VisionModule, FoundBesideTheProgramElseInTheInstalledLibraryFolder)
     ASSERT_TRUE(beside.open(QIODevice::WriteOnly));
     beside.close();
     EXPECT_EQ(VisionModule::defaultPath(bin), bin + "/libkestrum-vision.so");
+}
+
+// A while after the last call the code of the module and its libraries
+// leaves memory; the next call reads it back and works as before.
+TEST(VisionModule, IdleCodeLeavesMemoryAndComesBackOnTheNextCall)
+{
+    VisionModule module(QStringLiteral(KESTRUM_VISION_MODULE), std::chrono::milliseconds(300));
+    ASSERT_TRUE(module.why().isEmpty()) << module.why().toStdString();
+    const QSet<QString> libraries = module.libraries();
+    EXPECT_TRUE(std::any_of(libraries.begin(), libraries.end(),
+                            [](const QString& path) { return path.contains("libtesseract"); }))
+        << QStringList(libraries.values()).join(' ').toStdString();
+    const DeferredTextRecognizer recognizer(module);
+    for (int round = 0; round < 2; ++round) {
+        const QString lines = recognizer.recognizeLines(lineOfText("Window settings appearance"), {"en"}).join(' ');
+        EXPECT_TRUE(lines.contains("settings")) << lines.toStdString();
+        EXPECT_GT(residentCode(libraries), 1024) << "a reading runs the libraries' code";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return residentCode(libraries) < 256; }, 20000))
+            << residentCode(libraries) << " KB still resident";
+    }
 }
