@@ -2,6 +2,7 @@
 
 #include "core/backup/BackupDocumentCodec.h"
 #include "core/backup/BackupDocumentWriter.h"
+#include "core/backup/JsonText.h"
 
 #include <QBuffer>
 
@@ -184,11 +185,37 @@ TEST(BackupDocumentWriter, StreamsTheSameBytesAsTheWholeDocument)
     // Text that JSON escapes: quotes, backslashes, control characters, line ends.
     one.items[0].text = QString("a \"quote\" \\ back\ttab\r\nnew\x01line \u2028 end");
     one.items[0].versionsData.append({2, "second\n  indented", one.items[0].createdAt, 0});
+    // Values at the edges of what the writer prints by hand.
+    BackupDocument unusual = fullDocument();
+    BackupItemPayload& odd = unusual.items[0];
+    QString controls;
+    for (char16_t c = 0; c < 0x20; ++c)
+        controls += QChar(c);
+    odd.text = controls + QString::fromUtf16(u"\u007f \u00e9 \u2028 \U0001F600 / end");
+    odd.title = QString("lone ") + QChar(char16_t(0xD800)) + " and " + QChar(char16_t(0xDC00)) + " pair "
+                + QChar(char16_t(0xDBFF)) + QChar(char16_t(0xDFFF));
+    odd.tags = {QString::fromUtf16(u"\U0001F600"), QString::fromUtf16(u"\uFF01"), "Z", "a", ""};
+    odd.tagColors = {{QString::fromUtf16(u"\U0001F600"), "111111"}, {QString::fromUtf16(u"\uFF01"), "222222"}, {"z", "333333"},
+                     {QString::fromUtf16(u"\u00e9t\u00e9"), "444444"}};
+    odd.clickCount = std::numeric_limits<qint64>::max();
+    odd.rating = std::numeric_limits<qint64>::min();
+    odd.createdAt = QDateTime::fromMSecsSinceEpoch(-1, Qt::UTC);
+    odd.versionsData = {{-3, "", QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC), -1},
+                        {0, "\r\n", QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC), 0}};
+    odd.currentVersionNumber = 0;
+    unusual.items[1].createdAt = QDateTime(QDate(2024, 2, 29), QTime(12, 0, 0, 500)).toLocalTime();
+    unusual.categoryColors = {{QString::fromUtf16(u"\u0444\u043e\u0442\u043e"), "FF2D55"}, {"Code", "34C759"},
+                              {QString::fromUtf16(u"\U0001F600"), "000000"}};
+    // Qt's reader sorts keys beyond the BMP by code point, QJsonObject::insert
+    // by UTF-16 unit, so that document does not print back the same
+    // through Qt (the order of non-ASCII keys is ours to choose).
     const struct {
         const char* what;
         BackupDocument document;
+        bool sameThroughQtReader = true;
     } cases[] = {
         {"full", fullDocument()},
+        {"unusual values", unusual, false},
         {"no category colours", noColours},
         {"no items", empty},
         {"no items, no colours", emptyWithoutColours},
@@ -204,7 +231,22 @@ TEST(BackupDocumentWriter, StreamsTheSameBytesAsTheWholeDocument)
             ASSERT_TRUE(writer.append(BackupDocumentWriter::itemBytes(item))) << c.what;
         ASSERT_TRUE(writer.finish()) << c.what;
         EXPECT_EQ(streamed, BackupDocumentCodec::encode(c.document)) << c.what;
-        EXPECT_EQ(QJsonDocument::fromJson(streamed).toJson(QJsonDocument::Indented), streamed) << c.what;
+        if (c.sameThroughQtReader) {
+            EXPECT_EQ(QJsonDocument::fromJson(streamed).toJson(QJsonDocument::Indented), streamed) << c.what;
+        }
+    }
+}
+
+TEST(JsonText, StringsAreWrittenAsQtWritesThem)
+{
+    for (const QString& text : {QString(), QString("plain"), QString::fromUtf16(u"quote \" back \\ slash / tab\t nul") + QChar(0),
+                                QString::fromUtf16(u"\u00e9\u0444\u2028\U0001F600\u007f\r\n\b\f"),
+                                QString("x") + QChar(char16_t(0xDC00)) + QChar(char16_t(0xD800))}) {
+        QByteArray ours;
+        JsonText::appendString(ours, text);
+        QJsonObject o;
+        o.insert("k", text);
+        EXPECT_EQ("{\"k\":" + ours + "}", QJsonDocument(o).toJson(QJsonDocument::Compact)) << text.toStdString();
     }
 }
 
