@@ -133,6 +133,36 @@ TEST(BackupDocumentCodec, DecodeAcceptsOrRefusesAsTheFormatSays)
         {"not JSON", "PK\x03\x04 garbage", Outcome::invalid},
         {"array root", "[]", Outcome::invalid},
         {"empty", "", Outcome::invalid},
+        // Read as a stream: faults anywhere, also after good items.
+        {"cut in an item", documentJson({item, item}).left(documentJson({item, item}).size() - 40), Outcome::invalid},
+        {"cut after the root", documentJson({item}).chopped(1), Outcome::invalid},
+        {"text after the root", documentJson({item}) + " {}", Outcome::invalid},
+        {"white space after the root", documentJson({item}) + " \n\t\r\n", Outcome::ok},
+        {"byte order mark", "\xEF\xBB\xBF" + documentJson({item}), Outcome::ok},
+        {"unterminated string", documentJson({itemJson(kId, R"("text":"abc)")}), Outcome::invalid},
+        {"raw line break in a string", documentJson({itemJson(kId, "\"text\":\"a\nb\"")}), Outcome::invalid},
+        {"unknown escape", documentJson({itemJson(kId, R"("text":"a\qb")")}), Outcome::invalid},
+        {"short unicode escape", documentJson({itemJson(kId, R"("text":"a\u12")")}), Outcome::invalid},
+        {"invalid UTF-8", documentJson({itemJson(kId, R"("text":"MARK")")}).replace("MARK", "a\xC3\x28" "b"), Outcome::invalid},
+        {"UTF-8 surrogate", documentJson({itemJson(kId, R"("text":"MARK")")}).replace("MARK", "a\xED\xA0\x80"), Outcome::invalid},
+        {"UTF-8 in a key", documentJson({itemJson(kId, R"("MARK":1)")}).replace("MARK", "\xFF"), Outcome::invalid},
+        {"escaped lone surrogate", documentJson({itemJson(kId, R"("text":"a\ud800b\udc00")")}), Outcome::ok},
+        {"second item wrong type", documentJson({item, itemJson(kId.toLower().replace('f', '0')).replace("\"clickCount\":0", "\"clickCount\":\"0\"")}), Outcome::invalid},
+        {"items not an array", QByteArray(documentJson({})).replace("\"items\":[]", "\"items\":{}"), Outcome::invalid},
+        {"items null", QByteArray(documentJson({})).replace("\"items\":[]", "\"items\":null"), Outcome::invalid},
+        {"item not an object", documentJson({"[]"}), Outcome::invalid},
+        {"key repeated", documentJson({itemJson(kId, R"("title":"again")")}), Outcome::invalid},
+        {"unknown key repeated", documentJson({itemJson(kId, R"("x":1,"x":2)")}), Outcome::ok},
+        {"deep unknown value", documentJson({itemJson(kId, "\"x\":" + QString(50, '[') + QString(50, ']'))}), Outcome::ok},
+        {"too deep", documentJson({itemJson(kId, "\"x\":" + QString(70, '[') + QString(70, ']'))}), Outcome::invalid},
+        {"nesting left open", documentJson({itemJson(kId, "\"x\":" + QString(10, '['))}), Outcome::invalid},
+        {"trailing comma", QByteArray(documentJson({item})).replace("}]}", "},]}"), Outcome::invalid},
+        {"leading zero", documentJson({itemJson(kId).replace("\"rating\":0", "\"rating\":01")}), Outcome::invalid},
+        {"bare minus", documentJson({itemJson(kId).replace("\"rating\":0", "\"rating\":-")}), Outcome::invalid},
+        {"exponent", documentJson({itemJson(kId).replace("\"rating\":0", "\"rating\":2e3")}), Outcome::ok},
+        {"beyond 64 bits", documentJson({itemJson(kId).replace("\"rating\":0", "\"rating\":9223372036854775808")}), Outcome::invalid},
+        {"lowest 64-bit", documentJson({itemJson(kId).replace("\"rating\":0", "\"rating\":-9223372036854775808")}), Outcome::ok},
+        {"misspelt literal", documentJson({itemJson(kId).replace("\"isFavorite\":false", "\"isFavorite\":fals")}), Outcome::invalid},
     };
     for (const auto& c : cases)
         EXPECT_EQ(outcome(c.json), c.expected) << c.what;
@@ -233,6 +263,20 @@ TEST(BackupDocumentWriter, StreamsTheSameBytesAsTheWholeDocument)
         EXPECT_EQ(streamed, BackupDocumentCodec::encode(c.document)) << c.what;
         if (c.sameThroughQtReader) {
             EXPECT_EQ(QJsonDocument::fromJson(streamed).toJson(QJsonDocument::Indented), streamed) << c.what;
+        }
+        // Our reader takes back what was written, texts and keys unchanged.
+        const auto decoded = BackupDocumentCodec::decode(streamed);
+        ASSERT_TRUE(std::holds_alternative<BackupDocument>(decoded)) << c.what;
+        const BackupDocument& d = std::get<BackupDocument>(decoded);
+        EXPECT_EQ(d.categoryColors, c.document.categoryColors) << c.what;
+        ASSERT_EQ(d.items.size(), c.document.items.size()) << c.what;
+        for (qsizetype i = 0; i < d.items.size(); ++i) {
+            EXPECT_EQ(d.items[i].title, c.document.items[i].title) << c.what;
+            EXPECT_EQ(d.items[i].text, c.document.items[i].text) << c.what;
+            EXPECT_EQ(d.items[i].tags, c.document.items[i].tags) << c.what;
+            EXPECT_EQ(d.items[i].tagColors, c.document.items[i].tagColors) << c.what;
+            EXPECT_EQ(d.items[i].rating, c.document.items[i].rating) << c.what;
+            EXPECT_EQ(d.items[i].clickCount, c.document.items[i].clickCount) << c.what;
         }
     }
 }
