@@ -291,6 +291,9 @@ bool BackupRestore::apply(StagedRestore& staged, ModelContext& context, FileStor
     bool swapped = false;
     QStringList replaced;
     QStringList stagedNames;
+    // Writers of prompt files wait from here until the files are in place
+    // (or back); those under way finish first.
+    FileStorageManager::LibrarySwap swap(files);
     const bool committed = context.transaction([&] {
         // The old library as this transaction sees it: on a connection of its
         // own, a prompt saved just before the write lock was taken counts too.

@@ -53,7 +53,8 @@ public:
     // Swaps the library for the staged one, records and files, on the
     // thread that owns `context` (the main context, or a connection of its
     // own on a worker). `files` is the file store over the same data folder;
-    // `makeTag` is called on this thread. On failure returns false with the
+    // writes to prompt files wait while the files are swapped. `makeTag` is
+    // called on this thread. On failure returns false with the
     // reason; nothing changed. The restored texts are read from disk when
     // first asked for: filling the text cache would hold them all at once.
     static bool apply(StagedRestore& staged, ModelContext& context, FileStorageManager& files,

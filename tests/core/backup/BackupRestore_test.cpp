@@ -6,8 +6,13 @@
 #include "core/l10n/ColorVersion.h"
 #include "core/tags/TagDisplayNames.h"
 
+#include "core/editor/PromptEditorSave.h"
+#include "core/store/Database.h"
+
 #include <QProcess>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QtConcurrent>
 #include <sqlite3.h>
 #include <zip.h>
 
@@ -442,6 +447,66 @@ TEST_F(BackupRestoreTest, FailedCommitLeavesTheOldLibraryExactly)
                 ADD_FAILURE() << "first difference: " << b.value(i).toStdString() << " -> " << a.value(i).toStdString();
     }
     EXPECT_EQ(files->loadText(*first.textFilePath).value_or(""), "changed since the backup");
+}
+
+TEST_F(BackupRestoreTest, AnEditorSaveDuringTheSwapWaitsAndGoesToTheRestoredLibrary)
+{
+    Spec s;
+    s.title = "restored title";
+    s.text = "restored text";
+    s.tags = {"kept"};
+    const PromptItem prompt = addPrompt(s);
+    // More prompts after it keep the restore busy once the swap has begun.
+    Spec other;
+    for (int i = 0; i < 300; ++i) {
+        other.title = QString("other %1").arg(i);
+        addPrompt(other);
+    }
+    const QString archive = writeBackup();
+    // Changed after the backup; the restore brings back the above.
+    PromptItem changed = prompt;
+    changed.title = "title before the restore";
+    ASSERT_TRUE(context().updatePrompt(changed));
+    ASSERT_TRUE(files->saveText("text before the restore", prompt.id));
+    std::shared_ptr<StagedRestore> staged = prepare(archive);
+    ASSERT_TRUE(staged);
+
+    // The restore on a worker with a connection of its own, as the manager
+    // runs it; its tag factory is called while the files are being swapped.
+    QSemaphore swapping;
+    QFuture<QString> restoring = QtConcurrent::run([&] {
+        QString error;
+        std::unique_ptr<Database> db = AppModelContainer::openConnection(container->path(), &error);
+        if (!db)
+            return error;
+        ModelContext worker(*db);
+        const bool ok = BackupRestore::apply(*staged, worker, *files, [&](const QString& name) {
+            swapping.release();
+            return tags.createTagEntity(name);
+        }, &error);
+        return ok ? QString() : error;
+    });
+    swapping.acquire();
+
+    // The editor saves the prompt it had open meanwhile.
+    PromptEditorSave::Services services;
+    services.createTagEntity = [this](const QString& name) { return tags.createTagEntity(name); };
+    PromptEditorSave editor(context(), *files, services);
+    PromptSaveRequest request;
+    request.promptId = prompt.id;
+    request.draft = "saved from the editor";
+    const PromptSaveResult result = editor.save(request);
+    EXPECT_EQ(restoring.result(), QString());
+    ASSERT_TRUE(result.saved);
+
+    // Not in the middle of the swap: after it, on the restored record.
+    const PromptItem after = *context().fetchPrompt(prompt.id);
+    EXPECT_EQ(after.title, "restored title");
+    ASSERT_TRUE(after.textFilePath);
+    EXPECT_EQ(readAll(*after.textFilePath), "saved from the editor");
+    EXPECT_EQ(files->loadText(*after.textFilePath).value_or(""), "saved from the editor");
+    staged.reset();
+    EXPECT_TRUE(leftovers().isEmpty());
 }
 
 TEST_F(BackupRestoreTest, WriterEdgeCases)
