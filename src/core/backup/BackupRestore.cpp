@@ -57,24 +57,52 @@ void syncFolder(const QString& path)
     }
 }
 
-struct Move {
-    QString from;
-    QString to;
-};
-
 bool renameFile(const QString& from, const QString& to)
 {
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-void undo(QList<Move>& moves)
-{
-    for (auto it = moves.crbegin(); it != moves.crend(); ++it) {
-        if (!renameFile(it->to, it->from))
-            qCWarning(lcRestore) << "could not move a file back after a failed restore";
+// The files a swap moves, in order: the old library's aside (to numbered
+// names), then the staged ones into place. Kept as the two name lists and
+// two counts rather than a list of moves: at 10 000 prompts the full pairs
+// of paths alone took over 10 MiB.
+struct Swap {
+    QString dataFolder;
+    QString stagedFolder;
+    QString aside;
+    QStringList replaced; // paths in the data folder
+    QStringList staged;   // names in the staging folder
+    qsizetype setAside = 0;
+    qsizetype placed = 0;
+
+    QString asidePath(qsizetype i) const { return aside + QString::number(i); }
+
+    bool run()
+    {
+        for (; setAside < replaced.size(); ++setAside) {
+            if (!renameFile(replaced.at(setAside), asidePath(setAside)))
+                return false;
+        }
+        for (; placed < staged.size(); ++placed) {
+            if (!renameFile(stagedFolder + staged.at(placed), dataFolder + staged.at(placed)))
+                return false;
+        }
+        return true;
     }
-    moves.clear();
-}
+
+    void undo()
+    {
+        for (; placed > 0; --placed) {
+            const QString& name = staged.at(placed - 1);
+            if (!renameFile(dataFolder + name, stagedFolder + name))
+                qCWarning(lcRestore) << "could not move a file back after a failed restore";
+        }
+        for (; setAside > 0; --setAside) {
+            if (!renameFile(asidePath(setAside - 1), replaced.at(setAside - 1)))
+                qCWarning(lcRestore) << "could not move a file back after a failed restore";
+        }
+    }
+};
 
 // The first pass over data.json: everything checked, nothing kept but the
 // ids seen (two prompts of one id cannot both be stored; which one was
@@ -287,13 +315,11 @@ bool BackupRestore::apply(StagedRestore& staged, ModelContext& context, FileStor
         return std::nullopt;
     };
 
-    QList<Move> moves;
+    Swap moves{dataFolder, stagedFolder, stagedFolder + QStringLiteral(".replaced/"), {}, {}};
     bool swapped = false;
-    QStringList replaced;
-    QStringList stagedNames;
     // Writers of prompt files wait from here until the files are in place
     // (or back); those under way finish first.
-    FileStorageManager::LibrarySwap swap(files);
+    FileStorageManager::LibrarySwap guard(files);
     const bool committed = context.transaction([&] {
         // The old library as this transaction sees it: on a connection of its
         // own, a prompt saved just before the write lock was taken counts too.
@@ -327,47 +353,35 @@ bool BackupRestore::apply(StagedRestore& staged, ModelContext& context, FileStor
                 continue;
             const QString name = it.fileName();
             if (PromptFileNames::isPromptFileName(name) && touched.contains(QUuid::fromString(name.left(36))))
-                replaced.append(path);
+                moves.replaced.append(path);
         }
-        for (const QString& name : QDir(stagedFolder).entryList(QDir::Files)) {
+        for (QDirIterator listing(stagedFolder, QDir::Files); listing.hasNext();) {
+            const QString name = QFileInfo(listing.next()).fileName();
             if (PromptFileNames::isPromptFileName(name))
-                stagedNames.append(name);
+                moves.staged.append(name);
         }
 
         // Last, so the files are in place when the commit tells the views.
-        const QString aside = stagedFolder + QStringLiteral(".replaced/");
-        if (!replaced.isEmpty() && !QDir().mkpath(aside)) {
+        if (!moves.replaced.isEmpty() && !QDir().mkpath(moves.aside)) {
             stepError = QStringLiteral("could not make room for the restored files");
             return false;
         }
-        qsizetype n = 0;
-        for (const QString& path : std::as_const(replaced)) {
-            Move move{path, aside + QString::number(n++)};
-            if (!renameFile(move.from, move.to)) {
-                undo(moves);
-                stepError = QStringLiteral("could not move a file of the old library");
-                return false;
-            }
-            moves.append(move);
-        }
-        for (const QString& name : std::as_const(stagedNames)) {
-            Move move{stagedFolder + name, dataFolder + name};
-            if (!renameFile(move.from, move.to)) {
-                undo(moves);
-                stepError = QStringLiteral("could not move a restored file into place");
-                return false;
-            }
-            moves.append(move);
+        if (!moves.run()) {
+            stepError = moves.setAside < moves.replaced.size()
+                            ? QStringLiteral("could not move a file of the old library")
+                            : QStringLiteral("could not move a restored file into place");
+            moves.undo();
+            return false;
         }
         swapped = true;
-        forgetCached(files, replaced, stagedNames);
+        forgetCached(files, moves.replaced, moves.staged);
         return true;
     });
     if (!committed) {
         if (swapped) {
-            undo(moves);
+            moves.undo();
             // Another thread may have read a swapped file meanwhile.
-            forgetCached(files, replaced, stagedNames);
+            forgetCached(files, moves.replaced, moves.staged);
         }
         return fail(!stepError.isEmpty() ? stepError : context.lastError());
     }
