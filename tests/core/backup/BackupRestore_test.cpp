@@ -10,6 +10,7 @@
 #include "core/store/Database.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QtConcurrent>
@@ -475,6 +476,8 @@ TEST_F(BackupRestoreTest, AnEditorSaveDuringTheSwapWaitsAndGoesToTheRestoredLibr
     // runs it; its tag factory is called while the files are being swapped.
     QSemaphore swapping;
     QFuture<QString> restoring = QtConcurrent::run([&] {
+        // Also when the restore fails before its swap: the test then fails, never hangs.
+        const auto released = qScopeGuard([&] { swapping.release(); });
         QString error;
         std::unique_ptr<Database> db = AppModelContainer::openConnection(container->path(), &error);
         if (!db)
