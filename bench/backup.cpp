@@ -28,6 +28,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 using namespace kestrum;
@@ -227,10 +228,14 @@ int restore(const QString& root, const QString& archive)
     if (!db)
         qFatal("restore: %s", qPrintable(error));
     ModelContext context(*db);
+    sqlite3_memory_highwater(1);
     if (!BackupRestore::apply(*std::get<std::shared_ptr<StagedRestore>>(staged), context, *lib.files,
                               [&](const QString& n) { return tags.createTagEntity(n); }, &error))
         qFatal("restore failed: %s", qPrintable(error));
     apply.report();
+    // SQLite's page cache is capped (32 MiB a connection): the part of the
+    // step's peak that stops growing with the library.
+    std::printf("    of which SQLite at most %.1f MiB\n", double(sqlite3_memory_highwater(0)) / 1048576.0);
     Step cleanup("remove the staging folder");
     staged = BackupError::invalidArchive;
     cleanup.report();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -27,6 +28,10 @@ public:
     // The whole entry; nothing when it is missing, a folder, empty, larger
     // than `maxBytes` or damaged.
     virtual std::optional<QByteArray> read(const QString& name, qint64 maxBytes) = 0;
+    // A file entry to read as a stream (the sizes were checked when the
+    // archive was opened); a read fails when the entry turns out damaged.
+    // Null when it is missing. Valid while this reader lives.
+    virtual std::unique_ptr<QIODevice> openEntry(const QString& name) = 0;
     // Streams a file entry into a new file at `path` (mode 0600, never
     // replacing anything); false when the entry is missing, damaged or the
     // file cannot be written (a partial file is removed).

@@ -1,5 +1,8 @@
 #include "BackupDocumentCodec.h"
 
+#include "BackupDocumentReader.h"
+
+#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,128 +11,6 @@
 
 namespace kestrum {
 namespace {
-
-// Decoding stops at the first fault; `ok` carries it through the helpers.
-struct Reader {
-    bool ok = true;
-
-    QJsonValue required(const QJsonObject& o, const char* key)
-    {
-        const QJsonValue v = o.value(QLatin1String(key));
-        if (v.isUndefined() || v.isNull())
-            ok = false;
-        return v;
-    }
-    static bool absent(const QJsonValue& v) { return v.isUndefined() || v.isNull(); }
-
-    QString string(const QJsonValue& v)
-    {
-        if (!v.isString())
-            ok = false;
-        return v.toString();
-    }
-    qint64 integer(const QJsonValue& v)
-    {
-        // Integral numbers only; 1.0 counts, 1.5 and "1" do not.
-        if (!v.isDouble()) {
-            ok = false;
-            return 0;
-        }
-        const qint64 a = v.toInteger(0);
-        if (a != v.toInteger(1))
-            ok = false;
-        return a;
-    }
-    bool boolean(const QJsonValue& v)
-    {
-        if (!v.isBool())
-            ok = false;
-        return v.toBool();
-    }
-    QDateTime date(const QJsonValue& v)
-    {
-        const QDateTime d = BackupDocumentCodec::parseDate(string(v));
-        if (!d.isValid())
-            ok = false;
-        return d;
-    }
-    QUuid uuid(const QJsonValue& v)
-    {
-        static const QRegularExpression form(
-            QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
-        const QString text = string(v);
-        if (!form.match(text).hasMatch()) {
-            ok = false;
-            return {};
-        }
-        return QUuid::fromString(text);
-    }
-    QJsonObject object(const QJsonValue& v)
-    {
-        if (!v.isObject())
-            ok = false;
-        return v.toObject();
-    }
-    QJsonArray array(const QJsonValue& v)
-    {
-        if (!v.isArray())
-            ok = false;
-        return v.toArray();
-    }
-    QMap<QString, QString> stringMap(const QJsonValue& v)
-    {
-        QMap<QString, QString> map;
-        const QJsonObject o = object(v);
-        for (auto it = o.begin(); it != o.end() && ok; ++it)
-            map.insert(it.key(), string(it.value()));
-        return map;
-    }
-
-    VersionPayload version(const QJsonValue& value)
-    {
-        const QJsonObject o = object(value);
-        VersionPayload p;
-        p.versionNumber = integer(required(o, "versionNumber"));
-        p.text = string(required(o, "text"));
-        p.createdAt = date(required(o, "createdAt"));
-        p.characterCount = integer(required(o, "characterCount"));
-        return p;
-    }
-
-    BackupItemPayload item(const QJsonValue& value)
-    {
-        const QJsonObject o = object(value);
-        BackupItemPayload p;
-        p.id = uuid(required(o, "id"));
-        p.title = string(required(o, "title"));
-        p.category = string(required(o, "category"));
-        p.sourceApp = string(required(o, "sourceApp"));
-        if (const QJsonValue v = o.value(QLatin1String("sourceBundleIdentifier")); !absent(v))
-            p.sourceBundleIdentifier = string(v);
-        p.captureTypeRaw = string(required(o, "captureTypeRaw"));
-        const QJsonArray tags = array(required(o, "tags"));
-        for (const QJsonValue& t : tags)
-            p.tags.append(string(t));
-        if (const QJsonValue v = o.value(QLatin1String("tagColors")); !absent(v))
-            p.tagColors = stringMap(v);
-        p.clickCount = integer(required(o, "clickCount"));
-        p.rating = integer(required(o, "rating"));
-        p.isFavorite = boolean(required(o, "isFavorite"));
-        p.isArchived = boolean(required(o, "isArchived"));
-        p.createdAt = date(required(o, "createdAt"));
-        if (const QJsonValue v = o.value(QLatin1String("text")); !absent(v))
-            p.text = string(v);
-        if (const QJsonValue v = o.value(QLatin1String("imageFileName")); !absent(v))
-            p.imageFileName = string(v);
-        if (const QJsonValue v = o.value(QLatin1String("versionsData")); !absent(v)) {
-            for (const QJsonValue& version : array(v))
-                p.versionsData.append(this->version(version));
-        }
-        if (const QJsonValue v = o.value(QLatin1String("currentVersionNumber")); !absent(v))
-            p.currentVersionNumber = integer(v);
-        return p;
-    }
-};
 
 QJsonObject stringMapObject(const QMap<QString, QString>& map)
 {
@@ -196,28 +77,21 @@ QByteArray BackupDocumentCodec::encode(const BackupDocument& document)
 
 std::variant<BackupDocument, BackupError> BackupDocumentCodec::decode(const QByteArray& bytes)
 {
-    QJsonParseError parseError;
-    const QJsonDocument json = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !json.isObject())
-        return BackupError::invalidArchive;
-    const QJsonObject root = json.object();
-    Reader r;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
     BackupDocument document;
-    document.backupVersion = r.integer(r.required(root, "backup_version"));
-    document.createdAt = r.date(r.required(root, "created_at"));
-    const QJsonArray items = r.array(r.required(root, "items"));
-    document.items.reserve(items.size());
-    for (qsizetype i = 0; i < items.size() && r.ok; ++i)
-        document.items.append(r.item(items.at(i)));
-    if (const QJsonValue v = root.value(QLatin1String("categoryColors")); !Reader::absent(v)) {
-        document.categoryColors = r.stringMap(v);
-        document.hasCategoryColors = true;
-    }
-    if (!r.ok)
-        return BackupError::invalidArchive;
-    // Only a document that decodes can be of an unsupported version.
-    if (document.backupVersion != BackupDocument::kCurrentVersion)
-        return BackupError::unsupportedVersion;
+    auto head = BackupDocumentReader::read(buffer, [&document](BackupItemPayload& item) {
+        document.items.append(std::move(item));
+        return std::optional<BackupError>();
+    });
+    if (const BackupError* failure = std::get_if<BackupError>(&head))
+        return *failure;
+    BackupDocumentReader::Head& h = std::get<BackupDocumentReader::Head>(head);
+    document.backupVersion = h.backupVersion;
+    document.createdAt = h.createdAt;
+    document.categoryColors = std::move(h.categoryColors);
+    document.hasCategoryColors = h.hasCategoryColors;
     return document;
 }
 

@@ -12,8 +12,9 @@ namespace kestrum {
 // data.json: pretty-printed UTF-8 JSON with sorted keys, dates as UTC
 // "yyyy-MM-ddTHH:mm:ssZ" (whole seconds), UUIDs in upper case. Reading is
 // strict: a missing required member, a wrong JSON type, a malformed UUID or
-// date makes the whole document unreadable; absent and null optional members
-// are the same; unknown keys are ignored.
+// date, or a known key given twice in one object makes the whole document
+// unreadable; absent and null optional members are the same; unknown keys
+// are ignored.
 class BackupDocumentCodec {
 public:
     BackupDocumentCodec() = delete;
@@ -24,6 +25,7 @@ public:
 
     // The document, or invalidArchive when it does not decode, or
     // unsupportedVersion when it decodes with a version other than 1.
+    // (BackupDocumentReader reads the same without holding the items.)
     static std::variant<BackupDocument, BackupError> decode(const QByteArray& bytes);
 
     // Whole seconds in UTC with "Z".

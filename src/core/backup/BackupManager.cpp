@@ -247,8 +247,8 @@ bool BackupManager::restoreBackup(const BackupInfo& info)
         ModelContext context(*db);
         if (BackupRestore::apply(*staged, context, *files, makeTag, &outcome.error)) {
             outcome.error.clear();
-            if (staged->document.hasCategoryColors)
-                outcome.categoryColors = staged->document.categoryColors;
+            if (staged->head.hasCategoryColors)
+                outcome.categoryColors = staged->head.categoryColors;
         } else if (outcome.error.isEmpty()) {
             outcome.error = QStringLiteral("the restore was rolled back");
         }

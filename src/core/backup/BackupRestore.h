@@ -20,38 +20,48 @@ class UserDefaults;
 // read and checked completely and every file staged before the store is
 // touched; the old records go and the new ones come in one transaction, and
 // the files are swapped inside it, so a failure anywhere leaves the old
-// library as it was, records and files.
+// library as it was, records and files. data.json is read as a stream, one
+// item at a time, so memory does not grow with the texts of the library.
 class BackupRestore {
 public:
     using TagFactory = std::function<TagEntity(const QString& name)>;
 
+    // What a restore or an import accepts; anything beyond is an invalid
+    // archive. data.json is one entry, so the entry size caps it too.
+    struct Limits {
+        ZipEngine::Limits archive;
+        JsonPullReader::Limits document;
+    };
+
     BackupRestore() = delete;
 
-    // Off the main thread: opens and checks the archive, decodes data.json,
-    // refuses duplicate prompt ids and image names that are not plain file
-    // names, and writes the texts, version texts and images into a staging
-    // folder inside `dataFolder`.
+    // Off the main thread: opens and checks the archive, reads data.json
+    // through once to check it all (refusing duplicate prompt ids and image
+    // names that are not plain file names), then once more to write the
+    // texts, version texts and images into a staging folder inside
+    // `dataFolder`.
     static std::variant<std::shared_ptr<StagedRestore>, BackupError> prepare(const ZipEngine& zip,
                                                                               const QString& archivePath,
-                                                                              const QString& dataFolder);
+                                                                              const QString& dataFolder,
+                                                                              const Limits& limits = {});
 
     // The checks of prepare() without staging anything: what an import runs
     // before it copies a file into the backup folder. Any thread.
-    static std::optional<BackupError> check(const ZipEngine& zip, const QString& archivePath);
+    static std::optional<BackupError> check(const ZipEngine& zip, const QString& archivePath,
+                                            const Limits& limits = {});
 
     // Swaps the library for the staged one, records and files, on the
     // thread that owns `context` (the main context, or a connection of its
     // own on a worker). `files` is the file store over the same data folder;
-    // `makeTag` is called on that thread. On failure returns false with the
-    // reason; nothing changed.
+    // writes to prompt files wait while the files are swapped. `makeTag` is
+    // called on this thread. On failure returns false with the
+    // reason; nothing changed. The restored texts are read from disk when
+    // first asked for: filling the text cache would hold them all at once.
     static bool apply(StagedRestore& staged, ModelContext& context, FileStorageManager& files,
                       const TagFactory& makeTag, QString* error = nullptr);
     // After a committed apply() of a backup that has category colours
-    // (document.hasCategoryColors), main thread: makes them the user's.
+    // (head.hasCategoryColors), main thread: makes them the user's.
     static void saveCategoryColors(const QMap<QString, QString>& colors, UserDefaults& defaults);
-
-    // The largest data.json read (it is held in memory whole).
-    static constexpr qint64 kMaxDocumentBytes = 512ll * 1024 * 1024;
 };
 
 } // namespace kestrum

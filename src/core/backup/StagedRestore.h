@@ -1,23 +1,24 @@
 #pragma once
 
-#include "BackupDocument.h"
+#include "BackupDocumentReader.h"
 
-#include <QSet>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
 
 namespace kestrum {
 
-// A backup read, checked and laid out for a restore: the decoded document
+// A backup read, checked and laid out for a restore: the document's head
 // and, in a private folder inside the data folder (so moving a file into
 // place is a rename), every prompt file the restored library will have,
-// under its final name. Removing the object removes that folder.
+// under its final name ("<UUID>.txt", "<UUID>.jpg", "<UUID>_v<N>.txt"),
+// beside a copy of data.json that the store's part reads item by item.
+// Removing the object removes that folder.
 struct StagedRestore {
-    BackupDocument document;
+    BackupDocumentReader::Head head;
     std::unique_ptr<QTemporaryDir> folder;
-    // Names of the files in `folder` ("<UUID>.txt", "<UUID>.jpg", "<UUID>_v<N>.txt").
-    QSet<QString> files;
+    QString documentPath;
+    JsonPullReader::Limits documentLimits;
 };
 
 } // namespace kestrum

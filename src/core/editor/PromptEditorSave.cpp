@@ -78,6 +78,10 @@ PromptSaveResult PromptEditorSave::save(const PromptSaveRequest& request)
     if (text.isEmpty())
         return result;
 
+    // From the read to the last write, no restore swaps the library between
+    // the steps: one that runs now is waited for, and this save then goes to
+    // the library it left.
+    FileStorageManager::WriteAccess access(m_files);
     std::optional<PromptItem> stored = m_context.fetchPrompt(request.promptId);
     if (!stored)
         return result; // gone, or unreadable: write nothing

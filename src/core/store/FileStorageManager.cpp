@@ -34,6 +34,28 @@ std::optional<T> lookUp(QMutex& mutex, const QCache<QString, T>& cache, const QS
 
 } // namespace
 
+FileStorageManager::LibrarySwap::LibrarySwap(FileStorageManager& files)
+    : m_files(files)
+{
+    m_files.m_swapLock.lockForWrite();
+}
+
+FileStorageManager::LibrarySwap::~LibrarySwap()
+{
+    m_files.m_swapLock.unlock();
+}
+
+FileStorageManager::WriteAccess::WriteAccess(FileStorageManager& files)
+    : m_files(files)
+{
+    m_files.m_swapLock.lockForRead();
+}
+
+FileStorageManager::WriteAccess::~WriteAccess()
+{
+    m_files.m_swapLock.unlock();
+}
+
 FileStorageManager& FileStorageManager::shared()
 {
     static FileStorageManager instance(DataLocations::dataFolder());
@@ -99,6 +121,7 @@ QString FileStorageManager::storedForm(QString text)
 std::optional<QString> FileStorageManager::writeText(const QString& path, const QString& text)
 {
     const QString normalized = storedForm(text);
+    WriteAccess access(*this);
     if (!ensureFolder() || !PrivateFiles::writeAtomically(path, normalized.toUtf8()))
         return std::nullopt;
     cacheText(path, normalized);
@@ -161,6 +184,7 @@ std::optional<QString> FileStorageManager::saveImage(const QImage& image, const 
     if (!jpeg)
         return std::nullopt;
     const QString path = imageFilePath(id);
+    WriteAccess access(*this);
     if (!ensureFolder() || !PrivateFiles::writeAtomically(path, *jpeg))
         return std::nullopt;
     removeCachedImage(path);
@@ -197,6 +221,7 @@ void FileStorageManager::deleteFiles(const QUuid& id)
 {
     if (id.isNull())
         return;
+    WriteAccess access(*this);
     const QString text = textFilePath(id);
     const QString image = imageFilePath(id);
     QFile::remove(text);

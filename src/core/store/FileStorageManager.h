@@ -3,6 +3,7 @@
 #include <QCache>
 #include <QImage>
 #include <QMutex>
+#include <QReadWriteLock>
 #include <QString>
 #include <QUuid>
 #include <optional>
@@ -28,6 +29,36 @@ namespace kestrum {
 class FileStorageManager {
 public:
     static constexpr qint64 textCacheLimitBytes = 64ll * 1024 * 1024;
+
+    // Held by a restore while it replaces the library's files (from before
+    // its transaction until the files are in place or back): waits for the
+    // writes under way, and writes that come meanwhile wait for it.
+    class LibrarySwap {
+    public:
+        explicit LibrarySwap(FileStorageManager& files);
+        ~LibrarySwap();
+        LibrarySwap(const LibrarySwap&) = delete;
+        LibrarySwap& operator=(const LibrarySwap&) = delete;
+
+    private:
+        FileStorageManager& m_files;
+    };
+
+    // Held by a change to prompt files: every write and delete below takes
+    // one. A change in several steps (a prompt's file, then its record, or
+    // the record, then its files) holds one across them, so a restore never
+    // swaps the library between its steps; it then reads the store only
+    // once it holds this. Waits while a restore swaps files.
+    class WriteAccess {
+    public:
+        explicit WriteAccess(FileStorageManager& files);
+        ~WriteAccess();
+        WriteAccess(const WriteAccess&) = delete;
+        WriteAccess& operator=(const WriteAccess&) = delete;
+
+    private:
+        FileStorageManager& m_files;
+    };
     static constexpr qint64 imageCacheLimitBytes = 256ll * 1024 * 1024;
 
     // The one instance, over DataLocations::dataFolder(); made on first use.
@@ -92,6 +123,8 @@ private:
 
     QString m_base;
     mutable QMutex m_mutex;
+    // Readers are the writers of prompt files, the one writer a restore's swap.
+    QReadWriteLock m_swapLock{QReadWriteLock::Recursive};
     QCache<QString, QString> m_textCache;
     QCache<QString, QImage> m_imageCache;
 };

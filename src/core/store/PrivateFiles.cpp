@@ -118,21 +118,24 @@ std::optional<QByteArray> PrivateFiles::readRegularFile(const QString& path)
         return std::nullopt;
     }
     // One byte more than the size, so a file that grew is seen to go on.
+    // A regular file reads short only at its end, so a short read needs no
+    // second call to learn that (a backup reads thousands of texts).
     QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
     qsizetype filled = 0;
     for (;;) {
         if (filled == bytes.size())
             bytes.resize(bytes.size() * 2);
-        const ssize_t n = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        const size_t wanted = size_t(bytes.size() - filled);
+        const ssize_t n = ::read(fd, bytes.data() + filled, wanted);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
             ::close(fd);
             return std::nullopt;
         }
-        if (n == 0)
-            break;
         filled += n;
+        if (n == 0 || size_t(n) < wanted)
+            break;
     }
     ::close(fd);
     bytes.truncate(filled);

@@ -32,7 +32,9 @@ bool PromptActionService::deletePrompts(ModelContext& context, FileStorageManage
     QString* error)
 {
     // Files go only once the records are gone for good: a failed commit must
-    // leave a prompt whose files are still there.
+    // leave a prompt whose files are still there. No restore swaps the
+    // library in between (it would bring back files these ids then lose).
+    FileStorageManager::WriteAccess access(files);
     if (!context.deletePrompts(ids)) {
         if (error)
             *error = context.lastError();

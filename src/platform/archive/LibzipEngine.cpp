@@ -32,6 +32,40 @@ bool writeAll(int fd, const char* data, qint64 size)
     return true;
 }
 
+// One entry as a sequential device: what libzip gives, counted against the
+// stored size; libzip checks the CRC at the end, so a damaged entry fails.
+class EntryDevice : public QIODevice {
+public:
+    EntryDevice(zip_file_t* file, qint64 size)
+        : m_file(file), m_size(size)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    ~EntryDevice() override { zip_fclose(m_file); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (m_failed)
+            return -1;
+        const zip_int64_t n = zip_fread(m_file, data, zip_uint64_t(maxSize));
+        if (n < 0 || m_read + n > m_size || (n == 0 && maxSize > 0 && m_read != m_size)) {
+            m_failed = true;
+            return -1;
+        }
+        m_read += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    zip_file_t* m_file;
+    qint64 m_size;
+    qint64 m_read = 0;
+    bool m_failed = false;
+};
+
 class LibzipReader : public ZipArchiveReader {
 public:
     LibzipReader(zip_t* archive, QHash<QString, zip_uint64_t> files, QList<QString> names)
@@ -53,6 +87,21 @@ public:
         if (!ok || out.isEmpty())
             return std::nullopt;
         return out;
+    }
+
+    std::unique_ptr<QIODevice> openEntry(const QString& name) override
+    {
+        const auto it = m_files.constFind(name);
+        if (it == m_files.constEnd())
+            return nullptr;
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(m_archive, *it, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            return nullptr;
+        zip_file_t* file = zip_fopen_index(m_archive, *it, 0);
+        if (!file)
+            return nullptr;
+        return std::make_unique<EntryDevice>(file, qint64(st.size));
     }
 
     bool copyTo(const QString& name, const QString& path) override

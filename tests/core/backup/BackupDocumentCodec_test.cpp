@@ -2,6 +2,7 @@
 
 #include "core/backup/BackupDocumentCodec.h"
 #include "core/backup/BackupDocumentWriter.h"
+#include "core/backup/JsonText.h"
 
 #include <QBuffer>
 
@@ -132,6 +133,36 @@ TEST(BackupDocumentCodec, DecodeAcceptsOrRefusesAsTheFormatSays)
         {"not JSON", "PK\x03\x04 garbage", Outcome::invalid},
         {"array root", "[]", Outcome::invalid},
         {"empty", "", Outcome::invalid},
+        // Read as a stream: faults anywhere, also after good items.
+        {"cut in an item", documentJson({item, item}).left(documentJson({item, item}).size() - 40), Outcome::invalid},
+        {"cut after the root", documentJson({item}).chopped(1), Outcome::invalid},
+        {"text after the root", documentJson({item}) + " {}", Outcome::invalid},
+        {"white space after the root", documentJson({item}) + " \n\t\r\n", Outcome::ok},
+        {"byte order mark", "\xEF\xBB\xBF" + documentJson({item}), Outcome::ok},
+        {"unterminated string", documentJson({itemJson(kId, R"("text":"abc)")}), Outcome::invalid},
+        {"raw line break in a string", documentJson({itemJson(kId, "\"text\":\"a\nb\"")}), Outcome::invalid},
+        {"unknown escape", documentJson({itemJson(kId, R"("text":"a\qb")")}), Outcome::invalid},
+        {"short unicode escape", documentJson({itemJson(kId, R"("text":"a\u12")")}), Outcome::invalid},
+        {"invalid UTF-8", documentJson({itemJson(kId, R"("text":"MARK")")}).replace("MARK", "a\xC3\x28" "b"), Outcome::invalid},
+        {"UTF-8 surrogate", documentJson({itemJson(kId, R"("text":"MARK")")}).replace("MARK", "a\xED\xA0\x80"), Outcome::invalid},
+        {"UTF-8 in a key", documentJson({itemJson(kId, R"("MARK":1)")}).replace("MARK", "\xFF"), Outcome::invalid},
+        {"escaped lone surrogate", documentJson({itemJson(kId, R"("text":"a\ud800b\udc00")")}), Outcome::ok},
+        {"second item wrong type", documentJson({item, itemJson(kId.toLower().replace('f', '0')).replace("\"clickCount\":0", "\"clickCount\":\"0\"")}), Outcome::invalid},
+        {"items not an array", QByteArray(documentJson({})).replace("\"items\":[]", "\"items\":{}"), Outcome::invalid},
+        {"items null", QByteArray(documentJson({})).replace("\"items\":[]", "\"items\":null"), Outcome::invalid},
+        {"item not an object", documentJson({"[]"}), Outcome::invalid},
+        {"key repeated", documentJson({itemJson(kId, R"("title":"again")")}), Outcome::invalid},
+        {"unknown key repeated", documentJson({itemJson(kId, R"("x":1,"x":2)")}), Outcome::ok},
+        {"deep unknown value", documentJson({itemJson(kId, "\"x\":" + QString(50, '[') + QString(50, ']'))}), Outcome::ok},
+        {"too deep", documentJson({itemJson(kId, "\"x\":" + QString(70, '[') + QString(70, ']'))}), Outcome::invalid},
+        {"nesting left open", documentJson({itemJson(kId, "\"x\":" + QString(10, '['))}), Outcome::invalid},
+        {"trailing comma", QByteArray(documentJson({item})).replace("}]}", "},]}"), Outcome::invalid},
+        {"leading zero", documentJson({itemJson(kId).replace("\"rating\":0", "\"rating\":01")}), Outcome::invalid},
+        {"bare minus", documentJson({itemJson(kId).replace("\"rating\":0", "\"rating\":-")}), Outcome::invalid},
+        {"exponent", documentJson({itemJson(kId).replace("\"rating\":0", "\"rating\":2e3")}), Outcome::ok},
+        {"beyond 64 bits", documentJson({itemJson(kId).replace("\"rating\":0", "\"rating\":9223372036854775808")}), Outcome::invalid},
+        {"lowest 64-bit", documentJson({itemJson(kId).replace("\"rating\":0", "\"rating\":-9223372036854775808")}), Outcome::ok},
+        {"misspelt literal", documentJson({itemJson(kId).replace("\"isFavorite\":false", "\"isFavorite\":fals")}), Outcome::invalid},
     };
     for (const auto& c : cases)
         EXPECT_EQ(outcome(c.json), c.expected) << c.what;
@@ -184,11 +215,37 @@ TEST(BackupDocumentWriter, StreamsTheSameBytesAsTheWholeDocument)
     // Text that JSON escapes: quotes, backslashes, control characters, line ends.
     one.items[0].text = QString("a \"quote\" \\ back\ttab\r\nnew\x01line \u2028 end");
     one.items[0].versionsData.append({2, "second\n  indented", one.items[0].createdAt, 0});
+    // Values at the edges of what the writer prints by hand.
+    BackupDocument unusual = fullDocument();
+    BackupItemPayload& odd = unusual.items[0];
+    QString controls;
+    for (char16_t c = 0; c < 0x20; ++c)
+        controls += QChar(c);
+    odd.text = controls + QString::fromUtf16(u"\u007f \u00e9 \u2028 \U0001F600 / end");
+    odd.title = QString("lone ") + QChar(char16_t(0xD800)) + " and " + QChar(char16_t(0xDC00)) + " pair "
+                + QChar(char16_t(0xDBFF)) + QChar(char16_t(0xDFFF));
+    odd.tags = {QString::fromUtf16(u"\U0001F600"), QString::fromUtf16(u"\uFF01"), "Z", "a", ""};
+    odd.tagColors = {{QString::fromUtf16(u"\U0001F600"), "111111"}, {QString::fromUtf16(u"\uFF01"), "222222"}, {"z", "333333"},
+                     {QString::fromUtf16(u"\u00e9t\u00e9"), "444444"}};
+    odd.clickCount = std::numeric_limits<qint64>::max();
+    odd.rating = std::numeric_limits<qint64>::min();
+    odd.createdAt = QDateTime::fromMSecsSinceEpoch(-1, Qt::UTC);
+    odd.versionsData = {{-3, "", QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC), -1},
+                        {0, "\r\n", QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC), 0}};
+    odd.currentVersionNumber = 0;
+    unusual.items[1].createdAt = QDateTime(QDate(2024, 2, 29), QTime(12, 0, 0, 500)).toLocalTime();
+    unusual.categoryColors = {{QString::fromUtf16(u"\u0444\u043e\u0442\u043e"), "FF2D55"}, {"Code", "34C759"},
+                              {QString::fromUtf16(u"\U0001F600"), "000000"}};
+    // Qt's reader sorts keys beyond the BMP by code point, QJsonObject::insert
+    // by UTF-16 unit, so that document does not print back the same
+    // through Qt (the order of non-ASCII keys is ours to choose).
     const struct {
         const char* what;
         BackupDocument document;
+        bool sameThroughQtReader = true;
     } cases[] = {
         {"full", fullDocument()},
+        {"unusual values", unusual, false},
         {"no category colours", noColours},
         {"no items", empty},
         {"no items, no colours", emptyWithoutColours},
@@ -204,7 +261,36 @@ TEST(BackupDocumentWriter, StreamsTheSameBytesAsTheWholeDocument)
             ASSERT_TRUE(writer.append(BackupDocumentWriter::itemBytes(item))) << c.what;
         ASSERT_TRUE(writer.finish()) << c.what;
         EXPECT_EQ(streamed, BackupDocumentCodec::encode(c.document)) << c.what;
-        EXPECT_EQ(QJsonDocument::fromJson(streamed).toJson(QJsonDocument::Indented), streamed) << c.what;
+        if (c.sameThroughQtReader) {
+            EXPECT_EQ(QJsonDocument::fromJson(streamed).toJson(QJsonDocument::Indented), streamed) << c.what;
+        }
+        // Our reader takes back what was written, texts and keys unchanged.
+        const auto decoded = BackupDocumentCodec::decode(streamed);
+        ASSERT_TRUE(std::holds_alternative<BackupDocument>(decoded)) << c.what;
+        const BackupDocument& d = std::get<BackupDocument>(decoded);
+        EXPECT_EQ(d.categoryColors, c.document.categoryColors) << c.what;
+        ASSERT_EQ(d.items.size(), c.document.items.size()) << c.what;
+        for (qsizetype i = 0; i < d.items.size(); ++i) {
+            EXPECT_EQ(d.items[i].title, c.document.items[i].title) << c.what;
+            EXPECT_EQ(d.items[i].text, c.document.items[i].text) << c.what;
+            EXPECT_EQ(d.items[i].tags, c.document.items[i].tags) << c.what;
+            EXPECT_EQ(d.items[i].tagColors, c.document.items[i].tagColors) << c.what;
+            EXPECT_EQ(d.items[i].rating, c.document.items[i].rating) << c.what;
+            EXPECT_EQ(d.items[i].clickCount, c.document.items[i].clickCount) << c.what;
+        }
+    }
+}
+
+TEST(JsonText, StringsAreWrittenAsQtWritesThem)
+{
+    for (const QString& text : {QString(), QString("plain"), QString::fromUtf16(u"quote \" back \\ slash / tab\t nul") + QChar(0),
+                                QString::fromUtf16(u"\u00e9\u0444\u2028\U0001F600\u007f\r\n\b\f"),
+                                QString("x") + QChar(char16_t(0xDC00)) + QChar(char16_t(0xD800))}) {
+        QByteArray ours;
+        JsonText::appendString(ours, text);
+        QJsonObject o;
+        o.insert("k", text);
+        EXPECT_EQ("{\"k\":" + ours + "}", QJsonDocument(o).toJson(QJsonDocument::Compact)) << text.toStdString();
     }
 }
 

@@ -6,9 +6,16 @@
 #include "core/l10n/ColorVersion.h"
 #include "core/tags/TagDisplayNames.h"
 
+#include "core/editor/PromptEditorSave.h"
+#include "core/store/Database.h"
+
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QtConcurrent>
 #include <sqlite3.h>
+#include <zip.h>
 
 using namespace kestrum;
 using namespace kestrum::test;
@@ -17,9 +24,10 @@ namespace {
 
 class BackupRestoreTest : public BackupFixture {
 protected:
-    std::shared_ptr<StagedRestore> prepare(const QString& archive, BackupError* error = nullptr)
+    std::shared_ptr<StagedRestore> prepare(const QString& archive, BackupError* error = nullptr,
+                                           const BackupRestore::Limits& limits = {})
     {
-        auto result = BackupRestore::prepare(*zip, archive, dataFolder());
+        auto result = BackupRestore::prepare(*zip, archive, dataFolder(), limits);
         if (auto* failure = std::get_if<BackupError>(&result)) {
             if (error)
                 *error = *failure;
@@ -38,8 +46,8 @@ protected:
         }
         if (!BackupRestore::apply(*staged, context(), *files, tagFactory(), error))
             return false;
-        if (staged->document.hasCategoryColors)
-            BackupRestore::saveCategoryColors(staged->document.categoryColors, *defaults);
+        if (staged->head.hasCategoryColors)
+            BackupRestore::saveCategoryColors(staged->head.categoryColors, *defaults);
         return true;
     }
     // A library of every kind of prompt.
@@ -284,10 +292,39 @@ TEST_F(BackupRestoreTest, HostileOrBrokenArchivesChangeNothing)
         bytes[at + 10] = char(bytes[at + 10] ^ 0x5a);
         return bytes;
     }();
+    // Many good items with images before the fault: staging must not start.
+    QStringList goodItems;
+    QList<QPair<QString, QByteArray>> goodImages;
+    for (int i = 0; i < 40; ++i) {
+        const QString itemId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        goodItems.append(itemJson(itemId, QString(R"("imageFileName":"%1.jpg","text":"text %1")").arg(i)));
+        goodImages.append({QString("%1.jpg").arg(i), jpeg(i)});
+    }
+    BackupRestore::Limits small;
+    small.archive.maxEntryBytes = 4096;
+    BackupRestore::Limits shortStrings;
+    shortStrings.document.maxStringBytes = 100;
+    BackupRestore::Limits shallow;
+    shallow.document.maxDepth = 8;
+    const QByteArray damagedJson = [&] {
+        // data.json stored, so one flipped byte lands in the text, not in the packing.
+        const QString p = dir.filePath("damaged-json.zip");
+        int zipError = 0;
+        zip_t* archive = zip_open(QFile::encodeName(p).constData(), ZIP_CREATE | ZIP_TRUNCATE, &zipError);
+        const QByteArray json = documentJson({itemJson(id, R"("text":"MARKER")")});
+        zip_source_t* source = zip_source_buffer(archive, json.constData(), zip_uint64_t(json.size()), 0);
+        const zip_int64_t index = zip_file_add(archive, "data.json", source, ZIP_FL_ENC_UTF_8);
+        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
+        zip_close(archive);
+        QByteArray bytes = readAll(p);
+        bytes.replace("MARKER", "MARKES");
+        return bytes;
+    }();
     const struct {
         const char* what;
         std::function<QString()> make;
         BackupError expected;
+        BackupRestore::Limits limits = {};
     } cases[] = {
         {"not a zip", [&] { const QString p = dir.filePath("x.kestrumbackup"); writeAll(p, "hello"); return p; },
          BackupError::invalidArchive},
@@ -326,11 +363,35 @@ TEST_F(BackupRestoreTest, HostileOrBrokenArchivesChangeNothing)
          BackupError::invalidArchive},
         {"damaged image", [&] { const QString p = dir.filePath("damaged.zip"); writeAll(p, damaged); return p; },
          BackupError::unpackFailed},
+        {"damaged data.json", [&] { const QString p = dir.filePath("damaged-json.kestrumbackup"); writeAll(p, damagedJson); return p; },
+         BackupError::invalidArchive},
+        {"data.json cut short after good items", [&] {
+             const QByteArray json = documentJson(goodItems);
+             return archiveWith(json.left(json.size() - 30), goodImages);
+         }, BackupError::invalidArchive},
+        {"bad item after good items", [&] {
+             return archiveWith(documentJson(goodItems + QStringList{itemJson("not-a-uuid")}), goodImages);
+         }, BackupError::invalidArchive},
+        {"duplicate id after good items", [&] {
+             return archiveWith(documentJson(goodItems + QStringList{goodItems.first()}), goodImages);
+         }, BackupError::invalidArchive},
+        {"text after the document", [&] { return archiveWith(documentJson(goodItems) + "]", goodImages); },
+         BackupError::invalidArchive},
+        {"data.json over the size cap", [&] { return archiveWith(documentJson(goodItems)); },
+         BackupError::invalidArchive, small},
+        {"a string over the cap", [&] {
+             return archiveWith(documentJson({itemJson(id, QString(R"("text":"%1")").arg(QString(101, 'x')))}));
+         }, BackupError::invalidArchive, shortStrings},
+        {"nesting over the cap", [&] {
+             return archiveWith(documentJson({itemJson(id, "\"x\":" + QString(6, '[') + QString(6, ']'))}));
+         }, BackupError::invalidArchive, shallow},
+        {"version 2 with a duplicate id", [&] { return archiveWith(documentJson({itemJson(id), itemJson(id)}, 2)); },
+         BackupError::unsupportedVersion},
     };
     const QString before = snapshot();
     for (const auto& c : cases) {
         BackupError error{};
-        EXPECT_FALSE(prepare(c.make(), &error)) << c.what;
+        EXPECT_FALSE(prepare(c.make(), &error, c.limits)) << c.what;
         EXPECT_EQ(error, c.expected) << c.what;
         EXPECT_EQ(snapshot(), before) << c.what;
         EXPECT_TRUE(leftovers().isEmpty()) << c.what;
@@ -345,11 +406,15 @@ TEST_F(BackupRestoreTest, FailedCommitLeavesTheOldLibraryExactly)
     other.title = "only in the backup";
     other.image = jpeg(7);
     const PromptItem gone = addPrompt(other);
-    const QString archive = writeBackup();
+    // The backup leaves out `first`, so deleting it is what the restore
+    // does to it.
+    QList<PromptItem> inBackup = context().fetchAllPrompts().value();
+    const PromptItem first = inBackup.takeFirst();
+    QString archive;
+    ASSERT_FALSE(BackupWriter::writeArchive(*zip, inBackup, *files, {}, backupFolder(), &archive));
     // The backup's prompt goes, and a stored prompt changes its files.
     ASSERT_TRUE(context().deletePrompts({gone.id}));
     files->deleteFiles(gone.id);
-    const PromptItem first = context().fetchAllPrompts().value().first();
     files->saveText("changed since the backup", first.id);
 
     // A row elsewhere holds on to a current prompt: deleting it breaks a
@@ -367,10 +432,6 @@ TEST_F(BackupRestoreTest, FailedCommitLeavesTheOldLibraryExactly)
     const QString before = snapshot();
     std::shared_ptr<StagedRestore> staged = prepare(archive);
     ASSERT_TRUE(staged);
-    // Make `first` absent from the restored library so the pin stays broken.
-    staged->document.items.erase(std::remove_if(staged->document.items.begin(), staged->document.items.end(),
-                                                [&](const BackupItemPayload& p) { return p.id == first.id; }),
-                                 staged->document.items.end());
     QSignalSpy changed(container.get(), &AppModelContainer::changed);
     QString error;
     EXPECT_FALSE(BackupRestore::apply(*staged, context(), *files, tagFactory(), &error));
@@ -387,6 +448,68 @@ TEST_F(BackupRestoreTest, FailedCommitLeavesTheOldLibraryExactly)
                 ADD_FAILURE() << "first difference: " << b.value(i).toStdString() << " -> " << a.value(i).toStdString();
     }
     EXPECT_EQ(files->loadText(*first.textFilePath).value_or(""), "changed since the backup");
+}
+
+TEST_F(BackupRestoreTest, AnEditorSaveDuringTheSwapWaitsAndGoesToTheRestoredLibrary)
+{
+    Spec s;
+    s.title = "restored title";
+    s.text = "restored text";
+    s.tags = {"kept"};
+    const PromptItem prompt = addPrompt(s);
+    // More prompts after it keep the restore busy once the swap has begun.
+    Spec other;
+    for (int i = 0; i < 300; ++i) {
+        other.title = QString("other %1").arg(i);
+        addPrompt(other);
+    }
+    const QString archive = writeBackup();
+    // Changed after the backup; the restore brings back the above.
+    PromptItem changed = prompt;
+    changed.title = "title before the restore";
+    ASSERT_TRUE(context().updatePrompt(changed));
+    ASSERT_TRUE(files->saveText("text before the restore", prompt.id));
+    std::shared_ptr<StagedRestore> staged = prepare(archive);
+    ASSERT_TRUE(staged);
+
+    // The restore on a worker with a connection of its own, as the manager
+    // runs it; its tag factory is called while the files are being swapped.
+    QSemaphore swapping;
+    QFuture<QString> restoring = QtConcurrent::run([&] {
+        // Also when the restore fails before its swap: the test then fails, never hangs.
+        const auto released = qScopeGuard([&] { swapping.release(); });
+        QString error;
+        std::unique_ptr<Database> db = AppModelContainer::openConnection(container->path(), &error);
+        if (!db)
+            return error;
+        ModelContext worker(*db);
+        const bool ok = BackupRestore::apply(*staged, worker, *files, [&](const QString& name) {
+            swapping.release();
+            return tags.createTagEntity(name);
+        }, &error);
+        return ok ? QString() : error;
+    });
+    swapping.acquire();
+
+    // The editor saves the prompt it had open meanwhile.
+    PromptEditorSave::Services services;
+    services.createTagEntity = [this](const QString& name) { return tags.createTagEntity(name); };
+    PromptEditorSave editor(context(), *files, services);
+    PromptSaveRequest request;
+    request.promptId = prompt.id;
+    request.draft = "saved from the editor";
+    const PromptSaveResult result = editor.save(request);
+    EXPECT_EQ(restoring.result(), QString());
+    ASSERT_TRUE(result.saved);
+
+    // Not in the middle of the swap: after it, on the restored record.
+    const PromptItem after = *context().fetchPrompt(prompt.id);
+    EXPECT_EQ(after.title, "restored title");
+    ASSERT_TRUE(after.textFilePath);
+    EXPECT_EQ(readAll(*after.textFilePath), "saved from the editor");
+    EXPECT_EQ(files->loadText(*after.textFilePath).value_or(""), "saved from the editor");
+    staged.reset();
+    EXPECT_TRUE(leftovers().isEmpty());
 }
 
 TEST_F(BackupRestoreTest, WriterEdgeCases)
