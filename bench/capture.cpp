@@ -15,6 +15,7 @@
 // when it holds fewer prompts than asked for; later runs reuse it, as a
 // launch finds the library of the day before.
 #include "BenchMain.h"
+#include "EventTimingApplication.h"
 #include "RenderedScreenshot.h"
 #include "app/ApplicationTagBackends.h"
 #include "core/capture/DuplicateTextFinder.h"
@@ -22,6 +23,7 @@
 #include "core/capture/ScreenshotAnnotationService.h"
 #include "core/capture/ScreenshotContentAnalyzer.h"
 #include "core/capture/VisionImageAnalysisService.h"
+#include "core/captureindex/IndexedPromptRows.h"
 #include "core/captureindex/LibrarySnapshot.h"
 #include "core/language/AILanguageSupportService.h"
 #include "core/language/NLPService.h"
@@ -32,6 +34,7 @@
 #include "core/store/AppModelContainer.h"
 #include "core/store/Database.h"
 #include "core/store/FileStorageManager.h"
+#include "core/store/StoreReader.h"
 #include "core/tags/SmartTagEngine.h"
 #include "core/tags/TagDisplayNames.h"
 #include "platform/UnavailableImageClassifier.h"
@@ -52,7 +55,6 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 
 using namespace kestrum;
@@ -299,12 +301,7 @@ QString freshText()
     return promptText(Library::s_nextText++);
 }
 
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
+using bench::threadCpuMs;
 
 // How long the main thread stays away from its event loop: a 1 ms timer
 // notes the longest gap between two of its ticks (wall clock, so a busy
@@ -363,17 +360,42 @@ double median(std::vector<double> values)
 void BM_TextRoad(benchmark::State& state)
 {
     Library& library = Library::instance();
+    auto* app = static_cast<bench::EventTimingApplication*>(QCoreApplication::instance());
     StallProbe probe;
     std::vector<double> wall;
     std::vector<double> cpu;
+    // What held the main thread: events and calls of 8 ms or more.
+    app->startRecording(8);
+    QList<bench::EventTimingApplication::Slow> calls;
     for (auto _ : state) {
         const QString text = freshText();
+        app->setMark(int(wall.size()));
         probe.start();
-        expectSaved(state, capture([&](auto done) { library.captures().captureText(text, editor(), done); }));
+        QElapsedTimer callWall;
+        callWall.start();
+        const double callCpu = threadCpuMs();
+        expectSaved(state, capture([&](auto done) {
+            library.captures().captureText(text, editor(), done);
+            const double ms = threadCpuMs() - callCpu;
+            const double wallMs = double(callWall.nsecsElapsed()) / 1e6;
+            if (ms >= 8 || wallMs >= 8)
+                calls.append({"captureText call", 0, wallMs, ms, int(wall.size())});
+        }));
         probe.stop();
         wall.push_back(probe.maxWallMs());
         cpu.push_back(probe.maxCpuMs());
     }
+    QList<bench::EventTimingApplication::Slow> slow = app->stopRecording();
+    slow.append(calls);
+    std::sort(slow.begin(), slow.end(), [](const auto& a, const auto& b) { return a.cpuMs > b.cpuMs; });
+    for (qsizetype i = 0; i < std::min<qsizetype>(slow.size(), 8); ++i)
+        std::fprintf(stderr, "main thread: capture %d (worst gap %.1f ms wall, %.1f ms CPU): %s, event %d: %.1f ms wall, "
+                             "%.1f ms CPU\n",
+                     slow[i].mark, wall[size_t(slow[i].mark)], cpu[size_t(slow[i].mark)], slow[i].receiver.c_str(),
+                     slow[i].type, slow[i].wallMs, slow[i].cpuMs);
+    const auto worst = std::max_element(cpu.begin(), cpu.end());
+    std::fprintf(stderr, "main thread: most processor time in one gap: capture %d, %.1f ms (gap %.1f ms wall)\n",
+                 int(worst - cpu.begin()), *worst, wall[size_t(worst - cpu.begin())]);
     state.counters["stall_max_ms"] = *std::max_element(wall.begin(), wall.end());
     state.counters["stall_p50_ms"] = median(wall);
     state.counters["stall_cpu_max_ms"] = *std::max_element(cpu.begin(), cpu.end());
@@ -436,6 +458,24 @@ void BM_TextPart_IndexRebuild(benchmark::State& state)
     state.SetLabel(kept ? "folded texts kept from the read before" : "every text file read");
 }
 BENCHMARK(BM_TextPart_IndexRebuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The part of that read that comes from the store: the narrow rows of every
+// prompt with its tag records' names, in one read transaction.
+void BM_TextPart_IndexRows(benchmark::State& state)
+{
+    Library& library = Library::instance();
+    qsizetype prompts = 0;
+    for (auto _ : state) {
+        std::unique_ptr<StoreReader> reader = StoreReader::open(library.storePath());
+        const std::optional<QList<IndexedPromptRows::Row>> rows =
+            reader ? IndexedPromptRows::readAll(reader->database()) : std::nullopt;
+        if (!rows)
+            state.SkipWithError("the library could not be read");
+        prompts = rows ? rows->size() : 0;
+    }
+    state.counters["prompts"] = double(prompts);
+}
+BENCHMARK(BM_TextPart_IndexRows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The bare work: the text file and the prompt row with the same fields.
 void BM_TextBareInsert(benchmark::State& state)
@@ -604,7 +644,7 @@ int main(int argc, char** argv)
         QDir().mkpath(folder);
         qputenv(name, folder.toLocal8Bit());
     }
-    QGuiApplication app(argc, argv);
+    bench::EventTimingApplication app(argc, argv);
     const int result = bench::runBenchmarks(argc, argv);
     Library::release();
     return result;
