@@ -367,6 +367,7 @@ void BM_TextRoad(benchmark::State& state)
     // What held the main thread: events and calls of 8 ms or more.
     app->startRecording(8);
     QList<bench::EventTimingApplication::Slow> calls;
+    double mainCpu = 0;
     for (auto _ : state) {
         const QString text = freshText();
         app->setMark(int(wall.size()));
@@ -382,6 +383,7 @@ void BM_TextRoad(benchmark::State& state)
                 calls.append({"captureText call", 0, wallMs, ms, int(wall.size())});
         }));
         probe.stop();
+        mainCpu += threadCpuMs() - callCpu;
         wall.push_back(probe.maxWallMs());
         cpu.push_back(probe.maxCpuMs());
     }
@@ -396,6 +398,8 @@ void BM_TextRoad(benchmark::State& state)
     const auto worst = std::max_element(cpu.begin(), cpu.end());
     std::fprintf(stderr, "main thread: most processor time in one gap: capture %d, %.1f ms (gap %.1f ms wall)\n",
                  int(worst - cpu.begin()), *worst, wall[size_t(worst - cpu.begin())]);
+    // All the main thread did from the call to the outcome, per capture.
+    state.counters["main_cpu_per_capture_ms"] = mainCpu / double(wall.size());
     state.counters["stall_max_ms"] = *std::max_element(wall.begin(), wall.end());
     state.counters["stall_p50_ms"] = median(wall);
     state.counters["stall_cpu_max_ms"] = *std::max_element(cpu.begin(), cpu.end());
