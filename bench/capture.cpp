@@ -55,6 +55,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <future>
 #include <memory>
 
 using namespace kestrum;
@@ -139,6 +140,23 @@ public:
     const TesseractTextRecognizer& ocr() const { return *m_ocr; }
     const VisionImageAnalysisService& vision() const { return *m_vision; }
     PromptCaptureService& captures() { return *m_captures; }
+    // The library's tag statistics for the bare work, made as the capture
+    // index makes them: on a worker with a connection of its own. A whole
+    // library read on the main thread (and the store's kept copy of it) would
+    // leave the main thread's heap large and fragmented, and everything it
+    // runs afterwards slower.
+    TagLibraryContext libraryContext() const
+    {
+        const QString path = m_container->path();
+        // A thread of its own: a pool task waited for may run on the waiter.
+        return std::async(std::launch::async, [path] {
+                   std::unique_ptr<StoreReader> reader = StoreReader::open(path);
+                   const std::optional<QList<PromptItem>> prompts =
+                       reader ? reader->context().fetchAllPrompts() : std::nullopt;
+                   return TagLibraryContext::fromPrompts(prompts.value_or(QList<PromptItem>()));
+               })
+            .get();
+    }
     // The image the region selection hands over next.
     void setRegion(const QImage& image) { m_region = image; }
 
@@ -357,9 +375,24 @@ double median(std::vector<double> values)
 
 // --- Text road ------------------------------------------------------------
 
+// With the argument 1 the main thread is watched (a 1 ms timer and timed
+// events, which cost it some processor time themselves); with 0 the road
+// runs unwatched, for its processor time.
 void BM_TextRoad(benchmark::State& state)
 {
     Library& library = Library::instance();
+    if (state.range(0) == 0) {
+        double mainCpu = 0;
+        for (auto _ : state) {
+            const QString text = freshText();
+            const double before = threadCpuMs();
+            expectSaved(state, capture([&](auto done) { library.captures().captureText(text, editor(), done); }));
+            mainCpu += threadCpuMs() - before;
+        }
+        state.counters["main_cpu_per_capture_ms"] = mainCpu / double(state.iterations());
+        state.SetLabel(std::to_string(librarySize()) + " prompts, unwatched");
+        return;
+    }
     auto* app = static_cast<bench::EventTimingApplication*>(QCoreApplication::instance());
     StallProbe probe;
     std::vector<double> wall;
@@ -408,15 +441,20 @@ void BM_TextRoad(benchmark::State& state)
     state.counters["stall_cpu_max_later_ms"] = *std::max_element(cpu.begin() + 1, cpu.end());
     state.SetLabel(std::to_string(librarySize()) + " prompts");
 }
-BENCHMARK(BM_TextRoad)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(100);
+BENCHMARK(BM_TextRoad)
+    ->Arg(1) // first: its first capture is the first after the launch read
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(100);
 
 // The work the road cannot avoid, one step after the other on one thread:
 // the text file, the prompt row with 4 tag rows, and the tag proposal.
 void BM_TextBareWork(benchmark::State& state)
 {
     Library& library = Library::instance();
-    const TagLibraryContext context =
-        TagLibraryContext::fromPrompts(library.context().fetchAllPrompts().value_or(QList<PromptItem>()));
+    const TagLibraryContext context = library.libraryContext();
     for (auto _ : state) {
         const QString text = freshText();
         const QUuid id = QUuid::createUuid();
@@ -533,8 +571,7 @@ BENCHMARK(BM_TextPart_TitleAndCategory)->Unit(benchmark::kMillisecond)->UseRealT
 void BM_TextPart_Tags(benchmark::State& state)
 {
     Library& library = Library::instance();
-    const TagLibraryContext context =
-        TagLibraryContext::fromPrompts(library.context().fetchAllPrompts().value_or(QList<PromptItem>()));
+    const TagLibraryContext context = library.libraryContext();
     int i = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(library.tags().analyzeTags(promptText(i++), context));
@@ -596,8 +633,7 @@ void BM_ScreenshotPart_RecognisedText(benchmark::State& state)
     const QImage& image = screenshot(static_cast<int>(state.range(0)));
     const QString ocr =
         library.ocr().recognizeLines(image, VisionImageAnalysisService::ocrLanguages()).join(QChar(u'\n'));
-    const TagLibraryContext context =
-        TagLibraryContext::fromPrompts(library.context().fetchAllPrompts().value_or(QList<PromptItem>()));
+    const TagLibraryContext context = library.libraryContext();
     const int part = static_cast<int>(state.range(1));
     for (auto _ : state) {
         switch (part) {
