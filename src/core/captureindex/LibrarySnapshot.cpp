@@ -6,7 +6,6 @@
 #include "core/store/StoreReader.h"
 #include "core/tags/TagDisplayNames.h"
 
-
 namespace kestrum {
 
 std::optional<TagLibraryContext::CountedPrompt> LibrarySnapshot::countedOf(const PromptItem& prompt,

@@ -49,27 +49,32 @@ TEST(IndexedPromptRows, CarryTheFullRecordsValuesForEveryFieldTheyRead)
 {
     const Case cases[] = {
         {"text with tag records", [](PromptItem&) {}},
-        {"tags only as lines", [](PromptItem& p) {
+        {"tags only as lines",
+         [](PromptItem& p) {
              p.tagsRelation.clear();
              p.tagsStorage = QStringLiteral("Design\n\n rust\ndesign");
          }},
-        {"relation set, then emptied", [](PromptItem& p) {
+        {"relation set, then emptied",
+         [](PromptItem& p) {
              p.tagsRelation.clear();
              p.tagsRelationSet = true;
              p.tagsStorage = QStringLiteral("stale line");
          }},
         {"the same names and translations as another prompt's records",
          [](PromptItem& p) { p.tagsRelation = {tag("design", R"({"de":"Entwurf","en":"design"})")}; }},
-        {"odd translations", [](PromptItem& p) {
+        {"odd translations",
+         [](PromptItem& p) {
              p.tagsRelation = {tag("travel", "not json"), tag("travel", "{}"), tag("budget", R"({"en":5})"),
                                tag("design", R"({"en":"design\/ux"})")};
          }},
-        {"archived screenshot without a text file", [](PromptItem& p) {
+        {"archived screenshot without a text file",
+         [](PromptItem& p) {
              p.captureTypeRaw = QStringLiteral("screenshot");
              p.isArchived = true;
              p.textFilePath.reset();
          }},
-        {"unknown capture type, text outside the data folder", [](PromptItem& p) {
+        {"unknown capture type, text outside the data folder",
+         [](PromptItem& p) {
              p.captureTypeRaw = QStringLiteral("Screenshot");
              p.textFilePath = QStringLiteral("/elsewhere/notes.txt");
          }},
@@ -121,7 +126,8 @@ TEST(IndexedPromptRows, CarryTheFullRecordsValuesForEveryFieldTheyRead)
         ASSERT_TRUE(one && *one);
         expectSameFields(**one, all[i], rowids[i]);
     }
-    const std::optional<std::optional<IndexedPromptRows::Row>> gone = IndexedPromptRows::readOne(db, QUuid::createUuid());
+    const std::optional<std::optional<IndexedPromptRows::Row>> gone =
+        IndexedPromptRows::readOne(db, QUuid::createUuid());
     ASSERT_TRUE(gone);
     EXPECT_FALSE(gone->has_value());
 }
