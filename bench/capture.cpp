@@ -141,10 +141,9 @@ public:
     const VisionImageAnalysisService& vision() const { return *m_vision; }
     PromptCaptureService& captures() { return *m_captures; }
     // The library's tag statistics for the bare work, made as the capture
-    // index makes them: on a worker with a connection of its own. A whole
-    // library read on the main thread (and the store's kept copy of it) would
-    // leave the main thread's heap large and fragmented, and everything it
-    // runs afterwards slower.
+    // index makes them: on a worker with a connection of its own. After a
+    // whole-library read on the main thread (the store keeps a copy of it)
+    // what the main thread runs is measurably slower (README-capture.md).
     TagLibraryContext libraryContext() const
     {
         const QString path = m_container->path();
