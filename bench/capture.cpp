@@ -15,6 +15,7 @@
 // when it holds fewer prompts than asked for; later runs reuse it, as a
 // launch finds the library of the day before.
 #include "BenchMain.h"
+#include "EventTimingApplication.h"
 #include "RenderedScreenshot.h"
 #include "app/ApplicationTagBackends.h"
 #include "core/capture/DuplicateTextFinder.h"
@@ -22,6 +23,7 @@
 #include "core/capture/ScreenshotAnnotationService.h"
 #include "core/capture/ScreenshotContentAnalyzer.h"
 #include "core/capture/VisionImageAnalysisService.h"
+#include "core/captureindex/IndexedPromptRows.h"
 #include "core/captureindex/LibrarySnapshot.h"
 #include "core/language/AILanguageSupportService.h"
 #include "core/language/NLPService.h"
@@ -32,6 +34,7 @@
 #include "core/store/AppModelContainer.h"
 #include "core/store/Database.h"
 #include "core/store/FileStorageManager.h"
+#include "core/store/StoreReader.h"
 #include "core/tags/SmartTagEngine.h"
 #include "core/tags/TagDisplayNames.h"
 #include "platform/UnavailableImageClassifier.h"
@@ -52,7 +55,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
+#include <future>
 #include <memory>
 
 using namespace kestrum;
@@ -137,6 +140,22 @@ public:
     const TesseractTextRecognizer& ocr() const { return *m_ocr; }
     const VisionImageAnalysisService& vision() const { return *m_vision; }
     PromptCaptureService& captures() { return *m_captures; }
+    // The library's tag statistics for the bare work, made as the capture
+    // index makes them: on a worker with a connection of its own. After a
+    // whole-library read on the main thread (the store keeps a copy of it)
+    // what the main thread runs is measurably slower (README-capture.md).
+    TagLibraryContext libraryContext() const
+    {
+        const QString path = m_container->path();
+        // A thread of its own: a pool task waited for may run on the waiter.
+        return std::async(std::launch::async, [path] {
+                   std::unique_ptr<StoreReader> reader = StoreReader::open(path);
+                   const std::optional<QList<PromptItem>> prompts =
+                       reader ? reader->context().fetchAllPrompts() : std::nullopt;
+                   return TagLibraryContext::fromPrompts(prompts.value_or(QList<PromptItem>()));
+               })
+            .get();
+    }
     // The image the region selection hands over next.
     void setRegion(const QImage& image) { m_region = image; }
 
@@ -299,12 +318,7 @@ QString freshText()
     return promptText(Library::s_nextText++);
 }
 
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
+using bench::threadCpuMs;
 
 // How long the main thread stays away from its event loop: a 1 ms timer
 // notes the longest gap between two of its ticks (wall clock, so a busy
@@ -360,20 +374,64 @@ double median(std::vector<double> values)
 
 // --- Text road ------------------------------------------------------------
 
+// With the argument 1 the main thread is watched (a 1 ms timer and timed
+// events, which cost it some processor time themselves); with 0 the road
+// runs unwatched, for its processor time.
 void BM_TextRoad(benchmark::State& state)
 {
     Library& library = Library::instance();
+    if (state.range(0) == 0) {
+        double mainCpu = 0;
+        for (auto _ : state) {
+            const QString text = freshText();
+            const double before = threadCpuMs();
+            expectSaved(state, capture([&](auto done) { library.captures().captureText(text, editor(), done); }));
+            mainCpu += threadCpuMs() - before;
+        }
+        state.counters["main_cpu_per_capture_ms"] = mainCpu / double(state.iterations());
+        state.SetLabel(std::to_string(librarySize()) + " prompts, unwatched");
+        return;
+    }
+    auto* app = static_cast<bench::EventTimingApplication*>(QCoreApplication::instance());
     StallProbe probe;
     std::vector<double> wall;
     std::vector<double> cpu;
+    // What held the main thread: events and calls of 8 ms or more.
+    app->startRecording(8);
+    QList<bench::EventTimingApplication::Slow> calls;
+    double mainCpu = 0;
     for (auto _ : state) {
         const QString text = freshText();
+        app->setMark(int(wall.size()));
         probe.start();
-        expectSaved(state, capture([&](auto done) { library.captures().captureText(text, editor(), done); }));
+        QElapsedTimer callWall;
+        callWall.start();
+        const double callCpu = threadCpuMs();
+        expectSaved(state, capture([&](auto done) {
+            library.captures().captureText(text, editor(), done);
+            const double ms = threadCpuMs() - callCpu;
+            const double wallMs = double(callWall.nsecsElapsed()) / 1e6;
+            if (ms >= 8 || wallMs >= 8)
+                calls.append({"captureText call", 0, wallMs, ms, int(wall.size())});
+        }));
         probe.stop();
+        mainCpu += threadCpuMs() - callCpu;
         wall.push_back(probe.maxWallMs());
         cpu.push_back(probe.maxCpuMs());
     }
+    QList<bench::EventTimingApplication::Slow> slow = app->stopRecording();
+    slow.append(calls);
+    std::sort(slow.begin(), slow.end(), [](const auto& a, const auto& b) { return a.cpuMs > b.cpuMs; });
+    for (qsizetype i = 0; i < std::min<qsizetype>(slow.size(), 8); ++i)
+        std::fprintf(stderr, "main thread: capture %d (worst gap %.1f ms wall, %.1f ms CPU): %s, event %d: %.1f ms wall, "
+                             "%.1f ms CPU\n",
+                     slow[i].mark, wall[size_t(slow[i].mark)], cpu[size_t(slow[i].mark)], slow[i].receiver.c_str(),
+                     slow[i].type, slow[i].wallMs, slow[i].cpuMs);
+    const auto worst = std::max_element(cpu.begin(), cpu.end());
+    std::fprintf(stderr, "main thread: most processor time in one gap: capture %d, %.1f ms (gap %.1f ms wall)\n",
+                 int(worst - cpu.begin()), *worst, wall[size_t(worst - cpu.begin())]);
+    // All the main thread did from the call to the outcome, per capture.
+    state.counters["main_cpu_per_capture_ms"] = mainCpu / double(wall.size());
     state.counters["stall_max_ms"] = *std::max_element(wall.begin(), wall.end());
     state.counters["stall_p50_ms"] = median(wall);
     state.counters["stall_cpu_max_ms"] = *std::max_element(cpu.begin(), cpu.end());
@@ -382,15 +440,20 @@ void BM_TextRoad(benchmark::State& state)
     state.counters["stall_cpu_max_later_ms"] = *std::max_element(cpu.begin() + 1, cpu.end());
     state.SetLabel(std::to_string(librarySize()) + " prompts");
 }
-BENCHMARK(BM_TextRoad)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(100);
+BENCHMARK(BM_TextRoad)
+    ->Arg(1) // first: its first capture is the first after the launch read
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(100);
 
 // The work the road cannot avoid, one step after the other on one thread:
 // the text file, the prompt row with 4 tag rows, and the tag proposal.
 void BM_TextBareWork(benchmark::State& state)
 {
     Library& library = Library::instance();
-    const TagLibraryContext context =
-        TagLibraryContext::fromPrompts(library.context().fetchAllPrompts().value_or(QList<PromptItem>()));
+    const TagLibraryContext context = library.libraryContext();
     for (auto _ : state) {
         const QString text = freshText();
         const QUuid id = QUuid::createUuid();
@@ -436,6 +499,24 @@ void BM_TextPart_IndexRebuild(benchmark::State& state)
     state.SetLabel(kept ? "folded texts kept from the read before" : "every text file read");
 }
 BENCHMARK(BM_TextPart_IndexRebuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The part of that read that comes from the store: the narrow rows of every
+// prompt with its tag records' names, in one read transaction.
+void BM_TextPart_IndexRows(benchmark::State& state)
+{
+    Library& library = Library::instance();
+    qsizetype prompts = 0;
+    for (auto _ : state) {
+        std::unique_ptr<StoreReader> reader = StoreReader::open(library.storePath());
+        const std::optional<QList<IndexedPromptRows::Row>> rows =
+            reader ? IndexedPromptRows::readAll(reader->database()) : std::nullopt;
+        if (!rows)
+            state.SkipWithError("the library could not be read");
+        prompts = rows ? rows->size() : 0;
+    }
+    state.counters["prompts"] = double(prompts);
+}
+BENCHMARK(BM_TextPart_IndexRows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The bare work: the text file and the prompt row with the same fields.
 void BM_TextBareInsert(benchmark::State& state)
@@ -489,8 +570,7 @@ BENCHMARK(BM_TextPart_TitleAndCategory)->Unit(benchmark::kMillisecond)->UseRealT
 void BM_TextPart_Tags(benchmark::State& state)
 {
     Library& library = Library::instance();
-    const TagLibraryContext context =
-        TagLibraryContext::fromPrompts(library.context().fetchAllPrompts().value_or(QList<PromptItem>()));
+    const TagLibraryContext context = library.libraryContext();
     int i = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(library.tags().analyzeTags(promptText(i++), context));
@@ -552,8 +632,7 @@ void BM_ScreenshotPart_RecognisedText(benchmark::State& state)
     const QImage& image = screenshot(static_cast<int>(state.range(0)));
     const QString ocr =
         library.ocr().recognizeLines(image, VisionImageAnalysisService::ocrLanguages()).join(QChar(u'\n'));
-    const TagLibraryContext context =
-        TagLibraryContext::fromPrompts(library.context().fetchAllPrompts().value_or(QList<PromptItem>()));
+    const TagLibraryContext context = library.libraryContext();
     const int part = static_cast<int>(state.range(1));
     for (auto _ : state) {
         switch (part) {
@@ -604,7 +683,7 @@ int main(int argc, char** argv)
         QDir().mkpath(folder);
         qputenv(name, folder.toLocal8Bit());
     }
-    QGuiApplication app(argc, argv);
+    bench::EventTimingApplication app(argc, argv);
     const int result = bench::runBenchmarks(argc, argv);
     Library::release();
     return result;

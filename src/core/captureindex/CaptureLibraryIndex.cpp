@@ -1,5 +1,6 @@
 #include "CaptureLibraryIndex.h"
 
+#include "IndexedPromptRows.h"
 #include "LibrarySnapshot.h"
 #include "TagLibraryTally.h"
 #include "TextFolderWatcher.h"
@@ -36,7 +37,6 @@ QByteArray changeLogName()
 
 CaptureLibraryIndex::CaptureLibraryIndex(ModelContext& context, FileStorageManager& files, QObject* parent)
     : QObject(parent)
-    , m_context(context)
     , m_db(context.database())
     , m_files(files)
     , m_storePath(QString::fromUtf8(sqlite3_db_filename(context.database().handle(), "main")))
@@ -228,14 +228,14 @@ bool CaptureLibraryIndex::catchUp()
 
 void CaptureLibraryIndex::refresh(const QUuid& id)
 {
-    const std::optional<PromptItem> prompt = m_context.fetchPrompt(id);
-    if (!prompt && !m_context.lastError().isEmpty()) {
+    const std::optional<std::optional<IndexedPromptRows::Row>> row = IndexedPromptRows::readOne(m_db, id);
+    if (!row) {
         m_stale = true;
         return;
     }
-    const std::optional<qint64> order = prompt ? LibrarySnapshot::orderOf(m_db, id) : std::nullopt;
+    const PromptItem* prompt = *row ? &(*row)->prompt : nullptr;
     std::optional<FoldedTextIndex::Entry> text =
-        prompt && order ? LibrarySnapshot::textEntryOf(*prompt, *order, m_files) : std::nullopt;
+        prompt ? LibrarySnapshot::textEntryOf(*prompt, (*row)->order, m_files) : std::nullopt;
     std::optional<TagLibraryContext::CountedPrompt> counted =
         prompt ? LibrarySnapshot::countedOf(*prompt, m_language) : std::nullopt;
     postTally([id, counted = std::move(counted)](TagLibraryTally& tally) { tally.set(id, counted); });

@@ -79,7 +79,6 @@ private:
     bool installTriggers();
     void dropTriggers();
 
-    ModelContext& m_context;
     Database& m_db;
     FileStorageManager& m_files;
     QString m_storePath;

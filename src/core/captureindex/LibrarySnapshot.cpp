@@ -1,13 +1,10 @@
 #include "LibrarySnapshot.h"
 
+#include "IndexedPromptRows.h"
 #include "core/capture/DuplicateTextFinder.h"
-#include "core/store/Database.h"
 #include "core/store/FileStorageManager.h"
-#include "core/store/ModelContext.h"
 #include "core/store/StoreReader.h"
 #include "core/tags/TagDisplayNames.h"
-
-#include <QHash>
 
 namespace kestrum {
 
@@ -36,12 +33,13 @@ std::optional<quint64> LibrarySnapshot::hashAt(const QString& path, FileStorageM
 std::optional<FoldedTextIndex::Entry> LibrarySnapshot::textEntryOf(const PromptItem& prompt, qint64 order,
                                                                    FileStorageManager& files)
 {
-    return textEntryOf(prompt, order, files, [&files](const QString& path) { return hashAt(path, files); });
+    return textEntryOf(
+        prompt, order, [&files](const QString& path) { return files.confinedPath(path); },
+        [&files](const QString& path, const std::optional<QString>&) { return hashAt(path, files); });
 }
 
-std::optional<FoldedTextIndex::Entry> LibrarySnapshot::textEntryOf(
-    const PromptItem& prompt, qint64 order, FileStorageManager& files,
-    const std::function<std::optional<quint64>(const QString& path)>& hashAt)
+std::optional<FoldedTextIndex::Entry> LibrarySnapshot::textEntryOf(const PromptItem& prompt, qint64 order,
+                                                                   const Confining& confine, const Hashing& hashAt)
 {
     if (prompt.captureType() != PromptCaptureType::text || !prompt.textFilePath)
         return std::nullopt;
@@ -51,45 +49,30 @@ std::optional<FoldedTextIndex::Entry> LibrarySnapshot::textEntryOf(
     entry.createdAt = prompt.createdAt;
     // Keyed as the file store spells its own paths, so that a change reported
     // by file name finds its prompt.
-    entry.path = files.confinedPath(*prompt.textFilePath).value_or(*prompt.textFilePath);
-    entry.hash = hashAt(entry.path);
+    const std::optional<QString> confined = confine(*prompt.textFilePath);
+    entry.path = confined.value_or(*prompt.textFilePath);
+    entry.hash = hashAt(entry.path, confined);
     return entry;
-}
-
-std::optional<qint64> LibrarySnapshot::orderOf(Database& db, const QUuid& id)
-{
-    Statement st = db.prepare("SELECT rowid FROM prompt_item WHERE id = ?");
-    st.bindUuid(1, id);
-    if (st.step() != Statement::Step::Row)
-        return std::nullopt;
-    return st.integer(0);
 }
 
 LibrarySnapshot LibrarySnapshot::read(const QString& storePath, const QString& language, FileStorageManager& files,
                                       bool reread, FoldedTextCache& cache)
 {
     LibrarySnapshot snapshot;
-    QHash<QUuid, qint64> orders;
-    std::optional<QList<PromptItem>> prompts;
+    std::optional<QList<IndexedPromptRows::Row>> rows;
     {
-        // Both reads in one read transaction: the same state of the store.
+        // One read transaction: one state of the store.
         std::unique_ptr<StoreReader> reader = StoreReader::open(storePath);
         if (!reader)
             return snapshot;
-        Statement rows = reader->database().prepare("SELECT id, rowid FROM prompt_item");
-        Statement::Step step = rows.step();
-        for (; step == Statement::Step::Row; step = rows.step())
-            orders.insert(rows.uuid(0), rows.integer(1));
-        if (step == Statement::Step::Done)
-            prompts = reader->context().fetchAllPrompts();
+        rows = IndexedPromptRows::readAll(reader->database());
     }
-    if (!prompts)
+    if (!rows)
         return snapshot;
 
     FoldedTextCache seen;
-    const auto hashing = [&](const QString& path) -> std::optional<quint64> {
+    const auto hashing = [&](const QString& path, const std::optional<QString>& confined) -> std::optional<quint64> {
         // Paths outside the data folder are never read (hashAt gives nothing).
-        const std::optional<QString> confined = files.confinedPath(path);
         const QString name = confined ? confined->sliced(confined->lastIndexOf(QLatin1Char('/')) + 1) : QString();
         const std::optional<FileStamp> stamp = confined ? FileStamp::of(*confined) : std::nullopt;
         if (stamp) {
@@ -109,12 +92,18 @@ LibrarySnapshot LibrarySnapshot::read(const QString& storePath, const QString& l
         return hash;
     };
 
-    snapshot.prompts.reserve(prompts->size());
-    for (const PromptItem& prompt : *prompts) {
+    // The folder is looked at once, not once per prompt.
+    const bool folder = files.hasFolder();
+    const auto confining = [&files, folder](const QString& path) {
+        return folder ? files.confinedPathInFolder(path) : files.confinedPath(path);
+    };
+    snapshot.prompts.reserve(rows->size());
+    for (const IndexedPromptRows::Row& row : std::as_const(*rows)) {
+        const PromptItem& prompt = row.prompt;
         if (reread && prompt.textFilePath)
             files.removeCachedText(*prompt.textFilePath);
-        snapshot.prompts.append(Prompt{prompt.id, countedOf(prompt, language),
-                                       textEntryOf(prompt, orders.value(prompt.id), files, hashing)});
+        snapshot.prompts.append(
+            Prompt{prompt.id, countedOf(prompt, language), textEntryOf(prompt, row.order, confining, hashing)});
     }
     snapshot.cacheChanged = snapshot.filesRead > 0 || seen.size() != cache.size();
     cache = std::move(seen);

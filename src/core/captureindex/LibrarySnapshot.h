@@ -13,7 +13,6 @@
 
 namespace kestrum {
 
-class Database;
 class FileStorageManager;
 
 // What the capture index needs of the library, read in one go on a
@@ -48,13 +47,14 @@ struct LibrarySnapshot {
     static std::optional<QString> foldedTextAt(const QString& path, FileStorageManager& files);
     static std::optional<quint64> hashAt(const QString& path, FileStorageManager& files);
 
-    // The store's place of a prompt (its insertion order); nothing when gone.
-    static std::optional<qint64> orderOf(Database& db, const QUuid& id);
-
 private:
-    static std::optional<FoldedTextIndex::Entry> textEntryOf(
-        const PromptItem& prompt, qint64 order, FileStorageManager& files,
-        const std::function<std::optional<quint64>(const QString& path)>& hashAt);
+    // The hash of the text at `path`, given also as the data folder's own
+    // spelling of it (nothing for a path outside the folder).
+    using Hashing = std::function<std::optional<quint64>(const QString& path, const std::optional<QString>& confined)>;
+    // The data folder's own spelling of a path (FileStorageManager::confinedPath).
+    using Confining = std::function<std::optional<QString>(const QString& path)>;
+    static std::optional<FoldedTextIndex::Entry> textEntryOf(const PromptItem& prompt, qint64 order,
+                                                             const Confining& confine, const Hashing& hashAt);
 };
 
 } // namespace kestrum

@@ -92,6 +92,21 @@ QString FileStorageManager::versionFilePath(const QUuid& id, qint64 versionNumbe
 
 std::optional<QString> FileStorageManager::confinedPath(const QString& path) const
 {
+    return confine(path, true);
+}
+
+std::optional<QString> FileStorageManager::confinedPathInFolder(const QString& path) const
+{
+    return confine(path, false);
+}
+
+bool FileStorageManager::hasFolder() const
+{
+    return QFileInfo(m_base).isDir();
+}
+
+std::optional<QString> FileStorageManager::confine(const QString& path, bool checkFolder) const
+{
     if (!QDir::isAbsolutePath(path))
         return std::nullopt;
     const QFileInfo info(QDir::cleanPath(path));
@@ -104,7 +119,7 @@ std::optional<QString> FileStorageManager::confinedPath(const QString& path) con
     // every prompt of the library.
     const QString key = m_base + QLatin1Char('/') + name;
     if (info.path() == m_base)
-        return QFileInfo::exists(m_base) ? std::optional<QString>(key) : std::nullopt;
+        return !checkFolder || QFileInfo::exists(m_base) ? std::optional<QString>(key) : std::nullopt;
     const QString folder = QFileInfo(info.path()).canonicalFilePath();
     if (folder.isEmpty() || folder != QFileInfo(m_base).canonicalFilePath())
         return std::nullopt;

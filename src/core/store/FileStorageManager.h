@@ -76,6 +76,11 @@ public:
     // `path` in the form this manager returns it, when it names a prompt file
     // directly inside the data folder; nothing otherwise.
     std::optional<QString> confinedPath(const QString& path) const;
+    // The same, without looking again whether the data folder exists: for a
+    // caller that goes through many paths and has just seen it (hasFolder()).
+    // A path spelled as this manager hands it out then costs no system call.
+    std::optional<QString> confinedPathInFolder(const QString& path) const;
+    bool hasFolder() const;
 
     // The text as a text file keeps it: line ends turned into LF.
     static QString storedForm(QString text);
@@ -120,6 +125,7 @@ private:
     std::optional<QString> writeText(const QString& path, const QString& text);
     void cacheText(const QString& key, const QString& text);
     bool ensureFolder() const;
+    std::optional<QString> confine(const QString& path, bool checkFolder) const;
 
     QString m_base;
     mutable QMutex m_mutex;

@@ -25,8 +25,10 @@ enum class Op {
     foreignArchive,
     foreignDelete,
     switchLanguage,
+    insertTagLines,
+    insertOddTags,
 };
-constexpr int kOpCount = int(Op::switchLanguage) + 1;
+constexpr int kOpCount = int(Op::insertOddTags) + 1;
 
 const QStringList kTexts{QStringLiteral("Plan a garden"), QStringLiteral("Write an email to the team"),
                          QString::fromUtf8("Résumé of the meeting"), QStringLiteral("Resume of the meeting"),
@@ -143,6 +145,20 @@ public:
             UserDefaults::shared().setValue(QStringLiteral("appLanguage"),
                                             pickOf({QStringLiteral("de"), QStringLiteral("en")}));
             break;
+        case Op::insertTagLines: {
+            // As older libraries kept tags: lines only, no tag records.
+            PromptItem p = m_f.makePrompt(text(), PromptCaptureType::text, pickOf(kCategories), {});
+            p.tagsStorage = (tags() << QStringLiteral(" ") << pickOf(kTags)).join(QLatin1Char('\n'));
+            ASSERT_TRUE(m_f.context().insertPrompt(p)) << m_f.context().lastError().toStdString();
+            break;
+        }
+        case Op::insertOddTags: {
+            PromptItem p = m_f.makePrompt(text(), PromptCaptureType::text, pickOf(kCategories), {});
+            for (unsigned n = 1 + m_random() % 3; n > 0; --n)
+                p.tagsRelation.append(oddTag());
+            ASSERT_TRUE(m_f.context().insertPrompt(p)) << m_f.context().lastError().toStdString();
+            break;
+        }
         }
     }
 
@@ -164,6 +180,20 @@ private:
         case 1: return QStringLiteral("  ") + t + QStringLiteral("\n");
         default: return t;
         }
+    }
+    // A tag record whose stored translations miss the language, are empty or
+    // are no valid translations at all.
+    TagEntity oddTag()
+    {
+        static const QStringList data{QStringLiteral("not json"), QStringLiteral("{}"),
+                                      QStringLiteral("[\"design\"]"), QStringLiteral("{\"en\":5}"),
+                                      QStringLiteral("{\"de\":\"Reise\"}"), QStringLiteral("{\"en\":\"design\\/ux\"}"),
+                                      QStringLiteral("{\"de\":\"\",\"en\":\"Travel\"}")};
+        TagEntity tag(QUuid::createUuid(), pickOf({QStringLiteral("travel"), QStringLiteral("design"),
+                                                   QStringLiteral("budget")}),
+                      {}, QDateTime::currentDateTimeUtc(), {});
+        tag.setTranslationsData(pickOf(data));
+        return tag;
     }
     QStringList tags()
     {
@@ -242,6 +272,9 @@ TEST(CaptureLibraryIndex, AnswersAsTheFullComputationsAfterEachWrite)
         {"tag renames and new tags",
          {Op::insertText, Op::insertText, Op::renameTag, Op::retag, Op::renameTag, Op::switchLanguage,
           Op::renameTag}},
+        {"tags as lines and odd translations, read again after another connection wrote",
+         {Op::insertTagLines, Op::insertOddTags, Op::insertOddTags, Op::insertOddTags, Op::foreignInsert,
+          Op::switchLanguage, Op::insertTagLines, Op::retag, Op::foreignArchive, Op::switchLanguage}},
         {"another connection writing",
          {Op::insertText, Op::foreignInsert, Op::foreignArchive, Op::insertText, Op::foreignDelete,
           Op::foreignInsert, Op::editText}},

@@ -109,6 +109,21 @@ TEST(LaunchRead, ReadsOnlyChangedFilesAndAnswersAsAFullRead)
                  l.f.makePrompt(QStringLiteral("A new one"), PromptCaptureType::text, "writing", {"design"})));
          },
          1},
+        {"new, with tags only as lines and with odd stored translations",
+         [](Launch& l) {
+             PromptItem lines = l.f.makePrompt(QStringLiteral("Tags as lines"), PromptCaptureType::text, "code", {});
+             lines.tagsStorage = QStringLiteral("Design\n\n rust\ndesign");
+             ASSERT_TRUE(l.f.context().insertPrompt(lines));
+             PromptItem odd = l.f.makePrompt(QStringLiteral("Odd tags"), PromptCaptureType::text, "code", {});
+             for (const QString& data : {QStringLiteral("not json"), QStringLiteral("{\"de\":\"Reise\"}"),
+                                         QStringLiteral("{\"en\":\"design\\/ux\"}")}) {
+                 TagEntity tag(QUuid::createUuid(), QStringLiteral("travel"), {}, QDateTime::currentDateTimeUtc(), {});
+                 tag.setTranslationsData(data);
+                 odd.tagsRelation.append(tag);
+             }
+             ASSERT_TRUE(l.f.context().insertPrompt(odd));
+         },
+         2},
         {"the cache file is gone", [](Launch& l) { QFile::remove(l.cacheFile()); }, 4},
         {"the cache file is damaged",
          [](Launch& l) {

@@ -187,10 +187,12 @@ TEST_F(FileStorageManagerTest, StoredPathsOutsideTheDataFolderAreNeverUsed)
         base() + "/" + stem() + ".txt.bak",
         "/etc/passwd",
     };
+    ASSERT_TRUE(files.hasFolder());
     for (const QString& path : cases) {
         SCOPED_TRACE(path.toStdString());
         EXPECT_FALSE(files.loadText(path));
         EXPECT_FALSE(files.loadImage(path));
+        EXPECT_EQ(files.confinedPathInFolder(path), files.confinedPath(path));
     }
     EXPECT_EQ(readAll(secret), "secret");
 
@@ -198,12 +200,14 @@ TEST_F(FileStorageManagerTest, StoredPathsOutsideTheDataFolderAreNeverUsed)
     ASSERT_TRUE(files.saveText("mine", id));
     EXPECT_EQ(files.loadText(base() + "/./" + stem() + ".txt"), QString("mine"));
     EXPECT_EQ(files.confinedPath(base() + "/./" + stem() + ".txt"), base() + "/" + stem() + ".txt");
+    EXPECT_EQ(files.confinedPathInFolder(base() + "/./" + stem() + ".txt"), base() + "/" + stem() + ".txt");
 }
 
 TEST_F(FileStorageManagerTest, PathsOfAMissingDataFolderAreNotConfined)
 {
     ASSERT_EQ(files.confinedPath(files.textFilePath(id)), base() + "/" + stem() + ".txt");
     ASSERT_TRUE(QDir(base()).removeRecursively());
+    EXPECT_FALSE(files.hasFolder());
     EXPECT_FALSE(files.confinedPath(files.textFilePath(id)));
     EXPECT_FALSE(files.confinedPath(base() + "/./" + stem() + ".txt"));
 }
