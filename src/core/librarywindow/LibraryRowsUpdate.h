@@ -3,6 +3,7 @@
 #include "LibraryRecord.h"
 #include "core/store/PromptItem.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -23,10 +24,11 @@ public:
         std::optional<PromptItem> prompt; // nothing: no longer stored
     };
 
-    // `positions` maps every prompt's id to its index in `prompts` and
-    // `records` and is kept so.
-    static void apply(QList<PromptItem>& prompts, QList<LibraryRecord>& records, QHash<QUuid, qsizetype>& positions,
-                      const QList<Changed>& changed, const QString& language);
+    // `positions` maps every row's id to its index in `records` and is kept
+    // so; `annotations` holds the annotation data of the prompts that have it.
+    static void apply(QList<LibraryRecord>& records, QHash<QUuid, qsizetype>& positions,
+                      QHash<QUuid, QByteArray>& annotations, const QList<Changed>& changed,
+                      const QString& language);
 };
 
 } // namespace kestrum

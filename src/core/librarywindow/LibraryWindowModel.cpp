@@ -2,6 +2,7 @@
 
 #include "LibraryIndexes.h"
 #include "LibraryRows.h"
+#include "LibraryRowsQuery.h"
 #include "LibraryRowsUpdate.h"
 #include "LibraryText.h"
 #include "core/async/ThenLater.h"
@@ -122,32 +123,35 @@ void LibraryWindowModel::readNow()
     // The serial first: rows read after it are at least that new, so a
     // later write is never taken as shown.
     const std::optional<qint64> serial = m_context.writeSerial();
-    std::optional<QList<PromptItem>> fetched = m_context.fetchAllPrompts();
-    if (!fetched) {
-        qCWarning(lcLibrary) << "library read failed:" << m_context.lastError();
+    const QString code = rawValue(language());
+    QString error;
+    std::optional<LibraryRowsQuery::Result> read = LibraryRowsQuery::read(m_context.database(), code, &error);
+    if (!read) {
+        qCWarning(lcLibrary) << "library read failed:" << error;
         return;
     }
-    const QString code = rawValue(language());
-    QList<LibraryRecord> records = LibraryRows(code).rows(*fetched);
-    install(std::move(*fetched), std::move(records), serial, code);
+    install(std::move(read->rows), read->annotations, serial, code);
 }
 
-void LibraryWindowModel::install(QList<PromptItem> prompts, QList<LibraryRecord> records,
+void LibraryWindowModel::install(QList<LibraryRecord> records, const QList<std::pair<QUuid, QByteArray>>& annotations,
                                  std::optional<qint64> serial, const QString& language,
                                  std::optional<QList<LibraryLists::Named>> tagStats)
 {
-    m_prompts = std::move(prompts);
     m_records = std::move(records);
     m_rowsSerial = serial;
     m_rowsLanguage = language;
     m_positions.clear();
-    m_positions.reserve(m_prompts.size());
-    for (qsizetype i = 0; i < m_prompts.size(); ++i)
-        m_positions.insert(std::as_const(m_prompts)[i].id, i);
+    m_positions.reserve(m_records.size());
+    for (qsizetype i = 0; i < m_records.size(); ++i)
+        m_positions.insert(std::as_const(m_records)[i].id, i);
+    m_annotations.clear();
+    m_annotations.reserve(annotations.size());
+    for (const auto& [id, data] : annotations)
+        m_annotations.insert(id, data);
     rowsChanged(std::move(tagStats));
 }
 
-void LibraryWindowModel::rowsChanged(std::optional<QList<LibraryLists::Named>> tagStats)
+void LibraryWindowModel::rowsChanged(std::optional<QList<LibraryLists::Named>> tagStats, bool indexAgain)
 {
     m_listCache.invalidate();
     m_toolbarListsState.reset();
@@ -155,7 +159,7 @@ void LibraryWindowModel::rowsChanged(std::optional<QList<LibraryLists::Named>> t
     m_sources.reset();
     m_tagStats = std::move(tagStats);
     recompute();
-    if (m_started) {
+    if (m_started && indexAgain) {
         scheduleTextIndex();
         scheduleAnnotationIndex();
     }
@@ -207,8 +211,12 @@ void LibraryWindowModel::finishBackgroundRead(std::optional<LibraryRowsRead>& re
         readNow();
         return;
     }
-    install(std::move(read->prompts), std::move(read->rows), read->serial, read->language,
-            std::move(read->tagStats));
+    install(std::move(read->rows), read->annotations, read->serial, read->language, std::move(read->tagStats));
+}
+
+std::optional<PromptItem> LibraryWindowModel::prompt(const QUuid& id) const
+{
+    return m_context.fetchPrompt(id);
 }
 
 std::optional<qsizetype> LibraryWindowModel::positionOf(const QUuid& id) const
@@ -407,11 +415,12 @@ void LibraryWindowModel::scheduleAnnotationIndex()
     const AppLanguage lang = language();
     QList<std::pair<QUuid, QByteArray>> data;
     size_t key = qHash(rawValue(lang));
-    for (const PromptItem& p : std::as_const(m_prompts)) {
-        if (!p.annotationData)
+    for (const LibraryRecord& r : std::as_const(m_records)) {
+        const auto annotation = m_annotations.constFind(r.id);
+        if (annotation == m_annotations.cend())
             continue;
-        data.append({p.id, *p.annotationData});
-        key = qHashMulti(key, p.id, *p.annotationData);
+        data.append({r.id, *annotation});
+        key = qHashMulti(key, r.id, *annotation);
     }
     if (m_annotationKey && *m_annotationKey == key)
         return;
@@ -527,8 +536,19 @@ void LibraryWindowModel::readAgain(const QList<QUuid>& ids, qint64 serial)
     m_rowsSerial = serial;
     if (changed.isEmpty())
         return; // a write that no row shows
-    LibraryRowsUpdate::apply(m_prompts, m_records, m_positions, changed, m_rowsLanguage);
-    rowsChanged();
+    LibraryRowsUpdate::apply(m_records, m_positions, m_annotations, changed, m_rowsLanguage);
+    // An action writes no text file and no annotation: the indexes stay,
+    // less the prompts that are gone.
+    for (const LibraryRowsUpdate::Changed& c : std::as_const(changed)) {
+        if (c.prompt)
+            continue;
+        m_textIndex.remove(c.id);
+        m_textRevisions.remove(c.id);
+        m_searchTexts.text.remove(c.id);
+        m_annotationIndex.remove(c.id);
+        m_searchTexts.annotation.remove(c.id);
+    }
+    rowsChanged(std::nullopt, false);
 }
 
 bool LibraryWindowModel::updateOne(const QUuid& id, const std::function<void(PromptItem&)>& change)

@@ -31,7 +31,7 @@ class ModelContext;
 class UserDefaults;
 
 // The library window's state and actions, apart from its widgets: the
-// records read from the store, the sidebar selection, the search texts
+// rows read from the store, the sidebar selection, the search texts
 // (file texts and annotations, built in the background), the meaning-search
 // results, the text section's paging limit and the picked screenshots. It
 // keeps the toolbar state's lists current and answers the list the window
@@ -84,8 +84,9 @@ public:
 
     // --- What the window shows
     const QList<LibraryRecord>& records() const { return m_records; }
-    const QList<PromptItem>& prompts() const { return m_prompts; }
-    // Positions in records()/prompts(), in display order.
+    // The whole stored prompt (for a card), read now; nothing when it is gone.
+    std::optional<PromptItem> prompt(const QUuid& id) const;
+    // Positions in records(), in display order.
     const QList<qsizetype>& displayed() const { return m_displayed; }
     QList<qsizetype> baseSelection() const;
     std::optional<qsizetype> positionOf(const QUuid& id) const;
@@ -163,10 +164,12 @@ signals:
     void actionFailed(const QString& message);
 
 private:
-    void install(QList<PromptItem> prompts, QList<LibraryRecord> records, std::optional<qint64> serial,
-                 const QString& language, std::optional<QList<LibraryLists::Named>> tagStats = std::nullopt);
-    // After the rows changed: the lists made from them go, the indexes follow.
-    void rowsChanged(std::optional<QList<LibraryLists::Named>> tagStats = std::nullopt);
+    void install(QList<LibraryRecord> records, const QList<std::pair<QUuid, QByteArray>>& annotations,
+                 std::optional<qint64> serial, const QString& language,
+                 std::optional<QList<LibraryLists::Named>> tagStats = std::nullopt);
+    // After the rows changed: the lists made from them go; the indexes
+    // follow when `indexAgain`.
+    void rowsChanged(std::optional<QList<LibraryLists::Named>> tagStats = std::nullopt, bool indexAgain = true);
     void readNow();
     void readInBackground();
     void finishBackgroundRead(std::optional<LibraryRowsRead>& read);
@@ -193,8 +196,8 @@ private:
     QClipboard* m_clipboard;
     SemanticSearch m_semanticSearch;
 
-    QList<PromptItem> m_prompts;
     QList<LibraryRecord> m_records;
+    QHash<QUuid, QByteArray> m_annotations; // of the prompts that have annotation data
     QHash<QUuid, qsizetype> m_positions;
     QList<qsizetype> m_displayed;
 

@@ -391,19 +391,8 @@ void expectShowsAsAWholeRead(LibraryWindowModel& model, LibraryStore& store)
     LibraryWindowModel whole(store.dependencies());
     whole.setSelection(model.selection());
     EXPECT_EQ(model.records(), whole.records());
-    ASSERT_EQ(model.prompts().size(), whole.prompts().size());
-    for (qsizetype i = 0; i < whole.prompts().size(); ++i) {
-        const PromptItem& a = model.prompts()[i];
-        const PromptItem& b = whole.prompts()[i];
-        EXPECT_EQ(a.id, b.id);
-        EXPECT_EQ(a.title, b.title);
-        EXPECT_EQ(a.isFavorite, b.isFavorite);
-        EXPECT_EQ(a.isArchived, b.isArchived);
-        EXPECT_EQ(a.rating, b.rating);
-        EXPECT_EQ(a.clickCount, b.clickCount);
-        EXPECT_EQ(a.tagsRelation.size(), b.tagsRelation.size());
-        EXPECT_EQ(*model.positionOf(b.id), i);
-    }
+    for (qsizetype i = 0; i < whole.records().size(); ++i)
+        EXPECT_EQ(model.positionOf(whole.records()[i].id), i);
     EXPECT_EQ(shownOrder(model), shownOrder(whole));
     EXPECT_EQ(model.allCount(), whole.allCount());
     EXPECT_EQ(model.favoritesCount(), whole.favoritesCount());
