@@ -6,6 +6,7 @@
 #include "core/store/PromptCaptureType.h"
 
 #include <QHash>
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,14 +15,17 @@ namespace kestrum {
 
 namespace {
 
+const char* const kCountSql = "SELECT count(*) FROM prompt_item";
+
 const char* const kPromptsSql =
     "SELECT id, title, category, source_app, source_bundle_identifier, capture_type_raw, tags_storage, "
     "tags_relation_set, click_count, rating, is_favorite, is_archived, created_at, text_file_path, "
     "image_file_path, ocr_text, annotation_data FROM prompt_item ORDER BY rowid";
 
-// In relation order, as ModelContext reads a prompt's tag records.
-const char* const kTagsSql = "SELECT prompt_id, canonical, translations_data FROM tag_entity "
-                             "WHERE prompt_id IS NOT NULL ORDER BY prompt_id, position, rowid";
+// In the table's order, which reads about twice as fast as the index's; the
+// relation order (position, then rowid) is restored afterwards.
+const char* const kTagsSql = "SELECT prompt_id, position, canonical, translations_data FROM tag_entity "
+                             "WHERE prompt_id IS NOT NULL ORDER BY rowid";
 
 bool failed(Statement& st, QString* error)
 {
@@ -30,14 +34,46 @@ bool failed(Statement& st, QString* error)
     return false;
 }
 
+// One string per distinct value of a column that repeats over many rows
+// (categories, sources), instead of one per row.
+class Interned {
+public:
+    QString operator()(QByteArrayView bytes)
+    {
+        m_key.assign(bytes.data(), size_t(bytes.size()));
+        auto it = m_strings.find(m_key);
+        if (it == m_strings.end())
+            it = m_strings.emplace(m_key, QString::fromUtf8(bytes)).first;
+        return it->second;
+    }
+
+private:
+    std::string m_key;
+    std::unordered_map<std::string, QString> m_strings;
+};
+
+struct TagOfRow {
+    qsizetype row;
+    qint64 position;
+    const LibraryRows::Name* name;
+};
+
 // Reads the rows; the caller holds the read transaction.
 bool readRows(Database& db, const QString& language, LibraryRowsQuery::Result& out, QString* error)
 {
     LibraryRows rows(language);
+    Statement count = db.prepare(kCountSql);
+    if (count.step() != Statement::Step::Row)
+        return failed(count, error);
+    out.rows.reserve(count.integer(0));
     QHash<QUuid, qsizetype> indexById;
+    indexById.reserve(count.integer(0));
     // Per row: its tag lines and whether it has a relation (set, or any linked record).
     std::vector<QString> storage;
     std::vector<char> hasRelation;
+    Interned categories;
+    Interned sources;
+    Interned bundles;
 
     Statement st = db.prepare(kPromptsSql);
     for (Statement::Step step = st.step(); step != Statement::Step::Done; step = st.step()) {
@@ -46,9 +82,10 @@ bool readRows(Database& db, const QString& language, LibraryRowsQuery::Result& o
         LibraryRecord r;
         r.id = st.uuid(0);
         r.title = st.text(1);
-        r.category = st.text(2);
-        r.sourceApp = st.text(3);
-        r.sourceBundleIdentifier = st.optionalText(4);
+        r.category = categories(st.utf8(2));
+        r.sourceApp = sources(st.utf8(3));
+        if (!st.isNull(4))
+            r.sourceBundleIdentifier = bundles(st.utf8(4));
         r.captureType = promptCaptureTypeFromRaw(st.text(5)).value_or(PromptCaptureType::text);
         const bool relationSet = st.flag(7);
         storage.push_back(relationSet ? QString() : st.text(6));
@@ -72,37 +109,52 @@ bool readRows(Database& db, const QString& language, LibraryRowsQuery::Result& o
     }
 
     // Tag names by the record's texts, looked up from the column bytes so a
-    // repeated record makes no strings. The key is the canonical name's length,
-    // then the name, then the translations.
+    // repeated record makes no strings. The key is the canonical name's
+    // length, then the name, then the translations.
     std::unordered_map<std::string, LibraryRows::Name> names;
     std::string key;
-    std::string group; // the prompt id text of the tags being read
+    std::string owner; // the prompt id text of the last tag read
     qsizetype at = -1;
-    QStringList keys; // the names of the current prompt so far
+    std::vector<TagOfRow> linked;
+    linked.reserve(size_t(out.rows.size()) * 4);
     Statement tags = db.prepare(kTagsSql);
     for (Statement::Step step = tags.step(); step != Statement::Step::Done; step = tags.step()) {
         if (step == Statement::Step::Error)
             return failed(tags, error);
-        const QByteArrayView owner = tags.utf8(0);
-        if (group.size() != size_t(owner.size()) || group.compare(0, group.size(), owner.data(), owner.size()) != 0) {
-            group.assign(owner.data(), size_t(owner.size()));
+        // A prompt's records usually lie together: the id is parsed once per run of them.
+        const QByteArrayView id = tags.utf8(0);
+        if (owner.size() != size_t(id.size()) || owner.compare(0, owner.size(), id.data(), size_t(id.size())) != 0) {
+            owner.assign(id.data(), size_t(id.size()));
             at = indexById.value(tags.uuid(0), -1);
-            keys.clear();
-            if (at >= 0)
-                hasRelation[size_t(at)] = true;
         }
         if (at < 0)
             continue;
-        const QByteArrayView canonical = tags.utf8(1);
-        const QByteArrayView translations = tags.utf8(2);
+        const QByteArrayView canonical = tags.utf8(2);
+        const QByteArrayView translations = tags.utf8(3);
         const qsizetype length = canonical.size();
         key.assign(reinterpret_cast<const char*>(&length), sizeof length);
         key.append(canonical.data(), size_t(canonical.size()));
         key.append(translations.data(), size_t(translations.size()));
         auto name = names.find(key);
         if (name == names.end())
-            name = names.emplace(key, LibraryRows::nameOf(tags.text(1), tags.text(2), language)).first;
-        LibraryRows::addTag(out.rows[at], keys, name->second);
+            name = names.emplace(key, LibraryRows::nameOf(tags.text(2), tags.text(3), language)).first;
+        linked.push_back({at, tags.integer(1), &name->second});
+    }
+
+    // Rowid order within each prompt is kept: a stable sort by position.
+    const auto before = [](const TagOfRow& a, const TagOfRow& b) {
+        return a.row != b.row ? a.row < b.row : a.position < b.position;
+    };
+    if (!std::is_sorted(linked.cbegin(), linked.cend(), before))
+        std::stable_sort(linked.begin(), linked.end(), before);
+    QStringList keys; // the names of the current prompt so far
+    for (size_t i = 0; i < linked.size(); ++i) {
+        const TagOfRow& tag = linked[i];
+        if (i == 0 || linked[i - 1].row != tag.row) {
+            keys.clear();
+            hasRelation[size_t(tag.row)] = true;
+        }
+        LibraryRows::addTag(out.rows[tag.row], keys, *tag.name);
     }
 
     for (qsizetype i = 0; i < out.rows.size(); ++i) {

@@ -30,7 +30,15 @@ void fillVariedLibrary(LibraryStore& store)
                                     8, QStringLiteral("RÉSUMÉ Été")});
     ASSERT_TRUE(store.context().replaceTags(
         creme, {tag("travel", {{"en", "travel"}, {"ru", "путешествия"}}), tag("Travel", {}), tag("work", {})}));
-    ASSERT_TRUE(store.context().replaceTags(resume, {tag("Été", {}), tag("work", {{"de", "Arbeit"}})}));
+    const TagEntity ete = tag("Été", {});
+    const TagEntity work = tag("work", {{"de", "Arbeit"}});
+    ASSERT_TRUE(store.context().replaceTags(resume, {ete, work}));
+    // Records whose table order is not their relation order: swapped, and
+    // one linked to an earlier prompt after a later prompt's records.
+    ASSERT_TRUE(store.context().replaceTags(resume, {work, ete}));
+    QList<TagEntity> cremeTags = store.context().fetchPrompt(creme)->tagsRelation;
+    cremeTags.prepend(tag("late", {{"ru", "поздно"}}));
+    ASSERT_TRUE(store.context().replaceTags(creme, cremeTags));
     // A relation set and emptied again, beside tag lines that no longer count.
     const QUuid emptied = store.add({"Emptied", T::text, "misc", "Notes", {"stale line"}});
     ASSERT_TRUE(store.context().replaceTags(emptied, {}));
@@ -74,6 +82,9 @@ TEST(LibraryRowsLoaderTest, RowsMadeOffTheMainThreadEqualThoseMadeOnIt)
         EXPECT_EQ(shown("Emptied"), QStringList());
         EXPECT_EQ(shown("Broken tag"), QStringList{"odd"});
         EXPECT_EQ(shown("Grocery list"), QStringList{"home"});
+        EXPECT_EQ(shown("Résumé").size(), 2);
+        EXPECT_EQ(shown("Résumé").last(), QStringLiteral("Été"));
+        EXPECT_EQ(shown("Crème brûlée").first(), language == "ru" ? QStringLiteral("поздно") : QStringLiteral("late"));
         ASSERT_EQ(read->annotations.size(), 1);
         EXPECT_EQ(read->annotations[0].first, store.sunset);
         EXPECT_EQ(read->annotations[0].second, QByteArray("{\"shapes\":[]}"));
