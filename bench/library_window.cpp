@@ -118,9 +118,8 @@ void BM_OpenWindowFirstPage(benchmark::State& state)
     state.counters["main_cpu_ms"] = cpu / double(state.iterations());
 }
 
-// The same with the rows made on the main thread before the window paints
-// (the store read is the context's kept read after the first run): the
-// figure before the background read, for comparison.
+// The same with the rows read on the main thread before the window paints,
+// for comparison.
 void BM_OpenWindowReadOnMainThread(benchmark::State& state)
 {
     Library& lib = library(int(state.range(0)));
@@ -143,6 +142,28 @@ void BM_OpenWindowReadOnMainThread(benchmark::State& state)
         QThreadPool::globalInstance()->waitForDone();
     }
     state.counters["main_cpu_ms"] = cpu / double(state.iterations());
+}
+
+// A card action on an open window: a favourite toggled, from the click to
+// the list the window shows and the sidebar's lists made again, all on the
+// main thread.
+void BM_CardActionFavourite(benchmark::State& state)
+{
+    Library& lib = library(int(state.range(0)));
+    LibraryWindowModel model(deps(lib));
+    model.start();
+    while (model.isBusy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const QUuid id = model.records()[model.records().size() / 2].id;
+    for (auto _ : state) {
+        if (!model.toggleFavorite(id) || model.isRefreshing())
+            state.SkipWithError("not saved, or the whole library is read again");
+        benchmark::DoNotOptimize(model.displayed().size());
+        benchmark::DoNotOptimize(model.tagStats().size());
+        benchmark::DoNotOptimize(model.categories().size());
+    }
+    while (model.isBusy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 // One keystroke: the search text grows by a letter and the list is
@@ -209,6 +230,7 @@ BENCHMARK(BM_OpenWindowReadOnMainThread)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+BENCHMARK(BM_CardActionFavourite)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchKeystroke)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchBareScan)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -164,15 +164,21 @@ QList<LibraryLists::Named> LibraryLists::popularTags(QList<Named> tagStats)
 QList<LibraryLists::Named> LibraryLists::tagStats(const QList<LibraryRecord>& records)
 {
     QHash<QString, qint64> counts;
+    // Names repeat over many rows: each is trimmed and lower-cased once.
+    QHash<QString, QString> keys;
+    QStringList seen;
     for (const LibraryRecord& r : records) {
         if (!r.isLive())
             continue;
-        QSet<QString> seen;
+        seen.clear();
         for (const QString& tag : r.tags) {
-            const QString name = tag.trimmed().toLower();
+            auto key = keys.constFind(tag);
+            if (key == keys.cend())
+                key = keys.insert(tag, tag.trimmed().toLower());
+            const QString& name = *key;
             if (name.size() < 3 || seen.contains(name))
                 continue;
-            seen.insert(name);
+            seen.append(name);
             ++counts[name];
         }
     }

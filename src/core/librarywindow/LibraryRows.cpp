@@ -10,14 +10,21 @@ LibraryRows::LibraryRows(const QString& language)
 {
 }
 
+LibraryRows::Name LibraryRows::nameOf(const QString& canonical, const QString& translationsData,
+                                      const QString& language)
+{
+    // Decoded here rather than through the record, whose decoded copy has no lock.
+    const QString shown = TagDisplayNames::localized(
+        canonical, TagEntity::decode(translationsData).value_or(TagEntity::Translations{}), language);
+    return Name{shown, shown.toLower(), LibraryText::searchForm(shown)};
+}
+
 const LibraryRows::Name& LibraryRows::tagName(const TagEntity& tag)
 {
     const std::pair<QString, QString> key(tag.canonical, tag.translationsData());
     auto it = m_tagNames.constFind(key);
-    if (it == m_tagNames.cend()) {
-        const QString shown = TagDisplayNames::localized(tag, m_language);
-        it = m_tagNames.insert(key, Name{shown, shown.toLower(), LibraryText::searchForm(shown)});
-    }
+    if (it == m_tagNames.cend())
+        it = m_tagNames.insert(key, nameOf(tag.canonical, tag.translationsData(), m_language));
     return it.value();
 }
 
@@ -27,6 +34,24 @@ const QString& LibraryRows::folded(const QString& text)
     if (it == m_folded.cend())
         it = m_folded.insert(text, LibraryText::searchForm(text));
     return it.value();
+}
+
+void LibraryRows::addTag(LibraryRecord& row, QStringList& keys, const Name& name)
+{
+    // As TagDisplayNames::tags: later names equal ignoring case drop out.
+    if (keys.contains(name.key))
+        return;
+    keys.append(name.key);
+    row.tags.append(name.shown);
+    row.foldedTags.append(name.folded);
+}
+
+void LibraryRows::setStoredTags(LibraryRecord& row, const QString& tagsStorage)
+{
+    row.tags = tagsStorage.split(u'\n', Qt::SkipEmptyParts);
+    row.foldedTags.clear();
+    for (const QString& tag : std::as_const(row.tags))
+        row.foldedTags.append(folded(tag));
 }
 
 LibraryRecord LibraryRows::row(const PromptItem& p)
@@ -48,21 +73,12 @@ LibraryRecord LibraryRows::row(const PromptItem& p)
     r.imageFilePath = p.imageFilePath;
     r.foldedTitle = LibraryText::searchForm(r.title);
     r.foldedSource = folded(r.sourceApp);
-    if (!p.tagsRelation.isEmpty()) {
-        // As TagDisplayNames::tags: later names equal ignoring case drop out.
+    if (p.hasTagsRelation()) {
         QStringList keys;
-        for (const TagEntity& tag : p.tagsRelation) {
-            const Name& name = tagName(tag);
-            if (keys.contains(name.key))
-                continue;
-            keys.append(name.key);
-            r.tags.append(name.shown);
-            r.foldedTags.append(name.folded);
-        }
+        for (const TagEntity& tag : p.tagsRelation)
+            addTag(r, keys, tagName(tag));
     } else {
-        r.tags = TagDisplayNames::tags(p, m_language);
-        for (const QString& tag : std::as_const(r.tags))
-            r.foldedTags.append(folded(tag));
+        setStoredTags(r, p.tagsStorage);
     }
     if (r.ocrText)
         r.foldedOcr = LibraryText::searchForm(*r.ocrText);

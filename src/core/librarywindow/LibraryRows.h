@@ -14,21 +14,34 @@ namespace kestrum {
 // LibraryRecord::from(prompt, TagDisplayNames::tags(prompt, language)).
 // A library repeats a small set of tag records, sources and categories over
 // many prompts, so each distinct name is localized and folded once.
+// Reads the tag records' texts only (never their cached decoded copy), so
+// prompts shared with another thread can be made into rows.
 class LibraryRows {
 public:
     explicit LibraryRows(const QString& language);
 
-    LibraryRecord row(const PromptItem& prompt);
-    QList<LibraryRecord> rows(const QList<PromptItem>& prompts);
-
-private:
+    // A tag record's name as the window shows and searches it.
     struct Name {
         QString shown;
         QString key;    // shown, lower-cased: what the duplicate test compares
         QString folded; // search form
     };
-    const Name& tagName(const TagEntity& tag);
+    static Name nameOf(const QString& canonical, const QString& translationsData, const QString& language);
+    // Adds a tag of the prompt's relation to the row, unless a name equal
+    // ignoring case came before (`keys` holds those of the row so far).
+    static void addTag(LibraryRecord& row, QStringList& keys, const Name& name);
+    // The row's tags from its tag lines, for a prompt without a relation.
+    void setStoredTags(LibraryRecord& row, const QString& tagsStorage);
+    // The search form of a short, often repeated text (sources).
     const QString& folded(const QString& text);
+
+    LibraryRecord row(const PromptItem& prompt);
+    QList<LibraryRecord> rows(const QList<PromptItem>& prompts);
+
+    const QString& language() const { return m_language; }
+
+private:
+    const Name& tagName(const TagEntity& tag);
 
     QString m_language;
     QHash<std::pair<QString, QString>, Name> m_tagNames; // by canonical name and translations data

@@ -1,6 +1,6 @@
 #include "LibraryRowsLoader.h"
 
-#include "LibraryRows.h"
+#include "LibraryRowsQuery.h"
 #include "core/store/StoreReader.h"
 
 namespace kestrum {
@@ -12,15 +12,15 @@ std::optional<LibraryRowsRead> LibraryRowsLoader::load(const QString& storePath,
         std::unique_ptr<StoreReader> reader = StoreReader::open(storePath);
         if (!reader)
             return std::nullopt;
-        // The serial and the records in one read transaction: the serial
-        // names exactly what was read.
+        // The serial and the rows in one read transaction: the serial names
+        // exactly what was read.
         const std::optional<qint64> serial = reader->context().writeSerial();
-        std::optional<QList<PromptItem>> prompts = serial ? reader->context().fetchAllPrompts() : std::nullopt;
-        if (!prompts)
+        std::optional<LibraryRowsQuery::Result> rows =
+            serial ? LibraryRowsQuery::read(reader->database(), language) : std::nullopt;
+        if (!rows)
             return std::nullopt;
-        read = LibraryRowsRead{*serial, language, std::move(*prompts), {}, {}};
+        read = LibraryRowsRead{*serial, language, std::move(rows->rows), std::move(rows->annotations), {}};
     }
-    read->rows = LibraryRows(language).rows(read->prompts);
     read->tagStats = LibraryLists::tagStats(read->rows);
     return read;
 }

@@ -2,27 +2,29 @@
 
 #include "LibraryLists.h"
 #include "LibraryRecord.h"
-#include "core/store/PromptItem.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QUuid>
 #include <optional>
+#include <utility>
 
 namespace kestrum {
 
-// The whole library and the window's rows made from it, as the store was at
-// one write serial.
+// The window's rows of the whole library, as the store was at one write
+// serial (LibraryRowsQuery).
 struct LibraryRowsRead {
     qint64 serial = 0;
     QString language; // the interface language the rows were made for
-    QList<PromptItem> prompts;
     QList<LibraryRecord> rows;
+    QList<std::pair<QUuid, QByteArray>> annotations;
     QList<LibraryLists::Named> tagStats; // LibraryLists::tagStats(rows)
 };
 
-// Reads the library on a connection of its own and makes the window's rows
-// (LibraryRows) and the tag statistics from it, so a large library can be
-// opened off the main thread: at 100k prompts the rows alone take seconds.
+// Reads the window's rows on a connection of its own and makes the tag
+// statistics from them, so a large library can be opened off the main
+// thread.
 class LibraryRowsLoader {
 public:
     LibraryRowsLoader() = delete;

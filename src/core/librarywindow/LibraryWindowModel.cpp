@@ -2,6 +2,8 @@
 
 #include "LibraryIndexes.h"
 #include "LibraryRows.h"
+#include "LibraryRowsQuery.h"
+#include "LibraryRowsUpdate.h"
 #include "LibraryText.h"
 #include "core/async/ThenLater.h"
 #include "core/l10n/L10n.h"
@@ -48,13 +50,14 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, FirstRead firstRead, Q
     , m_toolbar(deps.toolbar)
     , m_clipboard(deps.clipboard)
     , m_semanticSearch(std::move(deps.semanticSearch))
+    , m_storePath(StoreReader::pathOf(m_context.database()))
     , m_loading(firstRead == FirstRead::inBackground)
 {
     connect(&m_container, &AppModelContainer::changed, this, &LibraryWindowModel::reload);
     connect(&m_defaults, &UserDefaults::changed, this, [this](const QStringList& keys) {
         if (keys.contains(languageKey)) {
             m_toolbar.setLanguage(language());
-            reload();
+            reload(); // the tag names change with it
         } else if (keys.contains(QStringLiteral("manualCategoriesData"))
                    || keys.contains(QStringLiteral("manualSourcesData"))) {
             m_categories.reset();
@@ -78,7 +81,7 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, FirstRead firstRead, Q
         connect(&m_toolbar, signal, this, &LibraryWindowModel::recompute);
     connect(&m_toolbar, &LibraryToolbarState::sortChanged, this, &LibraryWindowModel::recompute);
     if (!m_loading)
-        reload();
+        readNow();
 }
 
 LibraryWindowModel::~LibraryWindowModel() = default;
@@ -95,33 +98,68 @@ bool LibraryWindowModel::isSearchActive() const
 
 void LibraryWindowModel::reload()
 {
-    if (m_loading)
-        return; // the background read is checked against the store when it ends
-    std::optional<QList<PromptItem>> fetched = m_context.fetchAllPrompts();
-    if (!fetched) {
-        qCWarning(lcLibrary) << "library read failed:" << m_context.lastError();
+    if (m_loading || m_writing)
+        return; // the running read or the action checks the store itself
+    if (rowsShow(m_context.writeSerial()))
+        return;
+    if (m_storePath.isEmpty()) {
+        readNow();
         return;
     }
-    QList<LibraryRecord> records = LibraryRows(rawValue(language())).rows(*fetched);
-    install(std::move(*fetched), std::move(records));
+    if (m_refreshing)
+        return; // its result is checked against the store when it arrives
+    m_refreshing = true;
+    m_backgroundAttempts = 0;
+    readInBackground();
 }
 
-void LibraryWindowModel::install(QList<PromptItem> prompts, QList<LibraryRecord> records,
+bool LibraryWindowModel::rowsShow(const std::optional<qint64>& serial) const
+{
+    return serial && m_rowsSerial && *serial == *m_rowsSerial && m_rowsLanguage == rawValue(language());
+}
+
+void LibraryWindowModel::readNow()
+{
+    // The serial first: rows read after it are at least that new, so a
+    // later write is never taken as shown.
+    const std::optional<qint64> serial = m_context.writeSerial();
+    const QString code = rawValue(language());
+    QString error;
+    std::optional<LibraryRowsQuery::Result> read = LibraryRowsQuery::read(m_context.database(), code, &error);
+    if (!read) {
+        qCWarning(lcLibrary) << "library read failed:" << error;
+        return;
+    }
+    install(std::move(read->rows), read->annotations, serial, code);
+}
+
+void LibraryWindowModel::install(QList<LibraryRecord> records, const QList<std::pair<QUuid, QByteArray>>& annotations,
+                                 std::optional<qint64> serial, const QString& language,
                                  std::optional<QList<LibraryLists::Named>> tagStats)
 {
-    m_prompts = std::move(prompts);
     m_records = std::move(records);
-    m_tagStats = std::move(tagStats);
+    m_rowsSerial = serial;
+    m_rowsLanguage = language;
     m_positions.clear();
-    m_positions.reserve(m_prompts.size());
-    for (qsizetype i = 0; i < m_prompts.size(); ++i)
-        m_positions.insert(std::as_const(m_prompts)[i].id, i);
+    m_positions.reserve(m_records.size());
+    for (qsizetype i = 0; i < m_records.size(); ++i)
+        m_positions.insert(std::as_const(m_records)[i].id, i);
+    m_annotations.clear();
+    m_annotations.reserve(annotations.size());
+    for (const auto& [id, data] : annotations)
+        m_annotations.insert(id, data);
+    rowsChanged(std::move(tagStats));
+}
+
+void LibraryWindowModel::rowsChanged(std::optional<QList<LibraryLists::Named>> tagStats, bool indexAgain)
+{
     m_listCache.invalidate();
     m_toolbarListsState.reset();
     m_categories.reset();
     m_sources.reset();
+    m_tagStats = std::move(tagStats);
     recompute();
-    if (m_started) {
+    if (m_started && indexAgain) {
         scheduleTextIndex();
         scheduleAnnotationIndex();
     }
@@ -133,14 +171,13 @@ void LibraryWindowModel::start()
         return;
     m_started = true;
     if (m_loading) {
-        m_storePath = StoreReader::pathOf(m_context.database());
         if (!m_storePath.isEmpty()) {
             m_backgroundAttempts = 0;
             readInBackground(); // the index builds follow the rows
             return;
         }
         m_loading = false; // a store without a file is read at once
-        reload();
+        readNow();
         return;
     }
     scheduleTextIndex();
@@ -169,11 +206,17 @@ void LibraryWindowModel::finishBackgroundRead(std::optional<LibraryRowsRead>& re
         return;
     }
     m_loading = false;
+    m_refreshing = false;
     if (!current) {
-        reload();
+        readNow();
         return;
     }
-    install(std::move(read->prompts), std::move(read->rows), std::move(read->tagStats));
+    install(std::move(read->rows), read->annotations, read->serial, read->language, std::move(read->tagStats));
+}
+
+std::optional<PromptItem> LibraryWindowModel::prompt(const QUuid& id) const
+{
+    return m_context.fetchPrompt(id);
 }
 
 std::optional<qsizetype> LibraryWindowModel::positionOf(const QUuid& id) const
@@ -372,11 +415,12 @@ void LibraryWindowModel::scheduleAnnotationIndex()
     const AppLanguage lang = language();
     QList<std::pair<QUuid, QByteArray>> data;
     size_t key = qHash(rawValue(lang));
-    for (const PromptItem& p : std::as_const(m_prompts)) {
-        if (!p.annotationData)
+    for (const LibraryRecord& r : std::as_const(m_records)) {
+        const auto annotation = m_annotations.constFind(r.id);
+        if (annotation == m_annotations.cend())
             continue;
-        data.append({p.id, *p.annotationData});
-        key = qHashMulti(key, p.id, *p.annotationData);
+        data.append({r.id, *annotation});
+        key = qHashMulti(key, r.id, *annotation);
     }
     if (m_annotationKey && *m_annotationKey == key)
         return;
@@ -448,15 +492,68 @@ void LibraryWindowModel::open(const QUuid& id)
 
 void LibraryWindowModel::fail()
 {
-    qCWarning(lcLibrary) << "library write failed:" << m_context.lastError();
     emit actionFailed(L10n::text(QStringLiteral("captureFailed"), language()));
-    // The store is as it was; show that.
-    reload();
+}
+
+bool LibraryWindowModel::writePrompts(const QList<QUuid>& ids, const std::function<bool()>& work)
+{
+    // The serial inside the transaction: writers are serialised, so between
+    // `before` and `after` only this work wrote.
+    std::optional<qint64> before;
+    std::optional<qint64> after;
+    m_writing = true;
+    const bool ok = m_context.transaction([&] {
+        before = m_context.writeSerial();
+        if (!work())
+            return false;
+        after = m_context.writeSerial();
+        return true;
+    });
+    m_writing = false;
+    if (!ok) // before the store is looked at again, which clears the error
+        qCWarning(lcLibrary) << "library write failed:" << m_context.lastError();
+    if (ok && after && !m_loading && rowsShow(before))
+        readAgain(ids, *after);
+    else
+        reload();
+    return ok;
+}
+
+void LibraryWindowModel::readAgain(const QList<QUuid>& ids, qint64 serial)
+{
+    QList<LibraryRowsUpdate::Changed> changed;
+    changed.reserve(ids.size());
+    for (const QUuid& id : ids) {
+        std::optional<PromptItem> prompt = m_context.fetchPrompt(id);
+        if (!prompt && !m_context.lastError().isEmpty()) {
+            qCWarning(lcLibrary) << "prompt read failed:" << m_context.lastError();
+            m_rowsSerial.reset(); // the whole store is read again
+            reload();
+            return;
+        }
+        changed.append({id, std::move(prompt)});
+    }
+    m_rowsSerial = serial;
+    if (changed.isEmpty())
+        return; // a write that no row shows
+    LibraryRowsUpdate::apply(m_records, m_positions, m_annotations, changed, m_rowsLanguage);
+    // An action writes no text file and no annotation: the indexes stay,
+    // less the prompts that are gone.
+    for (const LibraryRowsUpdate::Changed& c : std::as_const(changed)) {
+        if (c.prompt)
+            continue;
+        m_textIndex.remove(c.id);
+        m_textRevisions.remove(c.id);
+        m_searchTexts.text.remove(c.id);
+        m_annotationIndex.remove(c.id);
+        m_searchTexts.annotation.remove(c.id);
+    }
+    rowsChanged(std::nullopt, false);
 }
 
 bool LibraryWindowModel::updateOne(const QUuid& id, const std::function<void(PromptItem&)>& change)
 {
-    const bool ok = m_context.transaction([&] {
+    const bool ok = writePrompts({id}, [&] {
         std::optional<PromptItem> prompt = m_context.fetchPrompt(id);
         if (!prompt)
             return false;
@@ -498,19 +595,26 @@ bool LibraryWindowModel::deletePrompts(const QList<QUuid>& ids)
 {
     if (ids.isEmpty())
         return true;
-    QString error;
-    if (!PromptActionService::deletePrompts(m_context, m_files, ids, &error)) {
-        qCWarning(lcLibrary) << "delete failed:" << error;
-        emit actionFailed(L10n::text(QStringLiteral("captureFailed"), language()));
-        reload();
+    // Records in one transaction, files only once it committed (a failed
+    // commit leaves prompts whose files are still there).
+    if (!writePrompts(ids, [&] { return m_context.deletePrompts(ids); })) {
+        fail();
         return false;
     }
+    for (const QUuid& id : ids)
+        m_files.deleteFiles(id);
     QSet<QUuid> picks = m_selectedScreenshots;
     for (const QUuid& id : ids)
         picks.remove(id);
     setSelectedScreenshotIDs(picks);
     // Tag records the deleted prompts leave behind, after this turn.
-    QTimer::singleShot(0, this, [this] { SmartTagEngine::cleanupOrphanTags(m_context); });
+    // Records of no prompt are in no row.
+    QTimer::singleShot(0, this, [this] {
+        writePrompts({}, [this] {
+            SmartTagEngine::cleanupOrphanTags(m_context);
+            return true;
+        });
+    });
     return true;
 }
 

@@ -31,15 +31,18 @@ class ModelContext;
 class UserDefaults;
 
 // The library window's state and actions, apart from its widgets: the
-// records read from the store, the sidebar selection, the search texts
+// rows read from the store, the sidebar selection, the search texts
 // (file texts and annotations, built in the background), the meaning-search
 // results, the text section's paging limit and the picked screenshots. It
 // keeps the toolbar state's lists current and answers the list the window
 // shows.
 //
 // Every prompt action is one store transaction; a failure changes nothing
-// and is announced with actionFailed(). Main thread only; with
-// FirstRead::inBackground its first read of the store runs elsewhere.
+// and is announced with actionFailed(). After an action only the prompts it
+// wrote are read again; any other write to the store is read in the
+// background while the window keeps showing the rows it has (a store that
+// lives only in memory is read at once). Main thread only; with
+// FirstRead::inBackground its first read of the store runs elsewhere too.
 class LibraryWindowModel : public QObject {
     Q_OBJECT
 public:
@@ -75,11 +78,15 @@ public:
     // From construction with FirstRead::inBackground until that read is in:
     // the lists are empty meanwhile and store changes wait for it.
     bool isLoading() const { return m_loading; }
+    // A write the rows do not show yet is being read in the background; the
+    // rows stay as they were until it is in.
+    bool isRefreshing() const { return m_refreshing; }
 
     // --- What the window shows
     const QList<LibraryRecord>& records() const { return m_records; }
-    const QList<PromptItem>& prompts() const { return m_prompts; }
-    // Positions in records()/prompts(), in display order.
+    // The whole stored prompt (for a card), read now; nothing when it is gone.
+    std::optional<PromptItem> prompt(const QUuid& id) const;
+    // Positions in records(), in display order.
     const QList<qsizetype>& displayed() const { return m_displayed; }
     QList<qsizetype> baseSelection() const;
     std::optional<qsizetype> positionOf(const QUuid& id) const;
@@ -129,14 +136,19 @@ public:
     // back to the type's view when that tag is already selected.
     void selectTag(const QString& name, PromptCaptureType type);
 
-    // Reads the store again (also done after every commit); while the first
-    // read runs in the background, that read is checked instead when it ends.
+    // Follows a write to the store (called after every commit): nothing when
+    // the rows already show it, else the store is read again in the
+    // background. While the first read or an earlier one runs, that read is
+    // checked against the store instead when it ends.
     void reload();
     // The first showing: starts the background read, if that is how the
     // model reads first, and the index builds; later they follow changes.
     void start();
     // Whether the first read, an index build or a meaning search is under way.
-    bool isBusy() const { return m_loading || m_textJobs + m_annotationJobs + m_searchJobs > 0; }
+    bool isBusy() const
+    {
+        return m_loading || m_refreshing || m_textJobs + m_annotationJobs + m_searchJobs > 0;
+    }
     int pendingSearches() const { return m_searchJobs; }
 
 signals:
@@ -152,10 +164,21 @@ signals:
     void actionFailed(const QString& message);
 
 private:
-    void install(QList<PromptItem> prompts, QList<LibraryRecord> records,
+    void install(QList<LibraryRecord> records, const QList<std::pair<QUuid, QByteArray>>& annotations,
+                 std::optional<qint64> serial, const QString& language,
                  std::optional<QList<LibraryLists::Named>> tagStats = std::nullopt);
+    // After the rows changed: the lists made from them go; the indexes
+    // follow when `indexAgain`.
+    void rowsChanged(std::optional<QList<LibraryLists::Named>> tagStats = std::nullopt, bool indexAgain = true);
+    void readNow();
     void readInBackground();
     void finishBackgroundRead(std::optional<LibraryRowsRead>& read);
+    // Whether the rows show the store at `serial` in the current language.
+    bool rowsShow(const std::optional<qint64>& serial) const;
+    // Runs `work`, a write of the prompts `ids`, in one transaction; when the
+    // rows showed the store just before it, only those prompts are read again.
+    bool writePrompts(const QList<QUuid>& ids, const std::function<bool()>& work);
+    void readAgain(const QList<QUuid>& ids, qint64 serial);
     void recompute();
     void syncToolbar(const LibraryQueryState& state);
     void onSearchTextChanged(const QString& text);
@@ -173,8 +196,8 @@ private:
     QClipboard* m_clipboard;
     SemanticSearch m_semanticSearch;
 
-    QList<PromptItem> m_prompts;
     QList<LibraryRecord> m_records;
+    QHash<QUuid, QByteArray> m_annotations; // of the prompts that have annotation data
     QHash<QUuid, qsizetype> m_positions;
     QList<qsizetype> m_displayed;
 
@@ -197,7 +220,13 @@ private:
 
     Loader m_loader = &LibraryRowsLoader::load;
     QString m_storePath;
+    // The store's write serial and the language the rows were made at.
+    std::optional<qint64> m_rowsSerial;
+    QString m_rowsLanguage;
     bool m_loading = false;
+    bool m_refreshing = false;
+    // A prompt action's transaction runs: it brings the rows along itself.
+    bool m_writing = false;
     int m_backgroundAttempts = 0;
     bool m_started = false;
     bool m_batch = false;

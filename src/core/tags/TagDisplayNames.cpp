@@ -10,12 +10,18 @@ namespace kestrum {
 
 QString TagDisplayNames::localized(const TagEntity& tag, const QString& language)
 {
-    const QString own = tag.translations().value(language);
+    return localized(tag.canonical, tag.translations(), language);
+}
+
+QString TagDisplayNames::localized(const QString& canonical, const TagEntity::Translations& translations,
+                                   const QString& language)
+{
+    const QString own = translations.value(language);
     if (!own.isEmpty())
         return own;
-    if (const std::optional<QString> dictionary = TagDictionary::translation(tag.canonical, language))
+    if (const std::optional<QString> dictionary = TagDictionary::translation(canonical, language))
         return *dictionary;
-    return tag.canonical;
+    return canonical;
 }
 
 QStringList TagDisplayNames::tags(const PromptItem& prompt, const QString& language)

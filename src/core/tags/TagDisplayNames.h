@@ -18,6 +18,10 @@ public:
     // The record's own name in `language` when it has a non-empty one, else
     // the dictionary's form of its canonical name, else the canonical name.
     static QString localized(const TagEntity& tag, const QString& language);
+    // The same from a record's values; touches no record, so any thread may
+    // call it.
+    static QString localized(const QString& canonical, const TagEntity::Translations& translations,
+                             const QString& language);
 
     // The prompt's tag names as shown: with a tag relation, each record's
     // localized name, in relation order, later names equal ignoring case

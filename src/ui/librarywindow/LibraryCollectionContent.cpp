@@ -228,8 +228,9 @@ void LibraryCollectionContent::fillGrid(PromptGridView* grid, const QList<qsizet
     grid->setItems(
         itemsOf(positions), mode, language, activeTag,
         [model, language](const QUuid& id) {
-            const std::optional<qsizetype> at = model->positionOf(id);
-            return at ? PromptCardData::fromPrompt(model->prompts()[*at], language) : PromptCardData{};
+            // Read when the card is made: only cards in view need the whole prompt.
+            const std::optional<PromptItem> prompt = model->positionOf(id) ? model->prompt(id) : std::nullopt;
+            return prompt ? PromptCardData::fromPrompt(*prompt, language) : PromptCardData{};
         },
         [this](const PromptCardData& d) { return actionsFor(d); });
 }
@@ -267,10 +268,16 @@ void LibraryCollectionContent::refresh(PromptDisplayMode mode)
     }
 
     if (s == LibrarySelection::captureType(PromptCaptureType::screenshot)) {
+        // A tile shows the image and the category and acts by id.
         QList<PromptItem> prompts;
         prompts.reserve(shown.size());
-        for (qsizetype i : shown)
-            prompts.append(m_model.prompts()[i]);
+        for (qsizetype i : shown) {
+            PromptItem tile;
+            tile.id = records[i].id;
+            tile.category = records[i].category;
+            tile.imageFilePath = records[i].imageFilePath;
+            prompts.append(std::move(tile));
+        }
         m_masonry->setPrompts(prompts);
         m_masonry->setSelectedIDs(m_model.selectedScreenshotIDs());
         setCurrentIndex(int(Page::screenshots));

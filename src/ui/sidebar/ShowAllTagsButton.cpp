@@ -16,7 +16,7 @@ ShowAllTagsButton::ShowAllTagsButton(QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
 }
 
-void ShowAllTagsButton::setState(const QString& title, qint64 count)
+void ShowAllTagsButton::setState(const QString& title, std::optional<qint64> count)
 {
     setText(title);
     setAccessibleName(title);

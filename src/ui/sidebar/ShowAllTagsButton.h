@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <optional>
 
 namespace kestrum {
 
@@ -11,8 +12,8 @@ class ShowAllTagsButton : public QAbstractButton {
 public:
     explicit ShowAllTagsButton(QWidget* parent = nullptr);
 
-    void setState(const QString& title, qint64 count);
-    qint64 count() const { return m_count; }
+    void setState(const QString& title, std::optional<qint64> count);
+    std::optional<qint64> count() const { return m_count; }
     QString countText() const;
 
     QSize sizeHint() const override { return {200, 32}; }
@@ -21,7 +22,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    qint64 m_count = 0;
+    std::optional<qint64> m_count = 0;
 };
 
 } // namespace kestrum

@@ -32,7 +32,7 @@ QString SidebarEntryRow::countText() const
     return SidebarStyle::countText(m_count);
 }
 
-void SidebarEntryRow::setCount(qint64 count)
+void SidebarEntryRow::setCount(std::optional<qint64> count)
 {
     if (count != m_count) {
         m_count = count;

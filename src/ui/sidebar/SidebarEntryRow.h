@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 class QMenu;
 
@@ -24,11 +25,12 @@ public:
     SidebarEntryRow(const QString& name, AppLanguage language, QWidget* parent = nullptr);
 
     const QString& name() const { return m_name; }
-    qint64 count() const { return m_count; }
+    std::optional<qint64> count() const { return m_count; }
     QString countText() const;
     bool isSelected() const { return m_selected; }
     bool isHovered() const { return m_hovered; }
-    void setCount(qint64 count);
+    // No count: not known yet.
+    void setCount(std::optional<qint64> count);
     void setSelected(bool selected);
 
     // The row's context menu, made anew (the caller owns it).
@@ -74,7 +76,7 @@ protected:
 private:
     QString m_name;
     AppLanguage m_language;
-    qint64 m_count = 0;
+    std::optional<qint64> m_count = 0;
     bool m_selected = false;
     bool m_hovered = false;
     bool m_pressedOnDot = false;

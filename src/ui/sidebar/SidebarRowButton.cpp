@@ -18,7 +18,7 @@ SidebarRowButton::SidebarRowButton(const LibrarySelection& value, const QString&
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void SidebarRowButton::setState(const QString& title, qint64 count, bool selected)
+void SidebarRowButton::setState(const QString& title, std::optional<qint64> count, bool selected)
 {
     if (title == text() && count == m_count && selected == m_selected)
         return;

@@ -3,6 +3,7 @@
 #include "core/library/LibrarySelection.h"
 
 #include <QAbstractButton>
+#include <optional>
 
 namespace kestrum {
 
@@ -15,8 +16,9 @@ public:
     SidebarRowButton(const LibrarySelection& value, const QString& symbol, QWidget* parent = nullptr);
 
     const LibrarySelection& value() const { return m_value; }
-    void setState(const QString& title, qint64 count, bool selected);
-    qint64 count() const { return m_count; }
+    // No count: not known yet.
+    void setState(const QString& title, std::optional<qint64> count, bool selected);
+    std::optional<qint64> count() const { return m_count; }
     QString countText() const;
     bool isSelected() const { return m_selected; }
     bool isHovered() const { return m_hovered; }
@@ -31,7 +33,7 @@ protected:
 private:
     LibrarySelection m_value;
     QString m_symbol;
-    qint64 m_count = 0;
+    std::optional<qint64> m_count = 0;
     bool m_selected = false;
     bool m_hovered = false;
 };

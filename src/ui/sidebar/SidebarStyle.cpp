@@ -35,9 +35,9 @@ QColor SidebarStyle::rowText(bool selected, bool hovered)
     return selected || hovered ? QColor(Qt::black) : KestrumTheme::sidebarRowSecondary();
 }
 
-QString SidebarStyle::countText(qint64 count, const QLocale& locale)
+QString SidebarStyle::countText(std::optional<qint64> count, const QLocale& locale)
 {
-    return locale.toString(count);
+    return count ? locale.toString(*count) : QStringLiteral("\u2026");
 }
 
 int SidebarStyle::badgeWidth(const QString& text)

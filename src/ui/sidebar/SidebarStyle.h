@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QRectF>
 #include <QString>
+#include <optional>
 
 class QPainter;
 class QPalette;
@@ -20,7 +21,8 @@ public:
     static QColor rowText(bool selected, bool hovered);
 
     // The count as the locale writes whole numbers (digit grouping).
-    static QString countText(qint64 count, const QLocale& locale = QLocale());
+    // No count (the library is still being read) shows as an ellipsis, never as 0.
+    static QString countText(std::optional<qint64> count, const QLocale& locale = QLocale());
     // Width of the badge for that text.
     static int badgeWidth(const QString& text);
     static constexpr int badgeHeight = 17;

@@ -326,16 +326,20 @@ void SidebarView::refresh()
     }
 
     m_title->setText(text("library").toUpper());
+    // Until the first read is in, a count would be a wrong 0.
+    const bool counted = !library.isLoading();
+    const auto count = [counted](qint64 n) { return counted ? std::optional<qint64>(n) : std::nullopt; };
     const qint64 libraryCounts[] = {library.allCount(), library.favoritesCount(), library.archiveCount()};
     const char* libraryKeys[] = {"all", "favorites", "archive"};
     for (int i = 0; i < 3; ++i)
-        m_libraryRows[i]->setState(text(libraryKeys[i]), libraryCounts[i], m_libraryRows[i]->value() == selection);
+        m_libraryRows[i]->setState(text(libraryKeys[i]), count(libraryCounts[i]),
+                                   m_libraryRows[i]->value() == selection);
 
     const auto types = library.captureTypeCounts();
     const char* typeKeys[] = {"textOnly", "textScreenshot", "screenshotOnly"};
     for (int i = 0; i < 3; ++i) {
         SidebarRowButton* row = m_typeRows[i];
-        row->setState(text(typeKeys[i]), types.value(*row->value().type(), 0), row->value() == selection);
+        row->setState(text(typeKeys[i]), count(types.value(*row->value().type(), 0)), row->value() == selection);
     }
     m_typesHeader->setTitle(text("types").toUpper());
     m_typesHeader->setExpanded(m_model.isExpanded(Section::types), isVisible());
@@ -392,7 +396,7 @@ void SidebarView::refreshSearchable(Searchable which)
     const StringMap colors = CategoryColorManager::storage(defaults);
     for (const auto& entry : listed) {
         SidebarEntryRow* row = s.byName.value(entry.name);
-        row->setCount(entry.count);
+        row->setCount(m_model.library().isLoading() ? std::nullopt : std::optional<qint64>(entry.count));
         if (sources) {
             row->setSelected(selection == LibrarySelection::source(entry.name));
         } else {
@@ -417,7 +421,9 @@ void SidebarView::refreshTags()
     const bool open = m_model.areRowsShown(Section::tags);
     m_tags.rows->setVisible(open);
     m_showAll->setVisible(open);
-    m_showAll->setState(text("showAllTags"), m_model.allTagCount());
+    m_showAll->setState(text("showAllTags"), m_model.library().isLoading()
+                                                 ? std::nullopt
+                                                 : std::optional<qint64>(m_model.allTagCount()));
     m_showAll->setToolTip(text("tagManager"));
 
     QStringList names;

@@ -5,6 +5,7 @@
 #include "core/librarywindow/LibraryRowsLoader.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QtConcurrent/QtConcurrentRun>
 #include <gtest/gtest.h>
 
@@ -29,7 +30,27 @@ void fillVariedLibrary(LibraryStore& store)
                                     8, QStringLiteral("RÉSUMÉ Été")});
     ASSERT_TRUE(store.context().replaceTags(
         creme, {tag("travel", {{"en", "travel"}, {"ru", "путешествия"}}), tag("Travel", {}), tag("work", {})}));
-    ASSERT_TRUE(store.context().replaceTags(resume, {tag("Été", {}), tag("work", {{"de", "Arbeit"}})}));
+    const TagEntity ete = tag("Été", {});
+    const TagEntity work = tag("work", {{"de", "Arbeit"}});
+    ASSERT_TRUE(store.context().replaceTags(resume, {ete, work}));
+    // Records whose table order is not their relation order: swapped, and
+    // one linked to an earlier prompt after a later prompt's records.
+    ASSERT_TRUE(store.context().replaceTags(resume, {work, ete}));
+    QList<TagEntity> cremeTags = store.context().fetchPrompt(creme)->tagsRelation;
+    cremeTags.prepend(tag("late", {{"ru", "поздно"}}));
+    ASSERT_TRUE(store.context().replaceTags(creme, cremeTags));
+    // A relation set and emptied again, beside tag lines that no longer count.
+    const QUuid emptied = store.add({"Emptied", T::text, "misc", "Notes", {"stale line"}});
+    ASSERT_TRUE(store.context().replaceTags(emptied, {}));
+    // A record whose translations are not JSON shows its canonical name.
+    const QUuid broken = store.add({"Broken tag", T::text});
+    TagEntity odd = tag("odd", {});
+    odd.setTranslationsData(QStringLiteral("not json"));
+    ASSERT_TRUE(store.context().replaceTags(broken, {odd, tag("odd", {{"en", "Odd"}})}));
+    std::optional<PromptItem> annotated = store.context().fetchPrompt(store.sunset);
+    ASSERT_TRUE(annotated);
+    annotated->annotationData = QByteArray("{\"shapes\":[]}");
+    ASSERT_TRUE(store.context().updatePrompt(*annotated));
 }
 
 } // namespace
@@ -47,15 +68,26 @@ TEST(LibraryRowsLoaderTest, RowsMadeOffTheMainThreadEqualThoseMadeOnIt)
             QtConcurrent::run([&] { return LibraryRowsLoader::load(path, language); }).result();
         const std::optional<QList<PromptItem>> prompts = store.context().fetchAllPrompts();
         ASSERT_TRUE(read && prompts);
+        // Made from whole records as the window made them before.
         const QList<LibraryRecord> rows = LibraryRows(language).rows(*prompts);
         EXPECT_EQ(read->serial, *serial);
         EXPECT_EQ(read->language, language);
-        ASSERT_EQ(read->prompts.size(), 8);
+        ASSERT_EQ(rows.size(), 10);
         ASSERT_EQ(read->rows.size(), rows.size());
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            EXPECT_EQ(read->prompts[i].id, (*prompts)[i].id);
+        for (qsizetype i = 0; i < rows.size(); ++i)
             EXPECT_TRUE(read->rows[i] == rows[i]) << rows[i].title.toStdString();
-        }
+        const auto shown = [&](const QString& title) {
+            return std::find_if(rows.cbegin(), rows.cend(), [&](const LibraryRecord& r) { return r.title == title; })->tags;
+        };
+        EXPECT_EQ(shown("Emptied"), QStringList());
+        EXPECT_EQ(shown("Broken tag"), QStringList{"odd"});
+        EXPECT_EQ(shown("Grocery list"), QStringList{"home"});
+        EXPECT_EQ(shown("Résumé").size(), 2);
+        EXPECT_EQ(shown("Résumé").last(), QStringLiteral("Été"));
+        EXPECT_EQ(shown("Crème brûlée").first(), language == "ru" ? QStringLiteral("поздно") : QStringLiteral("late"));
+        ASSERT_EQ(read->annotations.size(), 1);
+        EXPECT_EQ(read->annotations[0].first, store.sunset);
+        EXPECT_EQ(read->annotations[0].second, QByteArray("{\"shapes\":[]}"));
         const QList<LibraryLists::Named> stats = LibraryLists::tagStats(rows);
         ASSERT_FALSE(stats.isEmpty());
         EXPECT_TRUE(read->tagStats == stats);

@@ -382,3 +382,123 @@ TEST_F(LibraryWindowModelTest, ABackgroundReadThatNeverCatchesUpIsFinallyMadeOnT
     EXPECT_EQ(model.records(), now.records());
     EXPECT_EQ(shownOrder(model), shownOrder(now));
 }
+
+namespace {
+
+// What a model shows, to compare with a model that read the whole store.
+void expectShowsAsAWholeRead(LibraryWindowModel& model, LibraryStore& store)
+{
+    LibraryWindowModel whole(store.dependencies());
+    whole.setSelection(model.selection());
+    EXPECT_EQ(model.records(), whole.records());
+    for (qsizetype i = 0; i < whole.records().size(); ++i)
+        EXPECT_EQ(model.positionOf(whole.records()[i].id), i);
+    EXPECT_EQ(shownOrder(model), shownOrder(whole));
+    EXPECT_EQ(model.allCount(), whole.allCount());
+    EXPECT_EQ(model.favoritesCount(), whole.favoritesCount());
+    EXPECT_EQ(model.archiveCount(), whole.archiveCount());
+    EXPECT_EQ(model.captureTypeCounts(), whole.captureTypeCounts());
+    EXPECT_TRUE(model.tagStats() == whole.tagStats());
+    EXPECT_TRUE(model.categories() == whole.categories());
+    EXPECT_TRUE(model.sources() == whole.sources());
+}
+
+} // namespace
+
+TEST_F(LibraryWindowModelTest, ACardActionReadsOnlyItsPromptsAndShowsWhatAWholeReadShows)
+{
+    const QDateTime when(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
+    ASSERT_TRUE(store.context().replaceTags(
+        store.groceries, {TagEntity(QUuid::createUuid(), "travel", {{"en", "travel"}, {"de", "Reisen"}}, when, {}),
+                          TagEntity(QUuid::createUuid(), "home", {}, when, {})}));
+    using Model = LibraryWindowModel;
+    const struct {
+        const char* action;
+        std::function<bool(Model&)> run;
+    } table[] = {
+        {"copy", [&](Model& m) { return m.copy(store.deploy); }},
+        {"favourite", [&](Model& m) { return m.toggleFavorite(store.deploy); }},
+        {"unfavourite", [&](Model& m) { return m.toggleFavorite(store.groceries); }},
+        {"archive", [&](Model& m) { return m.toggleArchive(store.dashboard); }},
+        {"unarchive", [&](Model& m) { return m.toggleArchive(store.draft); }},
+        {"rate", [&](Model& m) { return m.setRating(store.groceries, 4); }},
+        {"delete", [&](Model& m) { return m.deletePrompts({store.deploy, store.oldShot}); }},
+        {"delete picked screenshots",
+         [&](Model& m) {
+             m.setSelection(LibrarySelection::captureType(PromptCaptureType::screenshot));
+             m.setSelectedScreenshotIDs({store.sunset});
+             return m.deleteSelectedScreenshots();
+         }},
+    };
+    std::atomic<int> wholeReads = 0;
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.action);
+        Model model(store.dependencies());
+        model.setLoader([&wholeReads](const QString& path, const QString& language) {
+            ++wholeReads;
+            return LibraryRowsLoader::load(path, language);
+        });
+        model.start();
+        waitIdle(model);
+        ASSERT_TRUE(row.run(model));
+        EXPECT_FALSE(model.isRefreshing());
+        // The tag records a delete leaves behind go one turn later, also
+        // without a whole read.
+        waitIdle(model);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return store.context().fetchOrphanTags()->isEmpty(); }, 5000));
+        EXPECT_FALSE(model.isRefreshing());
+        expectShowsAsAWholeRead(model, store);
+        // The file texts still find what they found.
+        model.setSelection(LibrarySelection::all());
+        store.toolbar.setSearchText(QStringLiteral("milk"));
+        EXPECT_EQ(shownIds(model), QSet<QUuid>{store.groceries});
+        store.toolbar.setSearchText(QString());
+    }
+    EXPECT_EQ(wholeReads, 0);
+}
+
+TEST_F(LibraryWindowModelTest, AnyOtherWriteIsReadInTheBackgroundWhileTheRowsStay)
+{
+    const QDateTime when(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
+    using Model = LibraryWindowModel;
+    const struct {
+        const char* write;
+        std::function<void(Model&)> run;
+    } table[] = {
+        {"tags saved elsewhere",
+         [&](Model&) {
+             ASSERT_TRUE(store.context().replaceTags(
+                 store.deploy, {TagEntity(QUuid::createUuid(), "travel", {{"en", "travel"}}, when, {})}));
+         }},
+        {"a capture", [&](Model&) { store.add({"Captured meanwhile", PromptCaptureType::text, "code"}); }},
+        {"a language change",
+         [&](Model&) { store.defaults->setValue(QStringLiteral("appLanguage"), QStringLiteral("de")); }},
+        {"an action after a write another connection has not announced yet",
+         [&](Model& m) {
+             QString error;
+             std::unique_ptr<Database> db = AppModelContainer::openConnection(store.container->path(), &error);
+             ASSERT_TRUE(db && db->exec("UPDATE prompt_item SET title = 'Renamed elsewhere' WHERE rowid = 2", &error))
+                 << error.toStdString();
+             ASSERT_TRUE(m.toggleFavorite(store.dashboard));
+         }},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.write);
+        HeldLoader held;
+        Model model(store.dependencies());
+        model.setLoader(held.loader());
+        model.start();
+        waitIdle(model);
+        const QList<LibraryRecord> before = model.records();
+        row.run(model);
+        ASSERT_TRUE(held.read.tryAcquire(1, 10000));
+        EXPECT_TRUE(model.isRefreshing());
+        EXPECT_FALSE(model.isLoading());
+        EXPECT_EQ(model.records(), before);
+        held.release.release();
+        waitIdle(model);
+        EXPECT_FALSE(model.isRefreshing());
+        EXPECT_EQ(held.calls, 1);
+        expectShowsAsAWholeRead(model, store);
+    }
+}

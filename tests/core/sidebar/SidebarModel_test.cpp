@@ -4,6 +4,7 @@
 #include "core/sidebar/SidebarModel.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace kestrum;
@@ -191,7 +192,8 @@ TEST(SidebarModel, TheShowAllCountCountsEveryTagNotOnlyTheListedOnes)
     for (int i = 0; i < 35; ++i)
         f.store.add({QStringLiteral("p%1").arg(i), PromptCaptureType::text, "general", "Notes",
                      {QStringLiteral("tag%1").arg(i, 2, 10, QLatin1Char('0'))}});
-    f.library->reload();
+    // The writes are read in the background.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.library->isRefreshing(); }, 10000));
     EXPECT_EQ(f.sidebar->popularTags().size(), 30);
     EXPECT_EQ(f.sidebar->allTagCount(), 35);
 }
@@ -206,7 +208,8 @@ TEST(SidebarModel, TheSourcesIdentifierIsTheFirstPromptsThatHasOne)
         p.sourceBundleIdentifier = bundle.isEmpty() ? std::nullopt : std::optional<QString>(bundle);
         ASSERT_TRUE(f.store.context().updatePrompt(p));
     }
-    f.library->reload();
+    // The writes are read in the background.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.library->isRefreshing(); }, 10000));
     EXPECT_EQ(f.sidebar->bundleIdentifier("Editor"), QStringLiteral("org.example.Editor"));
     EXPECT_FALSE(f.sidebar->bundleIdentifier("Notes"));
 }

@@ -37,11 +37,11 @@ using Section = SidebarModel::Section;
 
 class SidebarViewTest : public ::testing::Test {
 protected:
-    void make(bool filled = true)
+    void make(bool filled = true, LibraryWindowModel::FirstRead firstRead = LibraryWindowModel::FirstRead::now)
     {
         if (filled)
             store.fillKnownLibrary();
-        library = std::make_unique<LibraryWindowModel>(store.dependencies());
+        library = std::make_unique<LibraryWindowModel>(store.dependencies(), firstRead);
         model = std::make_unique<SidebarModel>(*library, store.context(), *store.files, *store.defaults);
         SidebarView::Commands commands;
         commands.settings = [this] { ++opened["settings"]; };
@@ -62,6 +62,8 @@ protected:
     }
     void settle()
     {
+        // A write made here (a rename) is read back in the background.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !library->isRefreshing(); }, 10000));
         QCoreApplication::processEvents();
         view->refresh();
     }
@@ -102,6 +104,22 @@ TEST_F(SidebarViewTest, AnEmptyLibraryShowsTheLibraryAndTypesRowsAndTheBar)
     EXPECT_FALSE(view->section(Section::tags)->isVisibleTo(view.get()));
     EXPECT_TRUE(view->bottomBar()->isVisibleTo(view.get()));
     EXPECT_TRUE(view->libraryRows().first()->isSelected());
+}
+
+TEST_F(SidebarViewTest, CountsWaitForTheFirstReadInsteadOfShowingZero)
+{
+    make(true, LibraryWindowModel::FirstRead::inBackground);
+    const QString notYet(QChar(0x2026));
+    for (SidebarRowButton* row : view->libraryRows() + view->typeRows())
+        EXPECT_EQ(row->countText(), notYet);
+    library->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !library->isLoading(); }, 10000));
+    settle();
+    QStringList counts;
+    for (SidebarRowButton* row : view->libraryRows() + view->typeRows())
+        counts.append(row->countText());
+    // All, favourites, archive; texts, texts with a picture, screenshots.
+    EXPECT_EQ(counts, (QStringList{"3", "1", "2", "2", "1", "1"}));
 }
 
 TEST_F(SidebarViewTest, HeadersCloseTheirSectionsAndSearchKeepsRowsVisible)

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "LibraryRecord.h"
+#include "core/store/PromptItem.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <optional>
+
+namespace kestrum {
+
+// Brings the window's rows, made for the whole library, up to date with a
+// few prompts read again after a write: a changed prompt replaces its row in
+// place, a prompt that is gone loses its row, a new one is added at the end
+// (where the store lists it). The result equals the rows a whole read of the
+// store makes, without making the rows of every other prompt again.
+class LibraryRowsUpdate {
+public:
+    struct Changed {
+        QUuid id;
+        std::optional<PromptItem> prompt; // nothing: no longer stored
+    };
+
+    // `positions` maps every row's id to its index in `records` and is kept
+    // so; `annotations` holds the annotation data of the prompts that have it.
+    static void apply(QList<LibraryRecord>& records, QHash<QUuid, qsizetype>& positions,
+                      QHash<QUuid, QByteArray>& annotations, const QList<Changed>& changed,
+                      const QString& language);
+};
+
+} // namespace kestrum
