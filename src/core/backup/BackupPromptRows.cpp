@@ -108,8 +108,8 @@ PromptItem readBackupPrompt(const Statement& st, PromptColumns& repeated)
     p.imageFilePath = st.optionalText(12);
     p.currentVersionNumber = st.integer(13);
     p.tagsRelationSet = st.flag(14);
-    // The lines are written only for a prompt whose relation was never set
-    // (one with tag records counts as set: see the tag pass).
+    // The lines are written only for a prompt without a relation (one with
+    // tag records has it even when the flag is unset).
     if (!p.tagsRelationSet)
         p.tagsStorage = st.text(15);
     return p;
@@ -128,7 +128,7 @@ void sortByPromptThen(std::vector<Row>& rows)
         std::stable_sort(rows.begin(), rows.end(), before);
 }
 
-std::nullopt_t failed(const Statement& st, QString* error)
+std::nullopt_t readFailed(const Statement& st, QString* error)
 {
     if (error)
         *error = st.errorMessage();
@@ -156,7 +156,7 @@ std::optional<QList<PromptItem>> BackupPromptRows::readAll(Database& db, QString
         indexById.insert(prompts.constLast().id, prompts.size() - 1);
     }
     if (step != Statement::Step::Done)
-        return failed(st, error);
+        return readFailed(st, error);
 
     struct TagRow {
         qsizetype prompt;
@@ -183,7 +183,7 @@ std::optional<QList<PromptItem>> BackupPromptRows::readAll(Database& db, QString
             tags.push_back(std::move(row));
         }
         if (step != Statement::Step::Done)
-            return failed(tagRows, error);
+            return readFailed(tagRows, error);
     }
     sortByPromptThen(tags);
     for (TagRow& row : tags)
@@ -212,7 +212,7 @@ std::optional<QList<PromptItem>> BackupPromptRows::readAll(Database& db, QString
         versions.push_back(std::move(row));
     }
     if (step != Statement::Step::Done)
-        return failed(versionRows, error);
+        return readFailed(versionRows, error);
     sortByPromptThen(versions);
     for (VersionRow& row : versions)
         prompts[row.prompt].versions.append(std::move(row.version));
