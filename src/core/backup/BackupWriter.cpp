@@ -98,7 +98,7 @@ std::optional<BackupError> BackupWriter::writeArchive(const ZipEngine& zip, cons
     bool ok = document.begin(QDateTime::currentDateTimeUtc(), categoryColors);
     // Thousands of small text files: each batch is read and encoded on two
     // threads while the one before is written out, in order; at most two
-    // batches are held at a time. Measured: all cores cost about a third
+    // batches are held at a time. Measured: all cores cost about a quarter
     // more CPU than two threads, and no wall time. The pool is our own so
     // that a batch still running on a failure ends before we return.
     QThreadPool pool;
