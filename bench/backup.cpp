@@ -4,16 +4,19 @@
 // and with the system zip tool. Each step runs in its own process so that
 // its peak memory is its own.
 // Usage: bench_backup make DIR [prompts] [screenshots]   (default 10000 2000)
-//        bench_backup backup DIR | restore DIR ARCHIVE | pack DIR ARCHIVE [--no-tool]
+//        bench_backup backup DIR [--whole] | restore DIR ARCHIVE | pack DIR ARCHIVE [--no-tool]
 //        bench_backup all [prompts] [screenshots]
 #include "core/backup/BackupDocumentCodec.h"
 #include "core/backup/BackupManager.h"
+#include "core/backup/BackupPromptRows.h"
 #include "core/backup/BackupRestore.h"
 #include "core/backup/BackupWriter.h"
+#include "core/capture/ScreenshotAnnotation.h"
 #include "core/settings/UserDefaults.h"
 #include "core/store/AppModelContainer.h"
 #include "core/store/Database.h"
 #include "core/store/FileStorageManager.h"
+#include "core/store/StoreReader.h"
 #include "core/tags/SmartTagEngine.h"
 #include "platform/archive/LibzipEngine.h"
 
@@ -133,6 +136,24 @@ QByteArray screenshot(int seed)
     return bytes;
 }
 
+QByteArray annotation(const PromptItem& p, const QString& ocr)
+{
+    ScreenshotAnnotation a;
+    for (const char* language : {"en", "de", "ru"}) {
+        a.titles.insert(language, QStringLiteral("Product description draft in a text editor"));
+        a.summaries.insert(language, QStringLiteral("A browser page with a product description being rewritten "
+                                                    "for the web, with notes beside it."));
+    }
+    a.sourceLanguage = QStringLiteral("en");
+    a.categoryKey = p.category;
+    a.keywords = p.tagsStorage.split(u'\n');
+    a.sourceApp = p.sourceApp;
+    a.createdAt = p.createdAt;
+    a.ocrText = ocr;
+    a.generation = ScreenshotAnnotation::kCurrentGeneration;
+    return a.toJson();
+}
+
 int make(const QString& root, int prompts, int screenshots)
 {
     QDir().mkpath(root);
@@ -142,6 +163,7 @@ int make(const QString& root, int prompts, int screenshots)
         images.append(screenshot(i));
     const QString words = QStringLiteral("Please rewrite the following paragraph so that it reads clearly, keeps every "
                                          "fact and fits a short product description for the web page. ");
+    const QString ocr = words.repeated(14).trimmed();
     ModelContext& context = lib.container->mainContext();
     const bool ok = context.transaction([&] {
         for (int i = 0; i < prompts; ++i) {
@@ -165,6 +187,10 @@ int make(const QString& root, int prompts, int screenshots)
             }
             if (i < screenshots) {
                 p.captureTypeRaw = QStringLiteral("textWithScreenshot");
+                // What recognition and annotation leave on a screenshot of
+                // a page of text: a backup never writes either.
+                p.ocrText = ocr;
+                p.annotationData = annotation(p, ocr);
                 p.imageFilePath = lib.files->imageFilePath(id);
                 QFile f(*p.imageFilePath);
                 if (!f.open(QIODevice::WriteOnly) || f.write(images[i % images.size()]) < 0)
@@ -181,7 +207,9 @@ int make(const QString& root, int prompts, int screenshots)
     return 0;
 }
 
-int backup(const QString& root)
+// `whole`: the prompts read as whole records through the main context, as
+// the backup did before it read only what data.json needs.
+int backup(const QString& root, bool whole)
 {
     QElapsedTimer timer;
     // Opening checks the whole store file once: the application does it at
@@ -191,8 +219,16 @@ int backup(const QString& root)
     open.report();
     timer.start();
     const double cpu = cpuMs();
-    Step read("read the prompts");
-    const auto prompts = lib.container->mainContext().fetchAllPrompts();
+    Step read(whole ? "read the prompts (whole records)" : "read the prompts");
+    std::optional<QList<PromptItem>> prompts;
+    if (whole) {
+        prompts = lib.container->mainContext().fetchAllPrompts();
+    } else {
+        // As the application does it: on a read-only connection of its own.
+        std::unique_ptr<StoreReader> reader = StoreReader::open(lib.container->path());
+        if (reader)
+            prompts = BackupPromptRows::readAll(reader->database());
+    }
     if (!prompts)
         qFatal("backup: cannot read the store");
     read.report();
@@ -322,7 +358,7 @@ int main(int argc, char** argv)
     if (mode == "make" && args.size() >= 2)
         return make(args[1], args.value(2, "10000").toInt(), args.value(3, "2000").toInt());
     if (mode == "backup" && args.size() >= 2)
-        return backup(args[1]);
+        return backup(args[1], args.value(2) == "--whole");
     if (mode == "restore" && args.size() >= 3)
         return restore(args[1], args[2]);
     if (mode == "pack" && args.size() >= 3)

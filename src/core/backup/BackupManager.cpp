@@ -1,5 +1,6 @@
 #include "BackupManager.h"
 
+#include "BackupPromptRows.h"
 #include "BackupWriter.h"
 #include "core/async/ThenLater.h"
 #include "core/l10n/CategoryColorManager.h"
@@ -7,6 +8,7 @@
 #include "core/store/Database.h"
 #include "core/store/FileStorageManager.h"
 #include "core/store/PrivateFiles.h"
+#include "core/store/StoreReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,21 +128,32 @@ bool BackupManager::createBackup()
     if (m_busy)
         return false;
     setBusy(true);
-    ModelContext& context = m_services.container->mainContext();
-    const std::optional<QList<PromptItem>> prompts = context.fetchAllPrompts();
-    if (!prompts) {
-        emit failed(QStringLiteral("exportFailed"), QString(), context.lastError());
-        setBusy(false);
-        return true;
-    }
+    struct Outcome {
+        std::optional<BackupError> failure;
+        QString error; // the store's words when it could not be read
+    };
     const StringMap colours = CategoryColorManager::storage(*m_services.defaults);
-    // The texts are read on the worker too: thousands of files.
-    thenLater(QtConcurrent::run([zip = m_services.zip, prompts = *prompts, files = m_services.files, colours,
-                                   backups = m_services.backupFolder] {
-        return BackupWriter::writeArchive(*zip, prompts, *files, colours, backups);
-    }), this, [this](std::optional<BackupError> failure) {
-        if (failure) {
-            fail(QStringLiteral("exportFailed"), *failure);
+    // The store is read on the worker too, on a read-only connection of its
+    // own (one state of the store), and only the columns data.json needs:
+    // a large library's screenshots carry OCR text and annotations.
+    thenLater(QtConcurrent::run([zip = m_services.zip, store = m_services.container->path(), files = m_services.files,
+                                   colours, backups = m_services.backupFolder] {
+        Outcome outcome;
+        std::optional<QList<PromptItem>> prompts;
+        if (std::unique_ptr<StoreReader> reader = StoreReader::open(store))
+            prompts = BackupPromptRows::readAll(reader->database(), &outcome.error);
+        if (!prompts) {
+            if (outcome.error.isEmpty())
+                outcome.error = QStringLiteral("the library could not be read (%1)").arg(store);
+            return outcome;
+        }
+        outcome.failure = BackupWriter::writeArchive(*zip, *prompts, *files, colours, backups);
+        return outcome;
+    }), this, [this](const Outcome& outcome) {
+        if (!outcome.error.isEmpty()) {
+            emit failed(QStringLiteral("exportFailed"), QString(), outcome.error);
+        } else if (outcome.failure) {
+            fail(QStringLiteral("exportFailed"), *outcome.failure);
         } else {
             enforceLimit(m_services.backupFolder, maximumBackups);
             refresh();

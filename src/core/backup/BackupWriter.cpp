@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QSet>
 #include <QTemporaryFile>
+#include <QThreadPool>
 #include <QtConcurrent>
 #include <algorithm>
 #include <numeric>
@@ -95,14 +96,18 @@ std::optional<BackupError> BackupWriter::writeArchive(const ZipEngine& zip, cons
     }
     BackupDocumentWriter document(json);
     bool ok = document.begin(QDateTime::currentDateTimeUtc(), categoryColors);
-    // Thousands of small text files: each batch is read and encoded on the
-    // pool while the one before is written out, in order; at most two
-    // batches are held at a time.
+    // Thousands of small text files: each batch is read and encoded on two
+    // threads while the one before is written out, in order; at most two
+    // batches are held at a time. Measured: all cores cost about a quarter
+    // more CPU than two threads, and no wall time. The pool is our own so
+    // that a batch still running on a failure ends before we return.
+    QThreadPool pool;
+    pool.setMaxThreadCount(2);
     static constexpr qsizetype kBatch = 1024;
-    const auto encodeBatch = [&prompts, &files](qsizetype first) {
+    const auto encodeBatch = [&pool, &prompts, &files](qsizetype first) {
         std::vector<qsizetype> positions(size_t(std::min(kBatch, prompts.size() - first)));
         std::iota(positions.begin(), positions.end(), first);
-        return QtConcurrent::mapped(std::move(positions), [&prompts, &files](qsizetype i) {
+        return QtConcurrent::mapped(&pool, std::move(positions), [&prompts, &files](qsizetype i) {
             return BackupDocumentWriter::itemBytes(payloadOf(prompts.at(i), files));
         });
     };

@@ -1,6 +1,7 @@
 #include "BackupFixture.h"
 
 #include "core/l10n/CategoryColorManager.h"
+#include "core/store/Database.h"
 
 #include <QMutex>
 #include <QRegularExpression>
@@ -275,4 +276,19 @@ TEST_F(BackupManagerTest, DeleteAndRestoreThroughTheManager)
     EXPECT_EQ(manager->backups().size(), 1);
     manager->deleteBackup(brokenInfo); // already gone: nothing to say
     EXPECT_EQ(manager->backups().size(), 1);
+}
+
+TEST_F(BackupManagerTest, CreateReportsAStoreThatCannotBeReadAndWritesNothing)
+{
+    addPrompt(Spec());
+    ASSERT_TRUE(context().database().exec("DROP TABLE prompt_version"));
+    QSignalSpy failed(manager.get(), &BackupManager::failed);
+    ASSERT_TRUE(manager->createBackup());
+    waitIdle();
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed[0][0].toString(), "exportFailed");
+    EXPECT_TRUE(failed[0][1].toString().isEmpty());
+    EXPECT_TRUE(failed[0][2].toString().contains("prompt_version")) << failed[0][2].toString().toStdString();
+    EXPECT_TRUE(manager->backups().isEmpty());
+    EXPECT_TRUE(QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
