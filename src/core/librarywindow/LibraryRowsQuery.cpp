@@ -58,27 +58,32 @@ struct TagOfRow {
     const LibraryRows::Name* name;
 };
 
-// Reads the rows; the caller holds the read transaction.
-bool readRows(Database& db, const QString& language, LibraryRowsQuery::Result& out, QString* error)
+} // namespace
+
+std::optional<LibraryRowsQuery::Prompts> LibraryRowsQuery::readPrompts(Database& db, QString* error)
 {
-    LibraryRows rows(language);
     Statement count = db.prepare(kCountSql);
-    if (count.step() != Statement::Step::Row)
-        return failed(count, error);
-    out.rows.reserve(count.integer(0));
-    QHash<QUuid, qsizetype> indexById;
-    indexById.reserve(count.integer(0));
-    // Per row: its tag lines and whether it has a relation (set, or any linked record).
-    std::vector<QString> storage;
-    std::vector<char> hasRelation;
+    if (count.step() != Statement::Step::Row) {
+        failed(count, error);
+        return std::nullopt;
+    }
+    const qint64 total = count.integer(0);
+    Prompts out;
+    out.result.rows.reserve(total);
+    out.indexById.reserve(total);
+    out.storage.reserve(size_t(total));
+    out.relationSet.reserve(size_t(total));
+    LibraryRows forms{QString()}; // the search forms of the sources, once each
     Interned categories;
     Interned sources;
     Interned bundles;
 
     Statement st = db.prepare(kPromptsSql);
     for (Statement::Step step = st.step(); step != Statement::Step::Done; step = st.step()) {
-        if (step == Statement::Step::Error)
-            return failed(st, error);
+        if (step == Statement::Step::Error) {
+            failed(st, error);
+            return std::nullopt;
+        }
         LibraryRecord r;
         r.id = st.uuid(0);
         r.title = st.text(1);
@@ -88,8 +93,8 @@ bool readRows(Database& db, const QString& language, LibraryRowsQuery::Result& o
             r.sourceBundleIdentifier = bundles(st.utf8(4));
         r.captureType = promptCaptureTypeFromRaw(st.text(5)).value_or(PromptCaptureType::text);
         const bool relationSet = st.flag(7);
-        storage.push_back(relationSet ? QString() : st.text(6));
-        hasRelation.push_back(relationSet);
+        out.storage.push_back(relationSet ? QString() : st.text(6));
+        out.relationSet.push_back(relationSet);
         r.clickCount = st.integer(8);
         r.rating = st.integer(9);
         r.isFavorite = st.flag(10);
@@ -99,46 +104,68 @@ bool readRows(Database& db, const QString& language, LibraryRowsQuery::Result& o
         r.imageFilePath = st.optionalText(14);
         r.ocrText = st.optionalText(15);
         if (!st.isNull(16))
-            out.annotations.append({r.id, *st.optionalBlob(16)});
+            out.result.annotations.append({r.id, *st.optionalBlob(16)});
         r.foldedTitle = LibraryText::searchForm(r.title);
-        r.foldedSource = rows.folded(r.sourceApp);
+        r.foldedSource = forms.folded(r.sourceApp);
         if (r.ocrText)
             r.foldedOcr = LibraryText::searchForm(*r.ocrText);
-        indexById.insert(r.id, out.rows.size());
-        out.rows.append(std::move(r));
+        out.indexById.insert(r.id, out.result.rows.size());
+        out.result.rows.append(std::move(r));
     }
+    return out;
+}
 
-    // Tag names by the record's texts, looked up from the column bytes so a
-    // repeated record makes no strings. The key is the canonical name's
-    // length, then the name, then the translations.
-    std::unordered_map<std::string, LibraryRows::Name> names;
+std::optional<LibraryRowsQuery::Tags> LibraryRowsQuery::readTags(Database& db, const QString& language, QString* error)
+{
+    Tags out;
     std::string key;
     std::string owner; // the prompt id text of the last tag read
-    qsizetype at = -1;
-    std::vector<TagOfRow> linked;
-    linked.reserve(size_t(out.rows.size()) * 4);
     Statement tags = db.prepare(kTagsSql);
     for (Statement::Step step = tags.step(); step != Statement::Step::Done; step = tags.step()) {
-        if (step == Statement::Step::Error)
-            return failed(tags, error);
+        if (step == Statement::Step::Error) {
+            failed(tags, error);
+            return std::nullopt;
+        }
         // A prompt's records usually lie together: the id is parsed once per run of them.
         const QByteArrayView id = tags.utf8(0);
-        if (owner.size() != size_t(id.size()) || owner.compare(0, owner.size(), id.data(), size_t(id.size())) != 0) {
+        if (out.runs.empty() || owner.size() != size_t(id.size())
+            || owner.compare(0, owner.size(), id.data(), size_t(id.size())) != 0) {
             owner.assign(id.data(), size_t(id.size()));
-            at = indexById.value(tags.uuid(0), -1);
+            if (!out.runs.empty())
+                out.runs.back().end = out.entries.size();
+            out.runs.push_back({tags.uuid(0), 0});
         }
-        if (at < 0)
-            continue;
+        // Tag names by the record's texts, looked up from the column bytes so
+        // a repeated record makes no strings.
         const QByteArrayView canonical = tags.utf8(2);
         const QByteArrayView translations = tags.utf8(3);
         const qsizetype length = canonical.size();
         key.assign(reinterpret_cast<const char*>(&length), sizeof length);
         key.append(canonical.data(), size_t(canonical.size()));
         key.append(translations.data(), size_t(translations.size()));
-        auto name = names.find(key);
-        if (name == names.end())
-            name = names.emplace(key, LibraryRows::nameOf(tags.text(2), tags.text(3), language)).first;
-        linked.push_back({at, tags.integer(1), &name->second});
+        auto name = out.names.find(key);
+        if (name == out.names.end())
+            name = out.names.emplace(key, LibraryRows::nameOf(tags.text(2), tags.text(3), language)).first;
+        out.entries.push_back({tags.integer(1), &name->second});
+    }
+    if (!out.runs.empty())
+        out.runs.back().end = out.entries.size();
+    return out;
+}
+
+LibraryRowsQuery::Result LibraryRowsQuery::join(Prompts prompts, const Tags& tags, const QString& language)
+{
+    QList<LibraryRecord>& rows = prompts.result.rows;
+    std::vector<TagOfRow> linked;
+    linked.reserve(tags.entries.size());
+    size_t begin = 0;
+    for (const Tags::Run& run : tags.runs) {
+        const qsizetype at = prompts.indexById.value(run.prompt, -1);
+        if (at >= 0) {
+            for (size_t i = begin; i < run.end; ++i)
+                linked.push_back({at, tags.entries[i].position, tags.entries[i].name});
+        }
+        begin = run.end;
     }
 
     // Rowid order within each prompt is kept: a stable sort by position.
@@ -147,6 +174,8 @@ bool readRows(Database& db, const QString& language, LibraryRowsQuery::Result& o
     };
     if (!std::is_sorted(linked.cbegin(), linked.cend(), before))
         std::stable_sort(linked.begin(), linked.end(), before);
+    // A row has a relation when it is set or any record links to it.
+    std::vector<char>& hasRelation = prompts.relationSet;
     QStringList keys; // the names of the current prompt so far
     for (size_t i = 0; i < linked.size(); ++i) {
         const TagOfRow& tag = linked[i];
@@ -154,17 +183,16 @@ bool readRows(Database& db, const QString& language, LibraryRowsQuery::Result& o
             keys.clear();
             hasRelation[size_t(tag.row)] = true;
         }
-        LibraryRows::addTag(out.rows[tag.row], keys, *tag.name);
+        LibraryRows::addTag(rows[tag.row], keys, *tag.name);
     }
 
-    for (qsizetype i = 0; i < out.rows.size(); ++i) {
+    LibraryRows stored(language);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
         if (!hasRelation[size_t(i)])
-            rows.setStoredTags(out.rows[i], storage[size_t(i)]);
+            stored.setStoredTags(rows[i], prompts.storage[size_t(i)]);
     }
-    return true;
+    return std::move(prompts.result);
 }
-
-} // namespace
 
 std::optional<LibraryRowsQuery::Result> LibraryRowsQuery::read(Database& db, const QString& language, QString* error)
 {
@@ -172,12 +200,12 @@ std::optional<LibraryRowsQuery::Result> LibraryRowsQuery::read(Database& db, con
     // one state of the store.
     if (!db.exec("SAVEPOINT library_rows", error))
         return std::nullopt;
-    Result out;
-    const bool ok = readRows(db, language, out, error);
-    db.exec(ok ? "RELEASE library_rows" : "ROLLBACK TO library_rows; RELEASE library_rows");
-    if (!ok)
+    std::optional<Prompts> prompts = readPrompts(db, error);
+    std::optional<Tags> tags = prompts ? readTags(db, language, error) : std::nullopt;
+    db.exec(tags ? "RELEASE library_rows" : "ROLLBACK TO library_rows; RELEASE library_rows");
+    if (!tags)
         return std::nullopt;
-    return out;
+    return join(std::move(*prompts), *tags, language);
 }
 
 } // namespace kestrum

@@ -1,13 +1,18 @@
 #pragma once
 
 #include "LibraryRecord.h"
+#include "LibraryRows.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QUuid>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace kestrum {
 
@@ -18,6 +23,8 @@ class Database;
 // records, and each distinct tag record text localized once. Gives the same
 // rows as LibraryRows over ModelContext::fetchAllPrompts(), without making a
 // whole record (tag ids, dates, versions) of every prompt first.
+// The two passes are independent, so they can run at the same time on two
+// connections that see the same state of the store, and be joined after.
 // Fixed SQL only; nothing is bound from outside. Any thread, on a connection
 // of that thread.
 class LibraryRowsQuery {
@@ -28,9 +35,39 @@ public:
         QList<std::pair<QUuid, QByteArray>> annotations;
     };
 
-    // Both reads in one read transaction (a savepoint, so also inside a
+    // The prompt pass: the rows without the tags of a relation.
+    struct Prompts {
+        Result result;
+        QHash<QUuid, qsizetype> indexById;
+        std::vector<QString> storage;   // per row: its tag lines, when it has no relation set
+        std::vector<char> relationSet;  // per row
+    };
+
+    // The tag pass: every linked tag record in table order, by runs of one prompt.
+    struct Tags {
+        struct Run {
+            QUuid prompt;
+            size_t end; // one past its last entry
+        };
+        struct Entry {
+            qint64 position;
+            const LibraryRows::Name* name; // into `names`, whose nodes never move
+        };
+        std::vector<Run> runs;
+        std::vector<Entry> entries;
+        // By the record's texts: the canonical name's length, the name, the translations.
+        std::unordered_map<std::string, LibraryRows::Name> names;
+    };
+
+    // Both passes in one read transaction (a savepoint, so also inside a
     // transaction of the caller). Nothing, with `error` set, when a read fails.
     static std::optional<Result> read(Database& db, const QString& language, QString* error = nullptr);
+
+    // Each pass alone; the caller holds the read transaction.
+    static std::optional<Prompts> readPrompts(Database& db, QString* error = nullptr);
+    static std::optional<Tags> readTags(Database& db, const QString& language, QString* error = nullptr);
+    // The rows of both passes, which must have seen the same state of the store.
+    static Result join(Prompts prompts, const Tags& tags, const QString& language);
 };
 
 } // namespace kestrum
