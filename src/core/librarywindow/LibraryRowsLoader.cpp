@@ -57,7 +57,7 @@ bool readSplit(const QString& path, const QString& language, const std::function
     worker.join();
     if (!prompts || !tags)
         return false;
-    LibraryRowsQuery::Result joined = LibraryRowsQuery::join(std::move(*prompts), *tags, language);
+    LibraryRowsQuery::Result joined = LibraryRowsQuery::join(std::move(*prompts), std::move(*tags), language);
     rows = LibraryRowsRead{forPrompts->serial, language, std::move(joined.rows), std::move(joined.annotations), {}};
     return true;
 }

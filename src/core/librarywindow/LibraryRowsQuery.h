@@ -1,16 +1,14 @@
 #pragma once
 
 #include "LibraryRecord.h"
-#include "LibraryRows.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <optional>
-#include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -43,20 +41,15 @@ public:
         std::vector<char> relationSet;  // per row
     };
 
-    // The tag pass: every linked tag record in table order, by runs of one prompt.
+    // The tag pass: the tags of every prompt that tag records link to, as
+    // its row shows and searches them.
     struct Tags {
-        struct Run {
-            QUuid prompt;
-            size_t end; // one past its last entry
+        struct OfPrompt {
+            QStringList shown;
+            QStringList folded;
         };
-        struct Entry {
-            qint64 position;
-            const LibraryRows::Name* name; // into `names`, whose nodes never move
-        };
-        std::vector<Run> runs;
-        std::vector<Entry> entries;
-        // By the record's texts: the canonical name's length, the name, the translations.
-        std::unordered_map<std::string, LibraryRows::Name> names;
+        QHash<QUuid, size_t> indexOf; // into `lists`
+        std::vector<OfPrompt> lists;
     };
 
     // Both passes in one read transaction (a savepoint, so also inside a
@@ -67,7 +60,7 @@ public:
     static std::optional<Prompts> readPrompts(Database& db, QString* error = nullptr);
     static std::optional<Tags> readTags(Database& db, const QString& language, QString* error = nullptr);
     // The rows of both passes, which must have seen the same state of the store.
-    static Result join(Prompts prompts, const Tags& tags, const QString& language);
+    static Result join(Prompts prompts, Tags tags, const QString& language);
 };
 
 } // namespace kestrum
