@@ -87,7 +87,6 @@ std::optional<LibraryRowsQuery::Prompts> LibraryRowsQuery::readPrompts(Database&
     const qint64 total = count.integer(0);
     Prompts out;
     out.result.rows.reserve(total);
-    out.indexById.reserve(total);
     out.storage.reserve(size_t(total));
     out.relationSet.reserve(size_t(total));
     LibraryRows forms{QString()}; // the search forms of the sources, once each
@@ -126,7 +125,6 @@ std::optional<LibraryRowsQuery::Prompts> LibraryRowsQuery::readPrompts(Database&
         r.foldedSource = forms.folded(r.sourceApp);
         if (r.ocrText)
             r.foldedOcr = LibraryText::searchForm(*r.ocrText);
-        out.indexById.insert(r.id, out.result.rows.size());
         out.result.rows.append(std::move(r));
     }
     return out;

@@ -36,7 +36,6 @@ public:
     // The prompt pass: the rows without the tags of a relation.
     struct Prompts {
         Result result;
-        QHash<QUuid, qsizetype> indexById;
         std::vector<QString> storage;   // per row: its tag lines, when it has no relation set
         std::vector<char> relationSet;  // per row
     };
