@@ -6,6 +6,7 @@
 #include "BenchPrompts.h"
 #include "core/library/LibraryToolbarState.h"
 #include "core/librarywindow/LibraryQuery.h"
+#include "core/librarywindow/LibraryRowsLoader.h"
 #include "core/librarywindow/LibraryText.h"
 #include "core/librarywindow/LibraryWindowModel.h"
 #include "core/settings/UserDefaults.h"
@@ -118,6 +119,18 @@ void BM_OpenWindowFirstPage(benchmark::State& state)
     state.counters["main_cpu_ms"] = cpu / double(state.iterations());
 }
 
+// The pool thread's part of the open alone: the rows and the tag statistics
+// read from the store file on connections of their own.
+void BM_LoadRows(benchmark::State& state)
+{
+    Library& lib = library(int(state.range(0)));
+    const QString path = lib.container->path();
+    for (auto _ : state) {
+        std::optional<LibraryRowsRead> read = LibraryRowsLoader::load(path, QStringLiteral("en"));
+        benchmark::DoNotOptimize(read->rows.size());
+    }
+}
+
 // The same with the rows read on the main thread before the window paints,
 // for comparison.
 void BM_OpenWindowReadOnMainThread(benchmark::State& state)
@@ -224,6 +237,7 @@ void BM_SearchBareScan(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_OpenWindowFirstPage)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadRows)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenWindowReadOnMainThread)
     ->Arg(10000)
     ->Arg(100000)

@@ -36,14 +36,14 @@ const QString& LibraryRows::folded(const QString& text)
     return it.value();
 }
 
-void LibraryRows::addTag(LibraryRecord& row, QStringList& keys, const Name& name)
+void LibraryRows::addTag(QStringList& shown, QStringList& folded, QStringList& keys, const Name& name)
 {
     // As TagDisplayNames::tags: later names equal ignoring case drop out.
     if (keys.contains(name.key))
         return;
     keys.append(name.key);
-    row.tags.append(name.shown);
-    row.foldedTags.append(name.folded);
+    shown.append(name.shown);
+    folded.append(name.folded);
 }
 
 void LibraryRows::setStoredTags(LibraryRecord& row, const QString& tagsStorage)
@@ -76,7 +76,7 @@ LibraryRecord LibraryRows::row(const PromptItem& p)
     if (p.hasTagsRelation()) {
         QStringList keys;
         for (const TagEntity& tag : p.tagsRelation)
-            addTag(r, keys, tagName(tag));
+            addTag(r.tags, r.foldedTags, keys, tagName(tag));
     } else {
         setStoredTags(r, p.tagsStorage);
     }

@@ -27,9 +27,10 @@ public:
         QString folded; // search form
     };
     static Name nameOf(const QString& canonical, const QString& translationsData, const QString& language);
-    // Adds a tag of the prompt's relation to the row, unless a name equal
-    // ignoring case came before (`keys` holds those of the row so far).
-    static void addTag(LibraryRecord& row, QStringList& keys, const Name& name);
+    // Adds a tag of the prompt's relation to a row's tags as shown and their
+    // search forms, unless a name equal ignoring case came before (`keys`
+    // holds those of the row so far).
+    static void addTag(QStringList& shown, QStringList& folded, QStringList& keys, const Name& name);
     // The row's tags from its tag lines, for a prompt without a relation.
     void setStoredTags(LibraryRecord& row, const QString& tagsStorage);
     // The search form of a short, often repeated text (sources).

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QUuid>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -22,15 +23,23 @@ struct LibraryRowsRead {
     QList<LibraryLists::Named> tagStats; // LibraryLists::tagStats(rows)
 };
 
-// Reads the window's rows on a connection of its own and makes the tag
+// Reads the window's rows on connections of its own and makes the tag
 // statistics from them, so a large library can be opened off the main
-// thread.
+// thread. The prompts and their tag records are read at the same time, each
+// on its own read-only connection; when a write lands between the two
+// connections' first reads, they differ in the store's write serial and both
+// are read again (after a few tries, on one connection).
 class LibraryRowsLoader {
 public:
     LibraryRowsLoader() = delete;
 
     // Nothing when the store file cannot be opened or read.
     static std::optional<LibraryRowsRead> load(const QString& storePath, const QString& language);
+    // The same, running `betweenSnapshots` on the calling thread after the
+    // first connection has fixed its state of the store and before the second
+    // fixes its own: a test writes there.
+    static std::optional<LibraryRowsRead> loadWith(const QString& storePath, const QString& language,
+                                                   const std::function<void()>& betweenSnapshots);
 };
 
 } // namespace kestrum

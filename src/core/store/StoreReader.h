@@ -12,7 +12,7 @@ class Database;
 // A read-only connection of its own to a store file, inside one read
 // transaction: everything read through it sees one state of the store while
 // the main thread goes on writing through its connection. For the large
-// reads made off the main thread; used on the thread that opened it.
+// reads made off the main thread; used by one thread at a time.
 class StoreReader {
 public:
     // Nothing when the file cannot be opened or the read begun.

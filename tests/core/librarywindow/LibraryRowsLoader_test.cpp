@@ -104,3 +104,43 @@ TEST(LibraryRowsLoaderTest, AStoreThatCannotBeReadGivesNothing)
     for (const QString& path : {dir.filePath("missing.sqlite"), garbage.fileName()})
         EXPECT_FALSE(LibraryRowsLoader::load(path, QStringLiteral("en"))) << path.toStdString();
 }
+
+TEST(LibraryRowsLoaderTest, AWriteBetweenTheTwoConnectionsIsReadAgain)
+{
+    // How many tries get a write between their two connections, and how many
+    // tries are made then (after three, both passes are read on one connection).
+    struct Case {
+        const char* name;
+        int writes;
+        int tries;
+    };
+    for (const Case& c : {Case{"once", 1, 2}, Case{"every time", 1000, 3}}) {
+        SCOPED_TRACE(c.name);
+        LibraryStore store;
+        fillVariedLibrary(store);
+        int tries = 0;
+        const auto write = [&] {
+            if (tries++ >= c.writes)
+                return;
+            std::optional<PromptItem> prompt = store.context().fetchPrompt(store.sunset);
+            ASSERT_TRUE(prompt);
+            prompt->title = QStringLiteral("Renamed %1").arg(tries);
+            ASSERT_TRUE(store.context().updatePrompt(*prompt));
+        };
+        const std::optional<LibraryRowsRead> read =
+            LibraryRowsLoader::loadWith(store.container->path(), QStringLiteral("en"), write);
+        EXPECT_EQ(tries, c.tries);
+        const std::optional<qint64> serial = store.context().writeSerial();
+        const std::optional<QList<PromptItem>> prompts = store.context().fetchAllPrompts();
+        ASSERT_TRUE(read && serial && prompts);
+        EXPECT_EQ(read->serial, *serial);
+        const QList<LibraryRecord> rows = LibraryRows(QStringLiteral("en")).rows(*prompts);
+        ASSERT_EQ(read->rows.size(), rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            EXPECT_TRUE(read->rows[i] == rows[i]) << rows[i].title.toStdString();
+        const auto renamed = std::find_if(read->rows.cbegin(), read->rows.cend(),
+                                          [&](const LibraryRecord& r) { return r.id == store.sunset; });
+        ASSERT_NE(renamed, read->rows.cend());
+        EXPECT_EQ(renamed->title, QStringLiteral("Renamed %1").arg(std::min(c.writes, c.tries)));
+    }
+}
