@@ -51,12 +51,19 @@ VisionModule::~VisionModule()
         m_dropper.join();
 }
 
-void VisionModule::noteUse() const
+void VisionModule::beginUse() const
+{
+    std::lock_guard lock(m_idleMutex);
+    ++m_callsRunning;
+    m_usedSinceDrop = true;
+}
+
+void VisionModule::endUse() const
 {
     {
         std::lock_guard lock(m_idleMutex);
+        --m_callsRunning;
         m_lastUse = std::chrono::steady_clock::now();
-        m_usedSinceDrop = true;
     }
     m_idleWake.notify_all();
 }
@@ -75,7 +82,8 @@ void VisionModule::dropCodeWhenIdle() const
 {
     std::unique_lock lock(m_idleMutex);
     while (!m_stopping) {
-        if (!m_usedSinceDrop) {
+        // A call longer than the idle time must not lose its code midway.
+        if (!m_usedSinceDrop || m_callsRunning > 0) {
             m_idleWake.wait(lock);
             continue;
         }
@@ -159,9 +167,9 @@ public:
     explicit Use(const VisionModule& module)
         : m_module(module)
     {
-        m_module.noteUse();
+        m_module.beginUse();
     }
-    ~Use() { m_module.noteUse(); }
+    ~Use() { m_module.endUse(); }
     Use(const Use&) = delete;
     Use& operator=(const Use&) = delete;
 

@@ -42,8 +42,10 @@ public:
     // The files that loading the module mapped: the module and the libraries
     // it needs that the program had not loaded.
     QSet<QString> libraries() const;
-    // Calls into the backends note their start and their end.
-    void noteUse() const;
+    // Calls into the backends note their start and their end; the code stays
+    // while one runs.
+    void beginUse() const;
+    void endUse() const;
 
 private:
     void load() const;
@@ -56,6 +58,7 @@ private:
     mutable std::condition_variable m_idleWake;
     mutable std::chrono::steady_clock::time_point m_lastUse;
     mutable bool m_usedSinceDrop = false;
+    mutable int m_callsRunning = 0;
     mutable bool m_stopping = false;
     mutable std::thread m_dropper;
     mutable std::once_flag m_loaded;
