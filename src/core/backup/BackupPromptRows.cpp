@@ -1,6 +1,7 @@
 #include "BackupPromptRows.h"
 
 #include "core/store/Database.h"
+#include "core/store/SharedTexts.h"
 
 #include <QHash>
 #include <algorithm>
@@ -12,19 +13,14 @@
 namespace kestrum {
 namespace {
 
-std::string_view bytesOf(QByteArrayView utf8)
-{
-    return std::string_view(utf8.data(), size_t(utf8.size()));
-}
-
 // A column whose value mostly repeats from row to row (category, source
 // app, capture type): the text is made again only when it changes.
 class RepeatingColumn {
 public:
     QString get(QByteArrayView utf8)
     {
-        if (!m_valid || bytesOf(utf8) != m_bytes) {
-            m_bytes.assign(bytesOf(utf8));
+        if (!m_valid || bytesView(utf8) != m_bytes) {
+            m_bytes.assign(bytesView(utf8));
             m_text = QString::fromUtf8(utf8);
             m_valid = true;
         }
@@ -48,8 +44,8 @@ public:
     qsizetype of(const Statement& st, int column)
     {
         const QByteArrayView id = st.utf8(column);
-        if (bytesOf(id) != m_last) {
-            m_last.assign(bytesOf(id));
+        if (bytesView(id) != m_last) {
+            m_last.assign(bytesView(id));
             m_at = m_indexById.value(st.uuid(column), -1);
         }
         return m_at;
@@ -59,24 +55,6 @@ private:
     const QHash<QUuid, qsizetype>& m_indexById;
     std::string m_last;
     qsizetype m_at = -1;
-};
-
-// Tag names and colours repeat across prompts: one shared text each, and
-// looking a known one up allocates nothing.
-class TagNames {
-public:
-    QString get(QByteArrayView utf8)
-    {
-        m_key.assign(bytesOf(utf8));
-        auto it = m_texts.find(m_key);
-        if (it == m_texts.end())
-            it = m_texts.emplace(m_key, QString::fromUtf8(utf8)).first;
-        return it->second;
-    }
-
-private:
-    std::string m_key;
-    std::unordered_map<std::string, QString> m_texts;
 };
 
 #define KESTRUM_BACKUP_PROMPT_COLUMNS                                                               \
@@ -165,7 +143,7 @@ std::optional<QList<PromptItem>> BackupPromptRows::readAll(Database& db, QString
     };
     std::vector<TagRow> tags;
     {
-        TagNames shared;
+        SharedTexts shared;
         PromptPlaces places(indexById);
         // Records without a prompt are passed over here: a condition on
         // prompt_id could make SQLite walk its index instead.

@@ -1,6 +1,7 @@
 #include "IndexedPromptRows.h"
 
 #include "core/store/Database.h"
+#include "core/store/SharedTexts.h"
 
 #include <QHash>
 #include <algorithm>
@@ -14,29 +15,6 @@ namespace {
 #define KESTRUM_INDEXED_COLUMNS \
     "rowid, id, category, capture_type_raw, is_archived, created_at, text_file_path, tags_relation_set, tags_storage"
 
-std::string_view view(QByteArrayView bytes)
-{
-    return std::string_view(bytes.data(), size_t(bytes.size()));
-}
-
-// Texts that repeat on many rows (categories, capture types) are made once
-// and shared. Looking one up allocates nothing.
-class SharedTexts {
-public:
-    QString get(QByteArrayView utf8)
-    {
-        m_key.assign(view(utf8));
-        auto it = m_texts.find(m_key);
-        if (it == m_texts.end())
-            it = m_texts.emplace(m_key, QString::fromUtf8(utf8)).first;
-        return it->second;
-    }
-
-private:
-    std::string m_key;
-    std::unordered_map<std::string, QString> m_texts;
-};
-
 // Tag records of one name and translations, with the translations decoded
 // once: copies share the decoded map, so showing a name costs a look-up.
 class TagPrototypes {
@@ -46,8 +24,8 @@ public:
     {
         const auto canonicalSize = quint32(canonical.size());
         m_key.assign(reinterpret_cast<const char*>(&canonicalSize), sizeof canonicalSize);
-        m_key.append(view(canonical));
-        m_key.append(view(translations));
+        m_key.append(bytesView(canonical));
+        m_key.append(bytesView(translations));
         const auto [it, added] = m_index.try_emplace(m_key, int(m_tags.size()));
         if (added) {
             m_tags.push_back(make(canonical, translations));
@@ -134,8 +112,8 @@ std::optional<QList<IndexedPromptRows::Row>> IndexedPromptRows::readAll(Database
             continue;
         // A prompt's records mostly follow each other.
         const QByteArrayView promptId = tags.utf8(0);
-        if (view(promptId) != lastPrompt) {
-            lastPrompt.assign(view(promptId));
+        if (bytesView(promptId) != lastPrompt) {
+            lastPrompt.assign(bytesView(promptId));
             at = indexById.value(tags.uuid(0), -1);
         }
         if (at >= 0)

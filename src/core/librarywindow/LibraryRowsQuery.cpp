@@ -4,6 +4,7 @@
 #include "LibraryText.h"
 #include "core/store/Database.h"
 #include "core/store/PromptCaptureType.h"
+#include "core/store/SharedTexts.h"
 
 #include <QHash>
 #include <algorithm>
@@ -34,24 +35,6 @@ bool failed(Statement& st, QString* error)
         *error = st.errorMessage();
     return false;
 }
-
-// One string per distinct value of a column that repeats over many rows
-// (categories, sources), instead of one per row.
-class Interned {
-public:
-    QString operator()(QByteArrayView bytes)
-    {
-        m_key.assign(bytes.data(), size_t(bytes.size()));
-        auto it = m_strings.find(m_key);
-        if (it == m_strings.end())
-            it = m_strings.emplace(m_key, QString::fromUtf8(bytes)).first;
-        return it->second;
-    }
-
-private:
-    std::string m_key;
-    std::unordered_map<std::string, QString> m_strings;
-};
 
 // The raw values of the capture types as the column holds them.
 PromptCaptureType captureTypeOfColumn(QByteArrayView raw)
@@ -90,9 +73,9 @@ std::optional<LibraryRowsQuery::Prompts> LibraryRowsQuery::readPrompts(Database&
     out.storage.reserve(size_t(total));
     out.relationSet.reserve(size_t(total));
     LibraryRows forms{QString()}; // the search forms of the sources, once each
-    Interned categories;
-    Interned sources;
-    Interned bundles;
+    SharedTexts categories;
+    SharedTexts sources;
+    SharedTexts bundles;
 
     Statement st = db.prepare(kPromptsSql);
     for (Statement::Step step = st.step(); step != Statement::Step::Done; step = st.step()) {
@@ -103,10 +86,10 @@ std::optional<LibraryRowsQuery::Prompts> LibraryRowsQuery::readPrompts(Database&
         LibraryRecord r;
         r.id = st.uuid(0);
         r.title = st.text(1);
-        r.category = categories(st.utf8(2));
-        r.sourceApp = sources(st.utf8(3));
+        r.category = categories.get(st.utf8(2));
+        r.sourceApp = sources.get(st.utf8(3));
         if (!st.isNull(4))
-            r.sourceBundleIdentifier = bundles(st.utf8(4));
+            r.sourceBundleIdentifier = bundles.get(st.utf8(4));
         r.captureType = captureTypeOfColumn(st.utf8(5));
         const bool relationSet = st.flag(7);
         out.storage.push_back(relationSet ? QString() : st.text(6));
