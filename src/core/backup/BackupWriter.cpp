@@ -2,6 +2,7 @@
 
 #include "BackupDocumentWriter.h"
 #include "core/store/FileStorageManager.h"
+#include "core/store/OpenFolder.h"
 #include "core/store/PrivateFiles.h"
 
 #include <QFileInfo>
@@ -19,6 +20,12 @@ Q_LOGGING_CATEGORY(lcBackupWriter, "kestrum.backup")
 namespace kestrum {
 
 BackupItemPayload BackupWriter::payloadOf(const PromptItem& prompt, FileStorageManager& files)
+{
+    return payloadOf(prompt, [&files](const QString& path) { return files.readText(path); });
+}
+
+BackupItemPayload BackupWriter::payloadOf(const PromptItem& prompt,
+                                          const std::function<std::optional<QString>(const QString&)>& readText)
 {
     BackupItemPayload p;
     p.id = prompt.id;
@@ -47,14 +54,14 @@ BackupItemPayload BackupWriter::payloadOf(const PromptItem& prompt, FileStorageM
     p.isArchived = prompt.isArchived;
     p.createdAt = prompt.createdAt;
     if (prompt.textFilePath)
-        p.text = files.readText(*prompt.textFilePath);
+        p.text = readText(*prompt.textFilePath);
     if (prompt.imageFilePath)
         p.imageFileName = QFileInfo(*prompt.imageFilePath).fileName();
     QList<PromptVersion> versions = prompt.versions;
     std::stable_sort(versions.begin(), versions.end(),
                      [](const PromptVersion& a, const PromptVersion& b) { return a.versionNumber < b.versionNumber; });
     for (const PromptVersion& version : versions) {
-        const std::optional<QString> text = files.readText(version.textFilePath);
+        const std::optional<QString> text = readText(version.textFilePath);
         if (!text)
             continue;
         p.versionsData.append({version.versionNumber, *text, version.createdAt, version.characterCount});
@@ -101,14 +108,19 @@ std::optional<BackupError> BackupWriter::writeArchive(const ZipEngine& zip, cons
     // batches are held at a time. Measured: all cores cost about a quarter
     // more CPU than two threads, and no wall time. The pool is our own so
     // that a batch still running on a failure ends before we return.
+    // The texts are read relative to the data folder opened once.
+    const std::unique_ptr<OpenFolder> folder = files.openFolder();
     QThreadPool pool;
     pool.setMaxThreadCount(2);
     static constexpr qsizetype kBatch = 1024;
-    const auto encodeBatch = [&pool, &prompts, &files](qsizetype first) {
+    const auto encodeBatch = [&pool, &prompts, &files, &folder](qsizetype first) {
         std::vector<qsizetype> positions(size_t(std::min(kBatch, prompts.size() - first)));
         std::iota(positions.begin(), positions.end(), first);
-        return QtConcurrent::mapped(&pool, std::move(positions), [&prompts, &files](qsizetype i) {
-            return BackupDocumentWriter::itemBytes(payloadOf(prompts.at(i), files));
+        return QtConcurrent::mapped(&pool, std::move(positions), [&prompts, &files, &folder](qsizetype i) {
+            // One read buffer per thread of the pool, kept while it lives.
+            thread_local QByteArray buffer;
+            const auto readText = [&](const QString& path) { return files.readText(path, *folder, buffer); };
+            return BackupDocumentWriter::itemBytes(payloadOf(prompts.at(i), readText));
         });
     };
     QStringList images;
@@ -130,9 +142,8 @@ std::optional<BackupError> BackupWriter::writeArchive(const ZipEngine& zip, cons
             const QString name = path ? QFileInfo(*path).fileName() : QString();
             if (name.isEmpty() || !isPlainFileName(name) || added.contains(name))
                 continue;
-            const QFileInfo image(dataFolder + name);
             // Only a regular file of the data folder itself; a link could point anywhere.
-            if (image.isSymLink() || !image.isFile())
+            if (!folder->holdsRegularFile(name))
                 continue;
             added.insert(name);
             images.append(name);

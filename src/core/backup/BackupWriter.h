@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace kestrum {
@@ -23,6 +24,9 @@ public:
     // text can be read. Texts come from the file store's cache when there,
     // else from disk without filling the cache. Any thread.
     static BackupItemPayload payloadOf(const PromptItem& prompt, FileStorageManager& files);
+    // The same with the texts read by `readText`.
+    static BackupItemPayload payloadOf(const PromptItem& prompt,
+                                       const std::function<std::optional<QString>(const QString&)>& readText);
 
     // "Kestrum-yyyy-MM-dd HH-mm.kestrumbackup" in `backupFolder`, with " (2)",
     // " (3)", ... before the extension while the name is taken.

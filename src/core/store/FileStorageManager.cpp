@@ -1,6 +1,7 @@
 #include "FileStorageManager.h"
 
 #include "DataLocations.h"
+#include "OpenFolder.h"
 #include "PrivateFiles.h"
 #include "PromptFileNames.h"
 #include "PromptImageEncoder.h"
@@ -168,19 +169,39 @@ std::optional<QString> FileStorageManager::readText(const QString& path)
     return readTextFile(path, false);
 }
 
-std::optional<QString> FileStorageManager::readTextFile(const QString& path, bool keep)
+std::unique_ptr<OpenFolder> FileStorageManager::openFolder() const
 {
-    const std::optional<QString> key = confinedPath(path);
+    return std::make_unique<OpenFolder>(m_base);
+}
+
+std::optional<QString> FileStorageManager::readText(const QString& path, const OpenFolder& folder, QByteArray& buffer)
+{
+    return readTextFile(path, false, &folder, &buffer);
+}
+
+std::optional<QString> FileStorageManager::readTextFile(const QString& path, bool keep, const OpenFolder* folder,
+                                                        QByteArray* buffer)
+{
+    // An open folder shows that it exists.
+    const std::optional<QString> key = confine(path, !folder);
     if (!key)
         return std::nullopt;
     if (std::optional<QString> cached = lookUp(m_mutex, m_textCache, *key))
         return cached;
 
-    const std::optional<QByteArray> bytes = PrivateFiles::readRegularFile(*key);
-    if (!bytes)
-        return std::nullopt;
+    QByteArray read;
+    if (folder) {
+        if (!folder->read(key->mid(m_base.size() + 1), *buffer))
+            return std::nullopt;
+    } else {
+        std::optional<QByteArray> bytes = PrivateFiles::readRegularFile(*key);
+        if (!bytes)
+            return std::nullopt;
+        read = std::move(*bytes);
+        buffer = &read;
+    }
     QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(*bytes);
+    QString text = decoder.decode(*buffer);
     if (decoder.hasError())
         return std::nullopt;
     if (keep)

@@ -6,9 +6,12 @@
 #include <QReadWriteLock>
 #include <QString>
 #include <QUuid>
+#include <memory>
 #include <optional>
 
 namespace kestrum {
+
+class OpenFolder;
 
 // Owner of the flat data folder ($XDG_DATA_HOME/Kestrum/Data, mode 0700) that
 // holds each prompt's text, image and version texts, named after the prompt's
@@ -96,6 +99,11 @@ public:
     // The same without caching a text read from disk: for readers that go
     // through the whole library once (a backup).
     std::optional<QString> readText(const QString& path);
+    // The data folder opened once, for a pass that reads many texts.
+    std::unique_ptr<OpenFolder> openFolder() const;
+    // readText() through `folder` (from openFolder()), the file read into
+    // `buffer`, which the caller keeps from one text to the next.
+    std::optional<QString> readText(const QString& path, const OpenFolder& folder, QByteArray& buffer);
 
     // Shrinks the image to at most 800 on a side and writes it as <UUID>.jpg
     // (JPEG, quality 80). Nothing when the image is empty or has a zero side,
@@ -121,7 +129,8 @@ public:
     void removeCachedImage(const QString& path);
 
 private:
-    std::optional<QString> readTextFile(const QString& path, bool keep);
+    std::optional<QString> readTextFile(const QString& path, bool keep, const OpenFolder* folder = nullptr,
+                                        QByteArray* buffer = nullptr);
     std::optional<QString> writeText(const QString& path, const QString& text);
     void cacheText(const QString& key, const QString& text);
     bool ensureFolder() const;

@@ -552,6 +552,16 @@ TEST_F(BackupRestoreTest, WriterEdgeCases)
     EXPECT_FALSE(std::get<BackupDocument>(doc).hasCategoryColors);
     ASSERT_EQ(std::get<BackupDocument>(doc).items.size(), 1);
     EXPECT_EQ(std::get<BackupDocument>(doc).items.first(), item) << "the archive holds what payloadOf gives";
+
+    // An image that is a link to a file elsewhere is not packed either.
+    const QString outside = QDir(backupFolder()).filePath("outside.jpg");
+    writeAll(outside, jpeg(8));
+    ASSERT_TRUE(QFile::link(outside, *p.imageFilePath));
+    QString linked;
+    ASSERT_FALSE(BackupWriter::writeArchive(*zip, prompts, *files, {}, backupFolder(), &linked));
+    reader = zip->open(linked, {}, &error);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->entryNames(), QList<QString>({"data.json", "Images/"})) << "no entry for a linked image";
 }
 
 TEST_F(BackupRestoreTest, EmptyLibraryAndSameMinuteNames)

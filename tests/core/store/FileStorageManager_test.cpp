@@ -1,4 +1,5 @@
 #include "core/store/FileStorageManager.h"
+#include "core/store/OpenFolder.h"
 #include "core/store/PromptFileNames.h"
 #include "core/store/PromptImageEncoder.h"
 #include "support/TestFiles.h"
@@ -10,6 +11,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -125,23 +127,40 @@ TEST_F(FileStorageManagerTest, TextsThatAreNotUtf8ReadAsAbsentAndAreNotCached)
 
 TEST_F(FileStorageManagerTest, ReadTextServesTheCacheButNeverFillsIt)
 {
-    const QString path = files.textFilePath(id);
-    writeAll(path, QString("from disk\r\nand more").toUtf8());
-    EXPECT_EQ(files.readText(path), QString("from disk\r\nand more"));
-    EXPECT_FALSE(files.cachedText(path)) << "a pass over the library leaves the cache as it was";
-    files.insertCachedText(path, "cached");
-    EXPECT_EQ(files.readText(path), QString("cached"));
-    // Larger than any read buffer, and empty; not UTF-8; a folder; outside.
-    const QString big = QString(300000, QChar(u'ж'));
-    writeAll(files.versionFilePath(id, 1), big.toUtf8());
-    EXPECT_EQ(files.readText(files.versionFilePath(id, 1)), big);
-    writeAll(files.versionFilePath(id, 2), QByteArray());
-    EXPECT_EQ(files.readText(files.versionFilePath(id, 2)), QString());
-    writeAll(files.versionFilePath(id, 3), QByteArray("caf\xE9 au lait"));
-    EXPECT_FALSE(files.readText(files.versionFilePath(id, 3)));
-    ASSERT_TRUE(QDir().mkpath(files.versionFilePath(id, 4)));
-    EXPECT_FALSE(files.readText(files.versionFilePath(id, 4)));
-    EXPECT_FALSE(files.readText("/etc/" + stem() + ".txt"));
+    // Path by path, and through the folder opened once (one buffer reused
+    // from text to text, so a long text followed by shorter ones).
+    const std::unique_ptr<OpenFolder> folder = files.openFolder();
+    ASSERT_TRUE(folder->isOpen());
+    QByteArray buffer;
+    const std::function<std::optional<QString>(const QString&)> readers[] = {
+        [&](const QString& path) { return files.readText(path); },
+        [&](const QString& path) { return files.readText(path, *folder, buffer); },
+    };
+    for (const auto& readText : readers) {
+        const QUuid prompt = QUuid::createUuid();
+        const QString path = files.textFilePath(prompt);
+        writeAll(path, QString("from disk\r\nand more").toUtf8());
+        EXPECT_EQ(readText(path), QString("from disk\r\nand more"));
+        EXPECT_FALSE(files.cachedText(path)) << "a pass over the library leaves the cache as it was";
+        files.insertCachedText(path, "cached");
+        EXPECT_EQ(readText(path), QString("cached"));
+        // Larger than any read buffer, and empty; not UTF-8; a folder; a
+        // link; outside.
+        const QString big = QString(300000, QChar(u'ж'));
+        writeAll(files.versionFilePath(prompt, 1), big.toUtf8());
+        EXPECT_EQ(readText(files.versionFilePath(prompt, 1)), big);
+        writeAll(files.versionFilePath(prompt, 2), QByteArray());
+        EXPECT_EQ(readText(files.versionFilePath(prompt, 2)), QString());
+        writeAll(files.versionFilePath(prompt, 3), QByteArray("caf\xE9 au lait"));
+        EXPECT_FALSE(readText(files.versionFilePath(prompt, 3)));
+        ASSERT_TRUE(QDir().mkpath(files.versionFilePath(prompt, 4)));
+        EXPECT_FALSE(readText(files.versionFilePath(prompt, 4)));
+        ASSERT_TRUE(QFile::link(files.versionFilePath(prompt, 1), files.versionFilePath(prompt, 5)));
+        EXPECT_FALSE(readText(files.versionFilePath(prompt, 5)));
+        EXPECT_FALSE(readText("/etc/" + stem() + ".txt"));
+        EXPECT_FALSE(readText(files.versionFilePath(prompt, 6))); // missing
+        EXPECT_EQ(readText(files.versionFilePath(prompt, 1)), big);
+    }
 }
 
 TEST_F(FileStorageManagerTest, TheTextCacheIsSharedWithReadersThatIndexTexts)
