@@ -1,7 +1,8 @@
 // Backup and restore of a large library: time and peak memory of the backup
 // (payloads + archive), of the restore (read, check, stage, swap), and of a
 // bare pack of the same files (data.json and the images) with libzip alone
-// and with the system zip tool. Each step runs in its own process so that
+// and with the system zip tool, and of the data folder's own files (texts
+// and images) with libzip alone. Each step runs in its own process so that
 // its peak memory is its own.
 // Usage: bench_backup make DIR [prompts] [screenshots]   (default 10000 2000)
 //        bench_backup backup DIR [--whole] | restore DIR ARCHIVE | pack DIR ARCHIVE [--no-tool]
@@ -309,6 +310,20 @@ int pack(const QString& root, const QString& archive, bool withTool)
     bare.report();
     std::printf("bare libzip pack: %lld ms, CPU %.0f ms, peak %ld MiB\n", timer.elapsed(), cpuMs() - cpu,
                 peakRssMiB());
+
+    // A second reference: the library's own files as they lie in the data
+    // folder (texts deflated, images stored), no data.json.
+    QList<ZipEngine::PackItem> files;
+    for (const QFileInfo& file : QDir(root + "/Data").entryInfoList(QDir::Files, QDir::Name))
+        files.append({"Data/" + file.fileName(), file.filePath(), {}, file.suffix() != u"jpg"});
+    timer.restart();
+    const double folderCpu = cpuMs();
+    Step folder("bare libzip pack of the data folder");
+    if (zip.pack(files, scratch.filePath("folder.zip")))
+        qFatal("pack of the data folder failed");
+    folder.report();
+    std::printf("bare libzip pack of the data folder: %lld ms, CPU %.0f ms, %lld files\n", timer.elapsed(),
+                cpuMs() - folderCpu, qint64(files.size()));
 
     if (!withTool)
         return 0;

@@ -4,6 +4,7 @@
 #include <QIODevice>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -48,13 +49,20 @@ public:
         qint64 maxTotalBytes = 8ll * 1024 * 1024 * 1024;
     };
 
+    // Bytes made while the archive is written: each call fills up to
+    // `maxSize` bytes at `data` and gives how many, 0 at the end, -1 on a
+    // failure (the pack then fails). Called on the thread that packs.
+    using Stream = std::function<qint64(char* data, qint64 maxSize)>;
+
     // One entry of a new archive: a file's bytes from disk, or bytes in
-    // memory, or (neither) a folder entry; folder names end in "/".
+    // memory, or a stream, or (none of them) a folder entry; folder names
+    // end in "/".
     struct PackItem {
         QString name;
         QString sourcePath;
         QByteArray bytes;
         bool compress = true;
+        Stream stream = {};
     };
 
     virtual ~ZipEngine() = default;

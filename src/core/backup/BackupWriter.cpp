@@ -1,6 +1,6 @@
 #include "BackupWriter.h"
 
-#include "BackupDocumentWriter.h"
+#include "BackupDocumentStream.h"
 #include "core/store/FileStorageManager.h"
 #include "core/store/OpenFolder.h"
 #include "core/store/PrivateFiles.h"
@@ -8,12 +8,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSet>
-#include <QTemporaryFile>
-#include <QThreadPool>
-#include <QtConcurrent>
 #include <algorithm>
-#include <numeric>
-#include <vector>
 
 Q_LOGGING_CATEGORY(lcBackupWriter, "kestrum.backup")
 
@@ -95,72 +90,30 @@ std::optional<BackupError> BackupWriter::writeArchive(const ZipEngine& zip, cons
 {
     if (!PrivateFiles::ensureDirectory(backupFolder))
         return BackupError::packFailed;
-    // Hidden, so the list of backups never shows it; removed on every path.
-    QTemporaryFile json(backupFolder + QStringLiteral("/.data-XXXXXX.json"));
-    if (!json.open()) {
-        qCWarning(lcBackupWriter) << "cannot write data.json:" << json.errorString();
-        return BackupError::packFailed;
-    }
-    BackupDocumentWriter document(json);
-    bool ok = document.begin(QDateTime::currentDateTimeUtc(), categoryColors);
-    // Thousands of small text files: each batch is read and encoded on two
-    // threads while the one before is written out, in order; at most two
-    // batches are held at a time. Measured: all cores cost about a quarter
-    // more CPU than two threads, and no wall time. The pool is our own so
-    // that a batch still running on a failure ends before we return.
-    // The texts are read relative to the data folder opened once.
+    // Texts and images are looked up relative to the data folder opened once.
     const std::unique_ptr<OpenFolder> folder = files.openFolder();
-    QThreadPool pool;
-    pool.setMaxThreadCount(2);
-    static constexpr qsizetype kBatch = 1024;
-    const auto encodeBatch = [&pool, &prompts, &files, &folder](qsizetype first) {
-        std::vector<qsizetype> positions(size_t(std::min(kBatch, prompts.size() - first)));
-        std::iota(positions.begin(), positions.end(), first);
-        return QtConcurrent::mapped(&pool, std::move(positions), [&prompts, &files, &folder](qsizetype i) {
-            // One read buffer per thread of the pool, kept while it lives.
-            thread_local QByteArray buffer;
-            const auto readText = [&](const QString& path) { return files.readText(path, *folder, buffer); };
-            return BackupDocumentWriter::itemBytes(payloadOf(prompts.at(i), readText));
-        });
-    };
     QStringList images;
     QSet<QString> added;
-    const QString dataFolder = files.baseDirectory() + u'/';
-    QFuture<QByteArray> next = prompts.isEmpty() ? QFuture<QByteArray>() : encodeBatch(0);
-    for (qsizetype first = 0; first < prompts.size(); first += kBatch) {
-        QFuture<QByteArray> current = next;
-        current.waitForFinished();
-        if (ok && first + kBatch < prompts.size())
-            next = encodeBatch(first + kBatch);
-        const QList<QByteArray> encoded = current.results();
-        for (const QByteArray& item : encoded) {
-            if (ok)
-                ok = document.append(item);
-        }
-        for (qsizetype i = first; i < first + encoded.size(); ++i) {
-            const std::optional<QString>& path = prompts.at(i).imageFilePath;
-            const QString name = path ? QFileInfo(*path).fileName() : QString();
-            if (name.isEmpty() || !isPlainFileName(name) || added.contains(name))
-                continue;
-            // Only a regular file of the data folder itself; a link could point anywhere.
-            if (!folder->holdsRegularFile(name))
-                continue;
-            added.insert(name);
-            images.append(name);
-        }
-        if (!ok)
-            break;
-    }
-    if (!ok || !document.finish() || !json.flush()) {
-        qCWarning(lcBackupWriter) << "cannot write data.json:" << json.errorString();
-        return BackupError::packFailed;
+    for (const PromptItem& prompt : prompts) {
+        const QString name = prompt.imageFilePath ? QFileInfo(*prompt.imageFilePath).fileName() : QString();
+        if (name.isEmpty() || !isPlainFileName(name) || added.contains(name))
+            continue;
+        // Only a regular file of the data folder itself; a link could point anywhere.
+        if (!folder->holdsRegularFile(name))
+            continue;
+        added.insert(name);
+        images.append(name);
     }
 
+    // data.json is printed while libzip reads it.
+    BackupDocumentStream document(prompts, files, *folder, categoryColors, QDateTime::currentDateTimeUtc());
     QList<ZipEngine::PackItem> entries;
     entries.reserve(images.size() + 2);
-    entries.append({QStringLiteral("data.json"), json.fileName(), {}, true});
+    entries.append({QStringLiteral("data.json"), {}, {}, true,
+                    [&document](char* data, qint64 maxSize) { return document.read(data, maxSize); }});
     entries.append({QStringLiteral("Images/"), {}, {}, true});
     // JPEG does not shrink further; storing it saves the time.
+    const QString dataFolder = files.baseDirectory() + u'/';
     for (const QString& name : std::as_const(images))
         entries.append({QStringLiteral("Images/") + name, dataFolder + name, {}, false});
 

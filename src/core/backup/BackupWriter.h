@@ -34,10 +34,10 @@ public:
 
     // Writes `prompts`, the category colours and the images of the file
     // store's folder into a new archive in `backupFolder`; gives its path.
-    // data.json goes through a private temporary file a few hundred prompts
-    // at a time (texts read in parallel), so memory does not grow with the
-    // library. Only files; safe on any thread. Nothing is left behind on
-    // failure.
+    // data.json is printed as the archive is written, about a thousand
+    // prompts at a time (texts read in parallel), so memory does not grow
+    // with the library. Only files; safe on any thread. Nothing is left
+    // behind on failure.
     static std::optional<BackupError> writeArchive(const ZipEngine& zip, const QList<PromptItem>& prompts,
                                                    FileStorageManager& files,
                                                    const QMap<QString, QString>& categoryColors,

@@ -5,6 +5,10 @@
 #include <QHash>
 #include <QLoggingCategory>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -165,6 +169,48 @@ private:
     QList<QString> m_names;
 };
 
+// A stream as a libzip source: read once, front to back, while the archive
+// is written. Its size is known only at its end.
+struct StreamSource {
+    const ZipEngine::Stream* stream;
+    bool opened = false;
+};
+
+zip_int64_t readStream(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto* source = static_cast<StreamSource*>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        // It cannot go back to its start.
+        if (source->opened)
+            return -1;
+        source->opened = true;
+        return 0;
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const qint64 n = (*source->stream)(static_cast<char*>(data), qint64(std::min<zip_uint64_t>(length, 1u << 30)));
+        return n < 0 ? -1 : zip_int64_t(n);
+    }
+    case ZIP_SOURCE_STAT:
+        zip_stat_init(static_cast<zip_stat_t*>(data));
+        return sizeof(zip_stat_t);
+    case ZIP_SOURCE_ERROR: {
+        zip_error_t error;
+        zip_error_init_with_code(&error, ZIP_ER_READ);
+        const zip_int64_t n = zip_error_to_data(&error, data, length);
+        zip_error_fini(&error);
+        return n;
+    }
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        return -1;
+    }
+}
+
 bool isPlainEntry(zip_t* archive, zip_uint64_t index, bool isFolder)
 {
     zip_uint8_t opsys = 0;
@@ -195,18 +241,23 @@ std::optional<BackupError> LibzipEngine::pack(const QList<PackItem>& items, cons
         zip_discard(archive);
         return BackupError::packFailed;
     };
+    std::vector<std::unique_ptr<StreamSource>> streams; // read in zip_close below
     for (const PackItem& item : items) {
         const QByteArray name = item.name.toUtf8();
-        if (item.sourcePath.isEmpty() && item.bytes.isEmpty()) {
+        if (item.sourcePath.isEmpty() && item.bytes.isEmpty() && !item.stream) {
             if (zip_dir_add(archive, name.constData(), ZIP_FL_ENC_UTF_8) < 0)
                 return fail("cannot add folder:");
             continue;
         }
         zip_source_t* source = nullptr;
-        if (!item.sourcePath.isEmpty())
+        if (item.stream) {
+            streams.push_back(std::make_unique<StreamSource>(StreamSource {&item.stream}));
+            source = zip_source_function(archive, readStream, streams.back().get());
+        } else if (!item.sourcePath.isEmpty()) {
             source = zip_source_file(archive, QFile::encodeName(item.sourcePath).constData(), 0, -1);
-        else // `items` outlives zip_close below, so the bytes need no copy
+        } else { // `items` outlives zip_close below, so the bytes need no copy
             source = zip_source_buffer(archive, item.bytes.constData(), zip_uint64_t(item.bytes.size()), 0);
+        }
         if (!source)
             return fail("cannot read source:");
         const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);

@@ -3,6 +3,8 @@
 #include "platform/archive/LibzipEngine.h"
 
 #include <QProcess>
+#include <algorithm>
+#include <cstring>
 
 using namespace kestrum;
 using namespace kestrum::test;
@@ -33,10 +35,23 @@ TEST_F(ZipEngineFiles, PacksFilesAndFoldersThatTheSystemUnzipReads)
     writeAll(dir.filePath("in/photo one.jpg"), QByteArray(5000, 'j'));
     const QString archive = dir.filePath("out dir/a [b].kestrumbackup");
     QDir().mkpath(dir.filePath("out dir"));
+    // A stream that hands out fewer bytes than asked for, and more in all
+    // than one read of libzip's takes.
+    QByteArray streamed;
+    for (int i = 0; i < 20000; ++i)
+        streamed += QByteArray::number(i) + ' ';
+    qsizetype handedOut = 0;
+    const ZipEngine::Stream stream = [&](char* data, qint64 maxSize) {
+        const qint64 n = std::min<qint64>({maxSize, 777, streamed.size() - handedOut});
+        std::memcpy(data, streamed.constData() + handedOut, size_t(n));
+        handedOut += n;
+        return n;
+    };
     const QList<ZipEngine::PackItem> items = {
         {"data.json", {}, "{\"x\":1}", true},
         {"Images/", {}, {}, true},
         {"Images/photo one.jpg", dir.filePath("in/photo one.jpg"), {}, false},
+        {"streamed.txt", {}, {}, true, stream},
     };
     ASSERT_FALSE(zip.pack(items, archive));
     EXPECT_EQ(QFile::permissions(archive) & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser);
@@ -49,11 +64,13 @@ TEST_F(ZipEngineFiles, PacksFilesAndFoldersThatTheSystemUnzipReads)
     EXPECT_TRUE(listing.contains(" data.json\n"));
     EXPECT_TRUE(listing.contains(" Images/\n"));
     EXPECT_TRUE(listing.contains(" Images/photo one.jpg\n"));
+    EXPECT_TRUE(listing.contains(" streamed.txt\n"));
 
     BackupError error{};
     auto reader = zip.open(archive, {}, &error);
     ASSERT_TRUE(reader);
-    EXPECT_EQ(reader->entryNames(), QList<QString>({"data.json", "Images/", "Images/photo one.jpg"}));
+    EXPECT_EQ(reader->entryNames(), QList<QString>({"data.json", "Images/", "Images/photo one.jpg", "streamed.txt"}));
+    EXPECT_EQ(reader->read("streamed.txt", 1 << 20).value_or(""), streamed);
     EXPECT_EQ(reader->read("data.json", 100).value_or(""), "{\"x\":1}");
     EXPECT_FALSE(reader->read("data.json", 3)) << "over its cap";
     EXPECT_FALSE(reader->read("missing.json", 100));
@@ -71,6 +88,16 @@ TEST_F(ZipEngineFiles, PackNeverReplacesAndLeavesNothingOnFailure)
 
     const QString second = dir.filePath("b.kestrumbackup");
     EXPECT_EQ(zip.pack({{"Images/x.jpg", dir.filePath("gone.jpg"), {}, false}}, second), BackupError::packFailed);
+    // A stream that fails part way.
+    int calls = 0;
+    const ZipEngine::Stream failing = [&](char* data, qint64 maxSize) -> qint64 {
+        if (++calls > 3)
+            return -1;
+        std::memset(data, 'x', size_t(maxSize));
+        return maxSize;
+    };
+    EXPECT_EQ(zip.pack({{"data.json", {}, {}, true, failing}}, second), BackupError::packFailed);
+    EXPECT_EQ(calls, 4);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"a.kestrumbackup"}));
 }
 

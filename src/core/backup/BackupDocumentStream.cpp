@@ -1,0 +1,104 @@
+#include "BackupDocumentStream.h"
+
+#include "BackupWriter.h"
+#include "core/store/FileStorageManager.h"
+
+#include <QLoggingCategory>
+#include <QtConcurrent>
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcBackupDocument, "kestrum.backup.document")
+
+namespace kestrum {
+namespace {
+
+constexpr qsizetype kBatch = 1024;
+
+} // namespace
+
+BackupDocumentStream::BackupDocumentStream(const QList<PromptItem>& prompts, FileStorageManager& files,
+                                           const OpenFolder& folder, const QMap<QString, QString>& categoryColors,
+                                           const QDateTime& createdAt)
+    : m_prompts(prompts)
+    , m_files(files)
+    , m_folder(folder)
+    , m_categoryColors(categoryColors)
+    , m_createdAt(createdAt)
+    , m_buffer(&m_pending)
+    , m_document(m_buffer)
+{
+    // Thousands of small text files. Measured: all cores cost about a
+    // quarter more CPU than two threads, and no wall time.
+    m_pool.setMaxThreadCount(2);
+}
+
+BackupDocumentStream::~BackupDocumentStream()
+{
+    m_pool.waitForDone();
+}
+
+QFuture<QByteArray> BackupDocumentStream::encodeBatch(qsizetype first)
+{
+    std::vector<qsizetype> positions(size_t(std::min(kBatch, m_prompts.size() - first)));
+    std::iota(positions.begin(), positions.end(), first);
+    return QtConcurrent::mapped(&m_pool, std::move(positions), [this](qsizetype i) {
+        // One read buffer per thread of the pool, kept while it lives.
+        thread_local QByteArray buffer;
+        const auto readText = [this](const QString& path) { return m_files.readText(path, m_folder, buffer); };
+        return BackupDocumentWriter::itemBytes(BackupWriter::payloadOf(m_prompts.at(i), readText));
+    });
+}
+
+// The next piece of the document into m_pending: its head, a batch of
+// items or its tail.
+bool BackupDocumentStream::refill()
+{
+    m_buffer.close();
+    m_position = 0;
+    if (!m_buffer.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    if (!m_begun) {
+        m_begun = true;
+        if (!m_prompts.isEmpty())
+            m_next = encodeBatch(0);
+        return m_document.begin(m_createdAt, m_categoryColors);
+    }
+    if (m_first < m_prompts.size()) {
+        QFuture<QByteArray> current = m_next;
+        current.waitForFinished();
+        if (m_first + kBatch < m_prompts.size())
+            m_next = encodeBatch(m_first + kBatch);
+        m_first += kBatch;
+        const QList<QByteArray> encoded = current.results();
+        return std::all_of(encoded.begin(), encoded.end(),
+                           [this](const QByteArray& item) { return m_document.append(item); });
+    }
+    m_finished = true;
+    return m_document.finish();
+}
+
+qint64 BackupDocumentStream::read(char* data, qint64 maxSize)
+{
+    qint64 copied = 0;
+    while (copied < maxSize) {
+        if (m_position == m_pending.size()) {
+            if (m_finished)
+                break;
+            if (!refill()) {
+                qCWarning(lcBackupDocument) << "cannot write data.json";
+                return -1;
+            }
+            continue;
+        }
+        const qint64 n = std::min<qint64>(maxSize - copied, m_pending.size() - m_position);
+        std::memcpy(data + copied, m_pending.constData() + m_position, size_t(n));
+        m_position += n;
+        copied += n;
+    }
+    return copied;
+}
+
+} // namespace kestrum
