@@ -63,7 +63,9 @@ bool OpenFolder::read(const QString& name, QByteArray& buffer) const
         if (filled == buffer.size())
             buffer.resize(buffer.size() * 2);
         const size_t room = size_t(buffer.size() - filled);
-        const ssize_t n = ::read(fd, buffer.data() + filled, room);
+        // pread: reading at an offset takes no lock on the file position,
+        // which a read() in a process of several threads does.
+        const ssize_t n = ::pread(fd, buffer.data() + filled, room, off_t(filled));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
