@@ -31,12 +31,14 @@ BackupDocumentStream::BackupDocumentStream(const QList<PromptItem>& prompts, Fil
     , m_document(m_buffer)
 {
     // Thousands of small text files. Measured: all cores cost about a
-    // quarter more CPU than two threads, and no wall time.
+    // quarter more CPU than two threads and gain no wall time; one thread
+    // costs a tenth more wall time.
     m_pool.setMaxThreadCount(2);
 }
 
 BackupDocumentStream::~BackupDocumentStream()
 {
+    // A batch still running (after a failure) reads through the members.
     m_pool.waitForDone();
 }
 

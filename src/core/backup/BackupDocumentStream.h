@@ -49,7 +49,6 @@ private:
     bool m_begun = false;
     bool m_finished = false;
     qsizetype m_first = 0; // the first prompt of m_next
-    // Last, so that a batch still running ends before the rest goes.
     QThreadPool m_pool;
     QFuture<QByteArray> m_next;
 };
