@@ -1,6 +1,7 @@
 #include "TesseractTextRecognizer.h"
 
 #include "GlyphHeight.h"
+#include "InlineOpenMp.h"
 #include "LatinLanguageGuess.h"
 #include "PageImage.h"
 #include "TesseractEngines.h"
@@ -106,6 +107,7 @@ TesseractTextRecognizer::TesseractTextRecognizer(QString dataPath, Clock::durati
     : m_dataPath(dataPath.isEmpty() ? findDataPath() : std::move(dataPath))
     , m_engines(std::make_unique<TesseractEngines>(m_dataPath, idleRelease))
 {
+    InlineOpenMp::install();
 }
 
 TesseractTextRecognizer::~TesseractTextRecognizer() = default;
