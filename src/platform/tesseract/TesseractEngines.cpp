@@ -105,6 +105,13 @@ QStringList TesseractEngines::loaded() const
     return sets;
 }
 
+bool TesseractEngines::isLoaded(const QString& languageSet) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_engines.find(languageSet);
+    return it != m_engines.end() && it->second->loaded;
+}
+
 void TesseractEngines::releaseIdle()
 {
     std::unique_lock lock(m_mutex);

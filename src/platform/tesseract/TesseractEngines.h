@@ -60,6 +60,9 @@ public:
     Lease lease(const QString& languageSet, int instance = 0);
     // The language sets with an engine loaded now, sorted, each once.
     QStringList loaded() const;
+    // Whether the set's first engine is loaded now, so that a lease of it
+    // waits at most for its other user.
+    bool isLoaded(const QString& languageSet) const;
 
 private:
     void releaseIdle();
