@@ -499,32 +499,15 @@ TextRecognition TesseractTextRecognizer::recognize(const QImage& image, const QS
         return plan;
     };
     // The engines that the unsure lines of the strips read so far will be
-    // read again with are loaded at once, on threads of their own, while
+    // read again with are loaded at once, on the engines' own thread, while
     // the rest of the page is read: on a first screenshot they are not
     // loaded yet, and loading one takes as long as reading several lines.
     const Rereading firstPlan = planFor();
-    std::mutex loadsMutex;
-    QStringList requested;
-    std::vector<std::thread> loads;
-    const struct Joined {
-        std::vector<std::thread>& threads;
-        ~Joined()
-        {
-            for (std::thread& thread : threads)
-                thread.join();
-        }
-    } joined{loads};
     const auto loadAhead = [&](const QList<Line>& lines) {
         for (const Line& line : lines) {
             const QStringList needed = firstRereadLanguages(line, firstPlan);
-            if (needed.isEmpty())
-                continue;
-            const QString set = languageSetName(needed);
-            const std::lock_guard lock(loadsMutex);
-            if (requested.contains(set))
-                continue;
-            requested << set;
-            loads.emplace_back([this, set] { m_engines->lease(set); });
+            if (!needed.isEmpty())
+                m_engines->loadAhead(languageSetName(needed));
         }
     };
     // Unsure lines are read again between strips, each by the thread whose
