@@ -77,4 +77,25 @@ int PageImage::cutRow(const QImage& grey, int minHalf)
     return best;
 }
 
+QList<int> PageImage::cutRows(const QImage& grey, int minPart)
+{
+    QList<int> cuts;
+    const int middle = cutRow(grey, minPart);
+    if (middle < 0)
+        return cuts;
+    // Views on the page's rows, without a copy.
+    const auto rows = [&](int from, int to) {
+        return QImage(grey.constScanLine(from), grey.width(), to - from, grey.bytesPerLine(),
+                      QImage::Format_Grayscale8);
+    };
+    const int upper = cutRow(rows(0, middle), minPart);
+    const int lower = cutRow(rows(middle, grey.height()), minPart);
+    if (upper >= 0)
+        cuts << upper;
+    cuts << middle;
+    if (lower >= 0)
+        cuts << middle + lower;
+    return cuts;
+}
+
 } // namespace kestrum

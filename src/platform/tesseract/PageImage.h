@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 
 namespace kestrum {
 
@@ -16,6 +17,10 @@ public:
     // when there is none, or when either half would be lower than
     // `minHalf` pixels. Expects dark ink on a light ground.
     static int cutRow(const QImage& grey, int minHalf);
+    // The rows cutRow() picks to cut the page in two, then each half in two
+    // again: up to three cuts, top to bottom, every part at least `minPart`
+    // pixels high. Empty when the page cannot be cut.
+    static QList<int> cutRows(const QImage& grey, int minPart);
 };
 
 } // namespace kestrum

@@ -27,7 +27,7 @@ struct TesseractEngines::Engine {
 TesseractEngines::TesseractEngines(QString dataPath, Clock::duration idleRelease)
     : m_dataPath(std::move(dataPath))
     , m_idleRelease(idleRelease)
-    , m_releaser([this] { releaseIdle(); })
+    , m_thread([this] { run(); })
 {
 }
 
@@ -38,7 +38,7 @@ TesseractEngines::~TesseractEngines()
         m_stopping = true;
     }
     m_wake.notify_all();
-    m_releaser.join();
+    m_thread.join();
 }
 
 TesseractEngines::Lease TesseractEngines::lease(const QString& languageSet, int instance)
@@ -105,10 +105,38 @@ QStringList TesseractEngines::loaded() const
     return sets;
 }
 
-void TesseractEngines::releaseIdle()
+bool TesseractEngines::isLoaded(const QString& languageSet) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_engines.find(languageSet);
+    return it != m_engines.end() && it->second->loaded;
+}
+
+void TesseractEngines::loadAhead(const QString& languageSet)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_engines.find(languageSet);
+        if ((it != m_engines.end() && it->second->loaded) || m_toLoad.contains(languageSet))
+            return;
+        m_toLoad << languageSet;
+    }
+    m_wake.notify_all();
+}
+
+void TesseractEngines::run()
 {
     std::unique_lock lock(m_mutex);
     while (!m_stopping) {
+        if (!m_toLoad.isEmpty()) {
+            // Loaded here, one after another, the allocations an engine keeps
+            // come from this thread's heap and not from a new one each time.
+            const QString set = m_toLoad.takeFirst();
+            lock.unlock();
+            lease(set);
+            lock.lock();
+            continue;
+        }
         const Clock::time_point now = Clock::now();
         Clock::time_point next = Clock::time_point::max();
         bool released = false;

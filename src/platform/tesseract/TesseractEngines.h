@@ -19,8 +19,9 @@ namespace kestrum {
 // detection), each loaded on first use and released, with the memory it
 // held, once it has not been used for `idleRelease`. An engine serves one
 // caller at a time; a set may have a second engine, so that two threads can
-// read with it at once. A thread of its own releases idle engines and never
-// takes one that is at work.
+// read with it at once. A thread of its own loads the engines asked for
+// ahead of need, in the order asked, and releases idle ones, never one that
+// is at work.
 class TesseractEngines {
 public:
     using Clock = std::chrono::steady_clock;
@@ -60,9 +61,16 @@ public:
     Lease lease(const QString& languageSet, int instance = 0);
     // The language sets with an engine loaded now, sorted, each once.
     QStringList loaded() const;
+    // Whether the set's first engine is loaded now, so that a lease of it
+    // waits at most for its other user.
+    bool isLoaded(const QString& languageSet) const;
+    // Loads the set's first engine on this object's own thread, unless it is
+    // loaded already, and returns at once.
+    void loadAhead(const QString& languageSet);
 
 private:
-    void releaseIdle();
+    // Loads the engines asked for ahead and releases idle ones.
+    void run();
 
     const QString m_dataPath;
     const Clock::duration m_idleRelease;
@@ -70,7 +78,8 @@ private:
     std::map<QString, std::shared_ptr<Engine>> m_engines;
     std::condition_variable m_wake;
     bool m_stopping = false;
-    std::thread m_releaser;
+    QStringList m_toLoad;
+    std::thread m_thread;
 };
 
 } // namespace kestrum

@@ -1,6 +1,7 @@
 #include "TesseractTextRecognizer.h"
 
 #include "GlyphHeight.h"
+#include "InlineOpenMp.h"
 #include "LatinLanguageGuess.h"
 #include "PageImage.h"
 #include "TesseractEngines.h"
@@ -10,7 +11,10 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <atomic>
+#include <mutex>
 #include <thread>
+#include <vector>
 #include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
@@ -106,6 +110,7 @@ TesseractTextRecognizer::TesseractTextRecognizer(QString dataPath, Clock::durati
     : m_dataPath(dataPath.isEmpty() ? findDataPath() : std::move(dataPath))
     , m_engines(std::make_unique<TesseractEngines>(m_dataPath, idleRelease))
 {
+    InlineOpenMp::install();
 }
 
 TesseractTextRecognizer::~TesseractTextRecognizer() = default;
@@ -272,31 +277,54 @@ TesseractTextRecognizer::readStrip(const QStringList& languages, const QImage& s
 }
 
 std::optional<QList<TesseractTextRecognizer::Line>>
-TesseractTextRecognizer::readPage(const QStringList& languages, const QImage& grey, int scale) const
+TesseractTextRecognizer::readPage(const QStringList& languages, const QImage& grey, int scale,
+                                  const StripWork& work) const
 {
-    const int cut = PageImage::cutRow(grey, kMinStripHeight * scale);
-    if (cut < 0)
+    const QList<int> cuts = PageImage::cutRows(grey, kMinStripHeight * scale);
+    if (cuts.isEmpty())
         return readStrip(languages, grey, scale, 0);
-    // Two strips cut along a band without ink, read at once by two engines
-    // of the same languages: the page's lines are whole in one or the other.
-    const QImage top(grey.constBits(), grey.width(), cut, grey.bytesPerLine(), QImage::Format_Grayscale8);
-    const QImage bottom(grey.constScanLine(cut), grey.width(), grey.height() - cut, grey.bytesPerLine(),
-                        QImage::Format_Grayscale8);
-    std::optional<QList<Line>> lower;
+    // Strips cut along bands without ink, so that the page's lines are whole
+    // in one or another, read by two threads with an engine each. More
+    // strips than threads: a thread takes the next strip when it is free,
+    // and the first strips' unsure lines are known early.
+    const QList<int> edges = QList<int>{0} + cuts + QList<int>{grey.height()};
+    const size_t count = size_t(edges.size() - 1);
+    // Each thread fills its own elements.
+    std::vector<std::optional<QList<Line>>> strips(count);
+    std::atomic<size_t> next = 0;
+    const auto readStrips = [&](int instance) {
+        for (size_t i = next++; i < count; i = next++) {
+            const int top = edges.at(qsizetype(i));
+            const QImage strip(grey.constScanLine(top), grey.width(), edges.at(qsizetype(i) + 1) - top,
+                               grey.bytesPerLine(), QImage::Format_Grayscale8);
+            strips[i] = readStrip(languages, strip, scale, instance);
+            if (!strips[i])
+                continue;
+            for (Line& line : *strips[i]) {
+                if (!line.box.isEmpty())
+                    line.box.translate(0, top);
+            }
+            if (work.read)
+                work.read(*strips[i]);
+            if (work.between)
+                work.between(instance);
+        }
+    };
     std::thread helper([&] {
         omp_set_max_active_levels(0);
-        lower = readStrip(languages, bottom, scale, 1);
+        readStrips(1);
     });
-    std::optional<QList<Line>> upper = readStrip(languages, top, scale, 0);
+    readStrips(0);
     helper.join();
-    if (!upper || !lower)
-        return upper ? upper : lower;
-    for (Line& line : *lower) {
-        if (!line.box.isEmpty())
-            line.box.translate(0, cut);
-        upper->append(std::move(line));
+    std::optional<QList<Line>> page;
+    for (std::optional<QList<Line>>& strip : strips) {
+        if (!strip)
+            continue;
+        if (!page)
+            page.emplace();
+        page->append(std::move(*strip));
     }
-    return upper;
+    return page;
 }
 
 std::optional<TesseractTextRecognizer::Line> TesseractTextRecognizer::readLine(const QStringList& languages,
@@ -340,6 +368,25 @@ QStringList TesseractTextRecognizer::recognizeLines(const QImage& image, const Q
 bool TesseractTextRecognizer::needsRereading(const Line& line)
 {
     return (line.confidence < kRereadBelow || line.unsureUnknownWord) && !line.box.isEmpty();
+}
+
+QStringList TesseractTextRecognizer::firstRereadLanguages(const Line& line, const Rereading& plan)
+{
+    // The first step of reread(), without reading.
+    if (!needsRereading(line))
+        return {};
+    if (line.confidence >= kLikelyOtherLanguage && line.unknownWords && !plan.others.isEmpty()
+        && (line.confidence < kRereadBelow || line.unsureUnknownWord)) {
+        const QString guess =
+            plan.others.size() > 1 ? LatinLanguageGuess::of(line.text, plan.leading + plan.others) : QString();
+        if (guess.isEmpty())
+            return plan.others;
+        if (!plan.leading.contains(guess))
+            return {guess};
+    }
+    const bool otherScript =
+        line.confidence < kRereadBelow && (line.confidence < kLikelyOtherLanguage || line.unknownWords);
+    return otherScript ? plan.nextLeading : QStringList();
 }
 
 TesseractTextRecognizer::Used TesseractTextRecognizer::reread(Line& line, const Rereading& plan,
@@ -439,8 +486,74 @@ TextRecognition TesseractTextRecognizer::recognize(const QImage& image, const QS
     omp_set_max_active_levels(0);
 
     const Prepared prepared = prepare(image);
-    std::optional<QList<Line>> page = readPage(RecognitionScripts::leading(scripts.first()), prepared.grey,
-                                               prepared.scale);
+    const auto planFor = [&] {
+        Rereading plan;
+        plan.page = &prepared.grey;
+        plan.scale = prepared.scale;
+        plan.leading = RecognitionScripts::leading(scripts.first());
+        plan.others = RecognitionScripts::others(scripts.first());
+        if (scripts.size() > 1) {
+            plan.nextLeading = RecognitionScripts::leading(scripts.at(1));
+            plan.nextOthers = RecognitionScripts::others(scripts.at(1));
+        }
+        return plan;
+    };
+    // The engines that the unsure lines of the strips read so far will be
+    // read again with are loaded at once, on the engines' own thread, while
+    // the rest of the page is read: on a first screenshot they are not
+    // loaded yet, and loading one takes as long as reading several lines.
+    const Rereading firstPlan = planFor();
+    const auto loadAhead = [&](const QList<Line>& lines) {
+        for (const Line& line : lines) {
+            const QStringList needed = firstRereadLanguages(line, firstPlan);
+            if (!needed.isEmpty())
+                m_engines->loadAhead(languageSetName(needed));
+        }
+    };
+    // Unsure lines are read again between strips, each by the thread whose
+    // engines suit it (as below), so that a thread with fewer of them reads
+    // more strips. Not those of a strip most of which reads far from surely:
+    // the page may be read again with another script.
+    std::mutex pendingMutex;
+    QList<Line*> pendingFar, pendingNear;
+    Used usedEarly;
+    StripWork work;
+    work.read = [&](QList<Line>& lines) {
+        loadAhead(lines);
+        if (mostlyFarFromSure(lines))
+            return;
+        const std::lock_guard lock(pendingMutex);
+        for (Line& line : lines) {
+            if (needsRereading(line))
+                (line.confidence >= kLikelyOtherLanguage ? pendingNear : pendingFar) << &line;
+        }
+    };
+    // A line whose engine is still loading waits for the page's end: the
+    // thread reads the next strip meanwhile.
+    const auto ready = [&](const Line& line) {
+        const QStringList needed = firstRereadLanguages(line, firstPlan);
+        return needed.isEmpty() || m_engines->isLoaded(languageSetName(needed));
+    };
+    work.between = [&](int instance) {
+        QList<Line*>& mine = instance == 0 ? pendingFar : pendingNear;
+        for (;;) {
+            Line* line = nullptr;
+            {
+                const std::lock_guard lock(pendingMutex);
+                const auto it = std::find_if(mine.begin(), mine.end(), [&](const Line* l) { return ready(*l); });
+                if (it == mine.end())
+                    return;
+                line = *it;
+                mine.erase(it);
+            }
+            const Used used = reread(*line, firstPlan, instance == 1);
+            line->reread = true;
+            const std::lock_guard lock(pendingMutex);
+            usedEarly |= used;
+        }
+    };
+    std::optional<QList<Line>> page =
+        readPage(RecognitionScripts::leading(scripts.first()), prepared.grey, prepared.scale, work);
     if (!page) {
         TesseractEngines::returnFreedMemory();
         return result;
@@ -460,27 +573,20 @@ TextRecognition TesseractTextRecognizer::recognize(const QImage& image, const QS
             if (other && meanConfidence(*other) > meanConfidence(*page)) {
                 page = std::move(other);
                 std::rotate(scripts.begin(), it, it + 1);
+                usedEarly.clear();
             }
         }
     }
 
-    Rereading plan;
-    plan.page = &prepared.grey;
-    plan.scale = prepared.scale;
-    plan.leading = RecognitionScripts::leading(scripts.first());
-    plan.others = RecognitionScripts::others(scripts.first());
-    if (scripts.size() > 1) {
-        plan.nextLeading = RecognitionScripts::leading(scripts.at(1));
-        plan.nextOthers = RecognitionScripts::others(scripts.at(1));
-    }
+    const Rereading plan = planFor();
     // Lines read nearly surely go to the script's other languages first,
     // the others to the next script: two engines, one on each thread.
     QList<Line*> nearlySure, farFromSure;
     for (Line& line : *page) {
-        if (needsRereading(line))
+        if (needsRereading(line) && !line.reread)
             (line.confidence >= kLikelyOtherLanguage ? nearlySure : farFromSure) << &line;
     }
-    Used used;
+    Used used = usedEarly;
     const auto rereadAll = [&](const QList<Line*>& lines, bool helper) {
         Used all;
         for (Line* line : lines)
@@ -493,11 +599,11 @@ TextRecognition TesseractTextRecognizer::recognize(const QImage& image, const QS
             omp_set_max_active_levels(0);
             helperUsed = rereadAll(nearlySure, true);
         });
-        used = rereadAll(farFromSure, false);
+        used |= rereadAll(farFromSure, false);
         helper.join();
         used |= helperUsed;
     } else {
-        used = rereadAll(nearlySure.isEmpty() ? farFromSure : nearlySure, false);
+        used |= rereadAll(nearlySure.isEmpty() ? farFromSure : nearlySure, false);
     }
 
     result.languages << plan.leading;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,10 +28,11 @@ class TesseractEngines;
 //
 // One engine per language set is loaded on first need and released once it
 // has not been used for `idleRelease`; each engine serves one image at a
-// time. A page tall enough is read in two strips at once, by two engines of
-// its languages, and the second readings of its unsure lines are shared
-// between the calling thread and one more; Tesseract itself runs without
-// OpenMP teams.
+// time. A page tall enough is cut into up to four strips, read by two
+// threads with an engine of its languages each; between strips each thread
+// reads again the unsure lines read so far that suit its engines, and the
+// engines they need are loaded while the rest is read. Tesseract itself
+// runs without OpenMP teams.
 class TesseractTextRecognizer : public TextRecognizer {
 public:
     using Clock = std::chrono::steady_clock;
@@ -66,6 +68,8 @@ private:
         bool unknownWords = false;
         // And one of them was read unsurely.
         bool unsureUnknownWord = false;
+        // Read a second time already.
+        bool reread = false;
     };
     // What the second readings of a page's lines may use.
     struct Rereading {
@@ -80,8 +84,17 @@ private:
     // The languages besides the page's leading ones whose readings were kept.
     using Used = QSet<QString>;
     QString detectScript(const QImage& grey, int scale) const;
-    // The page's lines, read in two strips at once when it can be cut.
-    std::optional<QList<Line>> readPage(const QStringList& languages, const QImage& grey, int scale) const;
+    // What readPage() does beside reading, on the thread that read a strip:
+    // `read` with each strip's lines as soon as it is read (their boxes on
+    // the page), then `between` with the thread's engine instance before it
+    // takes the next strip.
+    struct StripWork {
+        std::function<void(QList<Line>&)> read;
+        std::function<void(int instance)> between;
+    };
+    // The page's lines, read in strips by two threads when it can be cut.
+    std::optional<QList<Line>> readPage(const QStringList& languages, const QImage& grey, int scale,
+                                        const StripWork& work = {}) const;
     std::optional<QList<Line>> readStrip(const QStringList& languages, const QImage& strip, int scale,
                                          int instance) const;
     // Reads `lineImage` as one line; the reading keeps `box`, the line's
@@ -89,6 +102,9 @@ private:
     std::optional<Line> readLine(const QStringList& languages, const QImage& lineImage, int scale, const QRect& box,
                                  int instance) const;
     static bool needsRereading(const Line& line);
+    // The languages the second reading of an unsure line begins with; empty
+    // when it needs no engine that the page's reading has not loaded.
+    static QStringList firstRereadLanguages(const Line& line, const Rereading& plan);
     // Reads an unsure line again and keeps the surest reading; `helper`: on
     // the second thread, which has the page languages' second engine.
     Used reread(Line& line, const Rereading& plan, bool helper) const;

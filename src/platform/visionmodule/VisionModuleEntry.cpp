@@ -22,6 +22,13 @@ __attribute__((visibility("default"))) kestrum::TextRecognizer* kestrum_vision_c
     // allocator soon serves them from thread heaps whose freed tops it keeps
     // resident; a fixed threshold maps each one and unmaps it when freed.
     ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // Each heap keeps some of what Tesseract left in it resident after its
+    // engines are gone; reading threads and engine loads that come and go
+    // would otherwise each get a heap of their own. Measured a minute after
+    // two full-HD screenshots: 74-76 MB resident with four heaps, 77-83 MB
+    // with the default (eight per processor), with no measurable cost in
+    // time.
+    ::mallopt(M_ARENA_MAX, 4);
     return new kestrum::TesseractTextRecognizer();
 }
 

@@ -75,3 +75,36 @@ TEST(PageImage, NoCutWhereInkCrossesEveryRowOrAHalfIsTooLow)
     EXPECT_EQ(PageImage::cutRow(page, 151), -1);
     EXPECT_EQ(PageImage::cutRow(QImage(), 10), -1);
 }
+
+// Up to four strips, each cut where cutRow() would cut the part above it,
+// top to bottom, none lower than asked.
+TEST(PageImage, CutsATallPageIntoUpToFourStrips)
+{
+    const struct {
+        QSize size;
+        int minPart;
+        qsizetype cuts;
+    } cases[] = {
+        {QSize(1920, 1080), 150, 3},
+        {QSize(1280, 720), 150, 3},
+        // Halves of 150 cannot be cut again.
+        {QSize(800, 300), 100, 1},
+        {QSize(800, 300), 151, 0},
+    };
+    for (const auto& c : cases) {
+        const QImage page = window(c.size, false);
+        const QList<int> cuts = PageImage::cutRows(page, c.minPart);
+        ASSERT_EQ(cuts.size(), c.cuts) << c.size.height();
+        int previous = 0;
+        for (const int cut : cuts) {
+            EXPECT_GE(cut - previous, c.minPart) << c.size.height() << " cut " << cut;
+            for (int y = cut - 1; y <= cut + 1; ++y)
+                EXPECT_FALSE(inkIn(page, y)) << c.size.height() << " row " << y;
+            previous = cut;
+        }
+        if (!cuts.isEmpty()) {
+            EXPECT_GE(c.size.height() - cuts.last(), c.minPart) << c.size.height();
+        }
+    }
+    EXPECT_TRUE(PageImage::cutRows(QImage(), 10).isEmpty());
+}

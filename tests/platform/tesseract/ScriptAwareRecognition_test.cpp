@@ -317,3 +317,37 @@ TEST(ScriptAwareRecognition, LoadsOnlyTheOtherLanguageTheLinesNeed)
     EXPECT_EQ(result.languages, QStringList({"en", "de"}));
     EXPECT_EQ(local.loadedEngines(), QStringList({"deu", "eng"}));
 }
+
+// A page tall enough to be read in strips by two threads: the engines its
+// unsure lines need are loaded while the rest is read, and only those.
+TEST(ScriptAwareRecognition, ATallPageLoadsAheadOnlyTheEnginesItsLinesNeed)
+{
+    const QString english = QStringLiteral("The quarterly report is due on Friday, please review the draft.");
+    const struct {
+        const char* name;
+        QString other;
+        QStringList languages;
+        QStringList engines;
+    } cases[] = {
+        {"English alone", english, {"en"}, {"eng"}},
+        {"with German", QString::fromUtf8("Die Größe der Schriftart lässt sich in den Einstellungen ändern."),
+         {"en", "de"}, {"deu", "eng"}},
+        {"with Russian", QString::fromUtf8("Привет! Я посмотрел документ, всё выглядит хорошо."), {"en", "ru"},
+         {"eng", "rus"}},
+    };
+    for (const auto& c : cases) {
+        Sample sample{c.name, "en", {}};
+        for (int i = 0; i < 24; ++i)
+            sample.rows << QStringList{i % 2 == 0 ? english : c.other};
+        const QImage page = render(sample);
+        ASSERT_GE(page.height(), 600) << "four strips of at least 150 pixels";
+        const TesseractTextRecognizer local;
+        const TextRecognition result =
+            local.recognize(page, VisionImageAnalysisService::recognitionLanguages(sample.interfaceLanguage));
+        EXPECT_GE(characterAccuracy(expectedText(sample), result.lines.join(' ')), 0.95)
+            << c.name << ": " << result.lines.join('\n').toStdString();
+        EXPECT_EQ(result.lines.size(), sample.rows.size()) << c.name;
+        EXPECT_EQ(result.languages, c.languages) << c.name;
+        EXPECT_EQ(local.loadedEngines(), c.engines) << c.name;
+    }
+}
