@@ -3,18 +3,16 @@
 #include "RecognitionScripts.h"
 #include "platform/TextRecognizer.h"
 
-#include <QRect>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <chrono>
-#include <functional>
 #include <memory>
-#include <optional>
 
 namespace kestrum {
 
+class LineRereader;
 class TesseractEngines;
+class TesseractLineReader;
 
 // Text recognition with Tesseract's LSTM engine, one script at a time.
 // The page is read with the first installed language of the first wanted
@@ -60,62 +58,14 @@ public:
     static QString findDataPath();
 
 private:
-    struct Line {
-        QString text;
-        float confidence = 0;
-        QRect box;
-        // Has a word of some length that no loaded dictionary knows.
-        bool unknownWords = false;
-        // And one of them was read unsurely.
-        bool unsureUnknownWord = false;
-        // Read a second time already.
-        bool reread = false;
-    };
-    // What the second readings of a page's lines may use.
-    struct Rereading {
-        const QImage* page = nullptr;
-        int scale = 1;
-        QStringList leading;
-        QStringList others;
-        // Of the next script; empty when there is none.
-        QStringList nextLeading;
-        QStringList nextOthers;
-    };
-    // The languages besides the page's leading ones whose readings were kept.
-    using Used = QSet<QString>;
     QString detectScript(const QImage& grey, int scale) const;
-    // What readPage() does beside reading, on the thread that read a strip:
-    // `read` with each strip's lines as soon as it is read (their boxes on
-    // the page), then `between` with the thread's engine instance before it
-    // takes the next strip.
-    struct StripWork {
-        std::function<void(QList<Line>&)> read;
-        std::function<void(int instance)> between;
-    };
-    // The page's lines, read in strips by two threads when it can be cut.
-    std::optional<QList<Line>> readPage(const QStringList& languages, const QImage& grey, int scale,
-                                        const StripWork& work = {}) const;
-    std::optional<QList<Line>> readStrip(const QStringList& languages, const QImage& strip, int scale,
-                                         int instance) const;
-    // Reads `lineImage` as one line; the reading keeps `box`, the line's
-    // place on the page.
-    std::optional<Line> readLine(const QStringList& languages, const QImage& lineImage, int scale, const QRect& box,
-                                 int instance) const;
-    static bool needsRereading(const Line& line);
-    // The languages the second reading of an unsure line begins with; empty
-    // when it needs no engine that the page's reading has not loaded.
-    static QStringList firstRereadLanguages(const Line& line, const Rereading& plan);
-    // Reads an unsure line again and keeps the surest reading; `helper`: on
-    // the second thread, which has the page languages' second engine.
-    Used reread(Line& line, const Rereading& plan, bool helper) const;
-    // Whether more than half the lines read far from surely.
-    static bool mostlyFarFromSure(const QList<Line>& lines);
-    static float meanConfidence(const QList<Line>& lines);
 
     const QString m_dataPath;
-    // Behind a pointer, so that this header does not bring in Tesseract's
+    // Behind pointers, so that this header does not bring in Tesseract's
     // namespace.
     const std::unique_ptr<TesseractEngines> m_engines;
+    const std::unique_ptr<const TesseractLineReader> m_reader;
+    const std::unique_ptr<const LineRereader> m_rereader;
 };
 
 } // namespace kestrum
