@@ -163,15 +163,23 @@ QList<LibraryLists::Named> LibraryLists::popularTags(QList<Named> tagStats)
 
 QList<LibraryLists::Named> LibraryLists::tagStats(const QList<LibraryRecord>& records)
 {
+    // Rows read together share their tag lists when the tags are the same:
+    // each such list is counted once, times the rows that hold it.
+    QHash<std::pair<const QString*, qsizetype>, std::pair<const QStringList*, qint64>> lists;
+    for (const LibraryRecord& r : records) {
+        if (!r.isLive() || r.tags.isEmpty())
+            continue;
+        auto& list = lists[{r.tags.constData(), r.tags.size()}];
+        list.first = &r.tags;
+        ++list.second;
+    }
     QHash<QString, qint64> counts;
     // Names repeat over many rows: each is trimmed and lower-cased once.
     QHash<QString, QString> keys;
     QStringList seen;
-    for (const LibraryRecord& r : records) {
-        if (!r.isLive())
-            continue;
+    for (const auto& [tags, rows] : std::as_const(lists)) {
         seen.clear();
-        for (const QString& tag : r.tags) {
+        for (const QString& tag : *tags) {
             auto key = keys.constFind(tag);
             if (key == keys.cend())
                 key = keys.insert(tag, tag.trimmed().toLower());
@@ -179,7 +187,7 @@ QList<LibraryLists::Named> LibraryLists::tagStats(const QList<LibraryRecord>& re
             if (name.size() < 3 || seen.contains(name))
                 continue;
             seen.append(name);
-            ++counts[name];
+            counts[name] += rows;
         }
     }
     QList<Named> list;

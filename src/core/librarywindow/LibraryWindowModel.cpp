@@ -135,15 +135,13 @@ void LibraryWindowModel::readNow()
 
 void LibraryWindowModel::install(QList<LibraryRecord> records, const QList<std::pair<QUuid, QByteArray>>& annotations,
                                  std::optional<qint64> serial, const QString& language,
-                                 std::optional<QList<LibraryLists::Named>> tagStats)
+                                 std::optional<QList<LibraryLists::Named>> tagStats,
+                                 std::optional<QHash<QUuid, qsizetype>> positions)
 {
     m_records = std::move(records);
     m_rowsSerial = serial;
     m_rowsLanguage = language;
-    m_positions.clear();
-    m_positions.reserve(m_records.size());
-    for (qsizetype i = 0; i < m_records.size(); ++i)
-        m_positions.insert(std::as_const(m_records)[i].id, i);
+    m_positions = positions ? std::move(*positions) : LibraryRowsRead::positionsOf(m_records);
     m_annotations.clear();
     m_annotations.reserve(annotations.size());
     for (const auto& [id, data] : annotations)
@@ -211,7 +209,8 @@ void LibraryWindowModel::finishBackgroundRead(std::optional<LibraryRowsRead>& re
         readNow();
         return;
     }
-    install(std::move(read->rows), read->annotations, read->serial, read->language, std::move(read->tagStats));
+    install(std::move(read->rows), read->annotations, read->serial, read->language, std::move(read->tagStats),
+            std::move(read->positions));
 }
 
 std::optional<PromptItem> LibraryWindowModel::prompt(const QUuid& id) const

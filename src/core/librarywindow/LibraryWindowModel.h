@@ -166,7 +166,8 @@ signals:
 private:
     void install(QList<LibraryRecord> records, const QList<std::pair<QUuid, QByteArray>>& annotations,
                  std::optional<qint64> serial, const QString& language,
-                 std::optional<QList<LibraryLists::Named>> tagStats = std::nullopt);
+                 std::optional<QList<LibraryLists::Named>> tagStats = std::nullopt,
+                 std::optional<QHash<QUuid, qsizetype>> positions = std::nullopt);
     // After the rows changed: the lists made from them go; the indexes
     // follow when `indexAgain`.
     void rowsChanged(std::optional<QList<LibraryLists::Named>> tagStats = std::nullopt, bool indexAgain = true);

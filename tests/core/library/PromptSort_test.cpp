@@ -79,3 +79,30 @@ TEST(PromptSort, FullTiesKeepTheirOrder)
         expected << QString::number(i);
     EXPECT_EQ(names, expected);
 }
+
+TEST(PromptSort, TimesOfOtherKindsSortAsTheirDateTimes)
+{
+    // UTC times are sorted by their milliseconds; a time with an offset, a
+    // local time or an invalid one by QDateTime's order, among the others.
+    const QDateTime noon = day(2);
+    const QList<Item> items{
+        {"utc", {noon, 1, 1}},
+        {"offset earlier", {QDateTime(QDate(2024, 3, 2), QTime(12, 0), Qt::OffsetFromUTC, 3600), 1, 1}},
+        {"offset later", {QDateTime(QDate(2024, 3, 2), QTime(14, 0), Qt::OffsetFromUTC, 3600), 1, 1}},
+        {"local", {noon.toLocalTime().addSecs(30), 1, 1}},
+        {"invalid", {QDateTime(), 1, 1}},
+        {"day 1", {day(1), 2, 0}},
+        {"day 3", {day(3), 0, 2}},
+        {"same as utc", {noon, 1, 1}},
+    };
+    for (PromptSort sort : allPromptSorts()) {
+        SCOPED_TRACE(rawValue(sort).toStdString());
+        QList<Item> expected = items;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [sort](const Item& a, const Item& b) { return comesBefore(sort, a.key, b.key); });
+        QStringList names;
+        for (const Item& item : expected)
+            names << item.name;
+        EXPECT_EQ(sortedNames(items, sort), names);
+    }
+}

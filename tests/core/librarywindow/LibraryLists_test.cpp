@@ -82,6 +82,23 @@ TEST(LibraryLists, PopularTagsAreLowerCasedCountedOncePerPromptAndCappedAt30)
     EXPECT_EQ(tags[1], (Named{"tag00", 1}));
 }
 
+TEST(LibraryLists, TagStatsCountEveryRowOfASharedTagList)
+{
+    using T = PromptCaptureType;
+    // Rows read together hold one shared list per distinct set of tags.
+    const QStringList shared = {"Travel", "food", "travel"};
+    QList<LibraryRecord> records;
+    for (int i = 0; i < 4; ++i)
+        records.append(rec("a", "x", T::text, false, shared));
+    records.append(rec("a", "x", T::text, true, shared));        // archived: not counted
+    records.append(rec("a", "x", T::screenshot, false, shared)); // screenshot: not counted
+    records.append(rec("a", "x", T::textWithScreenshot, false, {"FOOD", "go"}));
+    records.append(rec("a", "x", T::text, false, shared.first(2))); // a list of its own, fewer names
+    ASSERT_EQ(records[0].tags.constData(), records[3].tags.constData());
+    const QList<Named> stats = LibraryLists::tagStats(records);
+    EXPECT_EQ(stats, (QList<Named>{{"food", 6}, {"travel", 5}}));
+}
+
 TEST(LibraryLists, ToolbarListsDropDuplicatesAndSortIgnoringCase)
 {
     using T = PromptCaptureType;
