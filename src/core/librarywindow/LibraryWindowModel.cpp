@@ -4,7 +4,6 @@
 #include "LibraryRows.h"
 #include "LibraryRowsQuery.h"
 #include "LibraryRowsUpdate.h"
-#include "LibraryText.h"
 #include "core/async/ThenLater.h"
 #include "core/l10n/L10n.h"
 #include "core/library/LibraryToolbarState.h"
@@ -33,12 +32,6 @@ Q_LOGGING_CATEGORY(lcLibrary, "kestrum.librarywindow")
 
 const QString languageKey = QStringLiteral("appLanguage");
 
-struct TextIndexResult {
-    QHash<QUuid, QString> texts;
-    QHash<QUuid, QString> folded;
-    QHash<QUuid, FileRevision> revisions;
-};
-
 } // namespace
 
 LibraryWindowModel::LibraryWindowModel(Dependencies deps, FirstRead firstRead, QObject* parent)
@@ -50,10 +43,16 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, FirstRead firstRead, Q
     , m_toolbar(deps.toolbar)
     , m_clipboard(deps.clipboard)
     , m_semanticSearch(std::move(deps.semanticSearch))
+    , m_indexes(deps.files)
     , m_storePath(StoreReader::pathOf(m_context.database()))
     , m_loading(firstRead == FirstRead::inBackground)
 {
     connect(&m_container, &AppModelContainer::changed, this, &LibraryWindowModel::reload);
+    connect(&m_indexes, &LibrarySearchIndexes::updated, this, [this] {
+        m_listCache.invalidate();
+        recompute();
+        emit indexesUpdated();
+    });
     connect(&m_defaults, &UserDefaults::changed, this, [this](const QStringList& keys) {
         if (keys.contains(languageKey)) {
             m_toolbar.setLanguage(language());
@@ -158,8 +157,7 @@ void LibraryWindowModel::rowsChanged(std::optional<QList<LibraryLists::Named>> t
     m_tagStats = std::move(tagStats);
     recompute();
     if (m_started && indexAgain) {
-        scheduleTextIndex();
-        scheduleAnnotationIndex();
+        m_indexes.rebuild(m_records, m_annotations, language());
     }
 }
 
@@ -178,8 +176,7 @@ void LibraryWindowModel::start()
         readNow();
         return;
     }
-    scheduleTextIndex();
-    scheduleAnnotationIndex();
+    m_indexes.rebuild(m_records, m_annotations, language());
 }
 
 void LibraryWindowModel::readInBackground()
@@ -236,7 +233,7 @@ void LibraryWindowModel::recompute()
     if (m_batch)
         return;
     const LibraryQueryState state = LibraryQueryState::from(m_toolbar, m_selection, m_semanticResults);
-    m_displayed = m_listCache.displayed(m_records, state, m_searchTexts);
+    m_displayed = m_listCache.displayed(m_records, state, m_indexes.searchTexts());
     syncToolbar(state);
     emit changed();
 }
@@ -342,7 +339,7 @@ void LibraryWindowModel::onSearchTextChanged(const QString& text)
         SemanticSearchItem item;
         item.id = r.id;
         item.title = r.title;
-        item.providerText = LibraryIndexes::providerText(m_textIndex.value(r.id), m_annotationIndex.value(r.id));
+        item.providerText = LibraryIndexes::providerText(m_indexes.textIndex().value(r.id), m_indexes.annotationIndex().value(r.id));
         item.ocrText = r.ocrText.value_or(QString());
         item.textRevision = quint64(qHashMulti(0, item.title, item.providerText, item.ocrText));
         items.append(std::move(item));
@@ -359,85 +356,6 @@ void LibraryWindowModel::onSearchTextChanged(const QString& text)
         } else if (m_searchJobs == 0) {
             emit semanticResultsChanged();
         }
-    });
-}
-
-void LibraryWindowModel::scheduleTextIndex()
-{
-    QList<LibraryIndexes::TextSource> sources;
-    sources.reserve(m_records.size());
-    for (const LibraryRecord& r : std::as_const(m_records))
-        sources.append({r.id, r.textFilePath});
-    const quint64 generation = ++m_textGeneration;
-    ++m_textJobs;
-    FileStorageManager* files = &m_files;
-    QHash<QUuid, QString> previous = m_textIndex;
-    QHash<QUuid, QString> previousFolded = m_searchTexts.text;
-    QHash<QUuid, FileRevision> previousRevisions = m_textRevisions;
-    thenLater(QtConcurrent::run([sources = std::move(sources), files, previous = std::move(previous),
-                       previousFolded = std::move(previousFolded),
-                       previousRevisions = std::move(previousRevisions)] {
-        TextIndexResult result;
-        result.texts.reserve(sources.size());
-        for (const LibraryIndexes::TextSource& s : sources) {
-            const FileRevision revision = s.path ? FileRevision::of(*s.path) : FileRevision{};
-            const auto old = previousRevisions.constFind(s.id);
-            // An unchanged file keeps its text; an edited one is read again,
-            // so the search finds the new words at once.
-            if (old != previousRevisions.cend() && *old == revision && !revision.isNull()
-                && previous.contains(s.id)) {
-                result.texts.insert(s.id, previous.value(s.id));
-                result.folded.insert(s.id, previousFolded.value(s.id));
-            } else {
-                const QString text = LibraryIndexes::buildTextIndex({s}, *files).value(s.id);
-                result.texts.insert(s.id, text);
-                result.folded.insert(s.id, LibraryText::searchForm(text));
-            }
-            result.revisions.insert(s.id, revision);
-        }
-        return result;
-    }), this, [this, generation](TextIndexResult result) {
-        --m_textJobs;
-        if (generation != m_textGeneration)
-            return;
-        m_textIndex = std::move(result.texts);
-        m_searchTexts.text = std::move(result.folded);
-        m_textRevisions = std::move(result.revisions);
-        m_listCache.invalidate();
-        recompute();
-        emit indexesUpdated();
-    });
-}
-
-void LibraryWindowModel::scheduleAnnotationIndex()
-{
-    const AppLanguage lang = language();
-    QList<std::pair<QUuid, QByteArray>> data;
-    size_t key = qHash(rawValue(lang));
-    for (const LibraryRecord& r : std::as_const(m_records)) {
-        const auto annotation = m_annotations.constFind(r.id);
-        if (annotation == m_annotations.cend())
-            continue;
-        data.append({r.id, *annotation});
-        key = qHashMulti(key, r.id, *annotation);
-    }
-    if (m_annotationKey && *m_annotationKey == key)
-        return;
-    m_annotationKey = key;
-    const quint64 generation = ++m_annotationGeneration;
-    ++m_annotationJobs;
-    thenLater(QtConcurrent::run([data = std::move(data), lang] {
-        QHash<QUuid, QString> index = LibraryIndexes::buildAnnotationIndex(data, lang);
-        return std::make_pair(index, LibraryIndexes::searchForms(index));
-    }), this, [this, generation](std::pair<QHash<QUuid, QString>, QHash<QUuid, QString>> result) {
-        --m_annotationJobs;
-        if (generation != m_annotationGeneration)
-            return;
-        m_annotationIndex = std::move(result.first);
-        m_searchTexts.annotation = std::move(result.second);
-        m_listCache.invalidate();
-        recompute();
-        emit indexesUpdated();
     });
 }
 
@@ -539,13 +457,8 @@ void LibraryWindowModel::readAgain(const QList<QUuid>& ids, qint64 serial)
     // An action writes no text file and no annotation: the indexes stay,
     // less the prompts that are gone.
     for (const LibraryRowsUpdate::Changed& c : std::as_const(changed)) {
-        if (c.prompt)
-            continue;
-        m_textIndex.remove(c.id);
-        m_textRevisions.remove(c.id);
-        m_searchTexts.text.remove(c.id);
-        m_annotationIndex.remove(c.id);
-        m_searchTexts.annotation.remove(c.id);
+        if (!c.prompt)
+            m_indexes.remove(c.id);
     }
     rowsChanged(std::nullopt, false);
 }

@@ -5,8 +5,8 @@
 #include "LibraryQuery.h"
 #include "LibraryRecord.h"
 #include "LibraryRowsLoader.h"
+#include "LibrarySearchIndexes.h"
 #include "core/language/SemanticSearchService.h"
-#include "core/library/FileRevision.h"
 #include "core/library/LibrarySelection.h"
 #include "core/settings/AppLanguage.h"
 #include "core/store/PromptItem.h"
@@ -106,8 +106,8 @@ public:
     AppLanguage language() const;
     FileStorageManager& files() const { return m_files; }
     ModelContext& context() const { return m_context; }
-    const QHash<QUuid, QString>& textIndex() const { return m_textIndex; }
-    const QHash<QUuid, QString>& annotationIndex() const { return m_annotationIndex; }
+    const QHash<QUuid, QString>& textIndex() const { return m_indexes.textIndex(); }
+    const QHash<QUuid, QString>& annotationIndex() const { return m_indexes.annotationIndex(); }
     const QList<QUuid>& semanticResults() const { return m_semanticResults; }
     bool isSearchActive() const;
 
@@ -147,7 +147,7 @@ public:
     // Whether the first read, an index build or a meaning search is under way.
     bool isBusy() const
     {
-        return m_loading || m_refreshing || m_textJobs + m_annotationJobs + m_searchJobs > 0;
+        return m_loading || m_refreshing || m_indexes.pendingBuilds() + m_searchJobs > 0;
     }
     int pendingSearches() const { return m_searchJobs; }
 
@@ -185,8 +185,6 @@ private:
     void onSearchTextChanged(const QString& text);
     void resetTextLimit();
     bool updateOne(const QUuid& id, const std::function<void(PromptItem&)>& change);
-    void scheduleTextIndex();
-    void scheduleAnnotationIndex();
     void fail();
 
     AppModelContainer& m_container;
@@ -206,10 +204,7 @@ private:
     int m_textLimit = pageSize;
     QSet<QUuid> m_selectedScreenshots;
 
-    QHash<QUuid, QString> m_textIndex;
-    QHash<QUuid, FileRevision> m_textRevisions;
-    QHash<QUuid, QString> m_annotationIndex;
-    LibrarySearchTexts m_searchTexts;
+    LibrarySearchIndexes m_indexes;
     LibraryListCache m_listCache;
     // The state the toolbar's lists were last made for; reset when the rows change.
     std::optional<LibraryQueryState> m_toolbarListsState;
@@ -231,11 +226,6 @@ private:
     int m_backgroundAttempts = 0;
     bool m_started = false;
     bool m_batch = false;
-    quint64 m_textGeneration = 0;
-    quint64 m_annotationGeneration = 0;
-    std::optional<size_t> m_annotationKey;
-    int m_textJobs = 0;
-    int m_annotationJobs = 0;
     int m_searchJobs = 0;
 };
 

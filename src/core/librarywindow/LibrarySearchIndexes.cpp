@@ -1,0 +1,116 @@
+#include "LibrarySearchIndexes.h"
+
+#include "LibraryIndexes.h"
+#include "LibraryText.h"
+#include "core/async/ThenLater.h"
+#include "core/store/FileStorageManager.h"
+
+#include <QtConcurrent>
+#include <utility>
+
+namespace kestrum {
+
+namespace {
+
+struct TextIndexBuild {
+    QHash<QUuid, QString> texts;
+    QHash<QUuid, QString> folded;
+    QHash<QUuid, FileRevision> revisions;
+};
+
+} // namespace
+
+LibrarySearchIndexes::LibrarySearchIndexes(FileStorageManager& files, QObject* parent)
+    : QObject(parent)
+    , m_files(files)
+{
+}
+
+void LibrarySearchIndexes::rebuild(const QList<LibraryRecord>& records, const QHash<QUuid, QByteArray>& annotations,
+                                   AppLanguage language)
+{
+    rebuildTexts(records);
+    rebuildAnnotations(records, annotations, language);
+}
+
+void LibrarySearchIndexes::remove(const QUuid& id)
+{
+    m_textIndex.remove(id);
+    m_textRevisions.remove(id);
+    m_searchTexts.text.remove(id);
+    m_annotationIndex.remove(id);
+    m_searchTexts.annotation.remove(id);
+}
+
+void LibrarySearchIndexes::rebuildTexts(const QList<LibraryRecord>& records)
+{
+    QList<LibraryIndexes::TextSource> sources;
+    sources.reserve(records.size());
+    for (const LibraryRecord& r : records)
+        sources.append({r.id, r.textFilePath});
+    const quint64 generation = ++m_textGeneration;
+    ++m_textJobs;
+    FileStorageManager* files = &m_files;
+    thenLater(QtConcurrent::run([sources = std::move(sources), files, previous = m_textIndex,
+                                 previousFolded = m_searchTexts.text, previousRevisions = m_textRevisions] {
+                  TextIndexBuild result;
+                  result.texts.reserve(sources.size());
+                  for (const LibraryIndexes::TextSource& s : sources) {
+                      const FileRevision revision = s.path ? FileRevision::of(*s.path) : FileRevision{};
+                      const auto old = previousRevisions.constFind(s.id);
+                      if (old != previousRevisions.cend() && *old == revision && !revision.isNull()
+                          && previous.contains(s.id)) {
+                          result.texts.insert(s.id, previous.value(s.id));
+                          result.folded.insert(s.id, previousFolded.value(s.id));
+                      } else {
+                          const QString text = LibraryIndexes::buildTextIndex({s}, *files).value(s.id);
+                          result.texts.insert(s.id, text);
+                          result.folded.insert(s.id, LibraryText::searchForm(text));
+                      }
+                      result.revisions.insert(s.id, revision);
+                  }
+                  return result;
+              }),
+              this, [this, generation](TextIndexBuild result) {
+                  --m_textJobs;
+                  if (generation != m_textGeneration)
+                      return;
+                  m_textIndex = std::move(result.texts);
+                  m_searchTexts.text = std::move(result.folded);
+                  m_textRevisions = std::move(result.revisions);
+                  emit updated();
+              });
+}
+
+void LibrarySearchIndexes::rebuildAnnotations(const QList<LibraryRecord>& records,
+                                              const QHash<QUuid, QByteArray>& annotations, AppLanguage language)
+{
+    QList<std::pair<QUuid, QByteArray>> data;
+    size_t key = qHash(rawValue(language));
+    for (const LibraryRecord& r : records) {
+        const auto annotation = annotations.constFind(r.id);
+        if (annotation == annotations.cend())
+            continue;
+        data.append({r.id, *annotation});
+        key = qHashMulti(key, r.id, *annotation);
+    }
+    if (m_annotationKey && *m_annotationKey == key)
+        return;
+    m_annotationKey = key;
+    const quint64 generation = ++m_annotationGeneration;
+    ++m_annotationJobs;
+    thenLater(QtConcurrent::run([data = std::move(data), language] {
+                  QHash<QUuid, QString> index = LibraryIndexes::buildAnnotationIndex(data, language);
+                  return std::make_pair(index, LibraryIndexes::searchForms(index));
+              }),
+              this, [this, generation](std::pair<QHash<QUuid, QString>, QHash<QUuid, QString>> result) {
+                  --m_annotationJobs;
+                  if (generation != m_annotationGeneration)
+                      return;
+                  m_annotationIndex = std::move(result.first);
+                  m_searchTexts.annotation = std::move(result.second);
+                  emit updated();
+              });
+}
+
+} // namespace kestrum

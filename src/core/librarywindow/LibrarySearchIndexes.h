@@ -1,0 +1,63 @@
+#pragma once
+
+#include "LibraryQuery.h"
+#include "LibraryRecord.h"
+#include "core/library/FileRevision.h"
+#include "core/settings/AppLanguage.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <optional>
+
+namespace kestrum {
+
+class FileStorageManager;
+
+// The library window's search texts that are not in its rows: each
+// prompt's file text and annotation text, as shown and in search form,
+// built off the main thread. A file whose revision is unchanged keeps its
+// text; an edited one is read again, so a search finds its new words at
+// once. A build overtaken by a newer one is dropped. Main thread only.
+class LibrarySearchIndexes : public QObject {
+    Q_OBJECT
+public:
+    explicit LibrarySearchIndexes(FileStorageManager& files, QObject* parent = nullptr);
+
+    // Builds both indexes again for these rows (the annotation index only
+    // when its data or the language changed).
+    void rebuild(const QList<LibraryRecord>& records, const QHash<QUuid, QByteArray>& annotations,
+                 AppLanguage language);
+    // Forgets prompts that are gone, without a build.
+    void remove(const QUuid& id);
+
+    const QHash<QUuid, QString>& textIndex() const { return m_textIndex; }
+    const QHash<QUuid, QString>& annotationIndex() const { return m_annotationIndex; }
+    const LibrarySearchTexts& searchTexts() const { return m_searchTexts; }
+    int pendingBuilds() const { return m_textJobs + m_annotationJobs; }
+
+signals:
+    // An index build is in.
+    void updated();
+
+private:
+    void rebuildTexts(const QList<LibraryRecord>& records);
+    void rebuildAnnotations(const QList<LibraryRecord>& records, const QHash<QUuid, QByteArray>& annotations,
+                            AppLanguage language);
+
+    FileStorageManager& m_files;
+    QHash<QUuid, QString> m_textIndex;
+    QHash<QUuid, FileRevision> m_textRevisions;
+    QHash<QUuid, QString> m_annotationIndex;
+    LibrarySearchTexts m_searchTexts;
+    quint64 m_textGeneration = 0;
+    quint64 m_annotationGeneration = 0;
+    std::optional<size_t> m_annotationKey;
+    int m_textJobs = 0;
+    int m_annotationJobs = 0;
+};
+
+} // namespace kestrum
