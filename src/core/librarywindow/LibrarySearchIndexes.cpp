@@ -23,8 +23,7 @@ struct TextIndexBuild {
 LibrarySearchIndexes::LibrarySearchIndexes(FileStorageManager& files, QObject* parent)
     : QObject(parent)
     , m_files(files)
-{
-}
+{ }
 
 void LibrarySearchIndexes::rebuild(const QList<LibraryRecord>& records, const QHash<QUuid, QByteArray>& annotations,
                                    AppLanguage language)

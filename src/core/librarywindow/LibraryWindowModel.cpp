@@ -1,9 +1,6 @@
 #include "LibraryWindowModel.h"
 
 #include "LibraryIndexes.h"
-#include "LibraryRows.h"
-#include "LibraryRowsQuery.h"
-#include "LibraryRowsUpdate.h"
 #include "core/async/ThenLater.h"
 #include "core/l10n/L10n.h"
 #include "core/library/LibraryToolbarState.h"
@@ -12,23 +9,16 @@
 #include "core/store/FileStorageManager.h"
 #include "core/store/ModelContext.h"
 #include "core/store/PromptActionService.h"
-#include "core/store/StoreReader.h"
 #include "core/tags/SmartTagEngine.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QLoggingCategory>
-#include <QPointer>
 #include <QTimer>
-#include <QtConcurrent>
 #include <algorithm>
-#include <memory>
 
 namespace kestrum {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcLibrary, "kestrum.librarywindow")
 
 const QString languageKey = QStringLiteral("appLanguage");
 
@@ -43,9 +33,14 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, FirstRead firstRead, Q
     , m_toolbar(deps.toolbar)
     , m_clipboard(deps.clipboard)
     , m_semanticSearch(std::move(deps.semanticSearch))
+    , m_rows(
+          m_context, [this] { return rawValue(language()); }, firstRead == FirstRead::inBackground,
+          [this](const LibraryStoreRows::Change& change) {
+              for (const QUuid& id : change.removed)
+                  m_indexes.remove(id);
+              rowsChanged(change.tagStats, change.wholeRead);
+          })
     , m_indexes(deps.files)
-    , m_storePath(StoreReader::pathOf(m_context.database()))
-    , m_loading(firstRead == FirstRead::inBackground)
 {
     connect(&m_container, &AppModelContainer::changed, this, &LibraryWindowModel::reload);
     connect(&m_indexes, &LibrarySearchIndexes::updated, this, [this] {
@@ -73,14 +68,13 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, FirstRead firstRead, Q
         resetTextLimit();
         recompute();
     });
-    for (auto signal : {&LibraryToolbarState::categorySourceFilterChanged,
-                        &LibraryToolbarState::sourceCategoryFilterChanged,
-                        &LibraryToolbarState::screenshotCategoryFilterChanged,
-                        &LibraryToolbarState::screenshotSourceFilterChanged})
+    for (auto signal :
+         {&LibraryToolbarState::categorySourceFilterChanged, &LibraryToolbarState::sourceCategoryFilterChanged,
+          &LibraryToolbarState::screenshotCategoryFilterChanged, &LibraryToolbarState::screenshotSourceFilterChanged})
         connect(&m_toolbar, signal, this, &LibraryWindowModel::recompute);
     connect(&m_toolbar, &LibraryToolbarState::sortChanged, this, &LibraryWindowModel::recompute);
-    if (!m_loading)
-        readNow();
+    if (firstRead == FirstRead::now)
+        m_rows.readNow();
 }
 
 LibraryWindowModel::~LibraryWindowModel() = default;
@@ -95,59 +89,6 @@ bool LibraryWindowModel::isSearchActive() const
     return !m_toolbar.searchText().isEmpty();
 }
 
-void LibraryWindowModel::reload()
-{
-    if (m_loading || m_writing)
-        return; // the running read or the action checks the store itself
-    if (rowsShow(m_context.writeSerial()))
-        return;
-    if (m_storePath.isEmpty()) {
-        readNow();
-        return;
-    }
-    if (m_refreshing)
-        return; // its result is checked against the store when it arrives
-    m_refreshing = true;
-    m_backgroundAttempts = 0;
-    readInBackground();
-}
-
-bool LibraryWindowModel::rowsShow(const std::optional<qint64>& serial) const
-{
-    return serial && m_rowsSerial && *serial == *m_rowsSerial && m_rowsLanguage == rawValue(language());
-}
-
-void LibraryWindowModel::readNow()
-{
-    // The serial first: rows read after it are at least that new, so a
-    // later write is never taken as shown.
-    const std::optional<qint64> serial = m_context.writeSerial();
-    const QString code = rawValue(language());
-    QString error;
-    std::optional<LibraryRowsQuery::Result> read = LibraryRowsQuery::read(m_context.database(), code, &error);
-    if (!read) {
-        qCWarning(lcLibrary) << "library read failed:" << error;
-        return;
-    }
-    install(std::move(read->rows), read->annotations, serial, code);
-}
-
-void LibraryWindowModel::install(QList<LibraryRecord> records, const QList<std::pair<QUuid, QByteArray>>& annotations,
-                                 std::optional<qint64> serial, const QString& language,
-                                 std::optional<QList<LibraryLists::Named>> tagStats,
-                                 std::optional<QHash<QUuid, qsizetype>> positions)
-{
-    m_records = std::move(records);
-    m_rowsSerial = serial;
-    m_rowsLanguage = language;
-    m_positions = positions ? std::move(*positions) : LibraryRowsRead::positionsOf(m_records);
-    m_annotations.clear();
-    m_annotations.reserve(annotations.size());
-    for (const auto& [id, data] : annotations)
-        m_annotations.insert(id, data);
-    rowsChanged(std::move(tagStats));
-}
-
 void LibraryWindowModel::rowsChanged(std::optional<QList<LibraryLists::Named>> tagStats, bool indexAgain)
 {
     m_listCache.invalidate();
@@ -157,8 +98,13 @@ void LibraryWindowModel::rowsChanged(std::optional<QList<LibraryLists::Named>> t
     m_tagStats = std::move(tagStats);
     recompute();
     if (m_started && indexAgain) {
-        m_indexes.rebuild(m_records, m_annotations, language());
+        m_indexes.rebuild(m_rows.records(), m_rows.annotations(), language());
     }
+}
+
+void LibraryWindowModel::reload()
+{
+    m_rows.reload();
 }
 
 void LibraryWindowModel::start()
@@ -166,48 +112,9 @@ void LibraryWindowModel::start()
     if (m_started)
         return;
     m_started = true;
-    if (m_loading) {
-        if (!m_storePath.isEmpty()) {
-            m_backgroundAttempts = 0;
-            readInBackground(); // the index builds follow the rows
-            return;
-        }
-        m_loading = false; // a store without a file is read at once
-        readNow();
-        return;
-    }
-    m_indexes.rebuild(m_records, m_annotations, language());
-}
-
-void LibraryWindowModel::readInBackground()
-{
-    ++m_backgroundAttempts;
-    // Shared, not copied: a copy of the result would share its lists with
-    // the future, and the first write access would copy them whole.
-    thenLater(QtConcurrent::run([loader = m_loader, path = m_storePath, code = rawValue(language())] {
-                  return std::make_shared<std::optional<LibraryRowsRead>>(loader(path, code));
-              }),
-              this, [this](const std::shared_ptr<std::optional<LibraryRowsRead>>& read) { finishBackgroundRead(*read); });
-}
-
-void LibraryWindowModel::finishBackgroundRead(std::optional<LibraryRowsRead>& read)
-{
-    // Rows of an older state of the store, or for another language, are
-    // dropped: read again, or at last here.
-    const std::optional<qint64> serial = m_context.writeSerial();
-    const bool current = read && serial && read->serial == *serial && read->language == rawValue(language());
-    if (!current && read && serial && m_backgroundAttempts < kBackgroundAttempts) {
-        readInBackground();
-        return;
-    }
-    m_loading = false;
-    m_refreshing = false;
-    if (!current) {
-        readNow();
-        return;
-    }
-    install(std::move(read->rows), read->annotations, read->serial, read->language, std::move(read->tagStats),
-            std::move(read->positions));
+    if (m_rows.startFirstRead())
+        return; // the index builds follow the rows
+    m_indexes.rebuild(m_rows.records(), m_rows.annotations(), language());
 }
 
 std::optional<PromptItem> LibraryWindowModel::prompt(const QUuid& id) const
@@ -215,17 +122,10 @@ std::optional<PromptItem> LibraryWindowModel::prompt(const QUuid& id) const
     return m_context.fetchPrompt(id);
 }
 
-std::optional<qsizetype> LibraryWindowModel::positionOf(const QUuid& id) const
-{
-    const auto it = m_positions.constFind(id);
-    if (it == m_positions.cend())
-        return std::nullopt;
-    return *it;
-}
-
 QList<qsizetype> LibraryWindowModel::baseSelection() const
 {
-    return LibraryQuery::baseSelection(m_records, LibraryQueryState::from(m_toolbar, m_selection, m_semanticResults));
+    return LibraryQuery::baseSelection(m_rows.records(),
+                                       LibraryQueryState::from(m_toolbar, m_selection, m_semanticResults));
 }
 
 void LibraryWindowModel::recompute()
@@ -233,7 +133,7 @@ void LibraryWindowModel::recompute()
     if (m_batch)
         return;
     const LibraryQueryState state = LibraryQueryState::from(m_toolbar, m_selection, m_semanticResults);
-    m_displayed = m_listCache.displayed(m_records, state, m_indexes.searchTexts());
+    m_displayed = m_listCache.displayed(m_rows.records(), state, m_indexes.searchTexts());
     syncToolbar(state);
     emit changed();
 }
@@ -248,13 +148,13 @@ void LibraryWindowModel::syncToolbar(const LibraryQueryState& state)
     if (m_toolbarListsState && LibraryListCache::sameBase(*m_toolbarListsState, state))
         return;
     m_toolbarListsState = state;
-    const QList<qsizetype> base = LibraryQuery::baseSelection(m_records, state);
-    m_toolbar.setCategories(LibraryLists::toolbarCategories(m_records, base));
-    m_toolbar.setSources(LibraryLists::toolbarSources(m_records, base));
-    m_toolbar.setCategorySectionSources(LibraryLists::categorySectionSources(m_records, m_selection));
-    m_toolbar.setSourceSectionCategories(LibraryLists::sourceSectionCategories(m_records, m_selection));
-    m_toolbar.setScreenshotCategories(LibraryLists::screenshotCategories(m_records));
-    m_toolbar.setScreenshotSources(LibraryLists::screenshotSources(m_records));
+    const QList<qsizetype> base = LibraryQuery::baseSelection(m_rows.records(), state);
+    m_toolbar.setCategories(LibraryLists::toolbarCategories(m_rows.records(), base));
+    m_toolbar.setSources(LibraryLists::toolbarSources(m_rows.records(), base));
+    m_toolbar.setCategorySectionSources(LibraryLists::categorySectionSources(m_rows.records(), m_selection));
+    m_toolbar.setSourceSectionCategories(LibraryLists::sourceSectionCategories(m_rows.records(), m_selection));
+    m_toolbar.setScreenshotCategories(LibraryLists::screenshotCategories(m_rows.records()));
+    m_toolbar.setScreenshotSources(LibraryLists::screenshotSources(m_rows.records()));
 }
 
 void LibraryWindowModel::setSelection(const LibrarySelection& selection)
@@ -303,7 +203,7 @@ void LibraryWindowModel::showAll()
 {
     qsizetype texts = 0;
     for (qsizetype i : m_displayed) {
-        if (std::as_const(m_records)[i].captureType == PromptCaptureType::text)
+        if (std::as_const(m_rows.records())[i].captureType == PromptCaptureType::text)
             ++texts;
     }
     m_textLimit = int(texts);
@@ -334,12 +234,13 @@ void LibraryWindowModel::onSearchTextChanged(const QString& text)
     if (!m_semanticSearch)
         return;
     QList<SemanticSearchItem> items;
-    items.reserve(m_records.size());
-    for (const LibraryRecord& r : std::as_const(m_records)) {
+    items.reserve(m_rows.records().size());
+    for (const LibraryRecord& r : std::as_const(m_rows.records())) {
         SemanticSearchItem item;
         item.id = r.id;
         item.title = r.title;
-        item.providerText = LibraryIndexes::providerText(m_indexes.textIndex().value(r.id), m_indexes.annotationIndex().value(r.id));
+        item.providerText =
+            LibraryIndexes::providerText(m_indexes.textIndex().value(r.id), m_indexes.annotationIndex().value(r.id));
         item.ocrText = r.ocrText.value_or(QString());
         item.textRevision = quint64(qHashMulti(0, item.title, item.providerText, item.ocrText));
         items.append(std::move(item));
@@ -362,43 +263,45 @@ void LibraryWindowModel::onSearchTextChanged(const QString& text)
 QList<LibraryLists::Named> LibraryWindowModel::categories() const
 {
     if (!m_categories)
-        m_categories = LibraryLists::categories(m_records, LibraryLists::manualCategories(m_defaults));
+        m_categories = LibraryLists::categories(m_rows.records(), LibraryLists::manualCategories(m_defaults));
     return *m_categories;
 }
 
 QList<LibraryLists::Named> LibraryWindowModel::sources() const
 {
     if (!m_sources)
-        m_sources = LibraryLists::sources(m_records, LibraryLists::manualSources(m_defaults));
+        m_sources = LibraryLists::sources(m_rows.records(), LibraryLists::manualSources(m_defaults));
     return *m_sources;
 }
 
 const QList<LibraryLists::Named>& LibraryWindowModel::tagStats() const
 {
     if (!m_tagStats)
-        m_tagStats = LibraryLists::tagStats(m_records);
+        m_tagStats = LibraryLists::tagStats(m_rows.records());
     return *m_tagStats;
 }
 
 QMap<PromptCaptureType, qint64> LibraryWindowModel::captureTypeCounts() const
 {
-    return LibraryLists::captureTypeCounts(m_records);
+    return LibraryLists::captureTypeCounts(m_rows.records());
 }
 
 qint64 LibraryWindowModel::allCount() const
 {
-    return std::count_if(m_records.cbegin(), m_records.cend(), [](const LibraryRecord& r) { return r.isLive(); });
+    return std::count_if(m_rows.records().cbegin(), m_rows.records().cend(),
+                         [](const LibraryRecord& r) { return r.isLive(); });
 }
 
 qint64 LibraryWindowModel::favoritesCount() const
 {
-    return std::count_if(m_records.cbegin(), m_records.cend(),
+    return std::count_if(m_rows.records().cbegin(), m_rows.records().cend(),
                          [](const LibraryRecord& r) { return r.isLive() && r.isFavorite; });
 }
 
 qint64 LibraryWindowModel::archiveCount() const
 {
-    return std::count_if(m_records.cbegin(), m_records.cend(), [](const LibraryRecord& r) { return r.isArchived; });
+    return std::count_if(m_rows.records().cbegin(), m_rows.records().cend(),
+                         [](const LibraryRecord& r) { return r.isArchived; });
 }
 
 void LibraryWindowModel::open(const QUuid& id)
@@ -412,60 +315,9 @@ void LibraryWindowModel::fail()
     emit actionFailed(L10n::text(QStringLiteral("captureFailed"), language()));
 }
 
-bool LibraryWindowModel::writePrompts(const QList<QUuid>& ids, const std::function<bool()>& work)
-{
-    // The serial inside the transaction: writers are serialised, so between
-    // `before` and `after` only this work wrote.
-    std::optional<qint64> before;
-    std::optional<qint64> after;
-    m_writing = true;
-    const bool ok = m_context.transaction([&] {
-        before = m_context.writeSerial();
-        if (!work())
-            return false;
-        after = m_context.writeSerial();
-        return true;
-    });
-    m_writing = false;
-    if (!ok) // before the store is looked at again, which clears the error
-        qCWarning(lcLibrary) << "library write failed:" << m_context.lastError();
-    if (ok && after && !m_loading && rowsShow(before))
-        readAgain(ids, *after);
-    else
-        reload();
-    return ok;
-}
-
-void LibraryWindowModel::readAgain(const QList<QUuid>& ids, qint64 serial)
-{
-    QList<LibraryRowsUpdate::Changed> changed;
-    changed.reserve(ids.size());
-    for (const QUuid& id : ids) {
-        std::optional<PromptItem> prompt = m_context.fetchPrompt(id);
-        if (!prompt && !m_context.lastError().isEmpty()) {
-            qCWarning(lcLibrary) << "prompt read failed:" << m_context.lastError();
-            m_rowsSerial.reset(); // the whole store is read again
-            reload();
-            return;
-        }
-        changed.append({id, std::move(prompt)});
-    }
-    m_rowsSerial = serial;
-    if (changed.isEmpty())
-        return; // a write that no row shows
-    LibraryRowsUpdate::apply(m_records, m_positions, m_annotations, changed, m_rowsLanguage);
-    // An action writes no text file and no annotation: the indexes stay,
-    // less the prompts that are gone.
-    for (const LibraryRowsUpdate::Changed& c : std::as_const(changed)) {
-        if (!c.prompt)
-            m_indexes.remove(c.id);
-    }
-    rowsChanged(std::nullopt, false);
-}
-
 bool LibraryWindowModel::updateOne(const QUuid& id, const std::function<void(PromptItem&)>& change)
 {
-    const bool ok = writePrompts({id}, [&] {
+    const bool ok = m_rows.write({id}, [&] {
         std::optional<PromptItem> prompt = m_context.fetchPrompt(id);
         if (!prompt)
             return false;
@@ -509,7 +361,7 @@ bool LibraryWindowModel::deletePrompts(const QList<QUuid>& ids)
         return true;
     // Records in one transaction, files only once it committed (a failed
     // commit leaves prompts whose files are still there).
-    if (!writePrompts(ids, [&] { return m_context.deletePrompts(ids); })) {
+    if (!m_rows.write(ids, [&] { return m_context.deletePrompts(ids); })) {
         fail();
         return false;
     }
@@ -522,7 +374,7 @@ bool LibraryWindowModel::deletePrompts(const QList<QUuid>& ids)
     // Tag records the deleted prompts leave behind, after this turn.
     // Records of no prompt are in no row.
     QTimer::singleShot(0, this, [this] {
-        writePrompts({}, [this] {
+        m_rows.write({}, [this] {
             SmartTagEngine::cleanupOrphanTags(m_context);
             return true;
         });

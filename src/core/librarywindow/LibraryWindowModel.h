@@ -4,8 +4,8 @@
 #include "LibraryLists.h"
 #include "LibraryQuery.h"
 #include "LibraryRecord.h"
-#include "LibraryRowsLoader.h"
 #include "LibrarySearchIndexes.h"
+#include "LibraryStoreRows.h"
 #include "core/language/SemanticSearchService.h"
 #include "core/library/LibrarySelection.h"
 #include "core/settings/AppLanguage.h"
@@ -61,7 +61,7 @@ public:
 
     // How the library is read first.
     enum class FirstRead {
-        now,          // by the constructor, on this thread
+        now, // by the constructor, on this thread
         inBackground, // by start(), off the main thread on a connection of its own
     };
 
@@ -69,27 +69,26 @@ public:
     ~LibraryWindowModel() override;
 
     static constexpr int pageSize = 10;
-    // A background read that keeps meeting writes is finally made on the main thread.
-    static constexpr int kBackgroundAttempts = 3;
+    static constexpr int kBackgroundAttempts = LibraryStoreRows::kBackgroundAttempts;
 
     // The read start() makes off the main thread (tests wrap it).
-    using Loader = std::function<std::optional<LibraryRowsRead>(const QString& storePath, const QString& language)>;
-    void setLoader(Loader loader) { m_loader = std::move(loader); }
+    using Loader = LibraryStoreRows::Loader;
+    void setLoader(Loader loader) { m_rows.setLoader(std::move(loader)); }
     // From construction with FirstRead::inBackground until that read is in:
     // the lists are empty meanwhile and store changes wait for it.
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const { return m_rows.isLoading(); }
     // A write the rows do not show yet is being read in the background; the
     // rows stay as they were until it is in.
-    bool isRefreshing() const { return m_refreshing; }
+    bool isRefreshing() const { return m_rows.isRefreshing(); }
 
     // --- What the window shows
-    const QList<LibraryRecord>& records() const { return m_records; }
+    const QList<LibraryRecord>& records() const { return m_rows.records(); }
     // The whole stored prompt (for a card), read now; nothing when it is gone.
     std::optional<PromptItem> prompt(const QUuid& id) const;
     // Positions in records(), in display order.
     const QList<qsizetype>& displayed() const { return m_displayed; }
     QList<qsizetype> baseSelection() const;
-    std::optional<qsizetype> positionOf(const QUuid& id) const;
+    std::optional<qsizetype> positionOf(const QUuid& id) const { return m_rows.positionOf(id); }
 
     const LibrarySelection& selection() const { return m_selection; }
     void setSelection(const LibrarySelection& selection);
@@ -145,10 +144,7 @@ public:
     // model reads first, and the index builds; later they follow changes.
     void start();
     // Whether the first read, an index build or a meaning search is under way.
-    bool isBusy() const
-    {
-        return m_loading || m_refreshing || m_indexes.pendingBuilds() + m_searchJobs > 0;
-    }
+    bool isBusy() const { return isLoading() || isRefreshing() || m_indexes.pendingBuilds() + m_searchJobs > 0; }
     int pendingSearches() const { return m_searchJobs; }
 
 signals:
@@ -164,22 +160,9 @@ signals:
     void actionFailed(const QString& message);
 
 private:
-    void install(QList<LibraryRecord> records, const QList<std::pair<QUuid, QByteArray>>& annotations,
-                 std::optional<qint64> serial, const QString& language,
-                 std::optional<QList<LibraryLists::Named>> tagStats = std::nullopt,
-                 std::optional<QHash<QUuid, qsizetype>> positions = std::nullopt);
     // After the rows changed: the lists made from them go; the indexes
     // follow when `indexAgain`.
     void rowsChanged(std::optional<QList<LibraryLists::Named>> tagStats = std::nullopt, bool indexAgain = true);
-    void readNow();
-    void readInBackground();
-    void finishBackgroundRead(std::optional<LibraryRowsRead>& read);
-    // Whether the rows show the store at `serial` in the current language.
-    bool rowsShow(const std::optional<qint64>& serial) const;
-    // Runs `work`, a write of the prompts `ids`, in one transaction; when the
-    // rows showed the store just before it, only those prompts are read again.
-    bool writePrompts(const QList<QUuid>& ids, const std::function<bool()>& work);
-    void readAgain(const QList<QUuid>& ids, qint64 serial);
     void recompute();
     void syncToolbar(const LibraryQueryState& state);
     void onSearchTextChanged(const QString& text);
@@ -195,9 +178,7 @@ private:
     QClipboard* m_clipboard;
     SemanticSearch m_semanticSearch;
 
-    QList<LibraryRecord> m_records;
-    QHash<QUuid, QByteArray> m_annotations; // of the prompts that have annotation data
-    QHash<QUuid, qsizetype> m_positions;
+    LibraryStoreRows m_rows;
     QList<qsizetype> m_displayed;
 
     LibrarySelection m_selection;
@@ -214,16 +195,6 @@ private:
     mutable std::optional<QList<LibraryLists::Named>> m_tagStats;
     QList<QUuid> m_semanticResults;
 
-    Loader m_loader = &LibraryRowsLoader::load;
-    QString m_storePath;
-    // The store's write serial and the language the rows were made at.
-    std::optional<qint64> m_rowsSerial;
-    QString m_rowsLanguage;
-    bool m_loading = false;
-    bool m_refreshing = false;
-    // A prompt action's transaction runs: it brings the rows along itself.
-    bool m_writing = false;
-    int m_backgroundAttempts = 0;
     bool m_started = false;
     bool m_batch = false;
     int m_searchJobs = 0;

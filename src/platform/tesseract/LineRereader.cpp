@@ -21,8 +21,7 @@ constexpr float kUpscaledMargin = 2.0f;
 
 LineRereader::LineRereader(const TesseractLineReader& reader)
     : m_reader(reader)
-{
-}
+{ }
 
 bool LineRereader::needsRereading(const RecognizedLine& line)
 {
@@ -102,8 +101,8 @@ LineRereader::Used LineRereader::reread(RecognizedLine& line, const RereadPlan& 
     // the same script's other languages read surer, is in that script.
     const bool othersFirst = line.confidence >= kLikelyOtherLanguage;
     const bool sameScript = othersFirst && tryOthers(false);
-    const bool otherScript = !sameScript && line.confidence < kRereadBelow
-        && (line.confidence < kLikelyOtherLanguage || line.unknownWords);
+    const bool otherScript =
+        !sameScript && line.confidence < kRereadBelow && (line.confidence < kLikelyOtherLanguage || line.unknownWords);
     if (otherScript && !plan.nextLeading.isEmpty() && surer(plan.nextLeading, kRereadMargin)) {
         for (const QString& code : plan.nextLeading)
             used.insert(code);

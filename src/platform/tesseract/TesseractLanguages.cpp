@@ -7,9 +7,9 @@ namespace kestrum::TesseractLanguages {
 QString name(const QString& code)
 {
     static const QHash<QString, QString> names{
-        {"ru", "rus"},          {"en", "eng"},          {"de", "deu"}, {"fr", "fra"}, {"es", "spa"},
-        {"it", "ita"},          {"pt", "por"},          {"zh-Hans", "chi_sim"},
-        {"zh-Hant", "chi_tra"}, {"ja", "jpn"},          {"ko", "kor"}, {"ar", "ara"}, {"uk", "ukr"},
+        {"ru", "rus"}, {"en", "eng"}, {"de", "deu"},          {"fr", "fra"},          {"es", "spa"},
+        {"it", "ita"}, {"pt", "por"}, {"zh-Hans", "chi_sim"}, {"zh-Hant", "chi_tra"}, {"ja", "jpn"},
+        {"ko", "kor"}, {"ar", "ara"}, {"uk", "ukr"},
     };
     return names.value(code);
 }

@@ -6,11 +6,11 @@
 
 #include <atomic>
 #include <memory>
-#include <thread>
-#include <vector>
 #include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
+#include <thread>
+#include <vector>
 
 namespace kestrum {
 
@@ -65,8 +65,7 @@ void noteUnknownWord(const tesseract::ResultIterator& it, RecognizedLine& line)
 
 TesseractLineReader::TesseractLineReader(TesseractEngines& engines)
     : m_engines(engines)
-{
-}
+{ }
 
 void TesseractLineReader::setImage(tesseract::TessBaseAPI& api, const QImage& grey, int scale)
 {

@@ -12,9 +12,9 @@
 #include <QFileInfo>
 
 #include <mutex>
-#include <thread>
 #include <omp.h>
 #include <tesseract/baseapi.h>
+#include <thread>
 
 namespace kestrum {
 
@@ -105,8 +105,7 @@ QString TesseractTextRecognizer::findDataPath()
     if (!prefix.isEmpty())
         candidates << prefix << prefix + QStringLiteral("/tessdata");
     candidates << QStringLiteral("/usr/share/tesseract-ocr/5/tessdata")
-               << QStringLiteral("/usr/share/tesseract-ocr/4.00/tessdata")
-               << QStringLiteral("/usr/share/tessdata");
+               << QStringLiteral("/usr/share/tesseract-ocr/4.00/tessdata") << QStringLiteral("/usr/share/tessdata");
     for (const QString& dir : candidates) {
         if (!QDir(dir).entryList({QStringLiteral("*.traineddata")}, QDir::Files).isEmpty())
             return dir;
@@ -131,7 +130,8 @@ QStringList TesseractTextRecognizer::installedLanguages(const QStringList& wante
 bool TesseractTextRecognizer::hasScriptDetection() const
 {
     return !m_dataPath.isEmpty()
-        && QFileInfo::exists(m_dataPath + QChar(u'/') + TesseractEngines::scriptDetection + QStringLiteral(".traineddata"));
+           && QFileInfo::exists(m_dataPath + QChar(u'/') + TesseractEngines::scriptDetection
+                                + QStringLiteral(".traineddata"));
 }
 
 QStringList TesseractTextRecognizer::loadedEngines() const

@@ -1,0 +1,191 @@
+#include "LibraryStoreRows.h"
+
+#include "LibraryRowsQuery.h"
+#include "LibraryRowsUpdate.h"
+#include "core/async/ThenLater.h"
+#include "core/store/ModelContext.h"
+#include "core/store/StoreReader.h"
+
+#include <QLoggingCategory>
+#include <QtConcurrent>
+#include <memory>
+
+namespace kestrum {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcLibraryRows, "kestrum.librarywindow")
+
+} // namespace
+
+LibraryStoreRows::LibraryStoreRows(ModelContext& context, std::function<QString()> languageCode,
+                                   bool firstReadInBackground, std::function<void(const Change&)> onChange,
+                                   QObject* parent)
+    : QObject(parent)
+    , m_context(context)
+    , m_languageCode(std::move(languageCode))
+    , m_onChange(std::move(onChange))
+    , m_storePath(StoreReader::pathOf(m_context.database()))
+    , m_loading(firstReadInBackground)
+{ }
+
+std::optional<qsizetype> LibraryStoreRows::positionOf(const QUuid& id) const
+{
+    const auto it = m_positions.constFind(id);
+    if (it == m_positions.cend())
+        return std::nullopt;
+    return *it;
+}
+
+void LibraryStoreRows::reload()
+{
+    if (m_loading || m_writing)
+        return; // the running read or the action checks the store itself
+    if (rowsShow(m_context.writeSerial()))
+        return;
+    if (m_storePath.isEmpty()) {
+        readNow();
+        return;
+    }
+    if (m_refreshing)
+        return; // its result is checked against the store when it arrives
+    m_refreshing = true;
+    m_backgroundAttempts = 0;
+    readInBackground();
+}
+
+bool LibraryStoreRows::rowsShow(const std::optional<qint64>& serial) const
+{
+    return serial && m_rowsSerial && *serial == *m_rowsSerial && m_rowsLanguage == m_languageCode();
+}
+
+void LibraryStoreRows::readNow()
+{
+    // The serial first: rows read after it are at least that new, so a
+    // later write is never taken as shown.
+    const std::optional<qint64> serial = m_context.writeSerial();
+    const QString code = m_languageCode();
+    QString error;
+    std::optional<LibraryRowsQuery::Result> read = LibraryRowsQuery::read(m_context.database(), code, &error);
+    if (!read) {
+        qCWarning(lcLibraryRows) << "library read failed:" << error;
+        return;
+    }
+    install(std::move(read->rows), read->annotations, serial, code);
+}
+
+bool LibraryStoreRows::startFirstRead()
+{
+    if (!m_loading)
+        return false;
+    if (!m_storePath.isEmpty()) {
+        m_backgroundAttempts = 0;
+        readInBackground();
+        return true;
+    }
+    m_loading = false; // a store without a file is read at once
+    readNow();
+    return true;
+}
+
+void LibraryStoreRows::install(QList<LibraryRecord> records, const QList<std::pair<QUuid, QByteArray>>& annotations,
+                               std::optional<qint64> serial, const QString& language,
+                               std::optional<QList<LibraryLists::Named>> tagStats,
+                               std::optional<QHash<QUuid, qsizetype>> positions)
+{
+    m_records = std::move(records);
+    m_rowsSerial = serial;
+    m_rowsLanguage = language;
+    m_positions = positions ? std::move(*positions) : LibraryRowsRead::positionsOf(m_records);
+    m_annotations.clear();
+    m_annotations.reserve(annotations.size());
+    for (const auto& [id, data] : annotations)
+        m_annotations.insert(id, data);
+    m_onChange(Change{std::move(tagStats), true, {}});
+}
+
+void LibraryStoreRows::readInBackground()
+{
+    ++m_backgroundAttempts;
+    // Shared, not copied: a copy of the result would share its lists with
+    // the future, and the first write access would copy them whole.
+    thenLater(QtConcurrent::run([loader = m_loader, path = m_storePath, code = m_languageCode()] {
+                  return std::make_shared<std::optional<LibraryRowsRead>>(loader(path, code));
+              }),
+              this,
+              [this](const std::shared_ptr<std::optional<LibraryRowsRead>>& read) { finishBackgroundRead(*read); });
+}
+
+void LibraryStoreRows::finishBackgroundRead(std::optional<LibraryRowsRead>& read)
+{
+    // Rows of an older state of the store, or for another language, are
+    // dropped: read again, or at last here.
+    const std::optional<qint64> serial = m_context.writeSerial();
+    const bool current = read && serial && read->serial == *serial && read->language == m_languageCode();
+    if (!current && read && serial && m_backgroundAttempts < kBackgroundAttempts) {
+        readInBackground();
+        return;
+    }
+    m_loading = false;
+    m_refreshing = false;
+    if (!current) {
+        readNow();
+        return;
+    }
+    install(std::move(read->rows), read->annotations, read->serial, read->language, std::move(read->tagStats),
+            std::move(read->positions));
+}
+
+bool LibraryStoreRows::write(const QList<QUuid>& ids, const std::function<bool()>& work)
+{
+    // The serial inside the transaction: writers are serialised, so between
+    // `before` and `after` only this work wrote.
+    std::optional<qint64> before;
+    std::optional<qint64> after;
+    m_writing = true;
+    const bool ok = m_context.transaction([&] {
+        before = m_context.writeSerial();
+        if (!work())
+            return false;
+        after = m_context.writeSerial();
+        return true;
+    });
+    m_writing = false;
+    if (!ok) // before the store is looked at again, which clears the error
+        qCWarning(lcLibraryRows) << "library write failed:" << m_context.lastError();
+    if (ok && after && !m_loading && rowsShow(before))
+        readAgain(ids, *after);
+    else
+        reload();
+    return ok;
+}
+
+void LibraryStoreRows::readAgain(const QList<QUuid>& ids, qint64 serial)
+{
+    QList<LibraryRowsUpdate::Changed> changed;
+    changed.reserve(ids.size());
+    for (const QUuid& id : ids) {
+        std::optional<PromptItem> prompt = m_context.fetchPrompt(id);
+        if (!prompt && !m_context.lastError().isEmpty()) {
+            qCWarning(lcLibraryRows) << "prompt read failed:" << m_context.lastError();
+            m_rowsSerial.reset(); // the whole store is read again
+            reload();
+            return;
+        }
+        changed.append({id, std::move(prompt)});
+    }
+    m_rowsSerial = serial;
+    if (changed.isEmpty())
+        return; // a write that no row shows
+    LibraryRowsUpdate::apply(m_records, m_positions, m_annotations, changed, m_rowsLanguage);
+    // An action writes no text file and no annotation: what is built from
+    // them stays, less the prompts that are gone.
+    Change change{std::nullopt, false, {}};
+    for (const LibraryRowsUpdate::Changed& c : std::as_const(changed)) {
+        if (!c.prompt)
+            change.removed.append(c.id);
+    }
+    m_onChange(change);
+}
+
+} // namespace kestrum

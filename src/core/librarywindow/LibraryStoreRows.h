@@ -1,0 +1,101 @@
+#pragma once
+
+#include "LibraryLists.h"
+#include "LibraryRecord.h"
+#include "LibraryRowsLoader.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <optional>
+
+namespace kestrum {
+
+class ModelContext;
+
+// The library window's rows, kept current with the store. The first read
+// may run off the main thread on a connection of its own; after a prompt
+// action only the prompts it wrote are read again; any other write is read
+// in the background while the rows stay as they were (a store that lives
+// only in memory is read at once). Main thread only.
+class LibraryStoreRows : public QObject {
+    Q_OBJECT
+public:
+    // The read made off the main thread (tests wrap it).
+    using Loader = std::function<std::optional<LibraryRowsRead>(const QString& storePath, const QString& language)>;
+    // A background read that keeps meeting writes is finally made on the main thread.
+    static constexpr int kBackgroundAttempts = 3;
+
+    struct Change {
+        // The tag statistics, when the read made them.
+        std::optional<QList<LibraryLists::Named>> tagStats;
+        // The whole library was read: what is built from the rows follows.
+        bool wholeRead = true;
+        // Prompts an action removed.
+        QList<QUuid> removed;
+    };
+
+    // `languageCode`: the interface language the rows are made in, asked
+    // at each read. `onChange` follows every change of the rows.
+    LibraryStoreRows(ModelContext& context, std::function<QString()> languageCode, bool firstReadInBackground,
+                     std::function<void(const Change&)> onChange, QObject* parent = nullptr);
+
+    void setLoader(Loader loader) { m_loader = std::move(loader); }
+    // Until the first background read is in.
+    bool isLoading() const { return m_loading; }
+    // A write the rows do not show yet is being read in the background.
+    bool isRefreshing() const { return m_refreshing; }
+
+    const QList<LibraryRecord>& records() const { return m_records; }
+    // Annotation data of the prompts that have it.
+    const QHash<QUuid, QByteArray>& annotations() const { return m_annotations; }
+    std::optional<qsizetype> positionOf(const QUuid& id) const;
+
+    // Reads the store now, on this thread.
+    void readNow();
+    // Starts the first read when it is to run in the background; false when
+    // there is none to start.
+    bool startFirstRead();
+    // Follows a write to the store: nothing when the rows already show it,
+    // else the store is read again in the background. While a read runs,
+    // that read is checked against the store instead when it ends.
+    void reload();
+    // Runs `work`, a write of the prompts `ids`, in one transaction; when the
+    // rows showed the store just before it, only those prompts are read again.
+    bool write(const QList<QUuid>& ids, const std::function<bool()>& work);
+
+private:
+    void install(QList<LibraryRecord> records, const QList<std::pair<QUuid, QByteArray>>& annotations,
+                 std::optional<qint64> serial, const QString& language,
+                 std::optional<QList<LibraryLists::Named>> tagStats = std::nullopt,
+                 std::optional<QHash<QUuid, qsizetype>> positions = std::nullopt);
+    void readInBackground();
+    void finishBackgroundRead(std::optional<LibraryRowsRead>& read);
+    // Whether the rows show the store at `serial` in the current language.
+    bool rowsShow(const std::optional<qint64>& serial) const;
+    void readAgain(const QList<QUuid>& ids, qint64 serial);
+
+    ModelContext& m_context;
+    const std::function<QString()> m_languageCode;
+    const std::function<void(const Change&)> m_onChange;
+    Loader m_loader = &LibraryRowsLoader::load;
+    QString m_storePath;
+
+    QList<LibraryRecord> m_records;
+    QHash<QUuid, QByteArray> m_annotations;
+    QHash<QUuid, qsizetype> m_positions;
+    // The store's write serial and the language the rows were made at.
+    std::optional<qint64> m_rowsSerial;
+    QString m_rowsLanguage;
+    bool m_loading = false;
+    bool m_refreshing = false;
+    // A prompt action's transaction runs: it brings the rows along itself.
+    bool m_writing = false;
+    int m_backgroundAttempts = 0;
+};
+
+} // namespace kestrum
