@@ -65,6 +65,8 @@ std::optional<QByteArray> run(FSTProcessor& processor, QByteArray& text)
     }
 }
 
+constexpr std::chrono::milliseconds kQuietBeforeSpare{250};
+
 } // namespace
 
 void LttoolboxAnalyser::ProcessorDeleter::operator()(FSTProcessor* processor) const
@@ -144,6 +146,7 @@ void LttoolboxAnalyser::requestSpare() const
         if (m_stopping)
             return;
         m_spareWanted = true;
+        m_lastCall = std::chrono::steady_clock::now();
         if (!m_spareThread.joinable())
             m_spareThread = std::thread([this] { keepSpare(); });
     }
@@ -155,6 +158,13 @@ void LttoolboxAnalyser::keepSpare() const
     std::unique_lock lock(m_spareMutex);
     while (!m_stopping) {
         if (m_spareWanted && !m_spare) {
+            // Built once calls have paused: building holds the processor
+            // lock, which the next analysis of the same proposal needs.
+            const auto quietFrom = m_lastCall + kQuietBeforeSpare;
+            if (std::chrono::steady_clock::now() < quietFrom) {
+                m_spareWake.wait_until(lock, quietFrom);
+                continue;
+            }
             m_spareWanted = false;
             lock.unlock();
             Processor built = newProcessor();

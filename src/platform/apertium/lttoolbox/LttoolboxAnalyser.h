@@ -19,7 +19,7 @@ namespace kestrum {
 // `lt-proc [-w] <pair>.automorf.bin` prints for a text. The transducer file is
 // read once; every call uses a processor that has analysed nothing before,
 // because a processor keeps buffered input between runs. Building one from
-// the bytes takes tens of milliseconds, so after each call the next one is
+// the bytes takes tens of milliseconds, so once calls pause the next one is
 // built on a thread of the analyser's own and kept until it has been idle
 // for `spareLifetime`. Safe from any thread.
 class LttoolboxAnalyser {
@@ -67,6 +67,7 @@ private:
     mutable std::condition_variable m_spareWake;
     mutable Processor m_spare;
     mutable bool m_spareWanted = false;
+    mutable std::chrono::steady_clock::time_point m_lastCall;
     mutable bool m_stopping = false;
     mutable std::thread m_spareThread;
 };
