@@ -32,7 +32,7 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
-std::optional<QByteArray> run(FSTProcessor& processor, QByteArray& text)
+std::optional<QByteArray> analyseWith(FSTProcessor& processor, QByteArray& text)
 {
     QMutexLocker lock(&processorMutex());
     try {
@@ -207,7 +207,7 @@ std::optional<QByteArray> LttoolboxAnalyser::analyse(const QByteArray& input) co
     if (!processor)
         return std::nullopt;
 
-    std::optional<QByteArray> result = run(*processor, text);
+    std::optional<QByteArray> result = analyseWith(*processor, text);
     // Freed and built after the call, not during it: all of it takes the
     // processor lock.
     processor.reset();
