@@ -49,6 +49,8 @@ struct PromptCaptureService::Request {
     std::optional<QString> ocrText;
     std::optional<QByteArray> annotationData;
     std::optional<TagLibraryContext> library;
+    // A screenshot's picture file, written while its text was read.
+    std::optional<QFuture<std::optional<QString>>> imageWrite;
 };
 
 // A capture on its way into the store.
@@ -83,6 +85,8 @@ PromptCaptureService::~PromptCaptureService()
     // Written files whose prompt will never be stored.
     if (m_current && m_writing)
         discardFiles(m_current->request.id);
+    for (const QUuid& id : std::as_const(m_earlyImages))
+        discardFiles(id);
 }
 
 void PromptCaptureService::setModelContext(ModelContext* context)
@@ -244,6 +248,14 @@ void PromptCaptureService::captureImage(const QImage& image, const SourceApplica
     const QString sourceApp = source.name;
     const std::optional<QString> bundle = source.bundleIdentifier;
     const QUuid id = newId();
+    // The picture is stored whatever its text says, so its file is encoded
+    // and written while the text is read; without a store nothing is kept.
+    std::optional<QFuture<std::optional<QString>>> imageWrite;
+    if (m_context) {
+        FileStorageManager* files = &m_files;
+        imageWrite = QtConcurrent::run(&m_fileWriter, [files, image, id] { return files->saveImage(image, id); });
+        m_earlyImages.insert(id);
+    }
 
     // The analysis runs on the serial queue itself: one screenshot at a time,
     // and the destructor's wait covers the raw pointers it uses.
@@ -260,6 +272,7 @@ void PromptCaptureService::captureImage(const QImage& image, const SourceApplica
         request.sourceApp = sourceApp;
         request.sourceBundleIdentifier = bundle;
         request.captureType = PromptCaptureType::screenshot;
+        request.imageWrite = imageWrite;
         if (!work.ocr.isEmpty())
             request.ocrText = work.ocr;
         request.category = screenshotCategory(
@@ -331,6 +344,12 @@ void PromptCaptureService::storeNext()
         return;
     m_current = m_toStore.takeFirst();
     if (!m_context) {
+        // The store went away after the picture's file was started.
+        if (std::optional<QFuture<std::optional<QString>>> imageWrite = m_current->request.imageWrite) {
+            imageWrite->waitForFinished();
+            discardFiles(m_current->request.id);
+            m_earlyImages.remove(m_current->request.id);
+        }
         finishCurrent(CaptureOutcome::failed());
         storeNext();
         return;
@@ -367,13 +386,18 @@ void PromptCaptureService::writeFiles()
     const QUuid id = m_current->request.id;
     const std::optional<QString> text = m_current->request.rawText;
     const std::optional<QImage> image = m_current->request.image;
-    thenLater(QtConcurrent::run(&m_fileWriter, [files, id, text, image] {
+    const std::optional<QFuture<std::optional<QString>>> imageWrite = m_current->request.imageWrite;
+    thenLater(QtConcurrent::run(&m_fileWriter, [files, id, text, image, imageWrite] {
         Written written;
         if (text) {
             written.textPath = files->saveText(*text, id);
             written.ok = written.textPath.has_value();
         }
-        if (written.ok && image) {
+        if (written.ok && imageWrite) {
+            // Queued on this thread before this task: it has ended.
+            written.imagePath = imageWrite->result();
+            written.ok = written.imagePath.has_value();
+        } else if (written.ok && image) {
             written.imagePath = files->saveImage(*image, id);
             written.ok = written.imagePath.has_value();
         }
@@ -385,6 +409,7 @@ void PromptCaptureService::writeFiles()
             written.ok ? insert(request, written.textPath, written.imagePath) : CaptureOutcome::failed();
         if (outcome.kind == CaptureOutcome::Kind::failed)
             discardFiles(request.id);
+        m_earlyImages.remove(request.id);
         finishCurrent(outcome);
         storeNext();
     });

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
+#include <QSet>
 #include <QThreadPool>
 #include <QUuid>
 #include <QList>
@@ -127,6 +128,9 @@ private:
     // Its files are being written; they are removed when the service goes
     // away before it is stored.
     bool m_writing = false;
+    // Screenshots whose picture file was written before they were stored;
+    // removed when the service goes away first.
+    QSet<QUuid> m_earlyImages;
 };
 
 } // namespace kestrum

@@ -86,6 +86,8 @@ TEST(PromptCaptureLifetime, DestroyingTheServiceWaitsForTheScreenshotAnalysisItS
     // inside the destructor, while the categorizer and the annotation service
     // it uses still existed.
     EXPECT_EQ(ocr->finished(), 1);
+    // Nor is the picture's file, written while the text was read, left behind.
+    EXPECT_TRUE(f->dataFiles().isEmpty());
     f.reset();
     QCoreApplication::processEvents();
     EXPECT_EQ(outcomes, 0); // a destroyed service reports nothing

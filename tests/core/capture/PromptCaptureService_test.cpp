@@ -335,6 +335,45 @@ TEST(PromptCaptureScreenshot, ImageWriteFailureLeavesNothing)
     EXPECT_EQ(f.dataFiles().size(), 1);
 }
 
+// The picture's file is written while the text is read; a store that then
+// fails takes it away again, and the library stored before stays as it was.
+class PromptCaptureScreenshotFailure : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PromptCaptureScreenshotFailure, LeavesNoPictureBehind)
+{
+    CaptureFixture f(std::make_shared<FakeTextRecognizer>(QStringList{"Garden design for the city garden"}));
+    ASSERT_EQ(f.captureText(QStringLiteral("An earlier garden prompt")), kSavedText);
+    const QList<PromptItem> before = f.prompts();
+    const QStringList filesBefore = f.dataFiles();
+
+    const QString failure = QString::fromLatin1(GetParam());
+    if (failure == "prompt row")
+        f.failInsertsInto("prompt_item");
+    else if (failure == "commit")
+        f.failCommits();
+    else if (failure == "no store")
+        f.service->setModelContext(nullptr);
+    f.nextId = QUuid::createUuid();
+    bool ended = false;
+    std::optional<CaptureOutcome> outcome;
+    f.service->captureImage(solidImage(320, 240, Qt::darkBlue), CaptureFixture::source(), [&](CaptureOutcome o) {
+        outcome = o;
+        ended = true;
+    });
+    if (failure == "store goes away")
+        f.service->setModelContext(nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }));
+    EXPECT_EQ(outcome, CaptureOutcome::failed());
+    EXPECT_FALSE(QFileInfo::exists(f.files.imageFilePath(f.nextId)));
+    EXPECT_EQ(f.dataFiles(), filesBefore);
+    if (failure != "no store" && failure != "store goes away") {
+        EXPECT_EQ(f.prompts().size(), before.size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, PromptCaptureScreenshotFailure,
+                         ::testing::Values("prompt row", "commit", "no store", "store goes away"));
+
 TEST(PromptCaptureScreenshot, CategoryRule)
 {
     const auto categorize = [](const QString&) { return QStringLiteral("by-text"); };

@@ -32,56 +32,10 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
-} // namespace
-
-LttoolboxAnalyser::LttoolboxAnalyser(QString transducerPath, bool dictionaryCase)
-    : m_path(std::move(transducerPath))
-    , m_dictionaryCase(dictionaryCase)
+std::optional<QByteArray> analyseWith(FSTProcessor& processor, QByteArray& text)
 {
-}
-
-bool LttoolboxAnalyser::isAvailable() const
-{
-    const QFileInfo info(m_path);
-    return info.isFile() && info.isReadable();
-}
-
-bool LttoolboxAnalyser::loadBytes() const
-{
-    QMutexLocker lock(&m_mutex);
-    if (m_loaded)
-        return !m_bytes.empty();
-    m_loaded = true;
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray data = file.readAll();
-    m_bytes.assign(data.cbegin(), data.cend());
-    return !m_bytes.empty();
-}
-
-std::optional<QByteArray> LttoolboxAnalyser::analyse(const QByteArray& input) const
-{
-    if (!loadBytes())
-        return std::nullopt;
-    // The processor flushes its last word only at a line end.
-    QByteArray text = input;
-    text.append('\n');
-
     QMutexLocker lock(&processorMutex());
     try {
-        FSTProcessor processor;
-        {
-            FilePtr transducer(fmemopen(const_cast<char*>(m_bytes.data()), m_bytes.size(), "rb"));
-            if (!transducer)
-                return std::nullopt;
-            processor.load(transducer.get());
-        }
-        processor.setDictionaryCaseMode(m_dictionaryCase);
-        processor.initAnalysis();
-        if (!processor.valid())
-            return std::nullopt;
-
         FilePtr in(fmemopen(text.data(), std::size_t(text.size()), "rb"));
         if (!in)
             return std::nullopt;
@@ -109,6 +63,156 @@ std::optional<QByteArray> LttoolboxAnalyser::analyse(const QByteArray& input) co
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+constexpr std::chrono::milliseconds kQuietBeforeSpare{250};
+
+} // namespace
+
+void LttoolboxAnalyser::ProcessorDeleter::operator()(FSTProcessor* processor) const
+{
+    QMutexLocker lock(&processorMutex());
+    delete processor;
+}
+
+LttoolboxAnalyser::LttoolboxAnalyser(QString transducerPath, bool dictionaryCase,
+                                     std::chrono::milliseconds spareLifetime)
+    : m_path(std::move(transducerPath))
+    , m_dictionaryCase(dictionaryCase)
+    , m_spareLifetime(spareLifetime)
+{
+}
+
+LttoolboxAnalyser::~LttoolboxAnalyser()
+{
+    {
+        std::lock_guard lock(m_spareMutex);
+        m_stopping = true;
+    }
+    m_spareWake.notify_all();
+    if (m_spareThread.joinable())
+        m_spareThread.join();
+}
+
+bool LttoolboxAnalyser::isAvailable() const
+{
+    const QFileInfo info(m_path);
+    return info.isFile() && info.isReadable();
+}
+
+bool LttoolboxAnalyser::loadBytes() const
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_loaded)
+        return !m_bytes.empty();
+    m_loaded = true;
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = file.readAll();
+    m_bytes.assign(data.cbegin(), data.cend());
+    return !m_bytes.empty();
+}
+
+LttoolboxAnalyser::Processor LttoolboxAnalyser::newProcessor() const
+{
+    QMutexLocker lock(&processorMutex());
+    try {
+        Processor processor(new FSTProcessor);
+        FilePtr transducer(fmemopen(const_cast<char*>(m_bytes.data()), m_bytes.size(), "rb"));
+        if (!transducer)
+            return nullptr;
+        processor->load(transducer.get());
+        processor->setDictionaryCaseMode(m_dictionaryCase);
+        processor->initAnalysis();
+        if (!processor->valid())
+            return nullptr;
+        return processor;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+bool LttoolboxAnalyser::hasSpare() const
+{
+    std::lock_guard lock(m_spareMutex);
+    return m_spare != nullptr;
+}
+
+void LttoolboxAnalyser::requestSpare() const
+{
+    {
+        std::lock_guard lock(m_spareMutex);
+        if (m_stopping)
+            return;
+        m_spareWanted = true;
+        m_lastCall = std::chrono::steady_clock::now();
+        if (!m_spareThread.joinable())
+            m_spareThread = std::thread([this] { keepSpare(); });
+    }
+    m_spareWake.notify_all();
+}
+
+void LttoolboxAnalyser::keepSpare() const
+{
+    std::unique_lock lock(m_spareMutex);
+    while (!m_stopping) {
+        if (m_spareWanted && !m_spare) {
+            // Built once calls have paused: building holds the processor
+            // lock, which the next analysis of the same proposal needs.
+            const auto quietFrom = m_lastCall + kQuietBeforeSpare;
+            if (std::chrono::steady_clock::now() < quietFrom) {
+                m_spareWake.wait_until(lock, quietFrom);
+                continue;
+            }
+            m_spareWanted = false;
+            lock.unlock();
+            Processor built = newProcessor();
+            lock.lock();
+            m_spare = std::move(built);
+            continue;
+        }
+        m_spareWanted = false;
+        if (!m_spare) {
+            m_spareWake.wait(lock);
+            continue;
+        }
+        // Kept while calls come; dropped once none came for the lifetime.
+        if (m_spareWake.wait_for(lock, m_spareLifetime) == std::cv_status::timeout && !m_spareWanted) {
+            Processor idle = std::move(m_spare);
+            lock.unlock();
+            idle.reset();
+            lock.lock();
+        }
+    }
+    Processor last = std::move(m_spare);
+    lock.unlock();
+}
+
+std::optional<QByteArray> LttoolboxAnalyser::analyse(const QByteArray& input) const
+{
+    if (!loadBytes())
+        return std::nullopt;
+    // The processor flushes its last word only at a line end.
+    QByteArray text = input;
+    text.append('\n');
+
+    Processor processor;
+    {
+        std::lock_guard lock(m_spareMutex);
+        processor = std::move(m_spare);
+    }
+    if (!processor)
+        processor = newProcessor();
+    if (!processor)
+        return std::nullopt;
+
+    std::optional<QByteArray> result = analyseWith(*processor, text);
+    // Freed and built after the call, not during it: all of it takes the
+    // processor lock.
+    processor.reset();
+    requestSpare();
+    return result;
 }
 
 } // namespace kestrum
