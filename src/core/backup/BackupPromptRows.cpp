@@ -1,6 +1,7 @@
 #include "BackupPromptRows.h"
 
 #include "core/store/Database.h"
+#include "core/store/PromptRowJoin.h"
 #include "core/store/SharedTexts.h"
 
 #include <QHash>
@@ -31,30 +32,6 @@ private:
     bool m_valid = false;
     std::string m_bytes;
     QString m_text;
-};
-
-// Maps a prompt_id column to the prompt's place in the list. A prompt's
-// records mostly follow each other, so the id is parsed only when it changes.
-class PromptPlaces {
-public:
-    explicit PromptPlaces(const QHash<QUuid, qsizetype>& indexById)
-        : m_indexById(indexById)
-    {
-    }
-    qsizetype of(const Statement& st, int column)
-    {
-        const QByteArrayView id = st.utf8(column);
-        if (bytesView(id) != m_last) {
-            m_last.assign(bytesView(id));
-            m_at = m_indexById.value(st.uuid(column), -1);
-        }
-        return m_at;
-    }
-
-private:
-    const QHash<QUuid, qsizetype>& m_indexById;
-    std::string m_last;
-    qsizetype m_at = -1;
 };
 
 #define KESTRUM_BACKUP_PROMPT_COLUMNS                                                               \
@@ -93,19 +70,6 @@ PromptItem readBackupPrompt(const Statement& st, PromptColumns& repeated)
     return p;
 }
 
-// Rows of a table read in its own order (each page once), then put in
-// relation order per prompt: a stable sort keeps the row order of ties, as
-// the whole-record read's "ORDER BY prompt_id, ..., rowid" does.
-template<typename Row>
-void sortByPromptThen(std::vector<Row>& rows)
-{
-    const auto before = [](const Row& a, const Row& b) {
-        return a.prompt < b.prompt || (a.prompt == b.prompt && a.order < b.order);
-    };
-    if (!std::is_sorted(rows.begin(), rows.end(), before))
-        std::stable_sort(rows.begin(), rows.end(), before);
-}
-
 std::nullopt_t readFailed(const Statement& st, QString* error)
 {
     if (error)
@@ -118,12 +82,7 @@ std::nullopt_t readFailed(const Statement& st, QString* error)
 std::optional<QList<PromptItem>> BackupPromptRows::readAll(Database& db, QString* error)
 {
     QList<PromptItem> prompts;
-    {
-        // Only a hint: growing a list this long costs more than counting.
-        Statement count = db.prepare("SELECT count(*) FROM prompt_item");
-        if (count.step() == Statement::Step::Row)
-            prompts.reserve(qsizetype(count.integer(0)));
-    }
+    prompts.reserve(promptCountHint(db));
     QHash<QUuid, qsizetype> indexById;
     indexById.reserve(prompts.capacity());
     PromptColumns repeated;

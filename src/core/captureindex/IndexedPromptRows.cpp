@@ -1,6 +1,7 @@
 #include "IndexedPromptRows.h"
 
 #include "core/store/Database.h"
+#include "core/store/PromptRowJoin.h"
 #include "core/store/SharedTexts.h"
 
 #include <QHash>
@@ -72,12 +73,7 @@ IndexedPromptRows::Row readRow(const Statement& st, SharedTexts& texts)
 std::optional<QList<IndexedPromptRows::Row>> IndexedPromptRows::readAll(Database& db)
 {
     QList<Row> rows;
-    {
-        // Only a hint: growing a list this long costs more than counting.
-        Statement count = db.prepare("SELECT count(*) FROM prompt_item");
-        if (count.step() == Statement::Step::Row)
-            rows.reserve(qsizetype(count.integer(0)));
-    }
+    rows.reserve(promptCountHint(db));
     QHash<QUuid, qsizetype> indexById;
     indexById.reserve(rows.capacity());
     SharedTexts texts;
@@ -96,7 +92,7 @@ std::optional<QList<IndexedPromptRows::Row>> IndexedPromptRows::readAll(Database
     // then by row, is made here.
     struct Link {
         qsizetype prompt;
-        qint64 position;
+        qint64 order; // position in the relation
         int tag;
     };
     std::vector<Link> links;
@@ -105,27 +101,17 @@ std::optional<QList<IndexedPromptRows::Row>> IndexedPromptRows::readAll(Database
     // prompt_id could make SQLite walk its index instead.
     Statement tags =
         db.prepare("SELECT prompt_id, position, canonical, translations_data FROM tag_entity ORDER BY rowid");
-    std::string lastPrompt;
-    qsizetype at = -1;
+    PromptPlaces places(indexById);
     for (step = tags.step(); step == Statement::Step::Row; step = tags.step()) {
         if (tags.isNull(0))
             continue;
-        // A prompt's records mostly follow each other.
-        const QByteArrayView promptId = tags.utf8(0);
-        if (bytesView(promptId) != lastPrompt) {
-            lastPrompt.assign(bytesView(promptId));
-            at = indexById.value(tags.uuid(0), -1);
-        }
+        const qsizetype at = places.of(tags, 0);
         if (at >= 0)
             links.push_back(Link{at, tags.integer(1), prototypes.indexOf(tags.utf8(2), tags.utf8(3))});
     }
     if (step != Statement::Step::Done)
         return std::nullopt;
-    const auto before = [](const Link& a, const Link& b) {
-        return a.prompt < b.prompt || (a.prompt == b.prompt && a.position < b.position);
-    };
-    if (!std::is_sorted(links.begin(), links.end(), before))
-        std::stable_sort(links.begin(), links.end(), before);
+    sortByPromptThen(links);
     for (const Link& link : links)
         rows[link.prompt].prompt.tagsRelation.append(prototypes.at(link.tag));
     return rows;
