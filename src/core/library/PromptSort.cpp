@@ -29,21 +29,32 @@ std::optional<PromptSort> promptSortFromRaw(QStringView raw)
     return std::nullopt;
 }
 
-bool comesBefore(PromptSort sort, const PromptSortKey& a, const PromptSortKey& b)
+namespace {
+
+// The order of the sorts, for keys whose creation time `time` gives.
+template<typename Key, typename Time>
+bool comesBeforeBy(PromptSort sort, const Key& a, const Key& b, Time time)
 {
     switch (sort) {
-    case PromptSort::newest: return a.createdAt > b.createdAt;
-    case PromptSort::oldest: return a.createdAt < b.createdAt;
+    case PromptSort::newest: return time(a) > time(b);
+    case PromptSort::oldest: return time(a) < time(b);
     case PromptSort::rating:
         if (a.rating != b.rating)
             return a.rating > b.rating;
-        return a.createdAt > b.createdAt;
+        return time(a) > time(b);
     case PromptSort::mostUsed:
         if (a.clickCount != b.clickCount)
             return a.clickCount > b.clickCount;
-        return a.createdAt > b.createdAt;
+        return time(a) > time(b);
     }
     return false;
+}
+
+} // namespace
+
+bool comesBefore(PromptSort sort, const PromptSortKey& a, const PromptSortKey& b)
+{
+    return comesBeforeBy(sort, a, b, [](const PromptSortKey& k) -> const QDateTime& { return k.createdAt; });
 }
 
 namespace promptsort {
@@ -58,19 +69,7 @@ bool comesBefore(PromptSort sort, const Entry& a, const Entry& b, const std::vec
 {
     if (!a.plain || !b.plain)
         return kestrum::comesBefore(sort, keys[size_t(a.index)], keys[size_t(b.index)]);
-    switch (sort) {
-    case PromptSort::newest: return a.msecs > b.msecs;
-    case PromptSort::oldest: return a.msecs < b.msecs;
-    case PromptSort::rating:
-        if (a.rating != b.rating)
-            return a.rating > b.rating;
-        return a.msecs > b.msecs;
-    case PromptSort::mostUsed:
-        if (a.clickCount != b.clickCount)
-            return a.clickCount > b.clickCount;
-        return a.msecs > b.msecs;
-    }
-    return false;
+    return comesBeforeBy(sort, a, b, [](const Entry& e) { return e.msecs; });
 }
 
 } // namespace promptsort
