@@ -1,5 +1,7 @@
 #include "OpenFolder.h"
 
+#include "PrivateFiles.h"
+
 #include <QFile>
 
 #include <atomic>
@@ -46,39 +48,7 @@ bool OpenFolder::read(const QString& name, QByteArray& buffer) const
     if (m_fd < 0)
         return false;
     const int fd = openAt(m_fd, QFile::encodeName(name).constData());
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    // One byte more than the size, so a file that grew is seen to go on; a
-    // regular file reads short only at its end.
-    const qsizetype wanted = qsizetype(st.st_size) + 1;
-    if (buffer.size() < wanted)
-        buffer.resize(wanted);
-    qsizetype filled = 0;
-    for (;;) {
-        if (filled == buffer.size())
-            buffer.resize(buffer.size() * 2);
-        const size_t room = size_t(buffer.size() - filled);
-        // pread: reading at an offset takes no lock on the file position,
-        // which a read() in a process of several threads does.
-        const ssize_t n = ::pread(fd, buffer.data() + filled, room, off_t(filled));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return false;
-        }
-        filled += n;
-        if (n == 0 || size_t(n) < room)
-            break;
-    }
-    ::close(fd);
-    buffer.truncate(filled);
-    return true;
+    return fd >= 0 && PrivateFiles::readOpenFile(fd, buffer);
 }
 
 bool OpenFolder::holdsRegularFile(const QString& name) const

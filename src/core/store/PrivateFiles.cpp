@@ -112,34 +112,46 @@ std::optional<QByteArray> PrivateFiles::readRegularFile(const QString& path)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
+    QByteArray bytes;
+    if (!readOpenFile(fd, bytes))
+        return std::nullopt;
+    return bytes;
+}
+
+bool PrivateFiles::readOpenFile(int fd, QByteArray& buffer)
+{
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return std::nullopt;
+        return false;
     }
     // One byte more than the size, so a file that grew is seen to go on.
     // A regular file reads short only at its end, so a short read needs no
     // second call to learn that (a backup reads thousands of texts).
-    QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+    const qsizetype wanted = qsizetype(st.st_size) + 1;
+    if (buffer.size() < wanted)
+        buffer.resize(wanted);
     qsizetype filled = 0;
     for (;;) {
-        if (filled == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        const size_t wanted = size_t(bytes.size() - filled);
-        const ssize_t n = ::read(fd, bytes.data() + filled, wanted);
+        if (filled == buffer.size())
+            buffer.resize(buffer.size() * 2);
+        const size_t room = size_t(buffer.size() - filled);
+        // pread: reading at an offset takes no lock on the file position,
+        // which a read() in a process of several threads does.
+        const ssize_t n = ::pread(fd, buffer.data() + filled, room, off_t(filled));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
             ::close(fd);
-            return std::nullopt;
+            return false;
         }
         filled += n;
-        if (n == 0 || size_t(n) < wanted)
+        if (n == 0 || size_t(n) < room)
             break;
     }
     ::close(fd);
-    bytes.truncate(filled);
-    return bytes;
+    buffer.truncate(filled);
+    return true;
 }
 
 } // namespace kestrum

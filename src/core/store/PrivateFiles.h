@@ -28,6 +28,10 @@ public:
     static std::unique_ptr<QFile> openRegularFile(const QString& path);
     // Reads a whole regular file without following a symbolic link at `path`.
     static std::optional<QByteArray> readRegularFile(const QString& path);
+    // Reads the whole regular file open at `fd` into `buffer`, which keeps its
+    // capacity from one call to the next, and closes `fd`. False for anything
+    // but a regular file, or when reading fails.
+    static bool readOpenFile(int fd, QByteArray& buffer);
 };
 
 } // namespace kestrum
