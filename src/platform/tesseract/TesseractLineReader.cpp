@@ -141,7 +141,7 @@ std::optional<QList<RecognizedLine>> TesseractLineReader::readPage(const QString
             if (work.read)
                 work.read(*strips[i]);
             if (work.between)
-                work.between(instance);
+                work.between(instance, next >= count);
         }
     };
     std::thread helper([&] {

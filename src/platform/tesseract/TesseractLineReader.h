@@ -40,10 +40,10 @@ public:
     // What readPage() does beside reading, on the thread that read a strip:
     // `read` with each strip's lines as soon as it is read (their boxes on
     // the page), then `between` with the thread's engine instance before it
-    // takes the next strip.
+    // takes the next strip; `last` when no strip is left for the thread.
     struct StripWork {
         std::function<void(QList<RecognizedLine>&)> read;
-        std::function<void(int instance)> between;
+        std::function<void(int instance, bool last)> between;
     };
 
     // The page's lines in reading order; none when no engine could be loaded.

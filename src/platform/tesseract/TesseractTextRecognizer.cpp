@@ -224,20 +224,21 @@ TextRecognition TesseractTextRecognizer::recognize(const QImage& image, const QS
                 (line.confidence >= LineRereader::kLikelyOtherLanguage ? pendingNear : pendingFar) << &line;
         }
     };
-    // A line whose engine is still loading waits for the page's end: the
-    // thread reads the next strip meanwhile.
+    // A line whose engine is still loading waits while the thread has a
+    // strip left to read; a thread with none waits for the engine instead,
+    // or the other thread would read all of them after the page alone.
     const auto ready = [&](const RecognizedLine& line) {
         const QStringList needed = LineRereader::firstRereadLanguages(line, firstPlan);
         return needed.isEmpty() || m_engines->isLoaded(TesseractLanguages::setName(needed));
     };
-    work.between = [&](int instance) {
+    work.between = [&](int instance, bool last) {
         QList<RecognizedLine*>& mine = instance == 0 ? pendingFar : pendingNear;
         for (;;) {
             RecognizedLine* line = nullptr;
             {
                 const std::lock_guard lock(pendingMutex);
-                const auto it =
-                    std::find_if(mine.begin(), mine.end(), [&](const RecognizedLine* l) { return ready(*l); });
+                const auto it = std::find_if(mine.begin(), mine.end(),
+                                             [&](const RecognizedLine* l) { return last || ready(*l); });
                 if (it == mine.end())
                     return;
                 line = *it;
