@@ -2,4 +2,6 @@
 
 namespace kestrum {
 PosTagger::~PosTagger() = default;
-}
+
+void PosTagger::prepare(const QString&) const { }
+} // namespace kestrum

@@ -43,6 +43,10 @@ public:
     // Words of `text` in order of appearance. For an unsupported language, or
     // when the analysis fails, the result is empty.
     virtual QList<PosToken> tag(const QString& text, const QString& language) const = 0;
+    // Loads ahead what tag() needs for the language, so that the first text
+    // in it does not wait for it. Blocks: call it off the main thread. The
+    // default has nothing to load.
+    virtual void prepare(const QString& language) const;
 };
 
 } // namespace kestrum

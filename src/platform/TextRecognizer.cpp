@@ -4,7 +4,8 @@ namespace kestrum {
 
 TextRecognizer::~TextRecognizer() = default;
 
-TextRecognition TextRecognizer::recognize(const QImage& image, const QStringList& languages) const
+TextRecognition TextRecognizer::recognize(const QImage& image, const QStringList& languages,
+                                          const LanguagesFound&) const
 {
     return TextRecognition{recognizeLines(image, languages), QString(), QStringList()};
 }

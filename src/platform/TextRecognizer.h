@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QStringList>
 
+#include <functional>
+
 namespace kestrum {
 
 // A reading with what read it.
@@ -18,6 +20,12 @@ struct TextRecognition {
 // Reads the text in an image. Safe to call from any thread.
 class TextRecognizer {
 public:
+    // Told on a reading thread, before the reading ends, of languages that
+    // read some of the image's lines better than the first reading did, so
+    // that what the text will need next can load meanwhile. Each language at
+    // most once per reading; it must return at once.
+    using LanguagesFound = std::function<void(const QStringList& languages)>;
+
     virtual ~TextRecognizer();
     // One entry per recognised text line, in reading order, each the line's
     // best reading without its line break. `languages` are the wanted
@@ -26,8 +34,13 @@ public:
     // Nothing read, or a failure, gives an empty list.
     virtual QStringList recognizeLines(const QImage& image, const QStringList& languages) const = 0;
     // The same lines with the script and languages of the reading. The
-    // default knows no script and names no language.
-    virtual TextRecognition recognize(const QImage& image, const QStringList& languages) const;
+    // default knows no script, names no language and finds none early.
+    virtual TextRecognition recognize(const QImage& image, const QStringList& languages,
+                                      const LanguagesFound& found) const;
+    TextRecognition recognize(const QImage& image, const QStringList& languages) const
+    {
+        return recognize(image, languages, LanguagesFound());
+    }
     // Loads ahead what reading text in the first of `languages` needs, so
     // that the first image does not wait for it. Blocks; call it off the
     // main thread. The default has nothing to load.

@@ -244,6 +244,7 @@ void PromptCaptureService::captureImage(const QImage& image, const SourceApplica
     const QFuture<TagLibraryContext> library = m_index ? m_index->libraryContext() : QFuture<TagLibraryContext>();
     const VectorCategorizationService* categorizer = &m_categorizer;
     const ScreenshotAnnotationService* annotations = &m_annotations;
+    const SmartTagEngine* tags = &m_tags;
     std::shared_ptr<const VisionImageAnalysisService> vision = m_vision;
     const QString sourceApp = source.name;
     const std::optional<QString> bundle = source.bundleIdentifier;
@@ -261,7 +262,9 @@ void PromptCaptureService::captureImage(const QImage& image, const SourceApplica
     // and the destructor's wait covers the raw pointers it uses.
     QFuture<ScreenshotWork> analysed = QtConcurrent::run(&m_processingQueue, [=] {
         ScreenshotWork work;
-        const std::optional<VisionImageAnalysis> analysis = vision->analyze(image);
+        // The text's tags load what its languages need while the rest is read.
+        const std::optional<VisionImageAnalysis> analysis =
+            vision->analyze(image, [tags](const QStringList& languages) { tags->prepare(languages); });
         work.ocr = analysis ? analysis->ocrText.trimmed() : QString();
         work.content = ScreenshotContentAnalyzer::analyze(work.ocr);
         work.personCount = analysis ? std::optional<int>(analysis->personCount) : std::nullopt;

@@ -131,11 +131,12 @@ TextRecognition VisionImageAnalysisService::readText(const QImage& image) const
     return readText(image, currentAppLanguageCode());
 }
 
-TextRecognition VisionImageAnalysisService::readText(const QImage& image, const QString& interfaceLanguage) const
+TextRecognition VisionImageAnalysisService::readText(const QImage& image, const QString& interfaceLanguage,
+                                                     const TextRecognizer::LanguagesFound& found) const
 {
     if (!m_textRecognizer || image.isNull())
         return TextRecognition{};
-    return m_textRecognizer->recognize(image, recognitionLanguages(interfaceLanguage));
+    return m_textRecognizer->recognize(image, recognitionLanguages(interfaceLanguage), found);
 }
 
 void VisionImageAnalysisService::preloadRecognition() const
@@ -144,16 +145,18 @@ void VisionImageAnalysisService::preloadRecognition() const
         m_textRecognizer->preload(recognitionLanguages(currentAppLanguageCode()));
 }
 
-std::optional<VisionImageAnalysis> VisionImageAnalysisService::analyze(const QImage& image) const
+std::optional<VisionImageAnalysis>
+VisionImageAnalysisService::analyze(const QImage& image, const TextRecognizer::LanguagesFound& found) const
 {
-    std::optional<DetailedAnalysis> detailed = analyzeDetailed(image, currentAppLanguageCode());
+    std::optional<DetailedAnalysis> detailed = analyzeDetailed(image, currentAppLanguageCode(), found);
     if (!detailed)
         return std::nullopt;
     return std::move(detailed->analysis);
 }
 
 std::optional<VisionImageAnalysisService::DetailedAnalysis>
-VisionImageAnalysisService::analyzeDetailed(const QImage& image, const QString& interfaceLanguage) const
+VisionImageAnalysisService::analyzeDetailed(const QImage& image, const QString& interfaceLanguage,
+                                            const TextRecognizer::LanguagesFound& found) const
 {
     if (image.isNull())
         return std::nullopt;
@@ -171,7 +174,7 @@ VisionImageAnalysisService::analyzeDetailed(const QImage& image, const QString& 
     });
 
     DetailedAnalysis detailed;
-    TextRecognition reading = readText(image, interfaceLanguage);
+    TextRecognition reading = readText(image, interfaceLanguage, found);
     detailed.analysis.ocrText = reading.lines.join(QChar(u'\n'));
     detailed.script = std::move(reading.script);
     detailed.languages = std::move(reading.languages);

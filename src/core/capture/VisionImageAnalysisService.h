@@ -55,10 +55,13 @@ public:
     };
 
     // Runs text recognition, classification and person detection in parallel
-    // and waits for all three. Nothing for a null image.
-    std::optional<VisionImageAnalysis> analyze(const QImage& image) const;
+    // and waits for all three. Nothing for a null image. `found` hears of
+    // the text's languages before the reading ends (see TextRecognizer).
+    std::optional<VisionImageAnalysis> analyze(const QImage& image,
+                                               const TextRecognizer::LanguagesFound& found = {}) const;
     // The same for a given interface language, with how the text was read.
-    std::optional<DetailedAnalysis> analyzeDetailed(const QImage& image, const QString& interfaceLanguage) const;
+    std::optional<DetailedAnalysis> analyzeDetailed(const QImage& image, const QString& interfaceLanguage,
+                                                    const TextRecognizer::LanguagesFound& found = {}) const;
     // The same on the shared thread pool; the future stays valid after the
     // service is gone.
     QFuture<std::optional<VisionImageAnalysis>> analyzeAsync(const QImage& image) const;
@@ -68,7 +71,8 @@ public:
     // The reading behind recognizeText(), with its script and languages,
     // for the current interface language.
     TextRecognition readText(const QImage& image) const;
-    TextRecognition readText(const QImage& image, const QString& interfaceLanguage) const;
+    TextRecognition readText(const QImage& image, const QString& interfaceLanguage,
+                             const TextRecognizer::LanguagesFound& found = {}) const;
     // Loads the recognition engine of the interface language's script, so
     // that the first screenshot does not wait for it. Blocks: call it off the
     // main thread.

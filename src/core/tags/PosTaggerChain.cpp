@@ -17,6 +17,14 @@ bool PosTaggerChain::supports(const QString& language) const
     return !taggers.isEmpty() && taggers.first() && taggers.first()->supports(language);
 }
 
+void PosTaggerChain::prepare(const QString& language) const
+{
+    for (const std::shared_ptr<const PosTagger>& tagger : m_taggers.value(language)) {
+        if (tagger && tagger->supports(language))
+            tagger->prepare(language);
+    }
+}
+
 QList<PosToken> PosTaggerChain::tag(const QString& text, const QString& language) const
 {
     const Taggers taggers = m_taggers.value(language);

@@ -20,6 +20,8 @@ public:
 
     bool supports(const QString& language) const override;
     QList<PosToken> tag(const QString& text, const QString& language) const override;
+    // Every tagger of the language, as a text may need them all.
+    void prepare(const QString& language) const override;
 
 private:
     QHash<QString, Taggers> m_taggers;

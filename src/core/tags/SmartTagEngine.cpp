@@ -78,6 +78,19 @@ void SmartTagEngine::generateTags(const QString& text, std::optional<TagLibraryC
     });
 }
 
+void SmartTagEngine::prepare(const QStringList& languages) const
+{
+    std::shared_ptr<const State> s = state();
+    if (!s->backends.tagger || languages.isEmpty())
+        return;
+    m_pool->start([s, languages] {
+        for (const QString& language : languages) {
+            if (s->backends.tagger->supports(language))
+                s->backends.tagger->prepare(language);
+        }
+    });
+}
+
 QStringList SmartTagEngine::analyzeTags(const QString& text, const std::optional<TagLibraryContext>& libraryContext) const
 {
     return state()->proposer.analyzeTags(text, libraryContext);

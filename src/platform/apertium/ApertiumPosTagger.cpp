@@ -82,6 +82,13 @@ bool ApertiumPosTagger::supports(const QString& language) const
     return true;
 }
 
+void ApertiumPosTagger::prepare(const QString& language) const
+{
+    const auto it = m_setups.constFind(language);
+    if (it != m_setups.constEnd())
+        (*it)->analyser->prepare();
+}
+
 std::optional<LexicalClass> ApertiumPosTagger::lexicalClassForTag(const QString& tag)
 {
     static const QHash<QString, LexicalClass> kClasses{

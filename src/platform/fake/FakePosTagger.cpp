@@ -49,4 +49,16 @@ QStringList FakePosTagger::calls() const
     return m_calls;
 }
 
+void FakePosTagger::prepare(const QString& language) const
+{
+    QMutexLocker lock(&m_mutex);
+    m_prepared << language;
+}
+
+QStringList FakePosTagger::prepared() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_prepared;
+}
+
 } // namespace kestrum

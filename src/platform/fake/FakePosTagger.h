@@ -25,9 +25,12 @@ public:
 
     bool supports(const QString& language) const override { return m_languages.contains(language); }
     QList<PosToken> tag(const QString& text, const QString& language) const override;
+    void prepare(const QString& language) const override;
 
     // Languages tag() was asked for, in call order.
     QStringList calls() const;
+    // Languages prepare() was asked for, in call order.
+    QStringList prepared() const;
 
 private:
     QSet<QString> m_languages;
@@ -35,6 +38,7 @@ private:
     std::optional<LexicalClass> m_unknownClass;
     mutable QMutex m_mutex;
     mutable QStringList m_calls;
+    mutable QStringList m_prepared;
 };
 
 } // namespace kestrum

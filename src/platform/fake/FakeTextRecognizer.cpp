@@ -10,6 +10,14 @@ QStringList FakeTextRecognizer::recognizeLines(const QImage&, const QStringList&
     return m_lines;
 }
 
+TextRecognition FakeTextRecognizer::recognize(const QImage& image, const QStringList& languages,
+                                              const LanguagesFound& found) const
+{
+    if (found && !m_found.isEmpty())
+        found(m_found);
+    return TextRecognizer::recognize(image, languages, found);
+}
+
 QStringList FakeTextRecognizer::lastLanguages() const
 {
     std::lock_guard lock(m_mutex);

@@ -52,6 +52,12 @@ bool HunspellDictionary::load()
     return true;
 }
 
+void HunspellDictionary::prepare()
+{
+    QMutexLocker lock(&m_mutex);
+    load();
+}
+
 bool HunspellDictionary::spell(const QString& word)
 {
     QMutexLocker lock(&m_mutex);

@@ -17,6 +17,8 @@ public:
     ~HunspellDictionary();
 
     bool isAvailable() const;
+    // Loads the dictionary now (it takes a while for a large one).
+    void prepare();
 
     struct Analysis {
         QString stem;

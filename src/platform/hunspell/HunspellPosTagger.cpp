@@ -149,6 +149,12 @@ bool HunspellPosTagger::supports(const QString& language) const
     return d && d->isAvailable();
 }
 
+void HunspellPosTagger::prepare(const QString& language) const
+{
+    if (const auto d = dictionary(language))
+        d->prepare();
+}
+
 QList<PosToken> HunspellPosTagger::tag(const QString& text, const QString& language) const
 {
     const auto d = dictionary(language);

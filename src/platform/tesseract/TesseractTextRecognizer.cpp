@@ -164,7 +164,8 @@ QStringList TesseractTextRecognizer::recognizeLines(const QImage& image, const Q
     return recognize(image, languages).lines;
 }
 
-TextRecognition TesseractTextRecognizer::recognize(const QImage& image, const QStringList& languages) const
+TextRecognition TesseractTextRecognizer::recognize(const QImage& image, const QStringList& languages,
+                                                   const LanguagesFound& found) const
 {
     TextRecognition result;
     if (image.isNull() || image.width() < 3 || image.height() < 3)
@@ -246,8 +247,17 @@ TextRecognition TesseractTextRecognizer::recognize(const QImage& image, const QS
             }
             const LineRereader::Used used = m_rereader->reread(*line, firstPlan, instance == 1);
             line->reread = true;
-            const std::lock_guard lock(pendingMutex);
-            usedEarly |= used;
+            QStringList news;
+            {
+                const std::lock_guard lock(pendingMutex);
+                for (const QString& code : used) {
+                    if (!usedEarly.contains(code))
+                        news << code;
+                }
+                usedEarly |= used;
+            }
+            if (found && !news.isEmpty())
+                found(news);
         }
     };
     std::optional<QList<RecognizedLine>> page =

@@ -42,7 +42,11 @@ public:
     ~TesseractTextRecognizer() override;
 
     QStringList recognizeLines(const QImage& image, const QStringList& languages) const override;
-    TextRecognition recognize(const QImage& image, const QStringList& languages) const override;
+    using TextRecognizer::recognize;
+    // Reports the languages of lines that read better when read again
+    // between strips.
+    TextRecognition recognize(const QImage& image, const QStringList& languages,
+                              const LanguagesFound& found) const override;
     void preload(const QStringList& languages) const override;
 
     QString dataPath() const { return m_dataPath; }

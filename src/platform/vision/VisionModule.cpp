@@ -186,11 +186,12 @@ QStringList DeferredTextRecognizer::recognizeLines(const QImage& image, const QS
     return recognizer ? recognizer->recognizeLines(image, languages) : QStringList();
 }
 
-TextRecognition DeferredTextRecognizer::recognize(const QImage& image, const QStringList& languages) const
+TextRecognition DeferredTextRecognizer::recognize(const QImage& image, const QStringList& languages,
+                                                  const LanguagesFound& found) const
 {
     const TextRecognizer* recognizer = m_module.textRecognizer();
     const Use use(m_module);
-    return recognizer ? recognizer->recognize(image, languages) : TextRecognition{};
+    return recognizer ? recognizer->recognize(image, languages, found) : TextRecognition{};
 }
 
 void DeferredTextRecognizer::preload(const QStringList& languages) const

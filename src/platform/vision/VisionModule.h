@@ -74,7 +74,9 @@ class DeferredTextRecognizer : public TextRecognizer {
 public:
     explicit DeferredTextRecognizer(const VisionModule& module = VisionModule::shared());
     QStringList recognizeLines(const QImage& image, const QStringList& languages) const override;
-    TextRecognition recognize(const QImage& image, const QStringList& languages) const override;
+    using TextRecognizer::recognize;
+    TextRecognition recognize(const QImage& image, const QStringList& languages,
+                              const LanguagesFound& found) const override;
     // Loads the module too.
     void preload(const QStringList& languages) const override;
 

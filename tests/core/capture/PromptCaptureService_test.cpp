@@ -315,6 +315,16 @@ TEST(PromptCaptureScreenshot, TextScreenshotGetsTagsSceneTitleAndOverride)
     EXPECT_EQ(a->scene->kind, ScreenshotSceneKind::comments);
 }
 
+// Languages the reading finds before it ends are prepared for the tags.
+TEST(PromptCaptureScreenshot, LanguagesFoundWhileReadingArePreparedForTheTags)
+{
+    CaptureFixture f(std::make_shared<FakeTextRecognizer>(QStringList{"Привет, мир"}, QStringList{"ru"}));
+    f.tagger->addLanguage(QStringLiteral("ru"));
+    ASSERT_EQ(f.captureImage(solidImage(500, 300)), CaptureOutcome::saved(PromptCaptureType::screenshot));
+    f.engine.waitForDone();
+    EXPECT_EQ(f.tagger->prepared(), QStringList({"ru"}));
+}
+
 TEST(PromptCaptureScreenshot, ImageWithAZeroSideFails)
 {
     CaptureFixture f;

@@ -55,6 +55,23 @@ TEST(SmartTagEngine, GenerateTagsAnswersOnceOnTheMainThreadLater)
     EXPECT_TRUE(QTest::qWaitFor([&] { return emptyCalls > 0; }, 5000));
 }
 
+// Languages a coming text holds are prepared on the proposal thread, those
+// the tagger supports only; a proposal after it finds them prepared.
+TEST(SmartTagEngine, PrepareLoadsAheadTheSupportedLanguagesOnly)
+{
+    Engine e;
+    e.tagger->addLanguage("ru");
+    e.engine.prepare({"de", "ru", "en"});
+    e.engine.prepare({});
+    e.engine.waitForDone();
+    EXPECT_EQ(e.tagger->prepared(), QStringList({"ru", "en"}));
+    EXPECT_TRUE(e.tagger->calls().isEmpty()) << "prepared, not tagged";
+
+    SmartTagEngine none{{e.recognizer, nullptr, nullptr}};
+    none.prepare({"ru"}); // no tagger: nothing to load, nothing to crash
+    none.waitForDone();
+}
+
 TEST(SmartTagEngine, GenerateTagsAppliesTheLibraryContext)
 {
     Engine e;

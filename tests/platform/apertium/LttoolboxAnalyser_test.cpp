@@ -75,10 +75,27 @@ TEST(LttoolboxAnalyser, AnIdleProcessorIsDropped)
     EXPECT_TRUE(QTest::qWaitFor([&] { return analyser.hasSpare(); }));
 }
 
+// Prepared for a text expected soon: a processor is built before any call,
+// and the first call analyses with it as with one built for the call.
+TEST(LttoolboxAnalyser, APreparedAnalyserHasAProcessorBeforeItsFirstCall)
+{
+    const Transducer& t = transducers()[1];
+    const LttoolboxAnalyser analyser(QString::fromLatin1(t.path), t.dictionaryCase);
+    ASSERT_TRUE(analyser.isAvailable()) << t.path << " is not installed";
+    analyser.prepare();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return analyser.hasSpare(); }));
+    const QByteArray input(t.texts.front());
+    const std::optional<QByteArray> fresh =
+        LttoolboxAnalyser(QString::fromLatin1(t.path), t.dictionaryCase).analyse(input);
+    ASSERT_TRUE(fresh.has_value());
+    EXPECT_EQ(analyser.analyse(input), fresh);
+}
+
 TEST(LttoolboxAnalyser, AMissingTransducerGivesNothing)
 {
     LttoolboxAnalyser analyser(QStringLiteral("/nonexistent/none.automorf.bin"), false);
     EXPECT_FALSE(analyser.isAvailable());
+    analyser.prepare();
     EXPECT_FALSE(analyser.analyse("garden").has_value());
     EXPECT_FALSE(analyser.hasSpare());
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -319,7 +320,8 @@ TEST(ScriptAwareRecognition, LoadsOnlyTheOtherLanguageTheLinesNeed)
 }
 
 // A page tall enough to be read in strips by two threads: the engines its
-// unsure lines need are loaded while the rest is read, and only those.
+// unsure lines need are loaded while the rest is read, and only those; the
+// languages that read lines better are told before the reading ends, once.
 TEST(ScriptAwareRecognition, ATallPageLoadsAheadOnlyTheEnginesItsLinesNeed)
 {
     const QString english = QStringLiteral("The quarterly report is due on Friday, please review the draft.");
@@ -342,12 +344,19 @@ TEST(ScriptAwareRecognition, ATallPageLoadsAheadOnlyTheEnginesItsLinesNeed)
         const QImage page = render(sample);
         ASSERT_GE(page.height(), 600) << "four strips of at least 150 pixels";
         const TesseractTextRecognizer local;
+        std::mutex foundMutex;
+        QStringList found;
         const TextRecognition result =
-            local.recognize(page, VisionImageAnalysisService::recognitionLanguages(sample.interfaceLanguage));
+            local.recognize(page, VisionImageAnalysisService::recognitionLanguages(sample.interfaceLanguage),
+                            [&](const QStringList& languages) {
+                                const std::lock_guard lock(foundMutex);
+                                found << languages;
+                            });
         EXPECT_GE(characterAccuracy(expectedText(sample), result.lines.join(' ')), 0.95)
             << c.name << ": " << result.lines.join('\n').toStdString();
         EXPECT_EQ(result.lines.size(), sample.rows.size()) << c.name;
         EXPECT_EQ(result.languages, c.languages) << c.name;
         EXPECT_EQ(local.loadedEngines(), c.engines) << c.name;
+        EXPECT_EQ(found, c.languages.mid(1)) << c.name;
     }
 }

@@ -139,14 +139,20 @@ bool LttoolboxAnalyser::hasSpare() const
     return m_spare != nullptr;
 }
 
-void LttoolboxAnalyser::requestSpare() const
+void LttoolboxAnalyser::prepare() const
+{
+    if (loadBytes())
+        requestSpare(true);
+}
+
+void LttoolboxAnalyser::requestSpare(bool now) const
 {
     {
         std::lock_guard lock(m_spareMutex);
         if (m_stopping)
             return;
         m_spareWanted = true;
-        m_lastCall = std::chrono::steady_clock::now();
+        m_lastCall = std::chrono::steady_clock::now() - (now ? kQuietBeforeSpare : std::chrono::milliseconds(0));
         if (!m_spareThread.joinable())
             m_spareThread = std::thread([this] { keepSpare(); });
     }

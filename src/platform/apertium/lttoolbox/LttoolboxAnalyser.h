@@ -42,6 +42,10 @@ public:
     // nothing when the transducer cannot be loaded or the analysis fails.
     std::optional<QByteArray> analyse(const QByteArray& input) const;
 
+    // Reads the transducer and starts building a processor for the next
+    // call at once, for a text expected soon. Returns without waiting for
+    // the processor.
+    void prepare() const;
     // A processor for the next call is built and waiting.
     bool hasSpare() const;
 
@@ -53,7 +57,8 @@ private:
 
     bool loadBytes() const;
     Processor newProcessor() const;
-    void requestSpare() const;
+    // `now`: build without waiting for calls to pause.
+    void requestSpare(bool now = false) const;
     void keepSpare() const;
 
     QString m_path;
