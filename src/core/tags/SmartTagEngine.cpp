@@ -81,10 +81,16 @@ void SmartTagEngine::generateTags(const QString& text, std::optional<TagLibraryC
 void SmartTagEngine::prepare(const QStringList& languages) const
 {
     std::shared_ptr<const State> s = state();
-    if (!s->backends.tagger || languages.isEmpty())
+    QStringList needed;
+    for (const QString& language : languages) {
+        const std::optional<QString> tagLanguage = TagLanguageDetector::languageWhenPresent(language);
+        if (tagLanguage && !needed.contains(*tagLanguage))
+            needed << *tagLanguage;
+    }
+    if (!s->backends.tagger || needed.isEmpty())
         return;
-    m_pool->start([s, languages] {
-        for (const QString& language : languages) {
+    m_pool->start([s, needed] {
+        for (const QString& language : needed) {
             if (s->backends.tagger->supports(language))
                 s->backends.tagger->prepare(language);
         }

@@ -53,8 +53,9 @@ public:
     void generateTags(const QString& text, std::optional<TagLibraryContext> libraryContext,
                       std::function<void(const QStringList&)> completion) const;
     QStringList analyzeTags(const QString& text, const std::optional<TagLibraryContext>& libraryContext) const;
-    // Loads ahead, on a proposal thread, what proposing tags for texts in
-    // these languages needs (a text is expected soon). Returns at once.
+    // Loads ahead, on a proposal thread, what proposing tags will surely
+    // need for a coming text that holds these languages (see
+    // TagLanguageDetector::languageWhenPresent). Returns at once.
     void prepare(const QStringList& languages) const;
     QStringList rankCandidates(const QString& text, const QString& language) const;
 

@@ -24,6 +24,13 @@ std::optional<QString> TagLanguageDetector::recognizedTagLanguage(const QString&
     return std::nullopt;
 }
 
+std::optional<QString> TagLanguageDetector::languageWhenPresent(const QString& language)
+{
+    if (language == QLatin1String("ru") || language == QLatin1String("uk"))
+        return QStringLiteral("ru");
+    return std::nullopt;
+}
+
 QString TagLanguageDetector::detectLanguage(const QString& text) const
 {
     const QString t = TagText::trimmed(text);

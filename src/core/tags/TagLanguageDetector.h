@@ -20,6 +20,11 @@ public:
     // The recogniser's answer mapped to the six, or nothing.
     std::optional<QString> recognizedTagLanguage(const QString& text) const;
 
+    // The tag language of any text that holds some text in `language`,
+    // whatever else it holds: Russian for a Cyrillic language. Nothing for
+    // the others, whose share of the text decides.
+    static std::optional<QString> languageWhenPresent(const QString& language);
+
 private:
     std::shared_ptr<const LanguageRecognizer> m_recognizer;
 };

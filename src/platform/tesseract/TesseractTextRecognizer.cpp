@@ -238,8 +238,8 @@ TextRecognition TesseractTextRecognizer::recognize(const QImage& image, const QS
             RecognizedLine* line = nullptr;
             {
                 const std::lock_guard lock(pendingMutex);
-                const auto it = std::find_if(mine.begin(), mine.end(),
-                                             [&](const RecognizedLine* l) { return last || ready(*l); });
+                const auto it =
+                    std::find_if(mine.begin(), mine.end(), [&](const RecognizedLine* l) { return last || ready(*l); });
                 if (it == mine.end())
                     return;
                 line = *it;

@@ -55,17 +55,25 @@ TEST(SmartTagEngine, GenerateTagsAnswersOnceOnTheMainThreadLater)
     EXPECT_TRUE(QTest::qWaitFor([&] { return emptyCalls > 0; }, 5000));
 }
 
-// Languages a coming text holds are prepared on the proposal thread, those
-// the tagger supports only; a proposal after it finds them prepared.
-TEST(SmartTagEngine, PrepareLoadsAheadTheSupportedLanguagesOnly)
+// A coming text's languages prepare what its tags will surely need: any
+// Cyrillic text is tagged in Russian; a Latin language only matters when
+// it dominates the text, which is not known yet, so it loads nothing.
+TEST(SmartTagEngine, PrepareLoadsAheadOnlyWhatTheTextSurelyNeeds)
 {
     Engine e;
     e.tagger->addLanguage("ru");
-    e.engine.prepare({"de", "ru", "en"});
+    e.tagger->addLanguage("de");
+    e.engine.prepare({"de", "ru", "en", "uk"});
+    e.engine.prepare({"de", "fr"});
     e.engine.prepare({});
     e.engine.waitForDone();
-    EXPECT_EQ(e.tagger->prepared(), QStringList({"ru", "en"}));
+    EXPECT_EQ(e.tagger->prepared(), QStringList({"ru"}));
     EXPECT_TRUE(e.tagger->calls().isEmpty()) << "prepared, not tagged";
+
+    Engine withoutRussian;
+    withoutRussian.engine.prepare({"ru"}); // not supported: nothing to load
+    withoutRussian.engine.waitForDone();
+    EXPECT_TRUE(withoutRussian.tagger->prepared().isEmpty());
 
     SmartTagEngine none{{e.recognizer, nullptr, nullptr}};
     none.prepare({"ru"}); // no tagger: nothing to load, nothing to crash

@@ -37,6 +37,33 @@ TEST(TagLanguageDetector, CyrillicWinsThenDictionaryThenRecognizer)
         EXPECT_EQ(d.detector.detectLanguage(QString::fromUtf8(c.text)), c.expected) << c.text;
 }
 
+// A language that decides a text's tag language wherever it appears does
+// so in a text made mostly of another; the others do not.
+TEST(TagLanguageDetector, ALanguageWhenPresentDecidesAMixedText)
+{
+    Detector d;
+    d.recognizer->setFallback(QString("en"));
+    const struct {
+        const char* language;
+        const char* line;
+        std::optional<QString> expected;
+    } cases[] = {
+        {"ru", "Привет, мир", QString("ru")},
+        {"uk", "Доброго ранку", QString("ru")},
+        {"de", "Die Größe der Schriftart", std::nullopt},
+        {"fr", "La grève continue", std::nullopt},
+        {"en", "The quarterly report", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TagLanguageDetector::languageWhenPresent(c.language), c.expected) << c.language;
+        const QString text = QStringLiteral("The quarterly report is due on Friday.\nPlease review the draft.\n")
+                             + QString::fromUtf8(c.line);
+        if (c.expected) {
+            EXPECT_EQ(d.detector.detectLanguage(text), *c.expected) << c.language;
+        }
+    }
+}
+
 TEST(TagLanguageDetector, NoAnswerMeansEnglish)
 {
     Detector d;
