@@ -56,10 +56,19 @@ ApertiumPosTagger::ApertiumPosTagger(QString dataDir, QString binDir)
         const QString base = dataDir + u'/' + QLatin1String(pair.package) + u'/' + QLatin1String(pair.mode);
         auto setup = std::make_shared<Setup>();
         setup->analyser = std::make_unique<LttoolboxAnalyser>(base + QStringLiteral(".automorf.bin"), pair.dictionaryCase);
-        if (pair.grammar)
+        if (pair.grammar) {
             setup->grammar = base + QStringLiteral(".rlx.bin");
-        if (pair.tagger)
+            setup->grammarFilter = std::make_unique<FilterProcess>(
+                m_binDir + QStringLiteral("/cg-proc"),
+                QStringList{QStringLiteral("-z"), QStringLiteral("-w"), setup->grammar}, stageLimits());
+        }
+        if (pair.tagger) {
             setup->taggerModel = base + QStringLiteral(".prob");
+            setup->taggerFilter = std::make_unique<FilterProcess>(
+                m_binDir + QStringLiteral("/apertium-tagger"),
+                QStringList{QStringLiteral("-g"), QStringLiteral("-z"), QStringLiteral("-p"), setup->taggerModel},
+                stageLimits());
+        }
         m_setups.insert(QLatin1String(pair.language), setup);
     }
 }
@@ -132,6 +141,15 @@ bool ApertiumPosTagger::isPunctuationTag(const QString& tag)
     return kPunctuation.contains(tag);
 }
 
+std::optional<QByteArray> ApertiumPosTagger::runStage(FilterProcess& filter, const QString& program,
+                                                      const QStringList& arguments, const QByteArray& input)
+{
+    if (std::optional<QByteArray> answer = filter.filter(input))
+        return answer;
+    const ProcessResult r = runBoundedProcess(program, arguments, input, stageLimits());
+    return r.ok() ? std::optional<QByteArray>(r.standardOutput) : std::nullopt;
+}
+
 QList<PosToken> ApertiumPosTagger::tag(const QString& text, const QString& language) const
 {
     const auto found = m_setups.constFind(language);
@@ -143,20 +161,17 @@ QList<PosToken> ApertiumPosTagger::tag(const QString& text, const QString& langu
     std::optional<QByteArray> stream = setup.analyser->analyse(sanitised.toUtf8());
     if (!stream)
         return {};
-    if (!setup.grammar.isEmpty()) {
-        const ProcessResult r = runBoundedProcess(m_binDir + QStringLiteral("/cg-proc"),
-                                                  {QStringLiteral("-w"), setup.grammar}, *stream, stageLimits());
-        if (!r.ok())
+    if (setup.grammarFilter) {
+        stream = runStage(*setup.grammarFilter, m_binDir + QStringLiteral("/cg-proc"),
+                          {QStringLiteral("-w"), setup.grammar}, *stream);
+        if (!stream)
             return {};
-        stream = r.standardOutput;
     }
-    if (!setup.taggerModel.isEmpty()) {
-        const ProcessResult r = runBoundedProcess(m_binDir + QStringLiteral("/apertium-tagger"),
-                                                  {QStringLiteral("-g"), QStringLiteral("-p"), setup.taggerModel},
-                                                  *stream, stageLimits());
-        if (!r.ok())
+    if (setup.taggerFilter) {
+        stream = runStage(*setup.taggerFilter, m_binDir + QStringLiteral("/apertium-tagger"),
+                          {QStringLiteral("-g"), QStringLiteral("-p"), setup.taggerModel}, *stream);
+        if (!stream)
             return {};
-        stream = r.standardOutput;
     }
 
     const QList<ApertiumStream::Unit> units = ApertiumStream::parse(QString::fromUtf8(*stream));

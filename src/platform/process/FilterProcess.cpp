@@ -1,0 +1,221 @@
+#include "FilterProcess.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace kestrum {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// As runBoundedProcess: the tools read and write UTF-8 whatever our locale
+// is, and a locale that is not installed makes some of them abort.
+std::vector<QByteArray> childEnvironment()
+{
+    std::vector<QByteArray> variables;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const QByteArray variable(*entry);
+        if (!variable.startsWith("LC_ALL=") && !variable.startsWith("LANGUAGE="))
+            variables.push_back(variable);
+    }
+    variables.emplace_back("LC_ALL=C.UTF-8");
+    return variables;
+}
+
+std::vector<char*> pointers(std::vector<QByteArray>& strings)
+{
+    std::vector<char*> result;
+    for (QByteArray& s : strings)
+        result.push_back(s.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+int millisecondsUntil(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return int(std::max<long long>(0, left));
+}
+
+} // namespace
+
+FilterProcess::FilterProcess(QString program, QStringList arguments, ProcessLimits limits,
+                             std::chrono::milliseconds idleLifetime)
+    : m_program(std::move(program))
+    , m_arguments(std::move(arguments))
+    , m_limits(limits)
+    , m_idleLifetime(idleLifetime)
+{ }
+
+FilterProcess::~FilterProcess()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_closing = true;
+    }
+    m_wake.notify_all();
+    if (m_idleThread.joinable())
+        m_idleThread.join();
+    std::lock_guard lock(m_mutex);
+    stop();
+}
+
+bool FilterProcess::isRunning() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_pid > 0;
+}
+
+int FilterProcess::starts() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_starts;
+}
+
+std::optional<QByteArray> FilterProcess::filter(const QByteArray& input)
+{
+    if (input.contains('\0'))
+        return std::nullopt;
+    std::unique_lock lock(m_mutex);
+    if (m_closing || (m_pid <= 0 && !start()))
+        return std::nullopt;
+    std::optional<QByteArray> answer = exchange(input + '\0');
+    if (!answer)
+        stop();
+    m_lastUse = Clock::now();
+    if (!m_idleThread.joinable())
+        m_idleThread = std::thread([this] { stopWhenIdle(); });
+    lock.unlock();
+    m_wake.notify_all();
+    return answer;
+}
+
+bool FilterProcess::start()
+{
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pair[1], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, pair[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    std::vector<QByteArray> argumentStrings{QFile::encodeName(m_program)};
+    for (const QString& argument : m_arguments)
+        argumentStrings.push_back(QFile::encodeName(argument));
+    std::vector<QByteArray> environmentStrings = childEnvironment();
+    const std::vector<char*> argv = pointers(argumentStrings);
+    const std::vector<char*> envp = pointers(environmentStrings);
+    pid_t pid = -1;
+    const int error = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pair[1]);
+    if (error != 0) {
+        ::close(pair[0]);
+        return false;
+    }
+    ::fcntl(pair[0], F_SETFL, ::fcntl(pair[0], F_GETFL) | O_NONBLOCK);
+    m_pid = pid;
+    m_socket = pair[0];
+    ++m_starts;
+    return true;
+}
+
+void FilterProcess::stop()
+{
+    if (m_pid <= 0)
+        return;
+    // End of input ends a filter; one that does not end soon is killed.
+    ::shutdown(m_socket, SHUT_WR);
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(200);
+    while (::waitpid(m_pid, nullptr, WNOHANG) == 0) {
+        if (Clock::now() >= deadline) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+            break;
+        }
+        ::usleep(2000);
+    }
+    ::close(m_socket);
+    m_socket = -1;
+    m_pid = -1;
+}
+
+std::optional<QByteArray> FilterProcess::exchange(const QByteArray& request)
+{
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_limits.timeoutMs);
+    qsizetype written = 0;
+    QByteArray answer;
+    char buffer[65536];
+    for (;;) {
+        pollfd fd{m_socket, short(POLLIN | (written < request.size() ? POLLOUT : 0)), 0};
+        const int ready = ::poll(&fd, 1, millisecondsUntil(deadline));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return std::nullopt; // timed out, or poll failed
+        if ((fd.revents & POLLOUT) != 0) {
+            // MSG_NOSIGNAL: a child that died must not take us with SIGPIPE.
+            const ssize_t n =
+                ::send(m_socket, request.constData() + written, size_t(request.size() - written), MSG_NOSIGNAL);
+            if (n < 0 && errno != EAGAIN && errno != EINTR)
+                return std::nullopt;
+            if (n > 0)
+                written += n;
+        }
+        if ((fd.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+            const ssize_t n = ::recv(m_socket, buffer, sizeof buffer, 0);
+            if (n == 0)
+                return std::nullopt; // the child ended
+            if (n < 0) {
+                if (errno == EAGAIN || errno == EINTR)
+                    continue;
+                return std::nullopt;
+            }
+            answer.append(buffer, n);
+            if (answer.size() > m_limits.maxOutputBytes)
+                return std::nullopt;
+            const qsizetype end = answer.indexOf('\0');
+            if (end >= 0) {
+                // Anything after the NUL, or before all was sent, is out of turn.
+                if (end != answer.size() - 1 || written < request.size())
+                    return std::nullopt;
+                answer.chop(1);
+                return answer;
+            }
+        }
+    }
+}
+
+void FilterProcess::stopWhenIdle()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_closing) {
+        if (m_pid <= 0) {
+            m_wake.wait(lock);
+            continue;
+        }
+        const Clock::time_point idleAt = m_lastUse + m_idleLifetime;
+        if (Clock::now() >= idleAt) {
+            stop();
+            continue;
+        }
+        m_wake.wait_until(lock, idleAt);
+    }
+}
+
+} // namespace kestrum
