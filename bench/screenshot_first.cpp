@@ -1,8 +1,8 @@
 // The screenshot road from the end of the drag to the stored prompt, for the
-// first screenshot of a process and for a later one, beside bare text
+// first screenshot of a process and for later ones, beside bare text
 // recognition of the same image; and the resident memory after one text
 // capture, after one screenshot and a minute later, with what holds it then.
-// Usage: bench_screenshot_first [--size 800x300|1920x1080] [--no-wait] [--no-preload]
+// Usage: bench_screenshot_first [--size 800x300|1920x1080] [--no-wait] [--no-preload] [--rounds N]
 // One process per size, so that "first" is really the first. The image
 // analysis is the application's own (the vision module, loaded on demand,
 // with the engine of the interface language's script preloaded in the
@@ -39,8 +39,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <ctime>
+#include <functional>
+#include <vector>
 
 using namespace kestrum;
 
@@ -110,6 +111,13 @@ Timing timed(Work work)
     return {double(wall.nsecsElapsed()) / 1e6, (cpuSeconds() - cpu) * 1000.0};
 }
 
+double medianWall(std::vector<Timing> timings)
+{
+    std::sort(timings.begin(), timings.end(), [](const Timing& a, const Timing& b) { return a.wallMs < b.wallMs; });
+    const std::size_t n = timings.size();
+    return n % 2 == 1 ? timings[n / 2].wallMs : (timings[n / 2 - 1].wallMs + timings[n / 2].wallMs) / 2.0;
+}
+
 template<typename Start>
 CaptureOutcome capture(Start start)
 {
@@ -142,6 +150,7 @@ int main(int argc, char** argv)
     QSize size(1920, 1080);
     bool wait = true;
     bool preload = true;
+    int rounds = 3;
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--size") && i + 1 < args.size()) {
@@ -151,12 +160,14 @@ int main(int argc, char** argv)
             wait = false;
         } else if (args[i] == QLatin1String("--no-preload")) {
             preload = false;
+        } else if (args[i] == QLatin1String("--rounds") && i + 1 < args.size()) {
+            rounds = args[++i].toInt();
         } else {
-            std::fprintf(stderr, "usage: %s [--size WxH] [--no-wait] [--no-preload]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--size WxH] [--no-wait] [--no-preload] [--rounds N]\n", argv[0]);
             return 2;
         }
     }
-    if (size.isEmpty())
+    if (size.isEmpty() || rounds < 1)
         return 2;
 
     QTemporaryDir dir;
@@ -211,13 +222,24 @@ int main(int argc, char** argv)
     first = timed([&] { outcome = capture([&](auto done) { captures.captureImage(image, editor(), done); }); });
     std::printf("first screenshot: %.0f ms (%.0f ms CPU), %s; resident after it: %.0f MB\n", first.wallMs,
                 first.cpuMs, outcome.kind == CaptureOutcome::Kind::saved ? "saved" : "NOT SAVED", residentMB());
-    const Timing later =
-        timed([&] { outcome = capture([&](auto done) { captures.captureImage(image, editor(), done); }); });
-    std::printf("later screenshot: %.0f ms (%.0f ms CPU), %s\n", later.wallMs, later.cpuMs,
-                outcome.kind == CaptureOutcome::Kind::saved ? "saved" : "NOT SAVED");
-    const Timing bare = timed([&] { vision->readText(image); });
-    std::printf("bare recognition: %.0f ms (%.0f ms CPU); later/bare %.2f\n", bare.wallMs, bare.cpuMs,
-                later.wallMs / bare.wallMs);
+    // Later screenshots and bare readings take turns; a single pair moves
+    // with the machine's load, so the ratio is of the medians.
+    std::vector<Timing> laters;
+    std::vector<Timing> bares;
+    for (int round = 0; round < rounds; ++round) {
+        const Timing later =
+            timed([&] { outcome = capture([&](auto done) { captures.captureImage(image, editor(), done); }); });
+        std::printf("later screenshot: %.0f ms (%.0f ms CPU), %s\n", later.wallMs, later.cpuMs,
+                    outcome.kind == CaptureOutcome::Kind::saved ? "saved" : "NOT SAVED");
+        const Timing bare = timed([&] { vision->readText(image); });
+        std::printf("bare recognition: %.0f ms (%.0f ms CPU)\n", bare.wallMs, bare.cpuMs);
+        laters.push_back(later);
+        bares.push_back(bare);
+    }
+    const double laterMs = medianWall(laters);
+    const double bareMs = medianWall(bares);
+    std::printf("median of %d: later %.0f ms, bare %.0f ms; later/bare %.2f\n", rounds, laterMs, bareMs,
+                laterMs / bareMs);
     std::printf("resident after the screenshots: %.0f MB\n", residentMB());
     // The application holds no screenshot once it is stored.
     image = QImage();
