@@ -2,7 +2,9 @@
 #include "platform/process/FilterProcess.h"
 
 #include <QTest>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace kestrum;
 using namespace std::chrono_literals;
@@ -101,4 +103,19 @@ TEST(FilterProcess, AFailingChildAnswersNothingAndIsReplaced)
     EXPECT_EQ(cat.filter(QByteArray("a\0b", 3)), std::nullopt);
     EXPECT_EQ(cat.filter("after"), std::optional<QByteArray>("after"));
     EXPECT_EQ(cat.starts(), 1);
+}
+
+// A child that stays up holds none of our files open, whatever their flags.
+TEST(FilterProcess, AChildKeepsNoneOfOurFilesOpen)
+{
+    const int ours = ::open("/dev/null", O_RDONLY); // without O_CLOEXEC
+    ASSERT_GE(ours, 3);
+    FilterProcess filter(QStringLiteral("/bin/sh"),
+                         {"-c", "head -c 2 >/dev/null; ls /proc/self/fd | tr '\\n' ' '; printf '\\0'"});
+    const std::optional<QByteArray> listing = filter.filter("x");
+    ::close(ours);
+    ASSERT_TRUE(listing.has_value());
+    const QList<QByteArray> open = listing->simplified().split(' ');
+    EXPECT_TRUE(open.contains("0") && open.contains("1") && open.contains("2")) << listing->constData();
+    EXPECT_FALSE(open.contains(QByteArray::number(ours))) << listing->constData();
 }
