@@ -214,6 +214,21 @@ TextRecognition TesseractTextRecognizer::recognize(const QImage& image, const QS
     std::mutex pendingMutex;
     QList<RecognizedLine*> pendingFar, pendingNear;
     LineRereader::Used usedEarly;
+    // Each language that read a line better is told once, as soon as it did.
+    LineRereader::Used reported;
+    const auto report = [&](const LineRereader::Used& used) {
+        QStringList news;
+        {
+            const std::lock_guard lock(pendingMutex);
+            for (const QString& code : used) {
+                if (!reported.contains(code))
+                    news << code;
+            }
+            reported |= used;
+        }
+        if (found && !news.isEmpty())
+            found(news);
+    };
     TesseractLineReader::StripWork work;
     work.read = [&](QList<RecognizedLine>& lines) {
         loadAhead(lines);
@@ -247,17 +262,11 @@ TextRecognition TesseractTextRecognizer::recognize(const QImage& image, const QS
             }
             const LineRereader::Used used = m_rereader->reread(*line, firstPlan, instance == 1);
             line->reread = true;
-            QStringList news;
             {
                 const std::lock_guard lock(pendingMutex);
-                for (const QString& code : used) {
-                    if (!usedEarly.contains(code))
-                        news << code;
-                }
                 usedEarly |= used;
             }
-            if (found && !news.isEmpty())
-                found(news);
+            report(used);
         }
     };
     std::optional<QList<RecognizedLine>> page =
@@ -297,8 +306,11 @@ TextRecognition TesseractTextRecognizer::recognize(const QImage& image, const QS
     LineRereader::Used used = usedEarly;
     const auto rereadAll = [&](const QList<RecognizedLine*>& lines, bool helper) {
         LineRereader::Used all;
-        for (RecognizedLine* line : lines)
-            all |= m_rereader->reread(*line, plan, helper);
+        for (RecognizedLine* line : lines) {
+            const LineRereader::Used used = m_rereader->reread(*line, plan, helper);
+            report(used);
+            all |= used;
+        }
         return all;
     };
     if (!nearlySure.isEmpty() && !farFromSure.isEmpty()) {

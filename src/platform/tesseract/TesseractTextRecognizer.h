@@ -43,8 +43,7 @@ public:
 
     QStringList recognizeLines(const QImage& image, const QStringList& languages) const override;
     using TextRecognizer::recognize;
-    // Reports the languages of lines that read better when read again
-    // between strips.
+    // Reports a language as soon as a line read again reads better in it.
     TextRecognition recognize(const QImage& image, const QStringList& languages,
                               const LanguagesFound& found) const override;
     void preload(const QStringList& languages) const override;

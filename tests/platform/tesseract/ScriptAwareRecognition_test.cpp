@@ -249,8 +249,17 @@ TEST(ScriptAwareRecognition, MixedEnglishAndRussianLinesEachKeepTheirScript)
                          {QString::fromUtf8("Привет! Я посмотрел документ, всё выглядит хорошо.")},
                          {"Please review the draft before Monday."},
                          {QString::fromUtf8("Настройки окна и размер шрифта.")}}};
-    const TextRecognition result = read(sample);
+    std::mutex foundMutex;
+    QStringList found;
+    const TextRecognition result = recognizer().recognize(
+        render(sample), VisionImageAnalysisService::recognitionLanguages(sample.interfaceLanguage),
+        [&](const QStringList& languages) {
+            const std::lock_guard lock(foundMutex);
+            found << languages;
+        });
     ASSERT_EQ(result.lines.size(), 4) << result.lines.join('\n').toStdString();
+    // A page too low for strips tells its languages while its lines are read again.
+    EXPECT_EQ(found, QStringList({"ru"}));
     for (int i = 0; i < 4; ++i) {
         const QString& line = result.lines[i];
         const bool russian = i % 2 == 1;
