@@ -6,7 +6,6 @@
 
 #include <QSet>
 #include <algorithm>
-#include <future>
 
 namespace kestrum {
 
@@ -79,14 +78,10 @@ QStringList TagProposer::rankCandidates(const QString& fullText, const QString& 
     std::optional<QString> languageA = m_detector.recognizedTagLanguage(text);
     if (languageA && !m_tagger->supports(*languageA))
         languageA.reset();
-    // Two languages are analysed at once: most of an analysis waits on the
-    // grammar and tagger processes, and the taggers are safe from any thread.
-    std::future<QList<PosToken>> analysisA;
-    if (languageA && *languageA != languageB)
-        analysisA =
-            std::async(std::launch::async, [this, &text, &languageA] { return m_tagger->tag(text, *languageA); });
     const QList<PosToken> tokensB = m_tagger->tag(text, languageB);
-    const QList<PosToken> tokensA = !languageA ? QList<PosToken>{} : analysisA.valid() ? analysisA.get() : tokensB;
+    const QList<PosToken> tokensA = !languageA ? QList<PosToken>{}
+                                    : *languageA == languageB ? tokensB
+                                                              : m_tagger->tag(text, *languageA);
     // Without tagger A, its word units are tagger B's, with nothing known about them.
     const bool haveA = languageA.has_value() && !tokensA.isEmpty();
     const QList<PosToken>& units = haveA ? tokensA : tokensB;
