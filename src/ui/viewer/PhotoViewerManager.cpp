@@ -60,10 +60,24 @@ bool PhotoViewerManager::promptExists(const QUuid& id)
     return prompt.has_value() || !context.lastError().isEmpty();
 }
 
+bool PhotoViewerManager::letCurrentViewLeave()
+{
+    PhotoViewerView* current = view();
+    if (!current || current->disappear())
+        return true;
+    // Its annotations could not be saved: it stays, saying so.
+    WindowOrdering::bringAllForward(m_window);
+    return false;
+}
+
 void PhotoViewerManager::show(const QUuid& promptId)
 {
     const std::optional<PromptItem> prompt = container().mainContext().fetchPrompt(promptId);
     if (!prompt)
+        return;
+    // The open viewer saves before the picture is read, so a new viewer of
+    // the same prompt starts from its annotations.
+    if (!letCurrentViewLeave())
         return;
     QImage image;
     std::optional<QString> path;
@@ -79,6 +93,8 @@ void PhotoViewerManager::show(const QUuid& promptId)
 void PhotoViewerManager::show(const QImage& image, const QString& title, const std::optional<QString>& imagePath,
                               const QUuid& promptId)
 {
+    if (!letCurrentViewLeave())
+        return;
     m_promptId = promptId;
     auto* view = new PhotoViewerView(image, imagePath, files());
     if (!promptId.isNull()) {

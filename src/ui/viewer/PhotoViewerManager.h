@@ -33,7 +33,8 @@ public:
 
     // Shows the prompt's picture (its stored image, titled with its title).
     // A prompt without a readable image shows an empty viewer that cannot
-    // save; an unknown id does nothing.
+    // save; an unknown id does nothing. An open viewer leaves (and saves)
+    // first; when its save fails it stays and nothing new is shown.
     void show(const QUuid& promptId);
     // Shows a picture; `imagePath` is where saving writes (nothing: the PNG
     // copy only). `promptId` ties the viewer to its prompt's life.
@@ -50,6 +51,8 @@ private:
     AppModelContainer& container();
     FileStorageManager& files();
     void checkPromptStillExists();
+    // The open view saves and may go; false when it has to stay.
+    bool letCurrentViewLeave();
     bool promptExists(const QUuid& id);
 
     AppModelContainer* m_container;

@@ -289,18 +289,31 @@ void PhotoViewerView::showFailure()
     layoutControls();
 }
 
-void PhotoViewerView::disappear(bool discard)
+bool PhotoViewerView::disappear(bool discard)
 {
     if (m_gone)
-        return;
+        return true;
     m_editor.finishTextEditing();
-    if (!discard && !m_editor.state().annotations.isEmpty() && m_imagePath)
-        autoSaveChanges();
+    const QList<ImageAnnotation>& annotations = m_editor.state().annotations;
+    if (!discard && !annotations.isEmpty() && m_imagePath && canEdit()) {
+        const QImage rendered = AnnotationRenderer::render(m_image, annotations);
+        // Leaving after a failed write would lose the annotations without a
+        // word: stay and say so. Asked again for the same list, the user has
+        // been told; go.
+        if (!rendered.isNull() && writeInPlace(rendered) == WriteResult::failed
+            && m_unsavedOnLeave != annotations) {
+            m_unsavedOnLeave = annotations;
+            showFailure();
+            refresh();
+            return false;
+        }
+    }
     m_gone = true;
     if (m_colorPopover)
         m_colorPopover->hide();
     if (m_textStylePopover)
         m_textStylePopover->hide();
+    return true;
 }
 
 } // namespace kestrum

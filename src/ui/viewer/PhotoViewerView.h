@@ -64,8 +64,10 @@ public:
     // The same overwrite, then the PNG copy where the user chooses.
     void saveImage();
     // The view leaves the screen: ends a text edit and saves a non-empty list
-    // once. `discard` skips the save (the prompt was deleted).
-    void disappear(bool discard = false);
+    // once. `discard` skips the save (the prompt was deleted). False when the
+    // save failed: the view stays with its annotations and says so. Asked
+    // again, it tries again, and goes when the same list fails twice.
+    bool disappear(bool discard = false);
 
     // After any change of the state: repaints and updates the controls.
     void refresh();
@@ -104,6 +106,8 @@ private:
     QPointer<ColorPopover> m_colorPopover;
     QPointer<TextStylePopover> m_textStylePopover;
     bool m_gone = false;
+    // The annotations whose save failed when the view was asked to leave.
+    std::optional<QList<ImageAnnotation>> m_unsavedOnLeave;
 };
 
 } // namespace kestrum

@@ -32,10 +32,13 @@ PhotoViewerWindow::PhotoViewerWindow(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
 }
 
-void PhotoViewerWindow::setView(PhotoViewerView* view)
+bool PhotoViewerWindow::setView(PhotoViewerView* view)
 {
     if (m_view) {
-        m_view->disappear();
+        if (!m_view->disappear()) {
+            delete view;
+            return false;
+        }
         m_view->hide();
         m_view->deleteLater();
     }
@@ -43,6 +46,7 @@ void PhotoViewerWindow::setView(PhotoViewerView* view)
     layout()->addWidget(view);
     view->show();
     view->setFocus();
+    return true;
 }
 
 void PhotoViewerWindow::centreOnScreen()
@@ -57,8 +61,10 @@ void PhotoViewerWindow::centreOnScreen()
 
 void PhotoViewerWindow::closeEvent(QCloseEvent* event)
 {
-    if (m_view)
-        m_view->disappear();
+    if (m_view && !m_view->disappear()) {
+        event->ignore();
+        return;
+    }
     event->accept();
 }
 

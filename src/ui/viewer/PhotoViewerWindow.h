@@ -9,7 +9,7 @@ class PhotoViewerView;
 
 // The photo viewer's top-level window: dark whatever the desktop theme,
 // 1000 × 720 when made, at least 480 × 360. Deleted when closed; the view
-// it holds gets the chance to save first.
+// it holds saves first, and a failed save keeps the window open.
 class PhotoViewerWindow : public QWidget {
     Q_OBJECT
 public:
@@ -19,8 +19,10 @@ public:
     explicit PhotoViewerWindow(QWidget* parent = nullptr);
 
     PhotoViewerView* view() const { return m_view; }
-    // Puts a new view in place of the old one, which leaves (and saves).
-    void setView(PhotoViewerView* view);
+    // Puts a new view in place of the old one, which leaves (and saves)
+    // first; false, with the old view kept and `view` deleted, when it could
+    // not save.
+    bool setView(PhotoViewerView* view);
     void centreOnScreen();
 
 protected:

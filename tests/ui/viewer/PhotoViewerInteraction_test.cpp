@@ -322,3 +322,99 @@ TEST_F(ViewerFixture, TheToolbarFollowsTheModeAndTheTextContext)
     QTest::mouseClick(view->zoomPill()->resetButton(), Qt::LeftButton);
     EXPECT_EQ(view->zoomPill()->percentText(), QString("100%"));
 }
+
+TEST_F(ViewerFixture, ShowingTheSamePromptAgainStartsFromTheSavedAnnotations)
+{
+    PhotoViewerView* first = open();
+    drag(first->canvas(), at(first->canvas(), {0.25, 0.25}), at(first->canvas(), {0.75, 0.75}));
+
+    PhotoViewerView* second = open();
+    ASSERT_NE(second, first);
+    // The first rectangle is part of the picture the new viewer starts from.
+    EXPECT_GT(qRed(second->image().pixel(100, 150)), 200);
+    EXPECT_LT(qGreen(second->image().pixel(100, 150)), 110);
+
+    // A second rectangle saved by the new viewer keeps the first one.
+    drag(second->canvas(), at(second->canvas(), {0.1, 0.1}), at(second->canvas(), {0.2, 0.2}));
+    manager->viewerWindow()->close();
+    QTRY_VERIFY(!manager->viewerWindow());
+    const QImage saved(imagePath);
+    EXPECT_GT(qRed(saved.pixel(100, 150)), 200); // the first rectangle
+    EXPECT_GT(qRed(saved.pixel(40, 45)), 200);   // the second one
+}
+
+TEST_F(ViewerFixture, LeavingWhenTheSaveFailsKeepsTheViewerAndItsAnnotations)
+{
+    enum class Leave { close, escape, newPicture };
+    for (Leave leave : {Leave::close, Leave::escape, Leave::newPicture}) {
+        SCOPED_TRACE(int(leave));
+        PhotoViewerView* view = open();
+        ASSERT_TRUE(view);
+        const QByteArray original = fileBytes();
+        drag(view->canvas(), at(view->canvas(), {0.25, 0.25}), at(view->canvas(), {0.75, 0.75}));
+        const QList<ImageAnnotation> annotations = view->state().annotations;
+        ASSERT_EQ(annotations.size(), 1);
+        auto requestLeave = [&](bool first) {
+            switch (leave) {
+            case Leave::close: manager->viewerWindow()->close(); break;
+            case Leave::escape:
+                // The first time: deselect, leave edit mode, then close.
+                if (!first)
+                    QTest::keyClick(view, Qt::Key_Escape);
+                for (int i = 0; first && i < 3 && !view->toast()->isVisible(); ++i)
+                    QTest::keyClick(view, Qt::Key_Escape);
+                break;
+            case Leave::newPicture: manager->show(promptId); break;
+            }
+        };
+        {
+            FileSizeLimit full(200);
+            ASSERT_TRUE(full.isActive());
+            requestLeave(true);
+        }
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(manager->viewerWindow());
+        EXPECT_TRUE(manager->viewerWindow()->isVisible());
+        EXPECT_EQ(manager->view(), view);
+        EXPECT_EQ(view->state().annotations, annotations);
+        EXPECT_TRUE(view->toast()->isVisible());
+        EXPECT_TRUE(view->toast()->isFailure());
+        EXPECT_EQ(fileBytes(), original);
+
+        // Once the disk takes the write again, leaving saves.
+        QPointer<PhotoViewerView> old = view;
+        requestLeave(false);
+        QTRY_VERIFY(!old);
+        EXPECT_NE(fileBytes(), original);
+        EXPECT_GT(qRed(QImage(imagePath).pixel(100, 150)), 200);
+        if (manager->viewerWindow()) {
+            manager->viewerWindow()->close();
+            QTRY_VERIFY(!manager->viewerWindow());
+        }
+        // A clean picture for the next round.
+        QImage picture(400, 300, QImage::Format_RGB32);
+        picture.fill(QColor(128, 128, 128));
+        ASSERT_EQ(files->saveImage(picture, promptId), imagePath);
+        files->removeCachedImage(imagePath);
+    }
+}
+
+TEST_F(ViewerFixture, AskedTwiceAfterAFailedSaveTheViewerClosesWithoutIt)
+{
+    PhotoViewerView* view = open();
+    const QByteArray original = fileBytes();
+    drag(view->canvas(), at(view->canvas(), {0.25, 0.25}), at(view->canvas(), {0.75, 0.75}));
+    FileSizeLimit full(200);
+    ASSERT_TRUE(full.isActive());
+    manager->viewerWindow()->close();
+    ASSERT_TRUE(manager->viewerWindow());
+    EXPECT_TRUE(view->toast()->isFailure());
+    // A changed list is a new failure: the viewer stays again.
+    drag(view->canvas(), at(view->canvas(), {0.1, 0.1}), at(view->canvas(), {0.2, 0.2}));
+    manager->viewerWindow()->close();
+    ASSERT_TRUE(manager->viewerWindow());
+    // The same list failing again: the user has been told, the window goes.
+    manager->viewerWindow()->close();
+    QTRY_VERIFY(!manager->viewerWindow());
+    EXPECT_EQ(fileBytes(), original);
+}
