@@ -6,8 +6,24 @@
 
 namespace kestrum {
 
+namespace {
+
+// QTextLayout breaks a line only at U+2028 and U+2029; the box's own line
+// breaks ("\n" from Shift-Return, or pasted "\r\n" and "\r") become U+2028.
+QString withLineSeparators(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    for (QChar& c : text) {
+        if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator)
+            c = QChar::LineSeparator;
+    }
+    return text;
+}
+
+} // namespace
+
 TextBoxLayout::TextBoxLayout(const QString& text, const QFont& font, qreal width, QPaintDevice* device)
-    : m_layout(std::make_unique<QTextLayout>(text, font, device))
+    : m_layout(std::make_unique<QTextLayout>(withLineSeparators(text), font, device))
 {
     QTextOption option(Qt::AlignLeft | Qt::AlignTop);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

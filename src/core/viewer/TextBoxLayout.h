@@ -13,9 +13,9 @@ class QPaintDevice;
 
 namespace kestrum {
 
-// A text box's text laid out at its width: wrapped at word boundaries (or
-// anywhere inside a word longer than the line), top-left aligned, never cut
-// vertically. Built for one paint device, whose resolution sets the font's
+// A text box's text laid out at its width: a new line at every line break of
+// the text, wrapped at word boundaries (or anywhere inside a word longer than
+// the line), top-left aligned, never cut vertically. Built for one paint device, whose resolution sets the font's
 // pixel size.
 class TextBoxLayout {
 public:

@@ -136,6 +136,43 @@ TEST(AnnotationRenderer, TextHangsFromItsCornerWrapsAtTheScaledWidthAndEmptyText
     EXPECT_EQ(AnnotationRenderer::render(picture, {box, absent}), AnnotationRenderer::render(picture, {}));
 }
 
+TEST(AnnotationRenderer, LineBreaksInATextBoxStartNewLines)
+{
+    const QFont font = AnnotationFonts::font("System Font", 18, false, false);
+    QImage probe(10, 10, QImage::Format_RGB32);
+    const qreal lineHeight = TextBoxLayout(QStringLiteral("one"), font, 400, &probe).size().height();
+    const struct {
+        const char* text;
+        qsizetype lines;
+    } cases[] = {{"one", 1},          {"one\ntwo", 2},     {"one\r\ntwo", 2}, {"one\rtwo", 2},
+                 {"one\n\ntwo", 3}, {"a\nb\nc\nd", 4}, {"one\u2029two", 2}};
+    for (const auto& c : cases) {
+        const TextBoxLayout layout(QString::fromUtf8(c.text), font, 400, &probe);
+        EXPECT_EQ(layout.lineCount(), c.lines) << c.text;
+        EXPECT_NEAR(layout.size().height(), c.lines * lineHeight, 1) << c.text;
+    }
+
+    // Drawn into the picture: two bands of ink, one line apart, not one line.
+    const QImage picture = whitePicture(400, 200);
+    ImageAnnotation box = ImageAnnotation::textBox({0.05, 0.05}, QColor(0, 0, 255), 3, "System Font", 18);
+    box.boxWidth = 380;
+    box.text = QStringLiteral("IIII\nIIII");
+    const QImage out = AnnotationRenderer::render(picture, {box});
+    QList<int> inkRows;
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x)
+            if (qBlue(out.pixel(x, y)) > 150 && qRed(out.pixel(x, y)) < 120) {
+                inkRows.append(y);
+                break;
+            }
+    ASSERT_FALSE(inkRows.isEmpty());
+    int bands = 1;
+    for (qsizetype i = 1; i < inkRows.size(); ++i)
+        bands += inkRows[i] > inkRows[i - 1] + 1 ? 1 : 0;
+    EXPECT_EQ(bands, 2);
+    EXPECT_GT(inkRows.last() - inkRows.first(), lineHeight);
+}
+
 TEST(AnnotationRenderer, APictureWithoutPixelsRendersNothing)
 {
     EXPECT_TRUE(AnnotationRenderer::render(QImage(), {}).isNull());
