@@ -104,6 +104,33 @@ private:
     QList<Wrapper> m_open;
 };
 
+// A drawn bullet, quote mark or rule and whatever was typed into it. The
+// glyphs still there (matched in the order they were drawn) are written as
+// their source, once, where the first of them stands, while one that is not
+// a blank is left; text typed before, inside or after them is written as
+// typed. A glyph itself is never written.
+void writeDrawnRun(LineWriter& writer, const QString& text, const QString& shown, const QString& source)
+{
+    QString typed;
+    qsizetype next = 0;
+    qsizetype sourceAt = -1;
+    for (const QChar c : text) {
+        if (next < shown.size() && c == shown[next]) {
+            ++next;
+            if (sourceAt < 0 && !c.isSpace())
+                sourceAt = typed.size();
+            continue;
+        }
+        typed += c;
+    }
+    if (sourceAt < 0) {
+        if (!typed.isEmpty())
+            writer.literal(typed);
+        return;
+    }
+    writer.literal(typed.left(sourceAt) + source + typed.mid(sourceAt));
+}
+
 void writeBlockText(QString& out, const QTextBlock& block)
 {
     const bool inHeading = block.blockFormat().intProperty(headingLevel) > 0;
@@ -115,16 +142,14 @@ void writeBlockText(QString& out, const QTextBlock& block)
         QString text = fragment.text();
         const QTextCharFormat format = fragment.charFormat();
         if (format.hasProperty(standsFor)) {
-            // A drawn bullet, quote mark or rule: its source while it is still
-            // shown; text typed into it is written as typed.
-            const QString shown = format.stringProperty(shownAs);
-            if (text.startsWith(shown)) {
-                writer.literal(format.stringProperty(standsFor));
-                text = text.mid(shown.size());
-            }
-            if (!text.isEmpty())
-                writer.literal(text);
+            writeDrawnRun(writer, text, format.stringProperty(shownAs), format.stringProperty(standsFor));
             continue;
+        }
+        if (format.hasProperty(keptCharacter)) {
+            // Text typed right after such a character shares its format.
+            const QString kept = format.stringProperty(keptCharacter);
+            if (kept.size() == 1)
+                text.replace(QChar::LineSeparator, kept.front());
         }
         writer.run(text, wrappersOf(format, inHeading));
     }

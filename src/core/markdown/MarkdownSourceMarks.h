@@ -25,6 +25,9 @@ enum Property : int {
     lineEnd,       // QString, the line's own terminator ("\n", "\r\n", "\r")
     syntheticLine, // bool, the blank line drawn above a heading
     headingLevel,  // int, 1 to 3
+    // A U+2028 drawn for a character of the text that a document cannot hold
+    // (U+2029, U+FDD0, U+FDD1: QTextDocument turns them into block breaks).
+    keptCharacter, // QString, that character
 };
 
 } // namespace MarkdownSourceMarks

@@ -1,5 +1,7 @@
 #include "MarkdownWriter.h"
 
+#include "MarkdownSourceMarks.h"
+
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextDocument>
@@ -49,11 +51,34 @@ void MarkdownWriter::setBlockFormat(const QTextBlockFormat& block)
     m_cursor.setBlockFormat(block);
 }
 
+namespace {
+
+bool isBlockBreakInDocument(QChar c)
+{
+    return c == QChar::ParagraphSeparator || c == u'\uFDD0' || c == u'\uFDD1';
+}
+
+} // namespace
+
 void MarkdownWriter::append(QStringView text, const QTextCharFormat& format)
 {
     if (text.isEmpty())
         return;
-    m_cursor.insertText(text.toString(), format);
+    // Characters the document would take as block breaks are drawn as a line
+    // break that remembers them, so the text keeps its lines and its bytes.
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isBlockBreakInDocument(text[i]))
+            continue;
+        if (i > start)
+            m_cursor.insertText(text.mid(start, i - start).toString(), format);
+        QTextCharFormat kept = format;
+        kept.setProperty(MarkdownSourceMarks::keptCharacter, QString(text[i]));
+        m_cursor.insertText(QString(QChar::LineSeparator), kept);
+        start = i + 1;
+    }
+    if (start < text.size())
+        m_cursor.insertText(text.mid(start).toString(), format);
     const char16_t last = text.back().unicode();
     const char16_t beforeLast = text.size() > 1 ? text[text.size() - 2].unicode() : m_last;
     noteWritten(beforeLast, last, text.size());

@@ -73,7 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"leadingBlank", QStringLiteral("\n\n  indented\n\ttab")},
         RoundTripCase{"emoji", QStringLiteral("👍🏽 **ок** 👨‍👩‍👧 *é* ~~😀~~")},
         RoundTripCase{"htmlLooking", QStringLiteral("<b>x</b> <img src=\"file:///etc/passwd\"> &amp; <!-- c -->")},
-        RoundTripCase{"unicodeScripts", QStringLiteral("# Заголовок\n- пункт\n> 引用\nمرحبا")}),
+        RoundTripCase{"unicodeScripts", QStringLiteral("# Заголовок\n- пункт\n> 引用\nمرحبا")},
+        RoundTripCase{"documentBreaks", QStringLiteral("a\u2029b\uFDD0c\uFDD1d\u2029\u2029e\u2028f")},
+        RoundTripCase{"documentBreaksInMarks",
+                      QStringLiteral("# H\u2029x\n- **b\uFDD0c** `d\u2029e`\n> q\uFDD1\n\u2029")}),
     [](const ::testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.name); });
 
 TEST(MarkdownEditing, BoldToggleWrapsTheWordAndASecondToggleRemovesIt)
@@ -179,6 +182,61 @@ TEST(MarkdownEditing, DeletingABulletMarkTurnsTheItemIntoText)
     marker.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, 3);
     marker.removeSelectedText();
     EXPECT_EQ(MarkdownConversion::attributedToMarkdown(document), QStringLiteral("item"));
+}
+
+TEST(MarkdownEditing, TypingIntoADrawnMarkWritesItsSourceNeverItsGlyphs)
+{
+    const struct {
+        QString text;
+        int at; // position in the document where one character is typed
+        QString expected;
+    } cases[] = {
+        {QStringLiteral("- item"), 0, QStringLiteral("x- item")},
+        {QStringLiteral("- item"), 1, QStringLiteral("- xitem")},
+        {QStringLiteral("- item"), 3, QStringLiteral("- xitem")},
+        {QStringLiteral("* item\r\nnext"), 0, QStringLiteral("x* item\r\nnext")},
+        {QStringLiteral("> quote"), 0, QStringLiteral("x> quote")},
+        {QStringLiteral("> quote"), 1, QStringLiteral("> xquote")},
+        {QStringLiteral("-----"), 0, QStringLiteral("x-----")},
+        {QStringLiteral("-----"), 2, QStringLiteral("-----x")},
+        {QStringLiteral("para\n---\nend"), 5, QStringLiteral("para\nx---\nend")},
+    };
+    for (const auto& c : cases) {
+        QTextDocument document;
+        MarkdownText::renderEditable(document, c.text, 13, style());
+        QTextCursor cursor(&document);
+        cursor.setPosition(c.at);
+        cursor.insertText(QStringLiteral("x"));
+        EXPECT_EQ(MarkdownConversion::attributedToMarkdown(document), c.expected)
+            << c.text.toStdString() << " at " << c.at;
+    }
+}
+
+TEST(MarkdownEditing, AMarkMissingABlankIsStillWrittenAsItsSource)
+{
+    QTextDocument document;
+    MarkdownText::renderEditable(document, QStringLiteral("- item\n> q"), 13, style());
+    for (int block : {0, 1}) {
+        QTextCursor blank(document.findBlockByNumber(block));
+        blank.movePosition(QTextCursor::NextCharacter);
+        blank.deleteChar();
+    }
+    EXPECT_EQ(MarkdownConversion::attributedToMarkdown(document), QStringLiteral("- item\n> q"));
+}
+
+TEST(MarkdownEditing, DocumentBreakCharactersSurviveOtherEdits)
+{
+    const QString text = QStringLiteral("one\u2029two **b\uFDD0c** three\uFDD1");
+    QTextDocument document;
+    MarkdownText::renderEditable(document, text, 13, style());
+    EXPECT_EQ(document.blockCount(), 1);
+    QTextCursor end(&document);
+    end.movePosition(QTextCursor::End);
+    end.insertText(QStringLiteral("X"));
+    QTextCursor two = select(document, QStringLiteral("two"));
+    two.insertText(QStringLiteral("2"));
+    EXPECT_EQ(MarkdownConversion::attributedToMarkdown(document),
+              QStringLiteral("one\u20292 **b\uFDD0c** three\uFDD1X"));
 }
 
 TEST(MarkdownEditing, TheBlankLineAboveAHeadingIsNotWrittenUnlessTypedIn)
