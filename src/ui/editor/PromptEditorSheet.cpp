@@ -20,6 +20,7 @@
 #include "ui/library/PlainText.h"
 #include "ui/theme/SymbolIcon.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -44,7 +45,8 @@ QString t(const char* key, AppLanguage language)
     return L10n::text(QString::fromLatin1(key), language);
 }
 
-// A click on a read-only preview goes back to the editor.
+// A single click on a read-only preview goes back to the editor; a drag
+// selects its text and stays.
 class ClickBack : public QObject {
 public:
     ClickBack(QWidget* target, std::function<void()> action) : QObject(target), m_action(std::move(action))
@@ -55,15 +57,34 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::MouseButtonRelease
-            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            QTimer::singleShot(0, parent(), m_action);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            m_pressed = mouse->button() == Qt::LeftButton && mouse->modifiers() == Qt::NoModifier;
+            m_pressAt = mouse->position();
+            break;
+        }
+        case QEvent::MouseMove: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (m_pressed
+                && (mouse->position() - m_pressAt).manhattanLength() >= QApplication::startDragDistance())
+                m_pressed = false;
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            if (m_pressed && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                QTimer::singleShot(0, parent(), m_action);
+            m_pressed = false;
+            break;
+        default: break;
         }
         return false;
     }
 
 private:
     std::function<void()> m_action;
+    QPointF m_pressAt;
+    bool m_pressed = false;
 };
 
 } // namespace

@@ -167,6 +167,9 @@ void QuickLookView::setShowRawPrompt(bool raw)
 
 bool QuickLookView::copyPrompt()
 {
+    // The title is not the prompt: without its text the copy fails.
+    if (!m_prompt.textFilePath || !m_services.files->loadText(*m_prompt.textFilePath))
+        return false;
     PromptActionService::copyPrompt(m_prompt, *m_services.files, *QGuiApplication::clipboard());
     savePrompt();
     return true;

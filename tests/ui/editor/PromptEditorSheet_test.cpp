@@ -5,6 +5,7 @@
 #include "ui/editor/FormatToolbarButton.h"
 #include "ui/editor/MarkdownEditorController.h"
 #include "ui/editor/PromptEditorSheet.h"
+#include "ui/editor/PromptBodyView.h"
 #include "ui/editor/PromptEditorTextView.h"
 #include "core/l10n/L10n.h"
 #include "ui/library/PlainText.h"
@@ -13,6 +14,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -93,6 +95,40 @@ TEST_F(PromptEditorSheetTest, PreviewModesSyncTheDraftAndDisableFormatting)
     for (FormatToolbarButton* b : s->formatButtons())
         EXPECT_TRUE(b->isEnabled());
     EXPECT_EQ(s->draft(), QStringLiteral("**a**"));
+}
+
+TEST_F(PromptEditorSheetTest, PreviewTextIsSelectedByDraggingAndAClickGoesBackToTheEditor)
+{
+    const PromptItem p = store(PromptCaptureType::text, "words to select in the preview");
+    auto s = sheet(true, p);
+    auto send = [](QWidget* w, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, w->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(w, &event);
+    };
+    const auto views = {std::pair<Mode, QAbstractScrollArea*>{Mode::rawMarkdown, s->findChild<QPlainTextEdit*>()},
+                        {Mode::rendered, s->findChild<PromptBodyView*>()}};
+    for (const auto& [mode, view] : views) {
+        ASSERT_TRUE(view);
+        s->setPreviewMode(mode);
+        ASSERT_TRUE(view->isVisible());
+        QWidget* viewport = view->viewport();
+        const QPointF from(4, 10);
+        const QPointF to(120, 10);
+        send(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int i = 1; i <= 4; ++i)
+            send(viewport, QEvent::MouseMove, from + (to - from) * (i / 4.0), Qt::NoButton, Qt::LeftButton);
+        send(viewport, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(s->previewMode(), mode);
+        const QString selected = mode == Mode::rawMarkdown
+            ? static_cast<QPlainTextEdit*>(view)->textCursor().selectedText()
+            : static_cast<PromptBodyView*>(view)->textCursor().selectedText();
+        EXPECT_FALSE(selected.isEmpty()) << int(mode);
+
+        send(viewport, QEvent::MouseButtonPress, to, Qt::LeftButton, Qt::LeftButton);
+        send(viewport, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        QTRY_COMPARE(s->previewMode(), Mode::editor);
+    }
 }
 
 TEST_F(PromptEditorSheetTest, AStoreFailureKeepsTheSheetOpenWithItsTextAndTheFileAsBefore)

@@ -5,6 +5,7 @@
 #include "ui/editor/PromptBodyView.h"
 #include "ui/editor/QuickLookManager.h"
 #include "ui/editor/QuickLookView.h"
+#include "ui/library/CardGhostCopyButton.h"
 #include "ui/library/CardToolbarIconButton.h"
 #include "ui/library/StarRatingView.h"
 #include "core/l10n/KestrumTheme.h"
@@ -109,6 +110,27 @@ TEST_F(QuickLookViewTest, ActionsAreSavedAtOnce)
     ASSERT_TRUE(view->copyPrompt());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("copy me"));
     EXPECT_EQ(fetch(p.id).clickCount, p.clickCount + 1);
+}
+
+TEST_F(QuickLookViewTest, CopyWithoutTheTextFileFailsAndCountsNothing)
+{
+    for (bool goneBeforeOpening : {true, false}) {
+        const PromptItem p = store(PromptCaptureType::text, "the prompt");
+        std::unique_ptr<QuickLookView> view;
+        if (!goneBeforeOpening)
+            view = open(p.id);
+        QFile::remove(*p.textFilePath);
+        files->removeCachedText(*p.textFilePath);
+        if (goneBeforeOpening)
+            view = open(p.id);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        auto* copy = qobject_cast<CardGhostCopyButton*>(view->headerButton("doc.on.doc"));
+        ASSERT_TRUE(copy);
+        copy->click();
+        EXPECT_TRUE(copy->isShowingFailure()) << goneBeforeOpening;
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+        EXPECT_EQ(fetch(p.id).clickCount, p.clickCount);
+    }
 }
 
 TEST_F(QuickLookViewTest, DeleteAsksAndRemovesRecordAndFilesOnlyWhenConfirmed)
