@@ -8,6 +8,7 @@
 #include "core/l10n/L10n.h"
 #include "core/settings/UserDefaults.h"
 #include "ui/theme/SymbolIcon.h"
+#include "ui/library/PlainText.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -184,7 +185,7 @@ bool BackupManagementView::confirmRestore()
     QMessageBox box(QMessageBox::Warning, QString(), L10n::text(QStringLiteral("restoreConfirmTitle"), m_language),
                     QMessageBox::NoButton, this);
     box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(L10n::text(QStringLiteral("restoreConfirmMessage"), m_language));
+    PlainText::setInformativeText(box, L10n::text(QStringLiteral("restoreConfirmMessage"), m_language));
     QPushButton* restore = box.addButton(L10n::text(QStringLiteral("restore"), m_language), QMessageBox::AcceptRole);
     box.addButton(L10n::text(QStringLiteral("cancel"), m_language), QMessageBox::RejectRole);
     box.setDefaultButton(restore);
@@ -225,7 +226,7 @@ void BackupManagementView::showFailure(const QString& title, const QString& mess
 {
     QMessageBox box(QMessageBox::Warning, QString(), title, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(message);
+    PlainText::setInformativeText(box, message);
     box.exec();
 }
 

@@ -19,6 +19,7 @@
 #include "core/settings/UserDefaults.h"
 #include "core/store/FileStorageManager.h"
 #include "ui/theme/RoundedShadow.h"
+#include "PlainText.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -320,7 +321,7 @@ void PromptCardView::askDelete()
     box->setTextFormat(Qt::PlainText);
     box->setWindowTitle(title);
     box->setText(title);
-    box->setInformativeText(L10n::text(QStringLiteral("deleteConfirmationMessage"), m_language));
+    PlainText::setInformativeText(*box, L10n::text(QStringLiteral("deleteConfirmationMessage"), m_language));
     QPushButton* remove = box->addButton(L10n::text(QStringLiteral("delete"), m_language), QMessageBox::DestructiveRole);
     QPushButton* cancel = box->addButton(L10n::text(QStringLiteral("cancel"), m_language), QMessageBox::RejectRole);
     box->setDefaultButton(cancel);

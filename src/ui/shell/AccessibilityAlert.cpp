@@ -1,6 +1,7 @@
 #include "ui/shell/AccessibilityAlert.h"
 
 #include "core/l10n/L10n.h"
+#include "ui/library/PlainText.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,9 +16,9 @@ AccessibilityAlert::Choice AccessibilityAlert::run(bool installedBuild)
     box.setTextFormat(Qt::PlainText);
     box.setWindowTitle(QStringLiteral("Kestrum"));
     box.setText(L10n::text(QStringLiteral("accessibilityAlertTitle"), language));
-    box.setInformativeText(L10n::text(installedBuild ? QStringLiteral("accessibilityAlertMessage")
-                                                     : QStringLiteral("accessibilityDevelopmentMessage"),
-                                      language));
+    PlainText::setInformativeText(box, L10n::text(installedBuild ? QStringLiteral("accessibilityAlertMessage")
+                                                                 : QStringLiteral("accessibilityDevelopmentMessage"),
+                                                  language));
     QPushButton* open = box.addButton(L10n::text(QStringLiteral("openAccessibilitySettings"), language),
                                       QMessageBox::AcceptRole);
     QPushButton* again = box.addButton(L10n::text(QStringLiteral("checkAccessibilityAgain"), language),

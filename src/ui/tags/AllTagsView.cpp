@@ -13,6 +13,7 @@
 #include "ui/theme/FloatingControlFrame.h"
 #include "ui/theme/FlowLayout.h"
 #include "ui/theme/SymbolIcon.h"
+#include "ui/library/PlainText.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -292,7 +293,7 @@ void AllTagsView::confirmDelete(const TagEntry& entry)
     box->setText(title);
     QString message = L10n::text(QStringLiteral("deleteTagMessage"), language);
     message.replace(QStringLiteral("{name}"), entry.display);
-    box->setInformativeText(message);
+    PlainText::setInformativeText(*box, message);
     QPushButton* remove = box->addButton(L10n::text(QStringLiteral("delete"), language), QMessageBox::DestructiveRole);
     QPushButton* cancel = box->addButton(L10n::text(QStringLiteral("cancel"), language), QMessageBox::RejectRole);
     box->setDefaultButton(cancel);

@@ -253,3 +253,26 @@ TEST_F(AllTagsWindowTest, DeleteAsksFirst)
     clickButton(box, "Delete");
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(*view) == QStringList{"keep"}; }));
 }
+
+TEST_F(AllTagsWindowTest, TheDeleteConfirmationShowsTheNameAsPlainText)
+{
+    const QString name = QStringLiteral("<b>x</b><a href=\"https://example.org\">y</a>");
+    addPrompt({name});
+    AllTagsView* view = openView();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(view->badge(name));
+    emit view->badge(name)->deleteRequested();
+    QPointer<QMessageBox> box = view->deleteConfirmation();
+    ASSERT_TRUE(box);
+    const QString message = QString::fromUtf8("Delete «%1» from all prompts?").arg(name);
+    EXPECT_EQ(box->informativeText(), message);
+    int shown = 0;
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+        if (label->text() != message)
+            continue;
+        ++shown;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
+    EXPECT_EQ(shown, 1);
+    clickButton(box, "Cancel");
+}
