@@ -310,9 +310,9 @@ void LibraryWindowModel::open(const QUuid& id)
         emit openPromptRequested(id);
 }
 
-void LibraryWindowModel::fail()
+void LibraryWindowModel::fail(const QString& key)
 {
-    emit actionFailed(L10n::text(QStringLiteral("captureFailed"), language()));
+    emit actionFailed(L10n::text(key, language()));
 }
 
 bool LibraryWindowModel::updateOne(const QUuid& id, const std::function<void(PromptItem&)>& change)
@@ -325,7 +325,7 @@ bool LibraryWindowModel::updateOne(const QUuid& id, const std::function<void(Pro
         return m_context.updatePrompt(*prompt);
     });
     if (!ok)
-        fail();
+        fail(QStringLiteral("promptChangeFailed"));
     return ok;
 }
 
@@ -362,7 +362,7 @@ bool LibraryWindowModel::deletePrompts(const QList<QUuid>& ids)
     // Records in one transaction, files only once it committed (a failed
     // commit leaves prompts whose files are still there).
     if (!m_rows.write(ids, [&] { return m_context.deletePrompts(ids); })) {
-        fail();
+        fail(QStringLiteral("promptsDeleteFailed"));
         return false;
     }
     for (const QUuid& id : ids)

@@ -168,7 +168,8 @@ private:
     void onSearchTextChanged(const QString& text);
     void resetTextLimit();
     bool updateOne(const QUuid& id, const std::function<void(PromptItem&)>& change);
-    void fail();
+    // Announces a failed write with the text of `key`.
+    void fail(const QString& key);
 
     AppModelContainer& m_container;
     ModelContext& m_context;

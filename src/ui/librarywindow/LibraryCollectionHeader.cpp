@@ -6,6 +6,7 @@
 #include "ui/library/SymbolView.h"
 #include "ui/theme/SymbolIcon.h"
 
+#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -83,7 +84,10 @@ LibraryCollectionHeader::LibraryCollectionHeader(QWidget* parent)
     auto* modes = new QHBoxLayout(m_modeSwitch);
     modes->setContentsMargins(3, 3, 3, 3);
     modes->setSpacing(2);
-    auto makeMode = [this, modes](PromptDisplayMode mode, const QString& symbol) {
+    // One of the two is always on: clicking the one that is on keeps it on.
+    auto* group = new QButtonGroup(m_modeSwitch);
+    group->setExclusive(true);
+    auto makeMode = [this, modes, group](PromptDisplayMode mode, const QString& symbol) {
         auto* b = new QToolButton(m_modeSwitch);
         b->setIcon(SymbolIcon::icon(symbol, Qt::black));
         b->setIconSize(QSize(16, 16));
@@ -97,6 +101,7 @@ LibraryCollectionHeader::LibraryCollectionHeader(QWidget* parent)
                              .arg(KestrumTheme::segmentHover().name(QColor::HexArgb),
                                   KestrumTheme::segmentActive().name(QColor::HexArgb)));
         connect(b, &QToolButton::clicked, this, [this, mode] { emit displayModeChosen(mode); });
+        group->addButton(b);
         modes->addWidget(b);
         return b;
     };

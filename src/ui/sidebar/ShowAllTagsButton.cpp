@@ -16,17 +16,18 @@ ShowAllTagsButton::ShowAllTagsButton(QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
 }
 
-void ShowAllTagsButton::setState(const QString& title, std::optional<qint64> count)
+void ShowAllTagsButton::setState(const QString& title, std::optional<qint64> count, AppLanguage language)
 {
     setText(title);
     setAccessibleName(title);
     m_count = count;
+    m_language = language;
     update();
 }
 
 QString ShowAllTagsButton::countText() const
 {
-    return SidebarStyle::countText(m_count);
+    return SidebarStyle::countText(m_count, m_language);
 }
 
 void ShowAllTagsButton::paintEvent(QPaintEvent*)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/settings/AppLanguage.h"
+
 #include <QAbstractButton>
 #include <optional>
 
@@ -12,7 +14,8 @@ class ShowAllTagsButton : public QAbstractButton {
 public:
     explicit ShowAllTagsButton(QWidget* parent = nullptr);
 
-    void setState(const QString& title, std::optional<qint64> count);
+    // The count is written as `language` writes numbers.
+    void setState(const QString& title, std::optional<qint64> count, AppLanguage language);
     std::optional<qint64> count() const { return m_count; }
     QString countText() const;
 
@@ -23,6 +26,7 @@ protected:
 
 private:
     std::optional<qint64> m_count = 0;
+    AppLanguage m_language = AppLanguage::en;
 };
 
 } // namespace kestrum

@@ -29,7 +29,7 @@ QString SidebarEntryRow::text(const char* key) const
 
 QString SidebarEntryRow::countText() const
 {
-    return SidebarStyle::countText(m_count);
+    return SidebarStyle::countText(m_count, m_language);
 }
 
 void SidebarEntryRow::setCount(std::optional<qint64> count)

@@ -18,20 +18,22 @@ SidebarRowButton::SidebarRowButton(const LibrarySelection& value, const QString&
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void SidebarRowButton::setState(const QString& title, std::optional<qint64> count, bool selected)
+void SidebarRowButton::setState(const QString& title, std::optional<qint64> count, bool selected,
+                                AppLanguage language)
 {
-    if (title == text() && count == m_count && selected == m_selected)
+    if (title == text() && count == m_count && selected == m_selected && language == m_language)
         return;
     setText(title);
     setAccessibleName(title);
     m_count = count;
     m_selected = selected;
+    m_language = language;
     update();
 }
 
 QString SidebarRowButton::countText() const
 {
-    return SidebarStyle::countText(m_count);
+    return SidebarStyle::countText(m_count, m_language);
 }
 
 QSize SidebarRowButton::sizeHint() const

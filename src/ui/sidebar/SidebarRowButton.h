@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/library/LibrarySelection.h"
+#include "core/settings/AppLanguage.h"
 
 #include <QAbstractButton>
 #include <optional>
@@ -16,8 +17,8 @@ public:
     SidebarRowButton(const LibrarySelection& value, const QString& symbol, QWidget* parent = nullptr);
 
     const LibrarySelection& value() const { return m_value; }
-    // No count: not known yet.
-    void setState(const QString& title, std::optional<qint64> count, bool selected);
+    // No count: not known yet. The count is written as `language` writes numbers.
+    void setState(const QString& title, std::optional<qint64> count, bool selected, AppLanguage language);
     std::optional<qint64> count() const { return m_count; }
     QString countText() const;
     bool isSelected() const { return m_selected; }
@@ -36,6 +37,7 @@ private:
     std::optional<qint64> m_count = 0;
     bool m_selected = false;
     bool m_hovered = false;
+    AppLanguage m_language = AppLanguage::en;
 };
 
 } // namespace kestrum

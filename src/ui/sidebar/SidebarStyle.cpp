@@ -4,6 +4,7 @@
 #include "core/markdown/TextStyle.h"
 
 #include <QFontMetrics>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -35,9 +36,13 @@ QColor SidebarStyle::rowText(bool selected, bool hovered)
     return selected || hovered ? QColor(Qt::black) : KestrumTheme::sidebarRowSecondary();
 }
 
-QString SidebarStyle::countText(std::optional<qint64> count, const QLocale& locale)
+QString SidebarStyle::countText(std::optional<qint64> count, AppLanguage language)
 {
-    return count ? locale.toString(*count) : QStringLiteral("\u2026");
+    if (!count)
+        return QStringLiteral("\u2026");
+    // As the library header writes its total.
+    const QLocale locale(language == AppLanguage::ru ? QStringLiteral("ru_RU") : QStringLiteral("en_US"));
+    return locale.toString(*count);
 }
 
 int SidebarStyle::badgeWidth(const QString& text)

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/settings/AppLanguage.h"
+
 #include <QColor>
-#include <QLocale>
 #include <QRectF>
 #include <QString>
 #include <optional>
@@ -20,9 +21,10 @@ public:
     static QColor rowFill(bool selected, bool hovered);
     static QColor rowText(bool selected, bool hovered);
 
-    // The count as the locale writes whole numbers (digit grouping).
-    // No count (the library is still being read) shows as an ellipsis, never as 0.
-    static QString countText(std::optional<qint64> count, const QLocale& locale = QLocale());
+    // The count with the digit grouping of the interface language (never the
+    // process locale). No count (the library is still being read) shows as an
+    // ellipsis, never as 0.
+    static QString countText(std::optional<qint64> count, AppLanguage language);
     // Width of the badge for that text.
     static int badgeWidth(const QString& text);
     static constexpr int badgeHeight = 17;

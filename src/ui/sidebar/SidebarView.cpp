@@ -333,13 +333,14 @@ void SidebarView::refresh()
     const char* libraryKeys[] = {"all", "favorites", "archive"};
     for (int i = 0; i < 3; ++i)
         m_libraryRows[i]->setState(text(libraryKeys[i]), count(libraryCounts[i]),
-                                   m_libraryRows[i]->value() == selection);
+                                   m_libraryRows[i]->value() == selection, m_model.language());
 
     const auto types = library.captureTypeCounts();
     const char* typeKeys[] = {"textOnly", "textScreenshot", "screenshotOnly"};
     for (int i = 0; i < 3; ++i) {
         SidebarRowButton* row = m_typeRows[i];
-        row->setState(text(typeKeys[i]), count(types.value(*row->value().type(), 0)), row->value() == selection);
+        row->setState(text(typeKeys[i]), count(types.value(*row->value().type(), 0)), row->value() == selection,
+                      m_model.language());
     }
     m_typesHeader->setTitle(text("types").toUpper());
     m_typesHeader->setExpanded(m_model.isExpanded(Section::types), isVisible());
@@ -421,9 +422,9 @@ void SidebarView::refreshTags()
     const bool open = m_model.areRowsShown(Section::tags);
     m_tags.rows->setVisible(open);
     m_showAll->setVisible(open);
-    m_showAll->setState(text("showAllTags"), m_model.library().isLoading()
-                                                 ? std::nullopt
-                                                 : std::optional<qint64>(m_model.allTagCount()));
+    m_showAll->setState(text("showAllTags"),
+                        m_model.library().isLoading() ? std::nullopt : std::optional<qint64>(m_model.allTagCount()),
+                        m_model.language());
     m_showAll->setToolTip(text("tagManager"));
 
     QStringList names;

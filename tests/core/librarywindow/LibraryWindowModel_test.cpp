@@ -1,6 +1,7 @@
 #include "support/LibraryStore.h"
 
 #include "core/librarywindow/LibraryWindowModel.h"
+#include "core/l10n/L10n.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -187,6 +188,44 @@ TEST_F(LibraryWindowModelTest, DeleteRemovesRecordsThenFilesAndAFailedCommitKeep
     EXPECT_EQ(shownIds(model), QSet<QUuid>{store.groceries});
     // The deleted prompts' tag records go one turn later.
     ASSERT_TRUE(QTest::qWaitFor([&] { return store.context().fetchOrphanTags()->isEmpty(); }, 5000));
+}
+
+TEST_F(LibraryWindowModelTest, AFailedActionSaysThatTheChangeOrTheDeleteFailed)
+{
+    LibraryWindowModel model(store.dependencies());
+    const QString changeFailed = L10n::text(QStringLiteral("promptChangeFailed"), AppLanguage::en);
+    const QString deleteFailed = L10n::text(QStringLiteral("promptsDeleteFailed"), AppLanguage::en);
+    ASSERT_NE(changeFailed, QStringLiteral("promptChangeFailed"));
+    ASSERT_NE(deleteFailed, QStringLiteral("promptsDeleteFailed"));
+    test::failPromptCommitsAfter(store.container->path(), "UPDATE");
+    {
+        QString error;
+        std::unique_ptr<Database> db = Database::open(store.container->path(), false, &error);
+        ASSERT_TRUE(db && db->exec("CREATE TRIGGER injected_delete_failure AFTER DELETE ON prompt_item "
+                                   "BEGIN INSERT INTO injected_child VALUES (1); END",
+                                   &error))
+            << error.toStdString();
+    }
+    const struct {
+        const char* action;
+        std::function<bool()> run;
+        QString message;
+    } cases[] = {
+        {"favourite", [&] { return model.toggleFavorite(store.deploy); }, changeFailed},
+        {"archive", [&] { return model.toggleArchive(store.deploy); }, changeFailed},
+        {"rating", [&] { return model.setRating(store.deploy, 4); }, changeFailed},
+        {"delete", [&] { return model.deletePrompts({store.deploy}); }, deleteFailed},
+    };
+    for (const auto& c : cases) {
+        QSignalSpy failed(&model, &LibraryWindowModel::actionFailed);
+        EXPECT_FALSE(c.run()) << c.action;
+        ASSERT_EQ(failed.count(), 1) << c.action;
+        EXPECT_EQ(failed.at(0).at(0).toString(), c.message) << c.action;
+    }
+    const std::optional<PromptItem> kept = store.context().fetchPrompt(store.deploy);
+    ASSERT_TRUE(kept);
+    EXPECT_FALSE(kept->isArchived);
+    EXPECT_NE(kept->rating, 4);
 }
 
 TEST_F(LibraryWindowModelTest, DeletingPickedScreenshotsCoversHiddenPicks)

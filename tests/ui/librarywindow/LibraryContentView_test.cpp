@@ -215,6 +215,25 @@ TEST_F(LibraryContentViewTest, TheDensitySwitchWritesTheDefaultAndRelaysTheCards
     EXPECT_FALSE(view->header()->modeSwitch()->isVisibleTo(view.get()));
 }
 
+TEST_F(LibraryContentViewTest, ClickingTheActiveDensityKeepsItHighlighted)
+{
+    for (PromptDisplayMode mode : {PromptDisplayMode::compact, PromptDisplayMode::comfortable}) {
+        QToolButton* chosen = view->header()->modeButton(mode);
+        QToolButton* other = view->header()->modeButton(mode == PromptDisplayMode::compact
+                                                            ? PromptDisplayMode::comfortable
+                                                            : PromptDisplayMode::compact);
+        QTest::mouseClick(chosen, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->content()->textGrid()->mode() == mode; }, 5000));
+        for (int again = 0; again < 2; ++again) {
+            QTest::mouseClick(chosen, Qt::LeftButton);
+            view->refreshNow();
+            EXPECT_TRUE(chosen->isChecked()) << int(mode) << again;
+            EXPECT_FALSE(other->isChecked()) << int(mode) << again;
+            EXPECT_EQ(view->content()->textGrid()->mode(), mode);
+        }
+    }
+}
+
 TEST_F(LibraryContentViewTest, PickedScreenshotsAreDeletedAfterConfirmation)
 {
     select(LibrarySelection::captureType(PromptCaptureType::screenshot));

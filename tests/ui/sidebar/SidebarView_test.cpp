@@ -344,3 +344,27 @@ TEST_F(SidebarViewTest, ColourPopoversReportAndResetAsTheirKindSays)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !tag->colorPopover(); })); // closes
     EXPECT_FALSE(TagColorManager::storage(*store.defaults).contains(tag->name()));
 }
+
+TEST(SidebarBadges, CountsAreWrittenInTheInterfaceLanguageWhateverTheProcessLocale)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString russian = QLocale(QLocale::Russian, QLocale::Russia).toString(qint64(1234567));
+    ASSERT_NE(russian, QStringLiteral("1,234,567"));
+    const std::pair<AppLanguage, QString> cases[] = {{AppLanguage::en, QStringLiteral("1,234,567")},
+                                                     {AppLanguage::de, QStringLiteral("1,234,567")},
+                                                     {AppLanguage::fr, QStringLiteral("1,234,567")},
+                                                     {AppLanguage::ru, russian}};
+    for (const auto& [language, expected] : cases) {
+        SidebarRowButton row(LibrarySelection::all(), QStringLiteral("tray.full.fill"));
+        row.setState(QStringLiteral("All"), 1234567, false, language);
+        EXPECT_EQ(row.countText(), expected) << rawValue(language).toStdString();
+        ShowAllTagsButton showAll;
+        showAll.setState(QStringLiteral("Show all"), 1234567, language);
+        EXPECT_EQ(showAll.countText(), expected) << rawValue(language).toStdString();
+        TagRowView tag(QStringLiteral("tag"), QString(), language);
+        tag.setCount(1234567);
+        EXPECT_EQ(tag.countText(), expected) << rawValue(language).toStdString();
+    }
+    QLocale::setDefault(before);
+}
