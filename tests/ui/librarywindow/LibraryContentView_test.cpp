@@ -226,7 +226,7 @@ TEST_F(LibraryContentViewTest, ClickingTheActiveDensityKeepsItHighlighted)
         ASSERT_TRUE(QTest::qWaitFor([&] { return view->content()->textGrid()->mode() == mode; }, 5000));
         for (int again = 0; again < 2; ++again) {
             QTest::mouseClick(chosen, Qt::LeftButton);
-            view->refreshNow();
+            QCoreApplication::processEvents();
             EXPECT_TRUE(chosen->isChecked()) << int(mode) << again;
             EXPECT_FALSE(other->isChecked()) << int(mode) << again;
             EXPECT_EQ(view->content()->textGrid()->mode(), mode);

@@ -407,12 +407,16 @@ TEST_F(ViewerFixture, AskedTwiceAfterAFailedSaveTheViewerClosesWithoutIt)
     FileSizeLimit full(200);
     ASSERT_TRUE(full.isActive());
     manager->viewerWindow()->close();
+    QCoreApplication::processEvents();
     ASSERT_TRUE(manager->viewerWindow());
+    EXPECT_TRUE(manager->viewerWindow()->isVisible());
     EXPECT_TRUE(view->toast()->isFailure());
     // A changed list is a new failure: the viewer stays again.
     drag(view->canvas(), at(view->canvas(), {0.1, 0.1}), at(view->canvas(), {0.2, 0.2}));
     manager->viewerWindow()->close();
+    QCoreApplication::processEvents();
     ASSERT_TRUE(manager->viewerWindow());
+    EXPECT_TRUE(manager->viewerWindow()->isVisible());
     // The same list failing again: the user has been told, the window goes.
     manager->viewerWindow()->close();
     QTRY_VERIFY(!manager->viewerWindow());
