@@ -93,6 +93,26 @@ TEST_F(ViewerFixture, ShiftReturnStartsANewLineAndTheEditorGrows)
     EXPECT_GT(panel->height(), oneLine);
 }
 
+TEST_F(ViewerFixture, ACommittedBoxWithALineBreakIsDrawnOnTwoLines)
+{
+    PhotoViewerView* view = open();
+    view->editor().chooseTool(ImageAnnotationTool::text);
+    view->refresh();
+    click(view->canvas(), at(view->canvas(), {0.1, 0.1}));
+    InlineTextEditorPanel* panel = view->canvas()->editorPanel();
+    ASSERT_TRUE(panel);
+    QTest::keyClicks(panel->textEdit(), "one");
+    ImageAnnotation oneLine = view->state().annotations[0];
+    QTest::keyClick(panel->textEdit(), Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(panel->textEdit(), "two");
+    QTest::keyClick(panel->textEdit(), Qt::Key_Return);
+    ASSERT_FALSE(view->state().editingTextID);
+    const ImageAnnotation twoLines = view->state().annotations[0];
+    ASSERT_EQ(twoLines.text, QString("one\ntwo"));
+    const qreal lineHeight = view->canvas()->labelRect(oneLine).height();
+    EXPECT_NEAR(view->canvas()->labelRect(twoLines).height(), 2 * lineHeight, 1);
+}
+
 TEST_F(ViewerFixture, TypingReachesTheBoxFromTheViewerButNeverFromOtherWindows)
 {
     PhotoViewerView* view = open();
