@@ -212,6 +212,28 @@ TEST(MarkdownEditing, TypingIntoADrawnMarkWritesItsSourceNeverItsGlyphs)
     }
 }
 
+TEST(MarkdownEditing, OneCharacterTypedAnywhereIsTheOnlyChange)
+{
+    const QString texts[] = {QStringLiteral("- item\r\n> quote\n-----\n* b **c**\n>\nend"),
+                             QStringLiteral("a\u2029b\n- x\uFDD0y\n> q\uFDD1")};
+    for (const QString& text : texts) {
+        QTextDocument probe;
+        MarkdownText::renderEditable(probe, text, 13, style());
+        const int length = probe.characterCount() - 1;
+        for (int at = 0; at <= length; ++at) {
+            QTextDocument document;
+            MarkdownText::renderEditable(document, text, 13, style());
+            QTextCursor cursor(&document);
+            cursor.setPosition(at);
+            cursor.insertText(QStringLiteral("Z"));
+            QString written = MarkdownConversion::attributedToMarkdown(document);
+            EXPECT_EQ(written.count(u'Z'), 1) << at;
+            written.remove(u'Z');
+            EXPECT_EQ(written, text) << "typed at " << at;
+        }
+    }
+}
+
 TEST(MarkdownEditing, AMarkMissingABlankIsStillWrittenAsItsSource)
 {
     QTextDocument document;
