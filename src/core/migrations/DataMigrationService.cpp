@@ -21,6 +21,17 @@ Q_LOGGING_CATEGORY(lcMigrations, "kestrum.migrations")
 struct DataMigrationService::Run {
     bool failed = false;
     QSet<QUuid>* changedPrompts = nullptr;
+    std::function<bool()> stop;
+
+    // Between batches: whether to go on. Stopping counts as a failure.
+    bool goOn()
+    {
+        if (stop && stop()) {
+            failed = true;
+            return false;
+        }
+        return true;
+    }
 };
 
 namespace {
@@ -161,7 +172,8 @@ bool DataMigrationService::forgetCompletion(ModelContext& context)
     return context.setMetaValue(QLatin1String(completionKey), QString());
 }
 
-bool DataMigrationService::runStartupMigrations(ModelContext& context, QSet<QUuid>* changedPrompts)
+bool DataMigrationService::runStartupMigrations(ModelContext& context, QSet<QUuid>* changedPrompts,
+                                                const std::function<bool()>& stop)
 {
     // The steps only undo shapes that older builds wrote or that data this
     // build judges by has since redefined; once they completed under the same
@@ -173,18 +185,22 @@ bool DataMigrationService::runStartupMigrations(ModelContext& context, QSet<QUui
     if (scan) {
         Run run;
         run.changedPrompts = changedPrompts;
+        run.stop = stop;
         m_run = &run;
-        migrateImageCaptureTypes(context);
-        migrateLegacyCategories(context);
-        migrateLegacyTags(context);
-        cleanupJunkTags(context);
-        enrichTagTranslations(context);
+        for (auto step : {&DataMigrationService::migrateImageCaptureTypes, &DataMigrationService::migrateLegacyCategories,
+                          &DataMigrationService::migrateLegacyTags, &DataMigrationService::cleanupJunkTags,
+                          &DataMigrationService::enrichTagTranslations}) {
+            if (!run.goOn())
+                break;
+            (this->*step)(context);
+        }
         m_run = nullptr;
         // A failed step leaves the mark as it was, so the next launch tries again.
         if (!run.failed)
             context.setMetaValue(QLatin1String(completionKey), mark);
     }
-    SmartTagEngine::cleanupOrphanTags(context);
+    if (!stop || !stop())
+        SmartTagEngine::cleanupOrphanTags(context);
     return scan;
 }
 
@@ -213,7 +229,7 @@ int DataMigrationService::migrateImageCaptureTypes(ModelContext& context)
         },
         [&] {
             changed += runWrites(context, writes, run.failed, run.changedPrompts);
-            return true;
+            return run.goOn();
         });
     run.failed = run.failed || !read;
     return changed;
@@ -246,7 +262,7 @@ int DataMigrationService::migrateLegacyCategories(ModelContext& context)
         },
         [&] {
             changed += runWrites(context, writes, run.failed, run.changedPrompts);
-            return true;
+            return run.goOn();
         });
     run.failed = run.failed || !read;
     return changed;
@@ -292,7 +308,7 @@ int DataMigrationService::migrateLegacyTags(ModelContext& context)
         },
         [&] {
             changed += runWrites(context, writes, run.failed, run.changedPrompts);
-            return true;
+            return run.goOn();
         });
     run.failed = run.failed || !read;
     return changed;
@@ -375,8 +391,11 @@ int DataMigrationService::cleanupJunkTags(ModelContext& context)
                                return context.updatePrompt(*now) && context.replaceTags(id, plan.second) ? 1 : -1;
                            }});
         }
-        if (writes.size() >= kJunkBatch || i + 1 == candidates.size())
+        if (writes.size() >= kJunkBatch || i + 1 == candidates.size()) {
             changed += runWrites(context, writes, run.failed, run.changedPrompts);
+            if (!run.goOn())
+                break;
+        }
     }
     return changed;
 }
@@ -493,7 +512,7 @@ int DataMigrationService::enrichTagTranslations(ModelContext& context)
         },
         [&] {
             changed += runWrites(context, writes, run.failed, run.changedPrompts);
-            return true;
+            return run.goOn();
         });
     run.failed = run.failed || !read;
     return changed;

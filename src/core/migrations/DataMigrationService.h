@@ -48,7 +48,10 @@ public:
     // revision, junk lists and dictionary. Returns whether they ran; the
     // prompts they changed (tag records' owners included) are added to
     // `changedPrompts`.
-    bool runStartupMigrations(ModelContext& context, QSet<QUuid>* changedPrompts = nullptr);
+    // `stop`, when given, is asked between batches: once it answers true the
+    // run ends early, as a failed one (the next launch runs the steps again).
+    bool runStartupMigrations(ModelContext& context, QSet<QUuid>* changedPrompts = nullptr,
+                              const std::function<bool()>& stop = {});
     // What the steps' completion on a store is tied to, kept in the store
     // under completionKey.
     static QString inputsMark(int stepsRevision, int schemaVersion, const QString& dataDigest);

@@ -17,7 +17,8 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcLaunch, "kestrum.launch")
 
-QList<QUuid> runSteps(const LaunchMaintenance::Options& options, DataMigrationService& migrations)
+QList<QUuid> runSteps(const LaunchMaintenance::Options& options, DataMigrationService& migrations,
+                      const std::shared_ptr<std::atomic<bool>>& stop)
 {
     QString error;
     std::unique_ptr<Database> db = AppModelContainer::openConnection(options.storeFile, &error);
@@ -27,8 +28,9 @@ QList<QUuid> runSteps(const LaunchMaintenance::Options& options, DataMigrationSe
     }
     ModelContext context(*db);
     QSet<QUuid> changed;
-    migrations.runStartupMigrations(context, &changed);
-    LaunchHousekeeping::run(context, options.storeFile, options.settingsFile, options.storeIsNew);
+    migrations.runStartupMigrations(context, &changed, [stop] { return stop->load(); });
+    if (!stop->load())
+        LaunchHousekeeping::run(context, options.storeFile, options.settingsFile, options.storeIsNew);
     return QList<QUuid>(changed.cbegin(), changed.cend());
 }
 
@@ -40,6 +42,11 @@ LaunchMaintenance::LaunchMaintenance(Options options, QObject* parent)
 {
 }
 
+LaunchMaintenance::~LaunchMaintenance()
+{
+    m_stop->store(true);
+}
+
 void LaunchMaintenance::start()
 {
     if (m_started)
@@ -47,7 +54,7 @@ void LaunchMaintenance::start()
     m_started = true;
     m_running = true;
     DataMigrationService* migrations = m_options.migrations ? m_options.migrations : &DataMigrationService::shared();
-    QtConcurrent::run([options = m_options, migrations] { return runSteps(options, *migrations); })
+    QtConcurrent::run([options = m_options, migrations, stop = m_stop] { return runSteps(options, *migrations, stop); })
         .then(this, [this](const QList<QUuid>& changed) {
             m_running = false;
             emit finished(changed);

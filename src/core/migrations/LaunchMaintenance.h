@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 #include <QUuid>
+#include <atomic>
+#include <memory>
 
 namespace kestrum {
 
@@ -32,6 +34,9 @@ public:
     };
 
     explicit LaunchMaintenance(Options options, QObject* parent = nullptr);
+    // Asks a running worker to stop after its current batch (at quit); what
+    // it left undone is done at the next launch.
+    ~LaunchMaintenance() override;
 
     // Returns at once; once only.
     void start();
@@ -46,6 +51,7 @@ private:
     Options m_options;
     bool m_started = false;
     bool m_running = false;
+    std::shared_ptr<std::atomic<bool>> m_stop = std::make_shared<std::atomic<bool>>(false);
 };
 
 } // namespace kestrum

@@ -515,3 +515,32 @@ TEST_F(DataMigration, AFailedStepIsTriedAgainAtTheNextLaunch)
     EXPECT_EQ(stored(legacy.id).category, "code");
     EXPECT_FALSE(service->runStartupMigrations(context()));
 }
+
+// A run asked to stop (the application quits) ends between batches and
+// counts as unfinished: the next launch runs the steps again.
+TEST_F(DataMigration, AStoppedRunIsTakenUpAgainAtTheNextLaunch)
+{
+    const int count = StorePages::pageSize + 10;
+    QList<QUuid> ids;
+    ASSERT_TRUE(context().transaction([&] {
+        for (int i = 0; i < count; ++i) {
+            PromptItem p = prompt(QStringLiteral("Travel"));
+            ids.append(p.id);
+            if (!context().insertPrompt(p))
+                return false;
+        }
+        return true;
+    }));
+    QSet<QUuid> changed;
+    // Stops once the first page of categories is written.
+    EXPECT_TRUE(service->runStartupMigrations(context(), &changed,
+                                              [&] { return changed.size() >= StorePages::pageSize; }));
+    EXPECT_EQ(changed.size(), StorePages::pageSize);
+    EXPECT_EQ(stored(ids.last()).category, "Travel");
+
+    changed.clear();
+    EXPECT_TRUE(service->runStartupMigrations(context(), &changed));
+    EXPECT_EQ(changed.size(), 10);
+    EXPECT_EQ(stored(ids.last()).category, "travel");
+    EXPECT_FALSE(service->runStartupMigrations(context()));
+}
