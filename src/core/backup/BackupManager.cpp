@@ -4,6 +4,7 @@
 #include "BackupWriter.h"
 #include "core/async/ThenLater.h"
 #include "core/l10n/CategoryColorManager.h"
+#include "core/migrations/DataMigrationService.h"
 #include "core/store/AppModelContainer.h"
 #include "core/store/Database.h"
 #include "core/store/FileStorageManager.h"
@@ -260,6 +261,8 @@ bool BackupManager::restoreBackup(const BackupInfo& info)
         ModelContext context(*db);
         if (BackupRestore::apply(*staged, context, *files, makeTag, &outcome.error)) {
             outcome.error.clear();
+            // Records from an archive may be in an older shape.
+            DataMigrationService::forgetCompletion(context);
             if (staged->head.hasCategoryColors)
                 outcome.categoryColors = staged->head.categoryColors;
         } else if (outcome.error.isEmpty()) {

@@ -4,11 +4,15 @@
 #include "core/async/ThenLater.h"
 #include "core/language/Graphemes.h"
 #include "core/language/TranslationService.h"
+#include "core/store/Database.h"
 #include "core/store/ModelContext.h"
 #include "core/store/PromptCaptureType.h"
+#include "core/store/StoreReader.h"
 
-#include <QPromise>
 #include <QFuture>
+#include <QPromise>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace kestrum {
 
@@ -194,21 +198,46 @@ QFuture<void> ScreenshotAnnotationEnrichment::backfillAnnotations(ModelContext& 
     QFuture<void> future = run->promise.future();
     run->promise.start();
 
-    const std::optional<QList<PromptItem>> prompts = context.fetchAllPrompts();
-    if (!prompts)
-        return future; // the run object finishes the future as it goes
-    for (const PromptItem& prompt : *prompts) {
-        if (prompt.captureTypeRaw == rawValue(PromptCaptureType::screenshot))
-            run->ids << prompt.id;
+    // The ids only, read on a worker over a connection of its own; a store
+    // that lives only in memory has no other connection and is read here.
+    const QString path = StoreReader::pathOf(context.database());
+    if (path.isEmpty()) {
+        run->ids = screenshotIds(context.database());
+        continueBackfill(run);
+        return future;
     }
-    continueBackfill(run);
-    return future;
+    thenLater(QtConcurrent::run([path] {
+                  const std::unique_ptr<StoreReader> reader = StoreReader::open(path);
+                  return reader ? screenshotIds(reader->database()) : QList<QUuid>();
+              }),
+              this, [this, run](const QList<QUuid>& ids) {
+                  run->ids = ids;
+                  continueBackfill(run);
+              });
+    return future; // the run object finishes the future as it goes (or when dropped)
+}
+
+QList<QUuid> ScreenshotAnnotationEnrichment::screenshotIds(Database& db)
+{
+    QList<QUuid> ids;
+    Statement st = db.prepare("SELECT id FROM prompt_item WHERE capture_type_raw = ? ORDER BY rowid");
+    st.bind(1, rawValue(PromptCaptureType::screenshot));
+    while (st.step() == Statement::Step::Row)
+        ids.append(st.uuid(0));
+    return ids;
 }
 
 void ScreenshotAnnotationEnrichment::continueBackfill(const std::shared_ptr<BackfillRun>& run)
 {
     ModelContext& context = *run->context;
+    // A few prompts per turn of the event loop: each is read, maybe rebuilt
+    // and written on this thread, so a long list never holds it up.
+    int visited = 0;
     while (run->next < run->ids.size()) {
+        if (visited++ == backfillPromptsPerTurn) {
+            QTimer::singleShot(0, this, [this, run] { continueBackfill(run); });
+            return;
+        }
         const QUuid id = run->ids.at(run->next++);
         std::optional<PromptItem> prompt = context.fetchPrompt(id);
         if (!prompt)

@@ -8,6 +8,7 @@
 
 namespace kestrum {
 
+class Database;
 class ModelContext;
 class ScreenshotAnnotationService;
 class TranslationService;
@@ -27,6 +28,8 @@ class ScreenshotAnnotationEnrichment : public QObject {
 public:
     // Missing languages a backfill run hands to translation.
     static constexpr int translationBudget = 400;
+    // Screenshot prompts a backfill visits per turn of the event loop.
+    static constexpr int backfillPromptsPerTurn = 20;
 
     ScreenshotAnnotationEnrichment(const ScreenshotAnnotationService& annotations, TranslationService& translations,
                                    QObject* parent = nullptr);
@@ -46,14 +49,17 @@ public:
     // done (already finished when there was nothing to do).
     QFuture<void> enrichAnnotation(const QUuid& id, ModelContext& context);
 
-    // Visits every screenshot prompt once, on the main thread: makes missing
-    // annotations, rebuilds old ones and translates within the budget. Prompts
-    // added while it runs are not visited. The future finishes after the last.
+    // Visits every screenshot prompt once: makes missing annotations, rebuilds
+    // old ones and translates within the budget. The ids are read on a worker;
+    // each prompt is then read by id and written on the main thread, a few
+    // per turn of its event loop. Prompts added while it runs are not
+    // visited. The future finishes after the last.
     QFuture<void> backfillAnnotations(ModelContext& context);
 
 private:
     struct BackfillRun;
     void continueBackfill(const std::shared_ptr<BackfillRun>& run);
+    static QList<QUuid> screenshotIds(Database& db);
     // Writes the languages `result` added to `before` into the prompt's
     // annotation as it is now; false when nothing was written.
     static bool applyTranslations(ModelContext& context, const QUuid& id, const ScreenshotAnnotation& before,

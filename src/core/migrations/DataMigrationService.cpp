@@ -1,62 +1,92 @@
 #include "DataMigrationService.h"
 
 #include "MigrationDataDigest.h"
+#include "StorePages.h"
 #include "TagTranslationEnrichment.h"
 #include "core/store/AppModelContainer.h"
+#include "core/store/Database.h"
 #include "core/store/FileStorageManager.h"
 #include "core/store/ModelContext.h"
+#include "core/store/StoreSchema.h"
 #include "core/tags/SmartTagEngine.h"
 #include "core/tags/TagText.h"
 
-#include <QCoreApplication>
-#include <QSet>
+#include <QLoggingCategory>
 
 namespace kestrum {
+
+Q_LOGGING_CATEGORY(lcMigrations, "kestrum.migrations")
+
+// What one runStartupMigrations() call gathers across its steps.
+struct DataMigrationService::Run {
+    bool failed = false;
+    QSet<QUuid>* changedPrompts = nullptr;
+    std::function<bool()> stop;
+
+    // Between batches: whether to go on. Stopping counts as a failure.
+    bool goOn()
+    {
+        if (stop && stop()) {
+            failed = true;
+            return false;
+        }
+        return true;
+    }
+};
 
 namespace {
 
 constexpr qsizetype kMaxTags = 8;
+// Prompts whose tags are rebuilt per transaction: each reads its text and
+// ranks candidates before the transaction, so only the writes wait in it.
+constexpr qsizetype kJunkBatch = 50;
 
-using Write = std::function<bool()>;
+// One planned change: `apply` runs inside the batch's transaction, checks
+// the record is still as it was judged and writes; it returns the number of
+// records it changed (0: gone or changed meanwhile) or -1 on a failure.
+struct PlannedWrite {
+    std::optional<QUuid> promptId;
+    std::function<int()> apply;
+};
 
-// Writes in one transaction; nothing at all when there is nothing to write.
-// Returns the number of writes (0 when the transaction failed).
-int runWrites(ModelContext& context, const QList<Write>& writes)
+// Writes a batch in one transaction and empties it. Returns how many records
+// changed; on a failure nothing of the batch is written and `failed` is set.
+int runWrites(ModelContext& context, QList<PlannedWrite>& writes, bool& failed, QSet<QUuid>* changed)
 {
     if (writes.isEmpty())
         return 0;
+    QList<QUuid> touched;
+    int count = 0;
     const bool committed = context.transaction([&] {
-        for (const Write& write : writes) {
-            if (!write())
+        for (const PlannedWrite& write : std::as_const(writes)) {
+            const int n = write.apply();
+            if (n < 0)
                 return false;
+            count += n;
+            if (n > 0 && write.promptId)
+                touched.append(*write.promptId);
         }
         return true;
     });
-    return committed ? int(writes.size()) : 0;
+    writes.clear();
+    if (!committed) {
+        failed = true;
+        qCWarning(lcMigrations) << "a batch of a launch step was rolled back:" << context.lastError();
+        return 0;
+    }
+    if (changed) {
+        for (const QUuid& id : std::as_const(touched))
+            changed->insert(id);
+    }
+    return count;
 }
 
-// Runs one step over all prompts: `plan` looks at a prompt and returns the
-// write that brings it to shape, or nothing. With a `snapshot`, the prompts
-// are read only when it is empty and it is emptied after a step wrote, so
-// steps in a row that change nothing share one read.
-int forEachPrompt(ModelContext& context, std::optional<QList<PromptItem>>* snapshot,
-                  const std::function<std::optional<Write>(PromptItem&)>& plan)
+// Runs a fixed UPDATE with its values bound by `bind`; rows changed or -1.
+int runUpdate(Database& db, const char* sql, const std::function<void(Statement&)>& bind)
 {
-    std::optional<QList<PromptItem>> fetched;
-    std::optional<QList<PromptItem>>& prompts = snapshot ? *snapshot : fetched;
-    if (!prompts)
-        prompts = context.fetchAllPrompts();
-    if (!prompts)
-        return 0;
-    QList<Write> writes;
-    for (PromptItem prompt : std::as_const(*prompts)) {
-        if (std::optional<Write> write = plan(prompt))
-            writes.append(std::move(*write));
-    }
-    const int written = runWrites(context, writes);
-    if (written > 0)
-        prompts.reset();
-    return written;
+    Statement st = db.prepare(sql);
+    bind(st);
+    return st.run() ? int(db.changes()) : -1;
 }
 
 bool containsIgnoringCase(const QStringList& names, const QString& name)
@@ -66,6 +96,22 @@ bool containsIgnoringCase(const QStringList& names, const QString& name)
             return true;
     }
     return false;
+}
+
+QStringList canonicalsOf(const QList<TagEntity>& tags)
+{
+    QStringList names;
+    for (const TagEntity& tag : tags)
+        names.append(tag.canonical);
+    return names;
+}
+
+QList<QUuid> idsOf(const QList<TagEntity>& tags)
+{
+    QList<QUuid> ids;
+    for (const TagEntity& tag : tags)
+        ids.append(tag.id);
+    return ids;
 }
 
 } // namespace
@@ -79,7 +125,6 @@ DataMigrationService& DataMigrationService::shared()
 DataMigrationService::DataMigrationService(SmartTagEngine& engine, FileStorageManager& files, QString dataDigest)
     : m_engine(engine)
     , m_files(files)
-    , m_buildVersion(QCoreApplication::applicationVersion())
     , m_dataDigest(dataDigest.isEmpty() ? MigrationDataDigest::current() : std::move(dataDigest))
 {
 }
@@ -116,182 +161,361 @@ const QHash<QString, QString>& DataMigrationService::legacyCategoryMap()
     return kMap;
 }
 
-bool DataMigrationService::runStartupMigrations(ModelContext& context)
+QString DataMigrationService::inputsMark(int stepsRevision, int schemaVersion, const QString& dataDigest)
 {
-    // The launch waits for these steps. When nothing was written to prompts
-    // or tags since they last left the library in shape under this build and
-    // this junk list and dictionary, they would find nothing to do, so they
-    // are not run at all; otherwise the four prompt steps share one read when
-    // none of them writes.
-    const QString build = QStringLiteral("%1/%2/%3").arg(QString::number(kStepsRevision), m_buildVersion, m_dataDigest);
-    auto markAt = [&build](qint64 serial) { return build + u'@' + QString::number(serial); };
-    const std::optional<qint64> serialBefore = context.writeSerial();
-    const std::optional<QString> lastClean = context.metaValue(QLatin1String(kCleanMarkKey));
-    const bool scan = !serialBefore || !lastClean || *lastClean != markAt(*serialBefore);
+    return QStringLiteral("steps %1; schema %2; data %3")
+        .arg(QString::number(stepsRevision), QString::number(schemaVersion), dataDigest);
+}
+
+bool DataMigrationService::forgetCompletion(ModelContext& context)
+{
+    return context.setMetaValue(QLatin1String(completionKey), QString());
+}
+
+bool DataMigrationService::runStartupMigrations(ModelContext& context, QSet<QUuid>* changedPrompts,
+                                                const std::function<bool()>& stop)
+{
+    // The steps only undo shapes that older builds wrote or that data this
+    // build judges by has since redefined; once they completed under the same
+    // inputs, records written since are in shape already.
+    const QString mark =
+        inputsMark(kStepsRevision, StoreSchema::currentVersion(context.database()), m_dataDigest);
+    const std::optional<QString> lastClean = context.metaValue(QLatin1String(completionKey));
+    const bool scan = !lastClean || *lastClean != mark;
     if (scan) {
-        // Every store call starts with an empty lastError(), so a step's
-        // failure is seen right after it or not at all.
-        bool failed = false;
-        auto run = [&](int (DataMigrationService::*step)(ModelContext&)) {
+        Run run;
+        run.changedPrompts = changedPrompts;
+        run.stop = stop;
+        m_run = &run;
+        for (auto step : {&DataMigrationService::migrateImageCaptureTypes, &DataMigrationService::migrateLegacyCategories,
+                          &DataMigrationService::migrateLegacyTags, &DataMigrationService::cleanupJunkTags,
+                          &DataMigrationService::enrichTagTranslations}) {
+            if (!run.goOn())
+                break;
             (this->*step)(context);
-            failed = failed || !context.lastError().isEmpty();
-        };
-        std::optional<QList<PromptItem>> snapshot;
-        m_promptSnapshot = &snapshot;
-        run(&DataMigrationService::migrateImageCaptureTypes);
-        run(&DataMigrationService::migrateLegacyCategories);
-        run(&DataMigrationService::migrateLegacyTags);
-        run(&DataMigrationService::cleanupJunkTags);
-        m_promptSnapshot = nullptr;
-        run(&DataMigrationService::enrichTagTranslations);
-        // The steps are idempotent: after a run, a second one would change
-        // nothing, whatever this one wrote. A failed step leaves the mark
-        // unset so the next launch tries again.
-        if (!failed) {
-            if (const std::optional<qint64> serialAfter = context.writeSerial())
-                context.setMetaValue(QLatin1String(kCleanMarkKey), markAt(*serialAfter));
         }
+        m_run = nullptr;
+        // A failed step leaves the mark as it was, so the next launch tries again.
+        if (!run.failed)
+            context.setMetaValue(QLatin1String(completionKey), mark);
     }
-    SmartTagEngine::cleanupOrphanTags(context);
+    if (!stop || !stop())
+        SmartTagEngine::cleanupOrphanTags(context);
     return scan;
 }
 
 int DataMigrationService::migrateImageCaptureTypes(ModelContext& context)
 {
-    return forEachPrompt(context, m_promptSnapshot, [&](PromptItem& prompt) -> std::optional<Write> {
-        if (!prompt.imageFilePath || prompt.captureType() != PromptCaptureType::text)
-            return std::nullopt;
-        prompt.captureTypeRaw = rawValue(PromptCaptureType::textWithScreenshot);
-        return [&context, prompt] { return context.updatePrompt(prompt); };
-    });
+    Run local;
+    Run& run = m_run ? *m_run : local;
+    Database& db = context.database();
+    // A raw type other than the two image ones reads as "text".
+    QList<PlannedWrite> writes;
+    int changed = 0;
+    const bool read = StorePages::forEach(
+        db,
+        "SELECT rowid, id FROM prompt_item WHERE rowid > ?1 AND image_file_path IS NOT NULL"
+        " AND capture_type_raw NOT IN ('textWithScreenshot', 'screenshot') ORDER BY rowid LIMIT ?2",
+        [&](const Statement& row) {
+            const QUuid id = row.uuid(1);
+            writes.append({id, [&db, id] {
+                               return runUpdate(db,
+                                                "UPDATE prompt_item SET capture_type_raw = 'textWithScreenshot'"
+                                                " WHERE id = ? AND image_file_path IS NOT NULL"
+                                                " AND capture_type_raw NOT IN ('textWithScreenshot', 'screenshot')",
+                                                [&id](Statement& st) { st.bindUuid(1, id); });
+                           }});
+            return true;
+        },
+        [&] {
+            changed += runWrites(context, writes, run.failed, run.changedPrompts);
+            return run.goOn();
+        });
+    run.failed = run.failed || !read;
+    return changed;
 }
 
 int DataMigrationService::migrateLegacyCategories(ModelContext& context)
 {
-    return forEachPrompt(context, m_promptSnapshot, [&](PromptItem& prompt) -> std::optional<Write> {
-        const auto key = legacyCategoryMap().constFind(prompt.category);
-        if (key == legacyCategoryMap().constEnd())
-            return std::nullopt;
-        prompt.category = key.value();
-        return [&context, prompt] { return context.updatePrompt(prompt); };
-    });
+    Run local;
+    Run& run = m_run ? *m_run : local;
+    Database& db = context.database();
+    QList<PlannedWrite> writes;
+    int changed = 0;
+    const bool read = StorePages::forEach(
+        db, "SELECT rowid, id, category FROM prompt_item WHERE rowid > ?1 ORDER BY rowid LIMIT ?2",
+        [&](const Statement& row) {
+            const QString category = row.text(2);
+            const auto key = legacyCategoryMap().constFind(category);
+            if (key == legacyCategoryMap().constEnd())
+                return true;
+            const QUuid id = row.uuid(1);
+            writes.append({id, [&db, id, category, to = key.value()] {
+                               return runUpdate(db, "UPDATE prompt_item SET category = ? WHERE id = ? AND category = ?",
+                                                [&](Statement& st) {
+                                                    st.bind(1, to);
+                                                    st.bindUuid(2, id);
+                                                    st.bind(3, category);
+                                                });
+                           }});
+            return true;
+        },
+        [&] {
+            changed += runWrites(context, writes, run.failed, run.changedPrompts);
+            return run.goOn();
+        });
+    run.failed = run.failed || !read;
+    return changed;
 }
 
 int DataMigrationService::migrateLegacyTags(ModelContext& context)
 {
-    return forEachPrompt(context, m_promptSnapshot, [&](PromptItem& prompt) -> std::optional<Write> {
+    Run local;
+    Run& run = m_run ? *m_run : local;
+    Database& db = context.database();
+    QList<PlannedWrite> writes;
+    int changed = 0;
+    const bool read = StorePages::forEach(
+        db,
         // Only a relation that was never set: an empty one is the user's.
-        if (prompt.hasTagsRelation() || prompt.tagsStorage.isEmpty())
-            return std::nullopt;
-        QList<TagEntity> records;
-        for (const QString& piece : prompt.tagsStorage.split(u'\n', Qt::SkipEmptyParts)) {
-            // A line of blanks would give a record with an empty name.
-            if (TagText::trimmed(piece).isEmpty())
-                continue;
-            records.append(m_engine.createTagEntity(piece));
-        }
-        if (records.isEmpty())
-            return std::nullopt;
-        return [&context, id = prompt.id, records] { return context.replaceTags(id, records); };
-    });
+        "SELECT rowid, id, tags_storage FROM prompt_item WHERE rowid > ?1 AND NOT tags_relation_set"
+        " AND tags_storage <> '' ORDER BY rowid LIMIT ?2",
+        [&](const Statement& row) {
+            const QString storage = row.text(2);
+            QList<TagEntity> records;
+            for (const QString& piece : storage.split(u'\n', Qt::SkipEmptyParts)) {
+                // A line of blanks would give a record with an empty name.
+                if (TagText::trimmed(piece).isEmpty())
+                    continue;
+                records.append(m_engine.createTagEntity(piece));
+            }
+            if (records.isEmpty())
+                return true;
+            const QUuid id = row.uuid(1);
+            writes.append({id, [&db, &context, id, storage, records] {
+                               Statement still = db.prepare("SELECT 1 FROM prompt_item WHERE id = ?"
+                                                            " AND NOT tags_relation_set AND tags_storage = ?");
+                               still.bindUuid(1, id);
+                               still.bind(2, storage);
+                               const Statement::Step step = still.step();
+                               if (step == Statement::Step::Error)
+                                   return -1;
+                               if (step == Statement::Step::Done)
+                                   return 0;
+                               return context.replaceTags(id, records) ? 1 : -1;
+                           }});
+            return true;
+        },
+        [&] {
+            changed += runWrites(context, writes, run.failed, run.changedPrompts);
+            return run.goOn();
+        });
+    run.failed = run.failed || !read;
+    return changed;
 }
 
 int DataMigrationService::cleanupJunkTags(ModelContext& context)
 {
-    return forEachPrompt(context, m_promptSnapshot, [&](PromptItem& prompt) -> std::optional<Write> {
-        QStringList names;
-        if (prompt.hasTagsRelation()) {
-            for (const TagEntity& tag : std::as_const(prompt.tagsRelation))
-                names.append(tag.canonical);
-        } else {
-            names = prompt.tagsStorage.split(u'\n', Qt::SkipEmptyParts);
-        }
-        if (names.isEmpty())
-            return std::nullopt;
-        QStringList kept;
-        for (const QString& name : std::as_const(names)) {
-            if (!SmartTagEngine::isJunkTag(name))
-                kept.append(name);
-        }
-        if (kept.size() == names.size())
-            return std::nullopt;
+    Run local;
+    Run& run = m_run ? *m_run : local;
+    Database& db = context.database();
 
-        std::optional<QString> stored;
-        if (prompt.captureType() != PromptCaptureType::screenshot && prompt.textFilePath)
-            stored = m_files.loadText(*prompt.textFilePath);
-        const QString text = stored ? *stored : prompt.ocrText.value_or(QString());
-        if (!text.isEmpty() && kept.size() < kMaxTags) {
-            const QString language = m_engine.detectLanguage(text);
-            const QStringList candidates = m_engine.rankCandidates(text, language).mid(0, kMaxTags);
-            for (const QString& candidate : candidates) {
-                if (kept.size() >= kMaxTags)
-                    break;
-                if (!containsIgnoringCase(kept, candidate))
-                    kept.append(candidate);
-            }
+    // First the prompts that may hold a junk tag, from the names alone: those
+    // of linked tag records, and the lines of prompts without a relation.
+    QHash<QString, bool> junk;
+    const auto isJunk = [&junk](const QString& name) {
+        auto it = junk.constFind(name);
+        if (it == junk.constEnd())
+            it = junk.insert(name, SmartTagEngine::isJunkTag(name));
+        return it.value();
+    };
+    QList<QUuid> candidates;
+    QSet<QUuid> seen;
+    const auto note = [&](const QUuid& id) {
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            candidates.append(id);
         }
+    };
+    bool read = StorePages::forEach(
+        db,
+        "SELECT rowid, prompt_id, canonical FROM tag_entity WHERE rowid > ?1 AND prompt_id IS NOT NULL"
+        " ORDER BY rowid LIMIT ?2",
+        [&](const Statement& row) {
+            if (isJunk(row.text(2)))
+                note(row.uuid(1));
+            return true;
+        });
+    read = read
+        && StorePages::forEach(
+               db,
+               "SELECT rowid, id, tags_storage FROM prompt_item WHERE rowid > ?1 AND NOT tags_relation_set"
+               " AND tags_storage <> '' ORDER BY rowid LIMIT ?2",
+               [&](const Statement& row) {
+                   for (const QString& name : row.text(2).split(u'\n', Qt::SkipEmptyParts)) {
+                       if (isJunk(name)) {
+                           note(row.uuid(1));
+                           break;
+                       }
+                   }
+                   return true;
+               });
+    if (!read) {
+        run.failed = true;
+        return 0;
+    }
 
-        QList<TagEntity> relation;
-        QStringList covered;
-        for (const TagEntity& tag : std::as_const(prompt.tagsRelation)) {
-            if (containsIgnoringCase(kept, tag.canonical)) {
-                relation.append(tag);
-                covered.append(tag.canonical);
-            }
+    // Then each of them whole, planned outside a transaction (its text is
+    // read and ranked) and written in batches if it is still as judged.
+    int changed = 0;
+    QList<PlannedWrite> writes;
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        const QUuid id = candidates[i];
+        const std::optional<PromptItem> before = context.fetchPrompt(id);
+        if (!before) {
+            run.failed = run.failed || !context.lastError().isEmpty();
+            continue;
         }
-        for (const QString& name : std::as_const(kept)) {
-            if (containsIgnoringCase(covered, name))
-                continue;
-            relation.append(m_engine.createTagEntity(name));
-            covered.append(name);
+        std::optional<std::pair<PromptItem, QList<TagEntity>>> plan = planJunkCleanup(*before);
+        if (plan) {
+            writes.append({id, [&context, id, judged = *before, plan = std::move(*plan)] {
+                               std::optional<PromptItem> now = context.fetchPrompt(id);
+                               if (!now)
+                                   return context.lastError().isEmpty() ? 0 : -1;
+                               if (now->tagsStorage != judged.tagsStorage
+                                   || now->hasTagsRelation() != judged.hasTagsRelation()
+                                   || idsOf(now->tagsRelation) != idsOf(judged.tagsRelation)
+                                   || canonicalsOf(now->tagsRelation) != canonicalsOf(judged.tagsRelation))
+                                   return 0; // the user changed its tags meanwhile
+                               now->tagsStorage = plan.first.tagsStorage;
+                               return context.updatePrompt(*now) && context.replaceTags(id, plan.second) ? 1 : -1;
+                           }});
         }
+        if (writes.size() >= kJunkBatch || i + 1 == candidates.size()) {
+            changed += runWrites(context, writes, run.failed, run.changedPrompts);
+            if (!run.goOn())
+                break;
+        }
+    }
+    return changed;
+}
 
-        prompt.tagsStorage = kept.join(u'\n');
-        return [&context, prompt, relation] {
-            return context.updatePrompt(prompt) && context.replaceTags(prompt.id, relation);
-        };
-    });
+std::optional<std::pair<PromptItem, QList<TagEntity>>> DataMigrationService::planJunkCleanup(PromptItem prompt)
+{
+    QStringList names;
+    if (prompt.hasTagsRelation()) {
+        for (const TagEntity& tag : std::as_const(prompt.tagsRelation))
+            names.append(tag.canonical);
+    } else {
+        names = prompt.tagsStorage.split(u'\n', Qt::SkipEmptyParts);
+    }
+    if (names.isEmpty())
+        return std::nullopt;
+    QStringList kept;
+    for (const QString& name : std::as_const(names)) {
+        if (!SmartTagEngine::isJunkTag(name))
+            kept.append(name);
+    }
+    if (kept.size() == names.size())
+        return std::nullopt;
+
+    std::optional<QString> stored;
+    if (prompt.captureType() != PromptCaptureType::screenshot && prompt.textFilePath)
+        stored = m_files.loadText(*prompt.textFilePath);
+    const QString text = stored ? *stored : prompt.ocrText.value_or(QString());
+    if (!text.isEmpty() && kept.size() < kMaxTags) {
+        const QString language = m_engine.detectLanguage(text);
+        const QStringList candidates = m_engine.rankCandidates(text, language).mid(0, kMaxTags);
+        for (const QString& candidate : candidates) {
+            if (kept.size() >= kMaxTags)
+                break;
+            if (!containsIgnoringCase(kept, candidate))
+                kept.append(candidate);
+        }
+    }
+
+    QList<TagEntity> relation;
+    QStringList covered;
+    for (const TagEntity& tag : std::as_const(prompt.tagsRelation)) {
+        if (containsIgnoringCase(kept, tag.canonical)) {
+            relation.append(tag);
+            covered.append(tag.canonical);
+        }
+    }
+    for (const QString& name : std::as_const(kept)) {
+        if (containsIgnoringCase(covered, name))
+            continue;
+        relation.append(m_engine.createTagEntity(name));
+        covered.append(name);
+    }
+    prompt.tagsStorage = kept.join(u'\n');
+    return std::make_pair(std::move(prompt), std::move(relation));
 }
 
 int DataMigrationService::enrichTagTranslations(ModelContext& context)
 {
-    const std::optional<QList<TagEntity>> tags = context.fetchAllTags();
-    if (!tags)
-        return 0;
+    Run local;
+    Run& run = m_run ? *m_run : local;
+    Database& db = context.database();
     const auto& reverse = SmartTagEngine::reverseIndex();
     const auto& multi = SmartTagEngine::multiLangMap();
-    QList<Write> writes;
-    for (TagEntity tag : *tags) {
-        TagEntity::Translations dict = tag.translations();
-        const QString canonical = tag.canonical;
-        const bool cyrillicName = TagText::containsCyrillic(canonical);
-        bool touched = false;
-        for (const QString& language : SmartTagEngine::supportedLanguages()) {
-            const QString current = dict.value(language);
-            if (!current.isEmpty() && !(cyrillicName && !TagText::containsCyrillic(current)))
-                continue;
+    QList<PlannedWrite> writes;
+    int changed = 0;
+    const bool read = StorePages::forEach(
+        db, "SELECT rowid, id, canonical, translations_data, prompt_id FROM tag_entity WHERE rowid > ?1"
+            " ORDER BY rowid LIMIT ?2",
+        [&](const Statement& row) {
+            const QString canonical = row.text(2);
+            // Only dictionary tags get anything here.
             const auto english = reverse.constFind(canonical.toLower());
             if (english == reverse.constEnd())
-                continue;
+                return true;
             const auto entry = multi.constFind(english.value());
             if (entry == multi.constEnd())
-                continue;
-            const QString value = language == QLatin1String("en") ? english.value() : entry->value(language);
-            if (value.isEmpty() || value == canonical)
-                continue;
-            // Writing a value that is already there would rewrite the store
-            // at every launch for nothing.
-            if (value == current)
-                continue;
-            dict.insert(language, value);
-            touched = true;
-        }
-        if (!touched)
-            continue;
-        tag.setTranslations(dict);
-        writes.append([&context, tag] { return context.updateTag(tag); });
-    }
-    return runWrites(context, writes);
+                return true;
+            TagEntity tag;
+            tag.canonical = canonical;
+            tag.setTranslationsData(row.text(3));
+            const QString before = tag.translationsData();
+            TagEntity::Translations dict = tag.translations();
+            const bool cyrillicName = TagText::containsCyrillic(canonical);
+            bool touched = false;
+            for (const QString& language : SmartTagEngine::supportedLanguages()) {
+                const QString current = dict.value(language);
+                if (!current.isEmpty() && !(cyrillicName && !TagText::containsCyrillic(current)))
+                    continue;
+                const QString value = language == QLatin1String("en") ? english.value() : entry->value(language);
+                if (value.isEmpty() || value == canonical)
+                    continue;
+                // Writing a value that is already there would rewrite the
+                // store for nothing.
+                if (value == current)
+                    continue;
+                dict.insert(language, value);
+                touched = true;
+            }
+            if (!touched)
+                return true;
+            const QString after = TagEntity::encode(dict);
+            writes.append({row.optionalUuid(4), [&db, id = row.uuid(1), canonical, before, after] {
+                               return runUpdate(db,
+                                                "UPDATE tag_entity SET translations_data = ? WHERE id = ?"
+                                                " AND canonical = ? AND translations_data = ?",
+                                                [&](Statement& st) {
+                                                    st.bind(1, after);
+                                                    st.bindUuid(2, id);
+                                                    st.bind(3, canonical);
+                                                    st.bind(4, before);
+                                                });
+                           }});
+            return true;
+        },
+        [&] {
+            changed += runWrites(context, writes, run.failed, run.changedPrompts);
+            return run.goOn();
+        });
+    run.failed = run.failed || !read;
+    return changed;
 }
 
 void DataMigrationService::enrichTagTranslationsWithAI(AppModelContainer& container, std::function<void()> finished)

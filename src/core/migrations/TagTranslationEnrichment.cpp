@@ -1,21 +1,137 @@
 #include "TagTranslationEnrichment.h"
 
+#include "StorePages.h"
 #include "core/async/ThenLater.h"
 #include "core/store/AppModelContainer.h"
+#include "core/store/Database.h"
+#include "core/store/ModelContext.h"
 #include "core/tags/SmartTagEngine.h"
 #include "core/tags/TagText.h"
 
 #include <QFuture>
-#include <QTimer>
+#include <QLoggingCategory>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace kestrum {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcEnrichment, "kestrum.migrations")
+
+using Batch = TagTranslationEnrichment::Batch;
+using Candidate = TagTranslationEnrichment::Candidate;
+
+// Worker: the next records after `after` that need translating, up to a batch.
+Batch readCandidates(const QString& storePath, qint64 after)
+{
+    Batch batch;
+    QString error;
+    std::unique_ptr<Database> db = AppModelContainer::openConnection(storePath, &error);
+    if (!db) {
+        qCWarning(lcEnrichment) << "tag translations not enriched:" << error;
+        return batch; // last
+    }
+    batch.lastRowid = after;
+    batch.last = false;
+    Statement st = db->prepare("SELECT rowid, id, canonical, translations_data FROM tag_entity WHERE rowid > ?"
+                               " ORDER BY rowid LIMIT ?");
+    while (batch.candidates.size() < TagTranslationEnrichment::batchSize) {
+        st.reset();
+        st.bind(1, batch.lastRowid);
+        st.bind(2, qint64(StorePages::pageSize));
+        int rows = 0;
+        for (Statement::Step step = st.step(); step != Statement::Step::Done; step = st.step()) {
+            if (step == Statement::Step::Error) {
+                qCWarning(lcEnrichment) << "tag translations not enriched:" << st.errorMessage();
+                batch.last = true;
+                return batch;
+            }
+            ++rows;
+            batch.lastRowid = st.integer(0);
+            TagEntity tag;
+            tag.canonical = st.text(2);
+            // Dictionary tags are filled from the dictionary at launch.
+            if (SmartTagEngine::reverseIndex().contains(tag.canonical.toLower()))
+                continue;
+            tag.setTranslationsData(st.text(3));
+            QStringList missing = TagTranslationEnrichment::missingLanguages(tag);
+            if (missing.isEmpty())
+                continue;
+            batch.candidates.append({st.uuid(1), tag.canonical, tag.translationsData(), std::move(missing), {}});
+            if (batch.candidates.size() >= TagTranslationEnrichment::batchSize)
+                break;
+        }
+        if (rows < StorePages::pageSize && batch.candidates.size() < TagTranslationEnrichment::batchSize) {
+            batch.last = true;
+            break;
+        }
+    }
+    return batch;
+}
+
+// Worker: writes what the translator gave, each record read again first.
+// Returns whether anything was written.
+bool writeTranslations(const QString& storePath, const QList<Candidate>& candidates)
+{
+    QString error;
+    std::unique_ptr<Database> db = AppModelContainer::openConnection(storePath, &error);
+    if (!db) {
+        qCWarning(lcEnrichment) << "tag translations not written:" << error;
+        return false;
+    }
+    ModelContext context(*db);
+    int written = 0;
+    const bool committed = context.transaction([&] {
+        for (const Candidate& c : candidates) {
+            if (c.translated.isEmpty())
+                continue;
+            Statement current = db->prepare("SELECT canonical, translations_data FROM tag_entity WHERE id = ?");
+            current.bindUuid(1, c.id);
+            const Statement::Step step = current.step();
+            if (step == Statement::Step::Error)
+                return false;
+            // Gone, renamed or given other translations meanwhile: the user's change stands.
+            if (step == Statement::Step::Done || current.text(0) != c.canonical
+                || current.text(1) != c.translationsData)
+                continue;
+            TagEntity tag;
+            tag.canonical = c.canonical;
+            tag.setTranslationsData(c.translationsData);
+            TagEntity::Translations dict = tag.translations();
+            bool changed = false;
+            for (const QString& language : c.missing) {
+                const QString value = c.translated.value(language);
+                if (value.isEmpty() || value == c.canonical || value == dict.value(language))
+                    continue;
+                dict.insert(language, value);
+                changed = true;
+            }
+            if (!changed)
+                continue;
+            Statement update = db->prepare("UPDATE tag_entity SET translations_data = ? WHERE id = ?");
+            update.bind(1, TagEntity::encode(dict));
+            update.bindUuid(2, c.id);
+            if (!update.run())
+                return false;
+            ++written;
+        }
+        return true;
+    });
+    if (!committed) {
+        qCWarning(lcEnrichment) << "a batch of tag translations was rolled back:" << context.lastError();
+        return false;
+    }
+    return written > 0;
+}
+
+} // namespace
 
 TagTranslationEnrichment::TagTranslationEnrichment(AppModelContainer& container, SmartTagEngine& engine)
     : QObject(&container)
     , m_container(&container)
+    , m_storePath(container.path())
     , m_engine(engine)
 {
-    connect(&container, &AppModelContainer::changed, this, [this] { m_stale = true; });
 }
 
 QStringList TagTranslationEnrichment::missingLanguages(const TagEntity& tag)
@@ -33,85 +149,54 @@ QStringList TagTranslationEnrichment::missingLanguages(const TagEntity& tag)
 
 void TagTranslationEnrichment::start()
 {
-    const std::optional<QList<TagEntity>> tags = m_container->mainContext().fetchAllTags();
-    if (!tags) {
-        QTimer::singleShot(0, this, &TagTranslationEnrichment::finished);
+    readBatch();
+}
+
+void TagTranslationEnrichment::readBatch()
+{
+    thenLater(QtConcurrent::run(readCandidates, m_storePath, m_batch.lastRowid), this, [this](Batch batch) {
+        m_batch = std::move(batch);
+        m_next = 0;
+        askNext();
+    });
+}
+
+void TagTranslationEnrichment::askNext()
+{
+    if (!m_container)
         return;
-    }
-    for (const TagEntity& tag : *tags) {
-        m_ids.append(tag.id);
-        m_tags.insert(tag.id, tag);
-    }
-    m_stale = false;
-    // Continue from the event loop so the caller's start-up is not held up.
-    QTimer::singleShot(0, this, &TagTranslationEnrichment::next);
-}
-
-std::optional<TagEntity> TagTranslationEnrichment::currentTag(const QUuid& id)
-{
-    if (m_stale) {
-        const std::optional<QList<TagEntity>> tags = m_container->mainContext().fetchAllTags();
-        if (!tags)
-            return std::nullopt;
-        m_tags.clear();
-        for (const TagEntity& tag : *tags)
-            m_tags.insert(tag.id, tag);
-        m_stale = false;
-    }
-    const auto it = m_tags.constFind(id);
-    if (it == m_tags.constEnd())
-        return std::nullopt;
-    return *it;
-}
-
-void TagTranslationEnrichment::next()
-{
-    while (m_container && m_index < m_ids.size()) {
-        const QUuid id = m_ids[m_index++];
-        const std::optional<TagEntity> tag = currentTag(id);
-        if (!tag)
-            continue; // gone, or unreadable
-        if (SmartTagEngine::reverseIndex().contains(tag->canonical.toLower()))
-            continue; // dictionary tags are filled from the dictionary at launch
-        const QStringList missing = missingLanguages(*tag);
-        if (missing.isEmpty())
-            continue;
-        const QString canonical = tag->canonical;
-        const QString data = tag->translationsData();
-        // A cached answer is ready at once: taken on a later turn, so a long
-        // run of them never nests next() calls.
-        thenLater(m_engine.aiTranslations(canonical), this,
-                  [this, id, canonical, data, missing](QHash<QString, QString> ai) {
-                      apply(id, canonical, data, missing, ai);
-                      next();
+    if (m_next < m_batch.candidates.size()) {
+        const qsizetype at = m_next++;
+        // One tag at a time; the answer is taken on a later turn.
+        thenLater(m_engine.aiTranslations(m_batch.candidates[at].canonical), this,
+                  [this, at](QHash<QString, QString> answer) {
+                      m_batch.candidates[at].translated = std::move(answer);
+                      askNext();
                   });
         return;
     }
-    if (m_container)
-        emit finished();
+    writeBatch();
 }
 
-void TagTranslationEnrichment::apply(const QUuid& id, const QString& canonical, const QString& translationsData,
-                                     const QStringList& missing, const QHash<QString, QString>& translated)
+void TagTranslationEnrichment::writeBatch()
 {
-    if (!m_container || translated.isEmpty())
+    const bool anything = std::any_of(m_batch.candidates.cbegin(), m_batch.candidates.cend(),
+                                      [](const Candidate& c) { return !c.translated.isEmpty(); });
+    const auto carryOn = [this](bool written) {
+        if (!m_container)
+            return;
+        if (written)
+            m_container->announceWrite();
+        if (m_batch.last)
+            emit finished();
+        else
+            readBatch();
+    };
+    if (!anything) {
+        carryOn(false);
         return;
-    std::optional<TagEntity> tag = currentTag(id);
-    if (!tag || tag->canonical != canonical || tag->translationsData() != translationsData)
-        return;
-    TagEntity::Translations dict = tag->translations();
-    bool changed = false;
-    for (const QString& language : missing) {
-        const QString value = translated.value(language);
-        if (value.isEmpty() || value == canonical || value == dict.value(language))
-            continue;
-        dict.insert(language, value);
-        changed = true;
     }
-    if (!changed)
-        return;
-    tag->setTranslations(dict);
-    m_container->mainContext().updateTag(*tag);
+    thenLater(QtConcurrent::run(writeTranslations, m_storePath, m_batch.candidates), this, carryOn);
 }
 
 } // namespace kestrum

@@ -14,16 +14,23 @@ namespace kestrum {
 class AppModelContainer;
 class SmartTagEngine;
 
-// One run of the translator enrichment of tag records. Works on the main
-// thread through the container's context, one record at a time: it reads
-// the record, asks for its missing languages, and when the answer comes back
-// reads the record again by id. A record deleted meanwhile is skipped; one
-// whose name or translations changed meanwhile (a rename) is skipped too, so
-// the user's change always stands. Results are written with an update of the
-// existing record only, one record per transaction.
+// One run of the translator enrichment of tag records, in batches.
+//
+// Threads: a worker reads the next records in rowid order over a connection
+// of its own (narrow columns, a page at a time) and picks those that lack
+// translations; the main thread asks the translator for them one after the
+// other, holding only ids and the values it judged by; a worker then writes
+// the batch in one short transaction, reading each record again by id: one
+// deleted meanwhile is skipped, one whose name or translations changed
+// meanwhile (a rename) is skipped too, so the user's change always stands.
+// Only existing records are updated. The main thread hears of a batch only
+// when it changed something (the container's changed()).
 class TagTranslationEnrichment : public QObject {
     Q_OBJECT
 public:
+    // Records that need translating, at most, per batch.
+    static constexpr int batchSize = 50;
+
     TagTranslationEnrichment(AppModelContainer& container, SmartTagEngine& engine);
 
     void start();
@@ -32,22 +39,32 @@ public:
     // the canonical name, or without Cyrillic letters for a Cyrillic name.
     static QStringList missingLanguages(const TagEntity& tag);
 
+    struct Candidate {
+        QUuid id;
+        QString canonical;
+        QString translationsData;
+        QStringList missing;
+        QHash<QString, QString> translated;
+    };
+    struct Batch {
+        QList<Candidate> candidates;
+        qint64 lastRowid = -1;
+        bool last = true;
+    };
+
 signals:
     void finished();
 
 private:
-    void next();
-    void apply(const QUuid& id, const QString& canonical, const QString& translationsData,
-               const QStringList& missing, const QHash<QString, QString>& translated);
-    std::optional<TagEntity> currentTag(const QUuid& id);
+    void readBatch();
+    void askNext();
+    void writeBatch();
 
     QPointer<AppModelContainer> m_container;
+    QString m_storePath;
     SmartTagEngine& m_engine;
-    QList<QUuid> m_ids;
-    qsizetype m_index = 0;
-    // The latest read of all records, by id; read again after any commit.
-    QHash<QUuid, TagEntity> m_tags;
-    bool m_stale = true;
+    Batch m_batch;
+    qsizetype m_next = 0;
 };
 
 } // namespace kestrum

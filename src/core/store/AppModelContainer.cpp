@@ -3,9 +3,11 @@
 #include "DataLocations.h"
 #include "Database.h"
 #include "PrivateFiles.h"
+#include "PromptFileNames.h"
 #include "StoreSchema.h"
 #include "WalCheckpointer.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -90,13 +92,34 @@ private:
     QList<bool> m_existed;
 };
 
+// Stops at the first prompt file: a large folder is not listed in full.
+bool holdsPromptFiles(const QString& folder)
+{
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        if (PromptFileNames::isPromptFileName(it.fileName()))
+            return true;
+    }
+    return false;
+}
+
+QString lostStoreReason(const QString& path)
+{
+    return QStringLiteral("the store is missing or empty, but the data folder %1 holds prompt files; nothing was "
+                          "changed. Restore store.sqlite from a copy, or move the data folder away to start a new "
+                          "library")
+        .arg(DataLocations::dataFolderOf(path));
+}
+
 } // namespace
 
-AppModelContainer::AppModelContainer(std::unique_ptr<Database> db, const QString& path)
+AppModelContainer::AppModelContainer(std::unique_ptr<Database> db, const QString& path, bool createdAtOpen)
     : m_db(std::move(db))
     , m_checkpointer(std::make_unique<WalCheckpointer>(*m_db, path))
     , m_context(std::make_unique<ModelContext>(*m_db))
     , m_path(path)
+    , m_createdAtOpen(createdAtOpen)
 {
     m_db->setCommitCallback([this] { emit changed(); });
 }
@@ -118,7 +141,11 @@ std::unique_ptr<AppModelContainer> AppModelContainer::open(const QString& path, 
     const QFileInfo info(path);
     if (!PrivateFiles::ensureDirectory(info.absolutePath(), &reason))
         return failed(reason);
-    if (!info.exists() && !info.isSymLink() && !PrivateFiles::createEmptyFile(path, &reason))
+    const bool missing = !info.exists() && !info.isSymLink();
+    const QString dataFolder = DataLocations::dataFolderOf(path);
+    if (missing && holdsPromptFiles(dataFolder))
+        return failed(lostStoreReason(path));
+    if (missing && !PrivateFiles::createEmptyFile(path, &reason))
         return failed(reason);
 
     // The first read of a WAL store creates its side files; a refused store
@@ -132,14 +159,25 @@ std::unique_ptr<AppModelContainer> AppModelContainer::open(const QString& path, 
     if (db->isReadOnly())
         return failed(QStringLiteral("the store file is read-only"));
     // Everything before configure() only reads, so a refused file stays as it was.
-    if (!checkIntegrity(*db, &reason) || !StoreSchema::isCompatible(*db, &reason) || !configure(*db, &reason)
-        || !StoreSchema::migrate(*db, &reason) || !probeWrite(*db, &reason)) {
+    // A store without tables (0 bytes, or never written) is a new library;
+    // beside prompt files it is a lost one, refused before anything is written.
+    bool created = false;
+    const auto checkFresh = [&] {
+        created = StoreSchema::currentVersion(*db, &reason) == 0;
+        if (created && holdsPromptFiles(dataFolder)) {
+            reason = lostStoreReason(path);
+            return false;
+        }
+        return true;
+    };
+    if (!checkIntegrity(*db, &reason) || !StoreSchema::isCompatible(*db, &reason) || !checkFresh()
+        || !configure(*db, &reason) || !StoreSchema::migrate(*db, &reason) || !probeWrite(*db, &reason)) {
         db.reset();
         sideFiles.removeCreated();
         return failed(reason);
     }
     db->checkpointOnClose(true);
-    return std::unique_ptr<AppModelContainer>(new AppModelContainer(std::move(db), path));
+    return std::unique_ptr<AppModelContainer>(new AppModelContainer(std::move(db), path, created));
 }
 
 std::unique_ptr<Database> AppModelContainer::openConnection(const QString& path, QString* error)

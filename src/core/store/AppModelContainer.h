@@ -15,7 +15,10 @@ class WalCheckpointer;
 // their tag records and versions. Opening checks the file (a file that is not
 // SQLite or is damaged is refused and left exactly as it was; nothing is ever
 // re-created over it), turns on WAL and foreign keys and applies the schema
-// migrations. Records are read and written through mainContext() on the main
+// migrations. A store that is missing, 0 bytes or without tables while the
+// data folder beside it holds prompt files is refused the same way: that
+// library's records are lost or elsewhere, and a new empty store would make
+// its files look unowned. Records are read and written through mainContext() on the main
 // thread; changed() follows every commit, which is how views learn of saves
 // made elsewhere (a capture, a migration).
 class AppModelContainer : public QObject {
@@ -39,6 +42,9 @@ public:
     static QString failureMessage(const QString& error);
 
     QString path() const { return m_path; }
+    // Whether this open made the store's tables (a new library): nothing
+    // judged against its records at this launch may remove files.
+    bool createdAtOpen() const { return m_createdAtOpen; }
     ModelContext& mainContext() { return *m_context; }
     const WalCheckpointer& checkpointer() const { return *m_checkpointer; }
 
@@ -56,12 +62,13 @@ signals:
     void changed();
 
 private:
-    AppModelContainer(std::unique_ptr<Database> db, const QString& path);
+    AppModelContainer(std::unique_ptr<Database> db, const QString& path, bool createdAtOpen);
 
     std::unique_ptr<Database> m_db;
     std::unique_ptr<WalCheckpointer> m_checkpointer;
     std::unique_ptr<ModelContext> m_context;
     QString m_path;
+    bool m_createdAtOpen = false;
 };
 
 } // namespace kestrum

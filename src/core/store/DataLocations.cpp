@@ -1,6 +1,7 @@
 #include "DataLocations.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace kestrum {
@@ -19,6 +20,11 @@ QString DataLocations::storeFile()
 QString DataLocations::dataFolder()
 {
     return QDir(root()).filePath(QStringLiteral("Data"));
+}
+
+QString DataLocations::dataFolderOf(const QString& storeFile)
+{
+    return QDir(QFileInfo(storeFile).absolutePath()).filePath(QStringLiteral("Data"));
 }
 
 } // namespace kestrum

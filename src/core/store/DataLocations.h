@@ -12,6 +12,8 @@ public:
     static QString root();
     static QString storeFile();
     static QString dataFolder();
+    // The data folder that belongs to the store file at `storeFile` (beside it).
+    static QString dataFolderOf(const QString& storeFile);
 };
 
 } // namespace kestrum

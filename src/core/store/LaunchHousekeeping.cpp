@@ -1,6 +1,7 @@
 #include "LaunchHousekeeping.h"
 
 #include "DataLocations.h"
+#include "Database.h"
 #include "ModelContext.h"
 #include "PromptFileNames.h"
 
@@ -10,6 +11,7 @@
 #include <QLoggingCategory>
 #include <QSet>
 #include <QUuid>
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -54,6 +56,11 @@ int LaunchHousekeeping::tightenModes(const QStringList& folders, const QStringLi
     return changed;
 }
 
+int LaunchHousekeeping::orphanRemovalLimit(int promptFiles)
+{
+    return std::min(orphanRemovalCeiling, std::max(orphanRemovalFloor, promptFiles / 20));
+}
+
 int LaunchHousekeeping::removeOrphanFiles(ModelContext& context, const QString& dataFolder, const QDateTime& now)
 {
     const QDir dir(dataFolder);
@@ -66,31 +73,53 @@ int LaunchHousekeeping::removeOrphanFiles(ModelContext& context, const QString& 
     if (candidates.isEmpty())
         return 0;
 
-    const std::optional<QList<PromptItem>> prompts = context.fetchAllPrompts();
-    if (!prompts)
-        return 0;
+    // Ids and file names only: the rest of a record says nothing about files.
+    Database& db = context.database();
     QSet<QUuid> owners;
     QSet<QString> named;
-    for (const PromptItem& prompt : *prompts) {
-        owners.insert(prompt.id);
-        for (const std::optional<QString>& path : {prompt.textFilePath, prompt.imageFilePath}) {
-            if (path)
-                named.insert(QFileInfo(*path).fileName());
+    Statement prompts = db.prepare("SELECT id, text_file_path, image_file_path FROM prompt_item");
+    for (Statement::Step step = prompts.step(); step != Statement::Step::Done; step = prompts.step()) {
+        if (step == Statement::Step::Error) {
+            qCWarning(lcHousekeeping) << "cannot read the prompts; no file removed:" << prompts.errorMessage();
+            return 0;
         }
-        for (const PromptVersion& version : prompt.versions)
-            named.insert(QFileInfo(version.textFilePath).fileName());
+        owners.insert(prompts.uuid(0));
+        for (int column : {1, 2}) {
+            if (!prompts.isNull(column))
+                named.insert(QFileInfo(prompts.text(column)).fileName());
+        }
+    }
+    if (owners.isEmpty())
+        return 0; // nothing to judge the files by
+    Statement versions = db.prepare("SELECT text_file_path FROM prompt_version");
+    for (Statement::Step step = versions.step(); step != Statement::Step::Done; step = versions.step()) {
+        if (step == Statement::Step::Error) {
+            qCWarning(lcHousekeeping) << "cannot read the versions; no file removed:" << versions.errorMessage();
+            return 0;
+        }
+        named.insert(QFileInfo(versions.text(0)).fileName());
     }
 
     const QDateTime cutoff = now.addSecs(-orphanMinimumAgeSeconds);
-    int removed = 0;
+    QStringList orphans;
     for (const QString& name : std::as_const(candidates)) {
         if (owners.contains(fileUuid(name)) || named.contains(name))
             continue;
-        const QString path = dir.filePath(name);
-        const QFileInfo info(path);
+        const QFileInfo info(dir.filePath(name));
         if (info.isSymLink() || !info.isFile() || info.lastModified() > cutoff)
             continue;
-        if (QFile::remove(path))
+        orphans.append(name);
+    }
+    const int limit = orphanRemovalLimit(int(candidates.size()));
+    if (orphans.size() > limit) {
+        qCWarning(lcHousekeeping) << orphans.size() << "of" << candidates.size()
+                                  << "prompt files belong to no prompt; more than" << limit
+                                  << "look like another library's files, so none was removed";
+        return 0;
+    }
+    int removed = 0;
+    for (const QString& name : std::as_const(orphans)) {
+        if (QFile::remove(dir.filePath(name)))
             ++removed;
     }
     if (removed > 0)
@@ -98,10 +127,11 @@ int LaunchHousekeeping::removeOrphanFiles(ModelContext& context, const QString& 
     return removed;
 }
 
-void LaunchHousekeeping::run(ModelContext& context, const QString& storeFile, const QString& settingsFile)
+void LaunchHousekeeping::run(ModelContext& context, const QString& storeFile, const QString& settingsFile,
+                             bool storeIsNew)
 {
     const QString root = QFileInfo(storeFile).absolutePath();
-    const QString data = QDir(root).filePath(QFileInfo(DataLocations::dataFolder()).fileName());
+    const QString data = DataLocations::dataFolderOf(storeFile);
     QStringList files{storeFile, storeFile + QStringLiteral("-wal"), storeFile + QStringLiteral("-shm")};
     QStringList folders{root, data, QDir(root).filePath(QStringLiteral("Backups"))};
     if (!settingsFile.isEmpty()) {
@@ -114,7 +144,8 @@ void LaunchHousekeeping::run(ModelContext& context, const QString& storeFile, co
             files.append(dataDir.filePath(name));
     }
     tightenModes(folders, files);
-    removeOrphanFiles(context, data, QDateTime::currentDateTimeUtc());
+    if (!storeIsNew)
+        removeOrphanFiles(context, data, QDateTime::currentDateTimeUtc());
 }
 
 } // namespace kestrum

@@ -182,6 +182,13 @@ void Statement::bindDateTime(int index, const QDateTime& value)
         bindNull(index);
 }
 
+std::atomic<quint64> Statement::s_rowsRead{0};
+
+quint64 Statement::rowsRead()
+{
+    return s_rowsRead.load(std::memory_order_relaxed);
+}
+
 Statement::Step Statement::step()
 {
     if (!m_stmt)
@@ -189,8 +196,10 @@ Statement::Step Statement::step()
     if (m_bindFailed)
         return Step::Error;
     const int rc = sqlite3_step(m_stmt);
-    if (rc == SQLITE_ROW)
+    if (rc == SQLITE_ROW) {
+        s_rowsRead.fetch_add(1, std::memory_order_relaxed);
         return Step::Row;
+    }
     if (rc == SQLITE_DONE)
         return Step::Done;
     m_error = QString::fromUtf8(sqlite3_errmsg(m_db));

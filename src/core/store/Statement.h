@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QUuid>
+#include <atomic>
 #include <optional>
 
 struct sqlite3;
@@ -73,6 +74,10 @@ public:
 
     static QString uuidText(const QUuid& id);
 
+    // Rows handed out by step() on every connection of the process since it
+    // started: how much a piece of work reads, for tests and benchmarks.
+    static quint64 rowsRead();
+
 private:
     friend class Database;
     Statement(Database* owner, sqlite3* db, sqlite3_stmt* stmt, QString prepareError);
@@ -84,6 +89,7 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
     QString m_error;
     bool m_bindFailed = false;
+    static std::atomic<quint64> s_rowsRead;
 };
 
 } // namespace kestrum

@@ -1,9 +1,8 @@
 #include "ui/shell/AppDelegate.h"
 
 #include "core/hotkeys/HotkeyManager.h"
-#include "core/migrations/DataMigrationService.h"
+#include "core/migrations/LaunchMaintenance.h"
 #include "core/store/AppModelContainer.h"
-#include "core/store/LaunchHousekeeping.h"
 #include "core/settings/AppLanguage.h"
 #include "core/settings/UserDefaults.h"
 #include "core/shell/AccessibilityPoll.h"
@@ -64,22 +63,30 @@ void AppDelegate::attachSessionService(KestrumSessionService& service)
 void AppDelegate::applicationDidFinishLaunching()
 {
     QApplication::setQuitOnLastWindowClosed(false);
-    setupModelContext();
     setupMenuBar();
     QApplication::setWindowIcon(QIcon(new KestrumLogoIconEngine));
     setupHotkeys();
     if (m_services.defaults)
         connect(m_services.defaults, &UserDefaults::changed, this, &AppDelegate::rebuildMenuObserver);
+    startLaunchMaintenance();
 }
 
-void AppDelegate::setupModelContext()
+void AppDelegate::startLaunchMaintenance()
 {
-    // Synchronous and before the tray: every step does nothing when there is nothing to do.
-    if (!m_services.container)
+    // Whatever must be settled before anything reads the store is done when
+    // the store is opened; what is left grows with the library and runs on a
+    // worker while captures and the library already work.
+    if (!m_services.container || m_maintenance)
         return;
-    DataMigrationService::shared().runStartupMigrations(m_services.container->mainContext());
-    LaunchHousekeeping::run(m_services.container->mainContext(), m_services.container->path(),
-                            m_services.defaults ? m_services.defaults->filePath() : QString());
+    AppModelContainer* container = m_services.container;
+    m_maintenance = std::make_unique<LaunchMaintenance>(LaunchMaintenance::Options{
+        container->path(), m_services.defaults ? m_services.defaults->filePath() : QString(),
+        container->createdAtOpen(), m_services.migrations});
+    connect(m_maintenance.get(), &LaunchMaintenance::finished, this, [container](const QList<QUuid>& changed) {
+        if (!changed.isEmpty())
+            container->announceWrite();
+    });
+    m_maintenance->start();
 }
 
 // --- Tray and menu --------------------------------------------------------

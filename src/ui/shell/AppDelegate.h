@@ -21,6 +21,8 @@ namespace kestrum {
 class AccessibilityPoll;
 class AppModelContainer;
 class CaptureToastPresenter;
+class DataMigrationService;
+class LaunchMaintenance;
 class HotkeyManager;
 class KestrumSessionService;
 class ModelContext;
@@ -55,14 +57,19 @@ public:
         std::function<AccessibilityAlert::Choice(bool installedBuild)> runAccessibilityAlert;
         // Null: the tray icon docks only into a tray present at launch.
         TrayHostMonitor* trayHosts = nullptr;
+        // The launch migrations; null: DataMigrationService::shared().
+        DataMigrationService* migrations = nullptr;
     };
 
     explicit AppDelegate(Services services, QObject* parent = nullptr);
     ~AppDelegate() override;
 
-    // The launch sequence: migrations, tray and menu, hot keys, observers.
+    // The launch sequence: tray and menu, hot keys, observers, then the
+    // store's launch maintenance on a worker.
     void applicationDidFinishLaunching();
     StatusTrayItem* statusItem() const { return m_statusItem.get(); }
+    // Null before the launch and without a store.
+    LaunchMaintenance* launchMaintenance() const { return m_maintenance.get(); }
 
     // The capture commands of the hot keys.
     void handleClipboardCapture();
@@ -89,7 +96,7 @@ public:
 private:
     using TextCompletion = std::function<void(const QString&, const SourceApplicationSnapshot&)>;
     // Launch steps.
-    void setupModelContext();
+    void startLaunchMaintenance();
     void setupMenuBar();
     void buildMenu();
     void rebuildMenuObserver(const QStringList& changedKeys);
@@ -124,6 +131,7 @@ private:
     QList<std::pair<HotkeyAction, HotkeySpec>> m_refusedHotkeys;
     std::unique_ptr<AccessibilityPoll> m_accessibilityPoll;
     std::unique_ptr<ServiceImageDecoder> m_imageDecoder;
+    std::unique_ptr<LaunchMaintenance> m_maintenance;
 };
 
 } // namespace kestrum

@@ -1,5 +1,7 @@
 #include "MigrationFixture.h"
 #include "core/migrations/MigrationDataDigest.h"
+#include "core/migrations/StorePages.h"
+#include "core/store/StoreSchema.h"
 #include "core/tags/TagText.h"
 
 #include <QFile>
@@ -385,41 +387,108 @@ TEST_F(DataMigration, OldLibraryMigratesOnceAndLosesNothing)
     }
 }
 
-TEST_F(DataMigration, LaunchSkipsStepsOnlyWhileTheLibraryIsUnchanged)
+// Records this build writes are in shape: an ordinary capture or edit never
+// makes the next launch run the steps, even when what it wrote is a shape
+// they would change (a category typed as an old display name stays).
+TEST_F(DataMigration, OrdinaryWritesNeverMakeTheStepsRunAgain)
 {
-    PromptItem a = prompt(QString::fromUtf8("Код"));
-    PromptItem b = prompt();
-    b.tagsRelation = {tag("layout")};
-    for (const PromptItem& p : {a, b})
-        ASSERT_TRUE(context().insertPrompt(p));
-
-    EXPECT_TRUE(service->runStartupMigrations(context()));
-    EXPECT_EQ(stored(a.id).category, "code");
-    EXPECT_FALSE(service->runStartupMigrations(context()));
-
-    // Each kind of write makes the next launch look again, and what it
-    // wrote is brought to shape.
-    PromptItem changed = stored(a.id);
-    changed.category = QString::fromUtf8("Дизайн");
-    ASSERT_TRUE(context().updatePrompt(changed));
-    EXPECT_TRUE(service->runStartupMigrations(context()));
-    EXPECT_EQ(stored(a.id).category, "design");
-    EXPECT_FALSE(service->runStartupMigrations(context()));
-
-    ASSERT_TRUE(context().replaceTags(b.id, {tag("the")}));
-    EXPECT_TRUE(service->runStartupMigrations(context()));
-    ASSERT_TRUE(SmartTagEngine::isJunkTag(QStringLiteral("the")));
-    for (const TagEntity& t : stored(b.id).tagsRelation)
-        EXPECT_FALSE(SmartTagEngine::isJunkTag(t.canonical)) << t.canonical.toStdString();
-
-    PromptItem late = prompt(QStringLiteral("Travel"));
-    ASSERT_TRUE(context().insertPrompt(late));
-    EXPECT_TRUE(service->runStartupMigrations(context()));
-    EXPECT_EQ(stored(late.id).category, "travel");
-
-    ASSERT_TRUE(context().deletePrompts({late.id}));
+    PromptItem kept = prompt();
+    kept.tagsRelation = {tag("layout")};
+    ASSERT_TRUE(context().insertPrompt(kept));
     EXPECT_TRUE(service->runStartupMigrations(context()));
     EXPECT_FALSE(service->runStartupMigrations(context()));
+
+    const struct {
+        const char* write;
+        std::function<bool()> run;
+    } writes[] = {
+        {"a capture", [&] { return context().insertPrompt(prompt(QStringLiteral("Travel"))); }},
+        {"an edit",
+         [&] {
+             PromptItem p = stored(kept.id);
+             p.category = QString::fromUtf8("Дизайн");
+             return context().updatePrompt(p);
+         }},
+        {"new tags", [&] { return context().replaceTags(kept.id, {tag("the")}); }},
+        {"a tag rename",
+         [&] {
+             TagEntity t = stored(kept.id).tagsRelation.value(0);
+             t.canonical = QStringLiteral("renamed");
+             return context().updateTag(t);
+         }},
+        {"a delete", [&] {
+             PromptItem p = prompt();
+             return context().insertPrompt(p) && context().deletePrompts({p.id});
+         }},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.write);
+        ASSERT_TRUE(w.run());
+        EXPECT_FALSE(service->runStartupMigrations(context()));
+    }
+    EXPECT_EQ(stored(kept.id).category, QString::fromUtf8("Дизайн"));
+}
+
+// Any input of the steps that differs from the one they last completed under
+// makes the next launch run them, and they bring the library to shape.
+TEST_F(DataMigration, TheStepsRunAgainWhenOneOfTheirInputsChanged)
+{
+    const int schema = StoreSchema::latestVersion();
+    const QString digest = MigrationDataDigest::current();
+    const int steps = DataMigrationService::kStepsRevision;
+    const struct {
+        const char* input;
+        QString lastMark;
+    } cases[] = {
+        {"the steps' rules", DataMigrationService::inputsMark(steps - 1, schema, digest)},
+        {"the schema", DataMigrationService::inputsMark(steps, schema - 1, digest)},
+        {"the junk lists or dictionary", DataMigrationService::inputsMark(steps, schema, QStringLiteral("0123abcd"))},
+        {"a restored backup", QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        PromptItem legacy = prompt(QString::fromUtf8("Код"));
+        ASSERT_TRUE(context().insertPrompt(legacy));
+        ASSERT_TRUE(context().setMetaValue(DataMigrationService::completionKey, c.lastMark));
+        QSet<QUuid> changed;
+        EXPECT_TRUE(service->runStartupMigrations(context(), &changed));
+        EXPECT_EQ(stored(legacy.id).category, "code");
+        EXPECT_EQ(changed, QSet<QUuid>{legacy.id});
+        EXPECT_FALSE(service->runStartupMigrations(context()));
+    }
+    // The current inputs are the ones recorded.
+    EXPECT_EQ(context().metaValue(DataMigrationService::completionKey),
+              DataMigrationService::inputsMark(steps, schema, digest));
+}
+
+// The steps read and write a page at a time: a library of several pages is
+// brought to shape whole, and exactly the prompts changed are reported.
+TEST_F(DataMigration, StepsWorkThroughALibraryOfSeveralPages)
+{
+    const int count = 2 * StorePages::pageSize + 37;
+    QSet<QUuid> legacy;
+    QSet<QUuid> images;
+    ASSERT_TRUE(context().transaction([&] {
+        for (int i = 0; i < count; ++i) {
+            PromptItem p = prompt(i % 97 == 0 ? QString::fromUtf8("Еда") : QStringLiteral("general"));
+            if (i % 131 == 5) {
+                p.imageFilePath = QStringLiteral("/data/x.jpg");
+                images.insert(p.id);
+            }
+            if (i % 97 == 0)
+                legacy.insert(p.id);
+            if (!context().insertPrompt(p))
+                return false;
+        }
+        return true;
+    }));
+    QSet<QUuid> changed;
+    EXPECT_TRUE(service->runStartupMigrations(context(), &changed));
+    EXPECT_EQ(changed, legacy + images);
+    for (const PromptItem& p : context().fetchAllPrompts().value()) {
+        EXPECT_EQ(p.category, legacy.contains(p.id) ? QStringLiteral("food") : QStringLiteral("general"));
+        EXPECT_EQ(p.captureTypeRaw, images.contains(p.id) ? "textWithScreenshot" : "text");
+    }
 }
 
 TEST_F(DataMigration, AFailedStepIsTriedAgainAtTheNextLaunch)
@@ -444,5 +513,34 @@ TEST_F(DataMigration, AFailedStepIsTriedAgainAtTheNextLaunch)
     sqlite3_close(db);
     EXPECT_TRUE(service->runStartupMigrations(context()));
     EXPECT_EQ(stored(legacy.id).category, "code");
+    EXPECT_FALSE(service->runStartupMigrations(context()));
+}
+
+// A run asked to stop (the application quits) ends between batches and
+// counts as unfinished: the next launch runs the steps again.
+TEST_F(DataMigration, AStoppedRunIsTakenUpAgainAtTheNextLaunch)
+{
+    const int count = StorePages::pageSize + 10;
+    QList<QUuid> ids;
+    ASSERT_TRUE(context().transaction([&] {
+        for (int i = 0; i < count; ++i) {
+            PromptItem p = prompt(QStringLiteral("Travel"));
+            ids.append(p.id);
+            if (!context().insertPrompt(p))
+                return false;
+        }
+        return true;
+    }));
+    QSet<QUuid> changed;
+    // Stops once the first page of categories is written.
+    EXPECT_TRUE(service->runStartupMigrations(context(), &changed,
+                                              [&] { return changed.size() >= StorePages::pageSize; }));
+    EXPECT_EQ(changed.size(), StorePages::pageSize);
+    EXPECT_EQ(stored(ids.last()).category, "Travel");
+
+    changed.clear();
+    EXPECT_TRUE(service->runStartupMigrations(context(), &changed));
+    EXPECT_EQ(changed.size(), 10);
+    EXPECT_EQ(stored(ids.last()).category, "travel");
     EXPECT_FALSE(service->runStartupMigrations(context()));
 }

@@ -1,6 +1,7 @@
 #include "../tags/FakeTagTranslator.h"
 #include "MigrationFixture.h"
 #include "core/migrations/TagTranslationEnrichment.h"
+#include "core/store/Statement.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -170,4 +171,38 @@ TEST_F(Enrichment, StoreClosedDuringAPendingTranslation)
     QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { flushed = true; }, Qt::QueuedConnection);
     ASSERT_TRUE(QTest::qWaitFor([&] { return flushed; }, 5000));
     EXPECT_FALSE(done);
+}
+
+// Each record is read in a batch and read once more when its batch is
+// written: the reads grow with the number of tags, never with its square.
+TEST_F(Enrichment, AThousandTagsAreReadInBatchesNotOncePerTag)
+{
+    translator->answerEverything(true);
+    constexpr int prompts = 200;
+    constexpr int tagsPerPrompt = 5;
+    ASSERT_TRUE(context().transaction([&] {
+        for (int i = 0; i < prompts; ++i) {
+            PromptItem p = prompt();
+            for (int j = 0; j < tagsPerPrompt; ++j) {
+                const QString name = QStringLiteral("qzword%1x%2").arg(i).arg(j);
+                p.tagsRelation.append(tag(name, {{"en", name}}));
+            }
+            if (!context().insertPrompt(p))
+                return false;
+        }
+        return true;
+    }));
+    constexpr int tags = prompts * tagsPerPrompt;
+
+    const quint64 before = Statement::rowsRead();
+    bool done = false;
+    service->enrichTagTranslationsWithAI(*container, [&] { done = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 120000));
+    const quint64 read = Statement::rowsRead() - before;
+    EXPECT_LT(read, quint64(4 * tags)) << "one read of all records per tag would be " << tags * tags;
+
+    const auto all = context().fetchAllTags();
+    ASSERT_EQ(all->size(), tags);
+    for (const TagEntity& t : *all)
+        EXPECT_EQ(t.translations().value("de"), t.canonical + "-de") << t.canonical.toStdString();
 }

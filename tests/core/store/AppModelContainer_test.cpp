@@ -1,6 +1,7 @@
 #include "StoreFixture.h"
 
 #include "core/store/DataLocations.h"
+#include "core/store/PromptFileNames.h"
 #include "core/store/Database.h"
 #include "core/store/StoreSchema.h"
 #include "platform/process/BoundedProcess.h"
@@ -233,4 +234,36 @@ TEST(AppModelContainer, TheApplicationStopsWithTheMessageWhenItsStoreIsDamaged)
     EXPECT_TRUE(result.standardError.contains("Failed to initialize ModelContainer: file is not a database"))
         << result.standardError.toStdString();
     EXPECT_EQ(readAll(store), junk);
+}
+
+// A lost store is refused by the application as a damaged one is: it stops
+// with the reason, and neither a store nor any prompt file is touched.
+TEST(AppModelContainer, TheApplicationRefusesAMissingOrEmptyStoreBesidePromptFiles)
+{
+    const QString app = QDir(QCoreApplication::applicationDirPath()).filePath("../src/app/kestrum");
+    ASSERT_TRUE(QFileInfo(app).isExecutable()) << app.toStdString();
+    for (bool zeroBytes : {false, true}) {
+        SCOPED_TRACE(zeroBytes ? "0 bytes" : "missing");
+        test::ScopedXdgDirs xdg;
+        const QString store = DataLocations::storeFile();
+        ASSERT_TRUE(store.startsWith(xdg.dataHome()));
+        const QString text = DataLocations::dataFolder() + "/" + PromptFileNames::text(QUuid::createUuid());
+        writeAll(text, "a prompt kept for years");
+        QFile::setPermissions(text, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        if (zeroBytes)
+            writeAll(store, QByteArray());
+
+        ProcessLimits limits;
+        limits.timeoutMs = 20000;
+        const ProcessResult result = runBoundedProcess(app, {}, {}, limits);
+        ASSERT_TRUE(result.started);
+        EXPECT_FALSE(result.timedOut) << "the application started on a lost store";
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.standardError.contains("Failed to initialize ModelContainer: the store is missing or empty"))
+            << result.standardError.toStdString();
+        EXPECT_EQ(readAll(text), "a prompt kept for years");
+        EXPECT_EQ(test::permissionBits(text), 0640u) << "the launch tightened a file of a refused library";
+        EXPECT_EQ(QFileInfo::exists(store), zeroBytes);
+        EXPECT_EQ(QFileInfo(store).size(), 0);
+    }
 }

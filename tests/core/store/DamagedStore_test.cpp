@@ -1,12 +1,14 @@
 #include "StoreFixture.h"
 
 #include "core/store/Database.h"
+#include "core/store/PromptFileNames.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <sqlite3.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -146,4 +148,76 @@ TEST(DamagedStore, AnUnwritableFolderGivesAClearFailureAndLeavesTheFilesAlone)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(entries(lockedWithStore), QStringList{"store.sqlite"});
     EXPECT_EQ(readAll(lockedWithStore + "/store.sqlite"), before);
+}
+
+// A store that is gone or holds no tables while the data folder beside it
+// holds prompt files is a lost library, not a new one: refused, and neither
+// the store nor a single file is touched. Without prompt files it is a new
+// library and opens.
+TEST(DamagedStore, AMissingOrEmptyStoreBesidePromptFilesIsRefusedAndNothingTouched)
+{
+    enum class Store { missing, zeroBytes, noTables };
+    enum class Data { promptFiles, otherFilesOnly, noFolder };
+    const struct Case {
+        Store store;
+        Data data;
+        bool refused;
+    } cases[] = {
+        {Store::missing, Data::promptFiles, true},      {Store::zeroBytes, Data::promptFiles, true},
+        {Store::noTables, Data::promptFiles, true},     {Store::missing, Data::otherFilesOnly, false},
+        {Store::zeroBytes, Data::otherFilesOnly, false}, {Store::noTables, Data::noFolder, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "store " << int(c.store) << ", data " << int(c.data));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("store.sqlite");
+        const QString data = dir.filePath("Data");
+        if (c.data != Data::noFolder) {
+            ASSERT_TRUE(QDir().mkpath(data));
+            test::writeAll(data + "/notes.txt", "not a prompt file");
+        }
+        if (c.data == Data::promptFiles) {
+            const QUuid id = QUuid::createUuid();
+            test::writeAll(data + "/" + PromptFileNames::text(id), "a prompt kept for years");
+            test::writeAll(data + "/" + PromptFileNames::image(id), "jpeg");
+        }
+        if (c.store == Store::zeroBytes)
+            test::writeAll(path, QByteArray());
+        if (c.store == Store::noTables) {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t (x); DROP TABLE t", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        const QStringList folderBefore = entries(dir.path());
+        const QStringList dataBefore = entries(data);
+        const QByteArray storeBefore = readAll(path);
+
+        QString error;
+        auto container = AppModelContainer::open(path, &error);
+        if (!c.refused) {
+            ASSERT_TRUE(container) << error.toStdString();
+            EXPECT_TRUE(container->createdAtOpen());
+            EXPECT_EQ(entries(data), dataBefore);
+            continue;
+        }
+        EXPECT_FALSE(container);
+        EXPECT_TRUE(error.contains("data folder")) << error.toStdString();
+        EXPECT_TRUE(error.contains(path)) << error.toStdString();
+        EXPECT_EQ(entries(dir.path()), folderBefore) << "a store or its side files were made";
+        EXPECT_EQ(entries(data), dataBefore);
+        EXPECT_EQ(readAll(path), storeBefore);
+    }
+}
+
+TEST(DamagedStore, AStoreWithItsTablesIsNotNewEvenWhenItHoldsNoPrompt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("store.sqlite");
+    ASSERT_NO_FATAL_FAILURE(makeStore(path, 0));
+    test::writeAll(dir.filePath("Data/" + PromptFileNames::text(QUuid::createUuid())), "text");
+    QString error;
+    auto container = AppModelContainer::open(path, &error);
+    ASSERT_TRUE(container) << error.toStdString();
+    EXPECT_FALSE(container->createdAtOpen());
 }

@@ -111,7 +111,7 @@ TEST_F(LaunchHousekeepingTest, LooseModesAreTightenedAndNoPermissionIsEverAdded)
     setMode(prompt, 0644);
     setMode(readOnly, 0444);
 
-    LaunchHousekeeping::run(context(), store, config);
+    LaunchHousekeeping::run(context(), store, config, false);
 
     struct Expect {
         QString path;
@@ -141,4 +141,74 @@ TEST_F(LaunchHousekeepingTest, ModesOfLinksAndWhatTheyPointAtAreLeftAlone)
     EXPECT_EQ(LaunchHousekeeping::tightenModes({link}, {fileLink}), 0);
     EXPECT_EQ(test::permissionBits(outside), 0755u);
     EXPECT_EQ(test::permissionBits(outsideFile), 0644u);
+}
+
+TEST(LaunchHousekeepingLimit, ASweepMayRemoveAFewFilesOrATwentiethOfALargeFolderAtMostAThousand)
+{
+    const struct { int files; int limit; } cases[] = {
+        {0, 4}, {6, 4}, {99, 4}, {100, 5}, {2000, 100}, {20000, 1000}, {100000, 1000},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LaunchHousekeeping::orphanRemovalLimit(c.files), c.limit) << c.files;
+}
+
+// More unowned files than a killed capture or an interrupted delete leaves
+// means the store and the folder do not belong together: nothing is removed.
+TEST_F(LaunchHousekeepingTest, ASweepThatWouldRemoveMoreThanItsShareRemovesNothing)
+{
+    const struct {
+        int ownedPrompts;
+        int orphans;
+        int removed;
+    } cases[] = {
+        {0, 1, 0},   // a store without prompts owns nothing to judge by
+        {1, 4, 4},   // the floor
+        {1, 5, 0},
+        {95, 5, 5},  // 100 files: a twentieth
+        {94, 6, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ownedPrompts << " owned, " << c.orphans << " unowned");
+        ASSERT_TRUE(context().deletePrompts([&] {
+            QList<QUuid> ids;
+            for (const PromptItem& p : context().fetchAllPrompts().value())
+                ids.append(p.id);
+            return ids;
+        }()));
+        QDir(data()).removeRecursively();
+        QDir().mkpath(data());
+        for (int i = 0; i < c.ownedPrompts; ++i) {
+            PromptItem p = StoreFixture::fullPrompt();
+            p.textFilePath = QDir(data()).filePath(PromptFileNames::text(p.id));
+            p.imageFilePath = std::nullopt;
+            p.versions.clear();
+            ASSERT_TRUE(context().insertPrompt(p));
+            file(PromptFileNames::text(p.id), 3600);
+        }
+        QStringList orphans;
+        for (int i = 0; i < c.orphans; ++i)
+            orphans.append(QFileInfo(file(PromptFileNames::text(QUuid::createUuid()), 3600)).fileName());
+
+        EXPECT_EQ(LaunchHousekeeping::removeOrphanFiles(context(), data(), QDateTime::currentDateTimeUtc()), c.removed);
+        const QStringList remaining = dataFiles();
+        EXPECT_EQ(remaining.size(), c.ownedPrompts + c.orphans - c.removed);
+        int orphansLeft = 0;
+        for (const QString& name : std::as_const(orphans))
+            orphansLeft += remaining.contains(name) ? 1 : 0;
+        EXPECT_EQ(orphansLeft, c.orphans - c.removed);
+    }
+}
+
+// A store made at this launch owns nothing yet: the launch sweeps nothing.
+TEST_F(LaunchHousekeepingTest, TheLaunchSweepsNothingAgainstAStoreMadeAtThisLaunch)
+{
+    QDir().mkpath(data());
+    PromptItem owned = StoreFixture::fullPrompt();
+    ASSERT_TRUE(context().insertPrompt(owned));
+    const QString orphan = file(PromptFileNames::text(QUuid::createUuid()), 3600);
+
+    LaunchHousekeeping::run(context(), storePath(), QString(), true);
+    EXPECT_TRUE(QFileInfo::exists(orphan));
+    LaunchHousekeeping::run(context(), storePath(), QString(), false);
+    EXPECT_FALSE(QFileInfo::exists(orphan));
 }

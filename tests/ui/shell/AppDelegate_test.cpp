@@ -3,6 +3,9 @@
 #include "core/hotkeys/HotkeyKeyTable.h"
 #include "core/hotkeys/HotkeyManager.h"
 #include "core/l10n/L10n.h"
+#include "core/migrations/DataMigrationService.h"
+#include "core/migrations/LaunchMaintenance.h"
+#include "core/tags/SmartTagEngine.h"
 #include "core/settings/UserDefaults.h"
 #include "core/shell/SelectedTextCapture.h"
 #include "core/workspace/WorkspaceMonitor.h"
@@ -14,6 +17,7 @@
 #include "ui/shell/CaptureToastPanel.h"
 #include "ui/shell/CaptureToastPresenter.h"
 #include "ui/shell/StatusTrayItem.h"
+#include "support/TempStore.h"
 
 #include <QAction>
 #include <QLabel>
@@ -24,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace kestrum;
 using namespace kestrum::test;
@@ -330,4 +335,53 @@ TEST_F(AppDelegateTest, RefusedCombinationsShareOneToast)
     hotkeyManager->registry().registerHotkey(HotkeyAction::copyPrompt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts.isEmpty(); }));
     EXPECT_EQ(toasts, QStringList{QStringLiteral("Combination Alt+C for Copy prompt is taken by another application")});
+}
+
+// The tray menu, the hot keys and the event loop come first; the store's
+// launch work runs on a worker afterwards. Here another connection holds the
+// store's write lock, so the worker waits while the shell already answers;
+// once it has written, the views hear of it.
+TEST(AppDelegateLaunch, TheTrayAndHotKeysAnswerWhileTheLaunchWorkWaitsForTheStore)
+{
+    TempStore store;
+    ASSERT_TRUE(store.openStore());
+    PromptItem legacy;
+    legacy.id = QUuid::createUuid();
+    legacy.title = QStringLiteral("t");
+    legacy.category = QString::fromUtf8("Код");
+    legacy.createdAt = QDateTime::currentDateTimeUtc();
+    ASSERT_TRUE(store.context().insertPrompt(legacy));
+    SmartTagEngine engine;
+    DataMigrationService migrations(engine, *store.files);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(store.container->path()).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    FakeGlobalHotkeyBackend backend;
+    HotkeyManager hotkeys(*store.defaults, &backend);
+    AppDelegate::Services services;
+    services.defaults = store.defaults.get();
+    services.container = store.container.get();
+    services.hotkeys = &hotkeys;
+    services.migrations = &migrations;
+    AppDelegate delegate(std::move(services));
+    QSignalSpy changed(store.container.get(), &AppModelContainer::changed);
+    delegate.applicationDidFinishLaunching();
+
+    ASSERT_NE(delegate.statusItem(), nullptr);
+    EXPECT_EQ(delegate.statusItem()->menu()->actions().size(), 9);
+    EXPECT_TRUE(hotkeys.isRegistered(HotkeyAction::hudToggle));
+    bool answered = false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { answered = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 2000));
+    ASSERT_NE(delegate.launchMaintenance(), nullptr);
+    EXPECT_TRUE(delegate.launchMaintenance()->isRunning());
+    EXPECT_EQ(changed.count(), 0);
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !delegate.launchMaintenance()->isRunning(); }, 10000));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(store.context().fetchPrompt(legacy.id)->category, "code");
 }
