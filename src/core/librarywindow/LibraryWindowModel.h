@@ -105,6 +105,7 @@ public:
     AppLanguage language() const;
     FileStorageManager& files() const { return m_files; }
     ModelContext& context() const { return m_context; }
+    AppModelContainer& container() const { return m_container; }
     const QHash<QUuid, QString>& textIndex() const { return m_indexes.textIndex(); }
     const QHash<QUuid, QString>& annotationIndex() const { return m_indexes.annotationIndex(); }
     const QList<QUuid>& semanticResults() const { return m_semanticResults; }
@@ -140,6 +141,8 @@ public:
     // background. While the first read or an earlier one runs, that read is
     // checked against the store instead when it ends.
     void reload();
+    // Follows a write made on another connection (LibraryStoreRows::applyEdit).
+    bool applyRowsEdit(const LibraryRowsEdit& edit) { return m_rows.applyEdit(edit); }
     // The first showing: starts the background read, if that is how the
     // model reads first, and the index builds; later they follow changes.
     void start();

@@ -1,16 +1,44 @@
 #include "SidebarModel.h"
 
 #include "SidebarOperations.h"
+#include "core/async/ThenLater.h"
 #include "core/l10n/L10n.h"
+#include "core/librarywindow/LibraryRows.h"
 #include "core/librarywindow/LibraryWindowModel.h"
 #include "core/settings/UserDefaults.h"
+#include "core/store/AppModelContainer.h"
+#include "core/store/FileStorageManager.h"
 #include "core/store/ModelContext.h"
-#include "core/tags/SmartTagEngine.h"
+#include "core/store/StoreReader.h"
+#include "core/store/StoreWorker.h"
+#include "core/tagmanager/TagOperations.h"
 
-#include <QTimer>
+#include <QLoggingCategory>
+#include <QtConcurrent>
+#include <memory>
 
 namespace kestrum {
 namespace {
+
+Q_LOGGING_CATEGORY(lcSidebarModel, "kestrum.sidebar.model")
+
+using Field = SidebarOperations::Field;
+
+// The rows of the prompts a tag operation rewrote, made as a whole read
+// makes them.
+bool rowsOf(ModelContext& context, const QList<QUuid>& ids, const QString& language, LibraryRowsEdit& edit)
+{
+    LibraryRows rows(language);
+    edit.language = language;
+    edit.replaced.reserve(ids.size());
+    for (const QUuid& id : ids) {
+        const std::optional<PromptItem> prompt = context.fetchPrompt(id);
+        if (!prompt)
+            return false;
+        edit.replaced.append(rows.row(*prompt));
+    }
+    return true;
+}
 
 QString expandedKey(SidebarModel::Section section)
 {
@@ -208,42 +236,123 @@ void SidebarModel::failed()
     emit actionFailed(L10n::text(QStringLiteral("captureFailed"), language()));
 }
 
+void SidebarModel::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    emit busyChanged(busy);
+}
+
+namespace {
+
+struct WriteResult {
+    StoreWorker::Outcome write;
+    LibraryRowsEdit edit;
+};
+
+// The worker's part: the transaction, then the removed prompts' files.
+std::shared_ptr<WriteResult> writeOn(const QString& path, ModelContext* sameThread, FileStorageManager& files,
+                                     const std::function<bool(ModelContext&, LibraryRowsEdit&)>& work)
+{
+    auto result = std::make_shared<WriteResult>();
+    // Held from before the transaction until the files are gone, so a
+    // restore never swaps the library in between.
+    FileStorageManager::WriteAccess access(files);
+    const auto run = [&](ModelContext& context) { return work(context, result->edit); };
+    result->write = sameThread ? StoreWorker::run(*sameThread, run) : StoreWorker::run(path, run);
+    if (result->write.ok) {
+        result->edit.before = result->write.before;
+        result->edit.after = result->write.after;
+        if (!result->edit.removed.isEmpty())
+            files.deleteFiles(result->edit.removed);
+    }
+    return result;
+}
+
+} // namespace
+
+void SidebarModel::runWrite(Work work, std::function<void()> committed)
+{
+    setBusy(true);
+    const auto finish = [this, committed = std::move(committed)](const std::shared_ptr<WriteResult>& result) {
+        setBusy(false);
+        if (!result->write.ok) {
+            qCWarning(lcSidebarModel) << "a sidebar operation failed:" << result->write.error;
+            failed();
+            emit operationFinished(false);
+            return;
+        }
+        // The rows first, so the selection moved below finds its cards.
+        m_library.applyRowsEdit(result->edit);
+        committed();
+        m_library.container().announceWrite();
+        emit changed();
+        emit operationFinished(true);
+    };
+    const QString path = StoreReader::pathOf(m_context.database());
+    if (path.isEmpty()) {
+        // A store without a file has no second connection: written here.
+        finish(writeOn(path, &m_context, m_files, work));
+        return;
+    }
+    FileStorageManager* files = &m_files;
+    thenLater(QtConcurrent::run([path, files, work = std::move(work)] { return writeOn(path, nullptr, *files, work); }),
+              this, finish);
+}
+
 bool SidebarModel::rename(Kind kind, const QString& from, const QString& to)
 {
-    const LibrarySelection current = m_library.selection();
-    bool ok = false;
-    switch (kind) {
-    case Kind::category: {
-        const QString name = SidebarOperations::trimSpacesAndTabs(to);
-        if (name.isEmpty() || name == from)
+    if (m_busy)
+        return false;
+    if (kind == Kind::tag) {
+        const std::optional<QString> name = TagOperations::renamedName(from, to);
+        if (!name)
             return false;
-        ok = SidebarOperations::renameCategory(m_context, m_defaults, from, name);
-        if (ok && current == LibrarySelection::category(from))
-            select(LibrarySelection::category(name));
-        break;
+        const QString code = m_defaults.string(QStringLiteral("appLanguage"), QStringLiteral("en"));
+        const QString rowsLanguage = rawValue(m_library.language());
+        runWrite(
+            [from, name = *name, code, rowsLanguage](ModelContext& context, LibraryRowsEdit& edit) {
+                const std::optional<QList<QUuid>> records = TagOperations::recordsNamed(context, from, code);
+                if (!records)
+                    return false;
+                const std::optional<QList<QUuid>> prompts =
+                    TagOperations::renameRecords(context, *records, name, code);
+                return prompts && rowsOf(context, *prompts, rowsLanguage, edit);
+            },
+            [this, from, name = *name] {
+                TagOperations::moveColor(m_defaults, from, name);
+                if (m_library.selection() == LibrarySelection::tag(from))
+                    select(LibrarySelection::tag(name));
+            });
+        return true;
     }
-    case Kind::source: {
-        const QString name = SidebarOperations::trimSpacesAndTabs(to);
-        if (name.isEmpty() || name == from)
-            return false;
-        ok = SidebarOperations::renameSource(m_context, m_defaults, from, name);
-        if (ok && current == LibrarySelection::source(from))
-            select(LibrarySelection::source(name));
-        break;
-    }
-    case Kind::tag: {
-        const QString name = to.trimmed();
-        if (name.isEmpty() || name == from)
-            return false;
-        ok = SidebarOperations::renameTag(m_context, m_defaults, from, name);
-        if (ok && current == LibrarySelection::tag(from))
-            select(LibrarySelection::tag(name.toLower()));
-        break;
-    }
-    }
-    if (!ok)
-        failed();
-    return ok;
+    const std::optional<QString> name = SidebarOperations::renamedName(from, to);
+    if (!name)
+        return false;
+    const Field field = kind == Kind::category ? Field::category : Field::source;
+    runWrite(
+        [field, from, name = *name](ModelContext& context, LibraryRowsEdit& edit) {
+            std::optional<QList<QUuid>> ids = SidebarOperations::renameField(context, field, from, name);
+            if (!ids)
+                return false;
+            edit.field = field == Field::category ? LibraryRowsEdit::Field::category : LibraryRowsEdit::Field::source;
+            edit.value = name;
+            edit.fieldIds = std::move(*ids);
+            return true;
+        },
+        [this, kind, from, name = *name] {
+            if (kind == Kind::category) {
+                SidebarOperations::categoryRenamed(m_defaults, from, name);
+                if (m_library.selection() == LibrarySelection::category(from))
+                    select(LibrarySelection::category(name));
+            } else {
+                SidebarOperations::sourceRenamed(m_defaults, from, name);
+                if (m_library.selection() == LibrarySelection::source(from))
+                    select(LibrarySelection::source(name));
+            }
+        });
+    return true;
 }
 
 void SidebarModel::requestDelete(Kind kind, const QString& name)
@@ -255,50 +364,57 @@ void SidebarModel::requestDelete(Kind kind, const QString& name)
 qsizetype SidebarModel::pendingDeleteCount(Kind kind) const
 {
     const std::optional<QString>& name = m_pending[int(kind)];
-    if (!name)
+    if (!name || kind == Kind::tag)
         return 0;
-    switch (kind) {
-    case Kind::category: return SidebarOperations::categoryPrompts(m_context, *name).size();
-    case Kind::source: return SidebarOperations::sourcePrompts(m_context, *name).size();
-    case Kind::tag: return 0;
-    }
-    return 0;
+    return SidebarOperations::countIn(m_library.records(), kind == Kind::category ? Field::category : Field::source,
+                                      *name);
 }
 
 bool SidebarModel::confirmDelete(Kind kind)
 {
-    const std::optional<QString> name = m_pending[int(kind)];
-    if (!name)
+    const std::optional<QString> pending = m_pending[int(kind)];
+    if (!pending || m_busy)
         return false;
     m_pending[int(kind)].reset();
-    const LibrarySelection current = m_library.selection();
-    bool ok = false;
-    LibrarySelection gone;
-    switch (kind) {
-    case Kind::category:
-        ok = SidebarOperations::deleteCategory(m_context, m_files, m_defaults, *name);
-        gone = LibrarySelection::category(*name);
-        break;
-    case Kind::source:
-        ok = SidebarOperations::deleteSource(m_context, m_files, m_defaults, *name);
-        gone = LibrarySelection::source(*name);
-        break;
-    case Kind::tag:
-        ok = SidebarOperations::deleteTag(m_context, m_defaults, *name);
-        gone = LibrarySelection::tag(*name);
-        break;
+    const QString name = *pending;
+    if (kind == Kind::tag) {
+        const QString code = m_defaults.string(QStringLiteral("appLanguage"), QStringLiteral("en"));
+        const QString rowsLanguage = rawValue(m_library.language());
+        runWrite(
+            [name, code, rowsLanguage](ModelContext& context, LibraryRowsEdit& edit) {
+                const std::optional<QList<QUuid>> records = TagOperations::recordsNamed(context, name, code);
+                if (!records)
+                    return false;
+                const std::optional<QList<QUuid>> prompts = TagOperations::removeRecords(context, *records);
+                return prompts && rowsOf(context, *prompts, rowsLanguage, edit);
+            },
+            [this, name] {
+                TagOperations::dropColor(m_defaults, name);
+                if (m_library.selection() == LibrarySelection::tag(name))
+                    select(LibrarySelection::all());
+            });
+        return true;
     }
-    if (!ok) {
-        failed();
-        return false;
-    }
-    if (current == gone)
-        select(LibrarySelection::all());
-    if (kind != Kind::tag) {
-        // Tag records the deleted prompts leave behind, after this turn.
-        QTimer::singleShot(0, this, [this] { SmartTagEngine::cleanupOrphanTags(m_context); });
-    }
-    emit changed();
+    const Field field = kind == Kind::category ? Field::category : Field::source;
+    runWrite(
+        [field, name](ModelContext& context, LibraryRowsEdit& edit) {
+            std::optional<QList<QUuid>> ids = SidebarOperations::deleteField(context, field, name);
+            if (!ids)
+                return false;
+            edit.removed = std::move(*ids);
+            return true;
+        },
+        [this, kind, name] {
+            if (kind == Kind::category) {
+                SidebarOperations::categoryDeleted(m_defaults, name);
+                if (m_library.selection() == LibrarySelection::category(name))
+                    select(LibrarySelection::all());
+            } else {
+                SidebarOperations::sourceDeleted(m_defaults, name);
+                if (m_library.selection() == LibrarySelection::source(name))
+                    select(LibrarySelection::all());
+            }
+        });
     return true;
 }
 
