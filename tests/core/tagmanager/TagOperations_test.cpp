@@ -201,6 +201,48 @@ TEST_F(TagOperationsTest, SkipsRecordsDeletedSinceTheListWasLoaded)
     EXPECT_EQ(context().fetchAllTags()->size(), 1);
 }
 
+TEST_F(TagOperationsTest, TheSidebarsNameFindsRecordsByStoredOrShownNameInAnyCaseOrNormalForm)
+{
+    const QString composed = QString::fromUtf8("caf\u00e9");
+    const QString decomposed = QString::fromUtf8("cafe\u0301");
+    const PromptItem a = addPrompt({tag(composed)});
+    const PromptItem b = addPrompt({tag(decomposed)});
+    const PromptItem plain = addPrompt({tag("cafe")});
+    // Stored as "coffee", shown in German as "Café" (decomposed).
+    const PromptItem shown = addPrompt({tag("coffee", {{"de", QString::fromUtf8("Cafe\u0301")}})});
+    const TagEntity orphan = addOrphan(tag(composed));
+    struct Case {
+        const char* what;
+        QString name, language;
+        QSet<QUuid> owners; // null for the orphan
+    };
+    const Case cases[] = {
+        {"composed", composed, "en", {a.id, b.id, QUuid()}},
+        {"decomposed", decomposed, "en", {a.id, b.id, QUuid()}},
+        {"capitals", QString::fromUtf8("CAF\u00c9"), "en", {a.id, b.id, QUuid()}},
+        {"no accent is another tag", "cafe", "en", {plain.id}},
+        {"the shown name counts in its language", composed, "de", {a.id, b.id, shown.id, QUuid()}},
+        {"the stored name counts in any language", "Coffee", "de", {shown.id}},
+        {"nothing", "tea", "en", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<QList<QUuid>> ids;
+        ASSERT_TRUE(StoreWorker::run(container->path(), [&](ModelContext& worker) {
+                        ids = TagOperations::recordsNamed(worker, c.name, c.language);
+                        return ids.has_value();
+                    }).ok);
+        QSet<QUuid> owners;
+        for (const TagEntity& t : allTags()) {
+            if (ids->contains(t.id))
+                owners.insert(t.promptId.value_or(QUuid()));
+        }
+        EXPECT_EQ(owners, c.owners);
+        EXPECT_EQ(ids->size(), c.owners.size());
+    }
+    EXPECT_TRUE(context().fetchOrphanTags()->constFirst().id == orphan.id);
+}
+
 // A trigger on the store refuses the operation's writes half-way: the
 // transaction must leave records, prompts and colours exactly as they were.
 class TagOperationFailureTest : public TagOperationsTest {
