@@ -272,10 +272,10 @@ std::shared_ptr<WriteResult> writeOn(const QString& path, ModelContext* sameThre
 
 } // namespace
 
-void SidebarModel::runWrite(Work work, std::function<void()> committed)
+void SidebarModel::runWrite(Work work, SelectionMove move, std::function<void()> committed)
 {
     setBusy(true);
-    const auto finish = [this, committed = std::move(committed)](const std::shared_ptr<WriteResult>& result) {
+    const auto finish = [this, move, committed = std::move(committed)](const std::shared_ptr<WriteResult>& result) {
         setBusy(false);
         if (!result->write.ok) {
             qCWarning(lcSidebarModel) << "a sidebar operation failed:" << result->write.error;
@@ -283,8 +283,10 @@ void SidebarModel::runWrite(Work work, std::function<void()> committed)
             emit operationFinished(false);
             return;
         }
-        // The rows first, so the selection moved below finds its cards.
-        m_library.applyRowsEdit(result->edit);
+        // The rows and the selection that follows them in one step, so the
+        // renamed name is shown with its cards at once.
+        const bool moves = m_library.selection() == move.from;
+        m_library.applyRowsEdit(result->edit, moves ? std::optional(move.to) : std::nullopt);
         committed();
         m_library.container().announceWrite();
         emit changed();
@@ -320,11 +322,8 @@ bool SidebarModel::rename(Kind kind, const QString& from, const QString& to)
                     TagOperations::renameRecords(context, *records, name, code);
                 return prompts && rowsOf(context, *prompts, rowsLanguage, edit);
             },
-            [this, from, name = *name] {
-                TagOperations::moveColor(m_defaults, from, name);
-                if (m_library.selection() == LibrarySelection::tag(from))
-                    select(LibrarySelection::tag(name));
-            });
+            {LibrarySelection::tag(from), LibrarySelection::tag(*name)},
+            [this, from, name = *name] { TagOperations::moveColor(m_defaults, from, name); });
         return true;
     }
     const std::optional<QString> name = SidebarOperations::renamedName(from, to);
@@ -341,16 +340,13 @@ bool SidebarModel::rename(Kind kind, const QString& from, const QString& to)
             edit.fieldIds = std::move(*ids);
             return true;
         },
+        kind == Kind::category ? SelectionMove{LibrarySelection::category(from), LibrarySelection::category(*name)}
+                               : SelectionMove{LibrarySelection::source(from), LibrarySelection::source(*name)},
         [this, kind, from, name = *name] {
-            if (kind == Kind::category) {
+            if (kind == Kind::category)
                 SidebarOperations::categoryRenamed(m_defaults, from, name);
-                if (m_library.selection() == LibrarySelection::category(from))
-                    select(LibrarySelection::category(name));
-            } else {
+            else
                 SidebarOperations::sourceRenamed(m_defaults, from, name);
-                if (m_library.selection() == LibrarySelection::source(from))
-                    select(LibrarySelection::source(name));
-            }
         });
     return true;
 }
@@ -388,11 +384,8 @@ bool SidebarModel::confirmDelete(Kind kind)
                 const std::optional<QList<QUuid>> prompts = TagOperations::removeRecords(context, *records);
                 return prompts && rowsOf(context, *prompts, rowsLanguage, edit);
             },
-            [this, name] {
-                TagOperations::dropColor(m_defaults, name);
-                if (m_library.selection() == LibrarySelection::tag(name))
-                    select(LibrarySelection::all());
-            });
+            {LibrarySelection::tag(name), LibrarySelection::all()},
+            [this, name] { TagOperations::dropColor(m_defaults, name); });
         return true;
     }
     const Field field = kind == Kind::category ? Field::category : Field::source;
@@ -404,16 +397,13 @@ bool SidebarModel::confirmDelete(Kind kind)
             edit.removed = std::move(*ids);
             return true;
         },
+        {kind == Kind::category ? LibrarySelection::category(name) : LibrarySelection::source(name),
+         LibrarySelection::all()},
         [this, kind, name] {
-            if (kind == Kind::category) {
+            if (kind == Kind::category)
                 SidebarOperations::categoryDeleted(m_defaults, name);
-                if (m_library.selection() == LibrarySelection::category(name))
-                    select(LibrarySelection::all());
-            } else {
+            else
                 SidebarOperations::sourceDeleted(m_defaults, name);
-                if (m_library.selection() == LibrarySelection::source(name))
-                    select(LibrarySelection::all());
-            }
         });
     return true;
 }

@@ -117,10 +117,16 @@ private:
     // What a worker writes: true to commit. `edit` collects what the rows
     // take from it.
     using Work = std::function<bool(ModelContext& context, LibraryRowsEdit& edit)>;
+    // The selection the operation moves: `from` becomes `to`.
+    struct SelectionMove {
+        LibrarySelection from;
+        LibrarySelection to;
+    };
     // Runs `work` on a worker, deletes the files of the prompts it removed
-    // after the commit, then (main thread) applies the edit to the rows,
-    // calls `committed` and announces the write.
-    void runWrite(Work work, std::function<void()> committed);
+    // after the commit, then (main thread) applies the edit to the rows
+    // together with the selection's move, calls `committed` and announces
+    // the write.
+    void runWrite(Work work, SelectionMove move, std::function<void()> committed);
     void setBusy(bool busy);
 
     LibraryWindowModel& m_library;

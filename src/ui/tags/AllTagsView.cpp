@@ -1,13 +1,12 @@
 #include "AllTagsView.h"
 
-#include "ui/backup/BusyOverlay.h"
-
 #include "AllTagsFilterRow.h"
 #include "FloatingTextButton.h"
 #include "TagBadge.h"
 #include "TagPaginationBar.h"
 #include "core/l10n/L10n.h"
 #include "core/markdown/TextStyle.h"
+#include "ui/backup/BusyOverlay.h"
 #include "ui/library/BusyIndicator.h"
 #include "ui/library/CardPalette.h"
 #include "ui/library/ToolbarStyle.h"
