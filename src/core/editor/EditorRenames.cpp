@@ -126,8 +126,8 @@ QStringList EditorRenames::existingSources(const QList<PromptItem>& prompts, con
 namespace {
 
 // The library part of a rename on a worker; `after` follows on the store's thread.
-void renameInLibrary(AppModelContainer& store, SidebarOperations::Field field, const QString& from,
-                     const QString& to, std::function<void(bool)> after)
+void renameInLibrary(AppModelContainer& store, SidebarOperations::Field field, const QString& from, const QString& to,
+                     std::function<void(bool)> after)
 {
     const auto work = [field, from, to](ModelContext& context) {
         return SidebarOperations::renameField(context, field, from, to).has_value();

@@ -22,9 +22,9 @@ struct LibraryRowsEdit {
     qint64 before = -1;
     qint64 after = -1;
     Field field = Field::none;
-    QString value;           // the new category or source
-    QList<QUuid> fieldIds;   // the prompts that took it
-    QString language;        // the language `replaced` was made in
+    QString value; // the new category or source
+    QList<QUuid> fieldIds; // the prompts that took it
+    QString language; // the language `replaced` was made in
     QList<LibraryRecord> replaced;
     QList<QUuid> removed;
 

@@ -1,16 +1,15 @@
 #include "SidebarModel.h"
 
 #include "SidebarOperations.h"
+#include "SidebarWriteJob.h"
 #include "core/async/ThenLater.h"
 #include "core/l10n/L10n.h"
-#include "core/librarywindow/LibraryRows.h"
 #include "core/librarywindow/LibraryWindowModel.h"
 #include "core/settings/UserDefaults.h"
 #include "core/store/AppModelContainer.h"
 #include "core/store/FileStorageManager.h"
 #include "core/store/ModelContext.h"
 #include "core/store/StoreReader.h"
-#include "core/store/StoreWorker.h"
 #include "core/tagmanager/TagOperations.h"
 
 #include <QLoggingCategory>
@@ -23,22 +22,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcSidebarModel, "kestrum.sidebar.model")
 
 using Field = SidebarOperations::Field;
-
-// The rows of the prompts a tag operation rewrote, made as a whole read
-// makes them.
-bool rowsOf(ModelContext& context, const QList<QUuid>& ids, const QString& language, LibraryRowsEdit& edit)
-{
-    LibraryRows rows(language);
-    edit.language = language;
-    edit.replaced.reserve(ids.size());
-    for (const QUuid& id : ids) {
-        const std::optional<PromptItem> prompt = context.fetchPrompt(id);
-        if (!prompt)
-            return false;
-        edit.replaced.append(rows.row(*prompt));
-    }
-    return true;
-}
 
 QString expandedKey(SidebarModel::Section section)
 {
@@ -244,38 +227,11 @@ void SidebarModel::setBusy(bool busy)
     emit busyChanged(busy);
 }
 
-namespace {
-
-struct WriteResult {
-    StoreWorker::Outcome write;
-    LibraryRowsEdit edit;
-};
-
-// The worker's part: the transaction, then the removed prompts' files.
-std::shared_ptr<WriteResult> writeOn(const QString& path, ModelContext* sameThread, FileStorageManager& files,
-                                     const std::function<bool(ModelContext&, LibraryRowsEdit&)>& work)
-{
-    auto result = std::make_shared<WriteResult>();
-    // Held from before the transaction until the files are gone, so a
-    // restore never swaps the library in between.
-    FileStorageManager::WriteAccess access(files);
-    const auto run = [&](ModelContext& context) { return work(context, result->edit); };
-    result->write = sameThread ? StoreWorker::run(*sameThread, run) : StoreWorker::run(path, run);
-    if (result->write.ok) {
-        result->edit.before = result->write.before;
-        result->edit.after = result->write.after;
-        if (!result->edit.removed.isEmpty())
-            files.deleteFiles(result->edit.removed);
-    }
-    return result;
-}
-
-} // namespace
-
 void SidebarModel::runWrite(Work work, SelectionMove move, std::function<void()> committed)
 {
     setBusy(true);
-    const auto finish = [this, move, committed = std::move(committed)](const std::shared_ptr<WriteResult>& result) {
+    const auto finish = [this, move,
+                         committed = std::move(committed)](const std::shared_ptr<SidebarWriteJob::Result>& result) {
         setBusy(false);
         if (!result->write.ok) {
             qCWarning(lcSidebarModel) << "a sidebar operation failed:" << result->write.error;
@@ -295,11 +251,12 @@ void SidebarModel::runWrite(Work work, SelectionMove move, std::function<void()>
     const QString path = StoreReader::pathOf(m_context.database());
     if (path.isEmpty()) {
         // A store without a file has no second connection: written here.
-        finish(writeOn(path, &m_context, m_files, work));
+        finish(SidebarWriteJob::run(path, &m_context, m_files, work));
         return;
     }
     FileStorageManager* files = &m_files;
-    thenLater(QtConcurrent::run([path, files, work = std::move(work)] { return writeOn(path, nullptr, *files, work); }),
+    thenLater(QtConcurrent::run(
+                  [path, files, work = std::move(work)] { return SidebarWriteJob::run(path, nullptr, *files, work); }),
               this, finish);
 }
 
@@ -312,42 +269,24 @@ bool SidebarModel::rename(Kind kind, const QString& from, const QString& to)
         if (!name)
             return false;
         const QString code = m_defaults.string(QStringLiteral("appLanguage"), QStringLiteral("en"));
-        const QString rowsLanguage = rawValue(m_library.language());
-        runWrite(
-            [from, name = *name, code, rowsLanguage](ModelContext& context, LibraryRowsEdit& edit) {
-                const std::optional<QList<QUuid>> records = TagOperations::recordsNamed(context, from, code);
-                if (!records)
-                    return false;
-                const std::optional<QList<QUuid>> prompts =
-                    TagOperations::renameRecords(context, *records, name, code);
-                return prompts && rowsOf(context, *prompts, rowsLanguage, edit);
-            },
-            {LibrarySelection::tag(from), LibrarySelection::tag(*name)},
-            [this, from, name = *name] { TagOperations::moveColor(m_defaults, from, name); });
+        runWrite(SidebarWriteJob::renameTag(from, *name, code, rawValue(m_library.language())),
+                 {LibrarySelection::tag(from), LibrarySelection::tag(*name)},
+                 [this, from, name = *name] { TagOperations::moveColor(m_defaults, from, name); });
         return true;
     }
     const std::optional<QString> name = SidebarOperations::renamedName(from, to);
     if (!name)
         return false;
     const Field field = kind == Kind::category ? Field::category : Field::source;
-    runWrite(
-        [field, from, name = *name](ModelContext& context, LibraryRowsEdit& edit) {
-            std::optional<QList<QUuid>> ids = SidebarOperations::renameField(context, field, from, name);
-            if (!ids)
-                return false;
-            edit.field = field == Field::category ? LibraryRowsEdit::Field::category : LibraryRowsEdit::Field::source;
-            edit.value = name;
-            edit.fieldIds = std::move(*ids);
-            return true;
-        },
-        kind == Kind::category ? SelectionMove{LibrarySelection::category(from), LibrarySelection::category(*name)}
-                               : SelectionMove{LibrarySelection::source(from), LibrarySelection::source(*name)},
-        [this, kind, from, name = *name] {
-            if (kind == Kind::category)
-                SidebarOperations::categoryRenamed(m_defaults, from, name);
-            else
-                SidebarOperations::sourceRenamed(m_defaults, from, name);
-        });
+    runWrite(SidebarWriteJob::renameField(field, from, *name),
+             kind == Kind::category ? SelectionMove{LibrarySelection::category(from), LibrarySelection::category(*name)}
+                                    : SelectionMove{LibrarySelection::source(from), LibrarySelection::source(*name)},
+             [this, kind, from, name = *name] {
+                 if (kind == Kind::category)
+                     SidebarOperations::categoryRenamed(m_defaults, from, name);
+                 else
+                     SidebarOperations::sourceRenamed(m_defaults, from, name);
+             });
     return true;
 }
 
@@ -375,36 +314,21 @@ bool SidebarModel::confirmDelete(Kind kind)
     const QString name = *pending;
     if (kind == Kind::tag) {
         const QString code = m_defaults.string(QStringLiteral("appLanguage"), QStringLiteral("en"));
-        const QString rowsLanguage = rawValue(m_library.language());
-        runWrite(
-            [name, code, rowsLanguage](ModelContext& context, LibraryRowsEdit& edit) {
-                const std::optional<QList<QUuid>> records = TagOperations::recordsNamed(context, name, code);
-                if (!records)
-                    return false;
-                const std::optional<QList<QUuid>> prompts = TagOperations::removeRecords(context, *records);
-                return prompts && rowsOf(context, *prompts, rowsLanguage, edit);
-            },
-            {LibrarySelection::tag(name), LibrarySelection::all()},
-            [this, name] { TagOperations::dropColor(m_defaults, name); });
+        runWrite(SidebarWriteJob::deleteTag(name, code, rawValue(m_library.language())),
+                 {LibrarySelection::tag(name), LibrarySelection::all()},
+                 [this, name] { TagOperations::dropColor(m_defaults, name); });
         return true;
     }
     const Field field = kind == Kind::category ? Field::category : Field::source;
-    runWrite(
-        [field, name](ModelContext& context, LibraryRowsEdit& edit) {
-            std::optional<QList<QUuid>> ids = SidebarOperations::deleteField(context, field, name);
-            if (!ids)
-                return false;
-            edit.removed = std::move(*ids);
-            return true;
-        },
-        {kind == Kind::category ? LibrarySelection::category(name) : LibrarySelection::source(name),
-         LibrarySelection::all()},
-        [this, kind, name] {
-            if (kind == Kind::category)
-                SidebarOperations::categoryDeleted(m_defaults, name);
-            else
-                SidebarOperations::sourceDeleted(m_defaults, name);
-        });
+    runWrite(SidebarWriteJob::deleteField(field, name),
+             {kind == Kind::category ? LibrarySelection::category(name) : LibrarySelection::source(name),
+              LibrarySelection::all()},
+             [this, kind, name] {
+                 if (kind == Kind::category)
+                     SidebarOperations::categoryDeleted(m_defaults, name);
+                 else
+                     SidebarOperations::sourceDeleted(m_defaults, name);
+             });
     return true;
 }
 

@@ -114,8 +114,6 @@ private:
         QString text;
     };
     void failed();
-    // What a worker writes: true to commit. `edit` collects what the rows
-    // take from it.
     using Work = std::function<bool(ModelContext& context, LibraryRowsEdit& edit)>;
     // The selection the operation moves: `from` becomes `to`.
     struct SelectionMove {

@@ -31,14 +31,12 @@ struct FieldSql {
 
 const FieldSql& sqlOf(SidebarOperations::Field field)
 {
-    static const FieldSql category{"SELECT DISTINCT category FROM prompt_item",
-                                   "SELECT id FROM prompt_item WHERE category = ? ORDER BY rowid",
-                                   "UPDATE prompt_item SET category = ? WHERE category = ?",
-                                   "DELETE FROM prompt_item WHERE category = ?"};
-    static const FieldSql source{"SELECT DISTINCT source_app FROM prompt_item",
-                                 "SELECT id FROM prompt_item WHERE source_app = ? ORDER BY rowid",
-                                 "UPDATE prompt_item SET source_app = ? WHERE source_app = ?",
-                                 "DELETE FROM prompt_item WHERE source_app = ?"};
+    static const FieldSql category{
+        "SELECT DISTINCT category FROM prompt_item", "SELECT id FROM prompt_item WHERE category = ? ORDER BY rowid",
+        "UPDATE prompt_item SET category = ? WHERE category = ?", "DELETE FROM prompt_item WHERE category = ?"};
+    static const FieldSql source{
+        "SELECT DISTINCT source_app FROM prompt_item", "SELECT id FROM prompt_item WHERE source_app = ? ORDER BY rowid",
+        "UPDATE prompt_item SET source_app = ? WHERE source_app = ?", "DELETE FROM prompt_item WHERE source_app = ?"};
     return field == SidebarOperations::Field::category ? category : source;
 }
 

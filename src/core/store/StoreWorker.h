@@ -19,7 +19,7 @@ public:
         bool ok = false;
         QString error;
         qint64 before = -1; // serial the transaction started from
-        qint64 after = -1;  // serial it committed
+        qint64 after = -1; // serial it committed
     };
 
     // Opens `storePath` and runs `work` inside one transaction; commits when

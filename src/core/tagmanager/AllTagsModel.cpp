@@ -246,8 +246,7 @@ void AllTagsModel::runWrite(std::function<bool(ModelContext&)> work, std::functi
         finish(StoreWorker::run(m_context, work));
         return;
     }
-    thenLater(QtConcurrent::run([path, work = std::move(work)] { return StoreWorker::run(path, work); }), this,
-              finish);
+    thenLater(QtConcurrent::run([path, work = std::move(work)] { return StoreWorker::run(path, work); }), this, finish);
 }
 
 bool AllTagsModel::renameTag(const TagEntry& entry, const QString& newName)
@@ -268,11 +267,9 @@ bool AllTagsModel::deleteTag(const TagEntry& entry)
 {
     if (m_working)
         return false;
-    runWrite(
-        [ids = entry.recordIds](ModelContext& context) {
-            return TagOperations::removeRecords(context, ids).has_value();
-        },
-        [this, display = entry.display] { TagOperations::dropColor(m_defaults, display); });
+    runWrite([ids = entry.recordIds](
+                 ModelContext& context) { return TagOperations::removeRecords(context, ids).has_value(); },
+             [this, display = entry.display] { TagOperations::dropColor(m_defaults, display); });
     return true;
 }
 

@@ -26,11 +26,8 @@ std::optional<QHash<QUuid, TagEntity>> storedRecords(ModelContext& context, cons
         st.reset();
         st.bindUuid(1, id);
         switch (st.step()) {
-        case Statement::Step::Row:
-            stored.insert(id, StoreRows::readTag(st));
-            break;
-        case Statement::Step::Done:
-            break;
+        case Statement::Step::Row: stored.insert(id, StoreRows::readTag(st)); break;
+        case Statement::Step::Done: break;
         case Statement::Step::Error:
             qCWarning(lcTagManager) << "reading a tag record failed:" << st.errorMessage();
             return std::nullopt;
