@@ -88,9 +88,9 @@ constexpr std::array kMigrations = {
     // 4: renames and deletes by name find their rows through an index; the
     // tag index also answers which name and translations pairs exist.
     R"SQL(
-    CREATE INDEX prompt_item_by_category ON prompt_item(category);
-    CREATE INDEX prompt_item_by_source ON prompt_item(source_app);
-    CREATE INDEX tag_entity_by_name ON tag_entity(canonical, translations_data);
+    CREATE INDEX IF NOT EXISTS prompt_item_by_category ON prompt_item(category);
+    CREATE INDEX IF NOT EXISTS prompt_item_by_source ON prompt_item(source_app);
+    CREATE INDEX IF NOT EXISTS tag_entity_by_name ON tag_entity(canonical, translations_data);
     )SQL",
 };
 
