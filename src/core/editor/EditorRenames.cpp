@@ -1,8 +1,16 @@
 #include "EditorRenames.h"
 
+#include "core/async/ThenLater.h"
 #include "core/l10n/CategoryColorManager.h"
+#include "core/library/SameText.h"
 #include "core/settings/UserDefaults.h"
+#include "core/sidebar/SidebarOperations.h"
+#include "core/store/AppModelContainer.h"
 #include "core/store/ModelContext.h"
+#include "core/store/StoreReader.h"
+#include "core/store/StoreWorker.h"
+
+#include <QtConcurrent>
 
 #include <QCollator>
 #include <QJsonArray>
@@ -20,6 +28,12 @@ const QString EditorRenames::manualSourcesKey = QStringLiteral("manualSourcesDat
 namespace {
 
 const QString unknownSource = QStringLiteral("Unknown");
+
+// Names the menus list once: equal ignoring letter case and normal form.
+QString nameKey(const QString& name)
+{
+    return canonicalText(name).toLower();
+}
 
 void sortNames(QStringList& names, const QString& locale)
 {
@@ -80,9 +94,9 @@ QStringList EditorRenames::existingCategories(const QList<PromptItem>& prompts, 
     QStringList names;
     QSet<QString> seen;
     for (const PromptItem& p : prompts) {
-        if (p.category.isEmpty() || seen.contains(p.category.toLower()))
+        if (p.category.isEmpty() || seen.contains(nameKey(p.category)))
             continue;
-        seen.insert(p.category.toLower());
+        seen.insert(nameKey(p.category));
         names.append(p.category);
     }
     sortNames(names, locale);
@@ -95,22 +109,46 @@ QStringList EditorRenames::existingSources(const QList<PromptItem>& prompts, con
     QStringList names;
     QSet<QString> seen;
     for (const PromptItem& p : prompts) {
-        if (p.sourceApp.isEmpty() || p.sourceApp == unknownSource || seen.contains(p.sourceApp.toLower()))
+        if (p.sourceApp.isEmpty() || p.sourceApp == unknownSource || seen.contains(nameKey(p.sourceApp)))
             continue;
-        seen.insert(p.sourceApp.toLower());
+        seen.insert(nameKey(p.sourceApp));
         names.append(p.sourceApp);
     }
     sortNames(names, locale);
     QStringList manual;
     for (const QString& name : manualSources)
-        if (!seen.contains(name.toLower()))
+        if (!seen.contains(nameKey(name)))
             manual.append(name);
     sortNames(manual, locale);
     return names + manual;
 }
 
-QString EditorRenames::renameCategory(ModelContext& context, UserDefaults& defaults, const QString& from,
-                                      const QString& to)
+namespace {
+
+// The library part of a rename on a worker; `after` follows on the store's thread.
+void renameInLibrary(AppModelContainer& store, SidebarOperations::Field field, const QString& from, const QString& to,
+                     std::function<void(bool)> after)
+{
+    const auto work = [field, from, to](ModelContext& context) {
+        return SidebarOperations::renameField(context, field, from, to).has_value();
+    };
+    const QString path = StoreReader::pathOf(store.mainContext().database());
+    if (path.isEmpty()) {
+        after(StoreWorker::run(store.mainContext(), work).ok);
+        return;
+    }
+    thenLater(QtConcurrent::run([path, work] { return StoreWorker::run(path, work); }), &store,
+              [&store, after = std::move(after)](const StoreWorker::Outcome& outcome) {
+                  if (outcome.ok)
+                      store.announceWrite();
+                  after(outcome.ok);
+              });
+}
+
+} // namespace
+
+QString EditorRenames::renameCategory(AppModelContainer& store, UserDefaults& defaults, const QString& from,
+                                      const QString& to, std::function<void(bool)> done)
 {
     const QString name = trimBlanks(to);
     if (name.isEmpty() || name == from)
@@ -119,55 +157,39 @@ QString EditorRenames::renameCategory(ModelContext& context, UserDefaults& defau
     // the new name is only this prompt's choice.
     if (from.isEmpty())
         return name;
-
-    const bool renamed = context.transaction([&] {
-        const std::optional<QList<PromptItem>> prompts = context.fetchAllPrompts();
-        if (!prompts)
-            return true;
-        for (PromptItem p : *prompts) {
-            if (p.category != from)
-                continue;
-            p.category = name;
-            if (!context.updatePrompt(p))
-                return false;
-        }
-        return true;
-    });
-    Q_UNUSED(renamed); // a failed save leaves the library as it was; the choice still moves
-
-    const QString hex = CategoryColorManager::storage(defaults).value(from.toLower());
-    if (!hex.isEmpty() && from.toLower() != name.toLower()) {
-        CategoryColorManager::setColor(hex, name, defaults);
-        CategoryColorManager::setColor(QString(), from, defaults);
-    }
-    renameInManualList(defaults, manualCategoriesKey, from, name);
+    renameInLibrary(store, SidebarOperations::Field::category, from, name,
+                    [&defaults, from, name, done = std::move(done)](bool written) {
+                        const QString hex = CategoryColorManager::storage(defaults).value(from.toLower());
+                        if (!hex.isEmpty() && from.toLower() != name.toLower()) {
+                            CategoryColorManager::setColor(hex, name, defaults);
+                            CategoryColorManager::setColor(QString(), from, defaults);
+                        }
+                        renameInManualList(defaults, manualCategoriesKey, from, name);
+                        if (done)
+                            done(written);
+                    });
     return name;
 }
 
-bool EditorRenames::renameSource(ModelContext& context, UserDefaults& defaults, const QUuid& promptId,
-                                 const QString& from, const QString& to)
+bool EditorRenames::renameSource(AppModelContainer& store, UserDefaults& defaults, const QUuid& promptId,
+                                 const QString& from, const QString& to, std::function<void(bool)> done)
 {
     const QString name = trimBlanks(to);
     if (name.isEmpty() || name == from)
         return false;
-    if (from.isEmpty() || from == unknownSource)
-        return chooseSource(context, promptId, name);
-
-    const bool renamed = context.transaction([&] {
-        const std::optional<QList<PromptItem>> prompts = context.fetchAllPrompts();
-        if (!prompts)
-            return true;
-        for (PromptItem p : *prompts) {
-            if (p.sourceApp != from)
-                continue;
-            p.sourceApp = name;
-            if (!context.updatePrompt(p))
-                return false;
-        }
-        return true;
-    });
-    renameInManualList(defaults, manualSourcesKey, from, name);
-    return renamed;
+    if (from.isEmpty() || from == unknownSource) {
+        const bool written = chooseSource(store.mainContext(), promptId, name);
+        if (done)
+            done(written);
+        return written;
+    }
+    renameInLibrary(store, SidebarOperations::Field::source, from, name,
+                    [&defaults, from, name, done = std::move(done)](bool written) {
+                        renameInManualList(defaults, manualSourcesKey, from, name);
+                        if (done)
+                            done(written);
+                    });
+    return true;
 }
 
 bool EditorRenames::chooseSource(ModelContext& context, const QUuid& promptId, const QString& source)

@@ -3,9 +3,11 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <functional>
 
 namespace kestrum {
 
+class AppModelContainer;
 class ModelContext;
 class UserDefaults;
 struct PromptItem;
@@ -29,19 +31,24 @@ public:
     // does not decode reads as empty.
     static QStringList manualList(const UserDefaults& defaults, const QString& key);
 
-    // Renames category `from` to `to` (trimmed of blanks) on every prompt
-    // whose category is exactly `from`, moves its colour (not for a change of
-    // letter case only) and its entry in the hand-added list. With an empty
-    // `from` nothing of the library changes: only `promptId` would be meant,
-    // and the editor gives it the name through its selection. Returns the
-    // category to select, or an empty text when nothing was renamed.
-    static QString renameCategory(ModelContext& context, UserDefaults& defaults, const QString& from,
-                                  const QString& to);
-    // The same for sources. From an empty source or "Unknown" (no source
-    // application) only `promptId` gets the new name. Returns whether
-    // anything changed.
-    static bool renameSource(ModelContext& context, UserDefaults& defaults, const QUuid& promptId,
-                             const QString& from, const QString& to);
+    // Starts renaming category `from` to `to` (trimmed of blanks) on every
+    // prompt whose category is `from` (canonically, as the library groups
+    // them), on a worker over a connection of its own (at once for a store
+    // without a file). Then, on the container's thread, its colour moves
+    // (not for a change of letter case only) and its entry in the hand-added
+    // list, the write is announced, and `done` runs with whether the store
+    // took it. As the editor always did, the colour and list follow even
+    // when the store write failed. With an empty `from` nothing of the
+    // library changes: only this prompt would be meant, and the editor
+    // gives it the name through its selection. Returns the category to
+    // select, or an empty text when nothing is renamed.
+    static QString renameCategory(AppModelContainer& store, UserDefaults& defaults, const QString& from,
+                                  const QString& to, std::function<void(bool written)> done = {});
+    // The same for sources (no colour). From an empty source or "Unknown"
+    // (no source application) only `promptId` gets the new name, at once.
+    // Returns whether anything is renamed.
+    static bool renameSource(AppModelContainer& store, UserDefaults& defaults, const QUuid& promptId,
+                             const QString& from, const QString& to, std::function<void(bool written)> done = {});
     // The prompt's source becomes `source`, saved at once.
     static bool chooseSource(ModelContext& context, const QUuid& promptId, const QString& source);
 

@@ -59,4 +59,18 @@ QString canonicalText(const QString& text)
     return text.normalized(QString::NormalizationForm_C);
 }
 
+QString tagKey(const QString& text)
+{
+    return canonicalText(text).toCaseFolded();
+}
+
+bool sameTagName(QStringView a, QStringView b)
+{
+    if (a.compare(b, Qt::CaseInsensitive) == 0)
+        return true;
+    if (isAscii(a) && isAscii(b))
+        return false;
+    return tagKey(a.toString()) == tagKey(b.toString());
+}
+
 } // namespace kestrum

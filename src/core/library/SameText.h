@@ -22,5 +22,11 @@ bool sameTextIgnoringCase(QStringView a, QStringView b);
 
 // The form under which equal texts hash alike (NFC).
 QString canonicalText(const QString& text);
+// The key tag names are grouped, counted and matched by: canonical and
+// case-folded, so names that differ only in letter case or Unicode normal
+// form are one tag.
+QString tagKey(const QString& text);
+// Whether the two names have the same tagKey; cheap for ASCII names.
+bool sameTagName(QStringView a, QStringView b);
 
 } // namespace kestrum

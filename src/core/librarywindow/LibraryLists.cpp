@@ -52,13 +52,13 @@ QList<LibraryLists::Named> counted(const QList<LibraryRecord>& records, const QS
     }
     QSet<QString> present;
     for (const LibraryLists::Named& n : list)
-        present.insert(n.name.toLower());
+        present.insert(canonicalText(n.name).toLower());
     // The set's order is not defined; sorting the manual names first keeps
     // the result the same from one call to the next.
     QStringList manualNames(manual.cbegin(), manual.cend());
     std::sort(manualNames.begin(), manualNames.end());
     for (const QString& name : manualNames) {
-        const QString lower = name.toLower();
+        const QString lower = canonicalText(name).toLower();
         if (present.contains(lower))
             continue;
         present.insert(lower);
@@ -173,27 +173,41 @@ QList<LibraryLists::Named> LibraryLists::tagStats(const QList<LibraryRecord>& re
         list.first = &r.tags;
         ++list.second;
     }
-    QHash<QString, qint64> counts;
-    // Names repeat over many rows: each is trimmed and lower-cased once.
-    QHash<QString, QString> keys;
+    // Counted by tagKey, so names that differ only in normal form are one
+    // row, named in the composed form (NFC), trimmed and lower-cased.
+    struct Counted {
+        QString name;
+        qint64 count = 0;
+    };
+    QHash<QString, Counted> counts;
+    // Names repeat over many rows: each is trimmed, lower-cased and keyed once.
+    struct Key {
+        QString name;
+        QString key;
+    };
+    QHash<QString, Key> keys;
     QStringList seen;
     for (const auto& [tags, rows] : std::as_const(lists)) {
         seen.clear();
         for (const QString& tag : *tags) {
-            auto key = keys.constFind(tag);
-            if (key == keys.cend())
-                key = keys.insert(tag, tag.trimmed().toLower());
-            const QString& name = *key;
-            if (name.size() < 3 || seen.contains(name))
+            auto known = keys.constFind(tag);
+            if (known == keys.cend()) {
+                const QString name = canonicalText(tag.trimmed().toLower());
+                known = keys.insert(tag, Key{name, tagKey(name)});
+            }
+            const Key& k = *known;
+            if (k.name.size() < 3 || seen.contains(k.key))
                 continue;
-            seen.append(name);
-            counts[name] += rows;
+            seen.append(k.key);
+            Counted& c = counts[k.key];
+            c.name = k.name;
+            c.count += rows;
         }
     }
     QList<Named> list;
     list.reserve(counts.size());
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        list.append({it.key(), it.value()});
+    for (const Counted& c : std::as_const(counts))
+        list.append({c.name, c.count});
     std::sort(list.begin(), list.end(), [](const Named& a, const Named& b) {
         if (a.count != b.count)
             return a.count > b.count;

@@ -160,6 +160,24 @@ bool LibraryStoreRows::write(const QList<QUuid>& ids, const std::function<bool()
     return ok;
 }
 
+bool LibraryStoreRows::applyEdit(const LibraryRowsEdit& edit)
+{
+    const bool applies = !m_loading && !m_writing && rowsShow(edit.before)
+                         && (edit.replaced.isEmpty() || edit.language == m_rowsLanguage);
+    if (!applies) {
+        reload();
+        return false;
+    }
+    m_rowsSerial = edit.after;
+    if (edit.isEmpty())
+        return true;
+    edit.apply(m_records, m_positions, m_annotations);
+    // No text file or annotation changed: what is built from them stays,
+    // less the prompts that are gone.
+    m_onChange(Change{std::nullopt, false, edit.removed});
+    return true;
+}
+
 void LibraryStoreRows::readAgain(const QList<QUuid>& ids, qint64 serial)
 {
     QList<LibraryRowsUpdate::Changed> changed;

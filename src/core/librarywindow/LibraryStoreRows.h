@@ -2,6 +2,7 @@
 
 #include "LibraryLists.h"
 #include "LibraryRecord.h"
+#include "LibraryRowsEdit.h"
 #include "LibraryRowsLoader.h"
 
 #include <QByteArray>
@@ -67,6 +68,11 @@ public:
     // Runs `work`, a write of the prompts `ids`, in one transaction; when the
     // rows showed the store just before it, only those prompts are read again.
     bool write(const QList<QUuid>& ids, const std::function<bool()>& work);
+    // Follows a write another connection committed: when the rows showed
+    // the store just before it (and are in the edit's language, if it made
+    // rows), the edit is applied in place; otherwise the store is read
+    // again as reload() does. Returns whether it was applied.
+    bool applyEdit(const LibraryRowsEdit& edit);
 
 private:
     void install(QList<LibraryRecord> records, const QList<std::pair<QUuid, QByteArray>>& annotations,

@@ -128,9 +128,20 @@ QList<qsizetype> LibraryWindowModel::baseSelection() const
                                        LibraryQueryState::from(m_toolbar, m_selection, m_semanticResults));
 }
 
+bool LibraryWindowModel::applyRowsEdit(const LibraryRowsEdit& edit, const std::optional<LibrarySelection>& selection)
+{
+    if (!selection || *selection == m_selection)
+        return m_rows.applyEdit(edit);
+    m_selectionFollows = true;
+    const bool applied = m_rows.applyEdit(edit);
+    m_selectionFollows = false;
+    setSelection(*selection);
+    return applied;
+}
+
 void LibraryWindowModel::recompute()
 {
-    if (m_batch)
+    if (m_batch || m_selectionFollows)
         return;
     const LibraryQueryState state = LibraryQueryState::from(m_toolbar, m_selection, m_semanticResults);
     m_displayed = m_listCache.displayed(m_rows.records(), state, m_indexes.searchTexts());

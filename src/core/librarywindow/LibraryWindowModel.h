@@ -105,6 +105,7 @@ public:
     AppLanguage language() const;
     FileStorageManager& files() const { return m_files; }
     ModelContext& context() const { return m_context; }
+    AppModelContainer& container() const { return m_container; }
     const QHash<QUuid, QString>& textIndex() const { return m_indexes.textIndex(); }
     const QHash<QUuid, QString>& annotationIndex() const { return m_indexes.annotationIndex(); }
     const QList<QUuid>& semanticResults() const { return m_semanticResults; }
@@ -140,6 +141,10 @@ public:
     // background. While the first read or an earlier one runs, that read is
     // checked against the store instead when it ends.
     void reload();
+    // Follows a write made on another connection (LibraryStoreRows::applyEdit),
+    // then selects `selection` when given: the list is made once, for the
+    // new rows and the new selection together.
+    bool applyRowsEdit(const LibraryRowsEdit& edit, const std::optional<LibrarySelection>& selection = std::nullopt);
     // The first showing: starts the background read, if that is how the
     // model reads first, and the index builds; later they follow changes.
     void start();
@@ -198,6 +203,8 @@ private:
 
     bool m_started = false;
     bool m_batch = false;
+    // The rows change and a selection follows in the same step.
+    bool m_selectionFollows = false;
     int m_searchJobs = 0;
 };
 

@@ -1,16 +1,27 @@
 #include "SidebarModel.h"
 
 #include "SidebarOperations.h"
+#include "SidebarWriteJob.h"
+#include "core/async/ThenLater.h"
 #include "core/l10n/L10n.h"
 #include "core/librarywindow/LibraryWindowModel.h"
 #include "core/settings/UserDefaults.h"
+#include "core/store/AppModelContainer.h"
+#include "core/store/FileStorageManager.h"
 #include "core/store/ModelContext.h"
-#include "core/tags/SmartTagEngine.h"
+#include "core/store/StoreReader.h"
+#include "core/tagmanager/TagOperations.h"
 
-#include <QTimer>
+#include <QLoggingCategory>
+#include <QtConcurrent>
+#include <memory>
 
 namespace kestrum {
 namespace {
+
+Q_LOGGING_CATEGORY(lcSidebarModel, "kestrum.sidebar.model")
+
+using Field = SidebarOperations::Field;
 
 QString expandedKey(SidebarModel::Section section)
 {
@@ -208,42 +219,75 @@ void SidebarModel::failed()
     emit actionFailed(L10n::text(QStringLiteral("captureFailed"), language()));
 }
 
+void SidebarModel::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    emit busyChanged(busy);
+}
+
+void SidebarModel::runWrite(Work work, SelectionMove move, std::function<void()> committed)
+{
+    setBusy(true);
+    const auto finish = [this, move,
+                         committed = std::move(committed)](const std::shared_ptr<SidebarWriteJob::Result>& result) {
+        setBusy(false);
+        if (!result->write.ok) {
+            qCWarning(lcSidebarModel) << "a sidebar operation failed:" << result->write.error;
+            failed();
+            emit operationFinished(false);
+            return;
+        }
+        // The rows and the selection that follows them in one step, so the
+        // renamed name is shown with its cards at once.
+        const bool moves = m_library.selection() == move.from;
+        m_library.applyRowsEdit(result->edit, moves ? std::optional(move.to) : std::nullopt);
+        committed();
+        m_library.container().announceWrite();
+        emit changed();
+        emit operationFinished(true);
+    };
+    const QString path = StoreReader::pathOf(m_context.database());
+    if (path.isEmpty()) {
+        // A store without a file has no second connection: written here.
+        finish(SidebarWriteJob::run(path, &m_context, m_files, work));
+        return;
+    }
+    FileStorageManager* files = &m_files;
+    thenLater(QtConcurrent::run(
+                  [path, files, work = std::move(work)] { return SidebarWriteJob::run(path, nullptr, *files, work); }),
+              this, finish);
+}
+
 bool SidebarModel::rename(Kind kind, const QString& from, const QString& to)
 {
-    const LibrarySelection current = m_library.selection();
-    bool ok = false;
-    switch (kind) {
-    case Kind::category: {
-        const QString name = SidebarOperations::trimSpacesAndTabs(to);
-        if (name.isEmpty() || name == from)
+    if (m_busy)
+        return false;
+    if (kind == Kind::tag) {
+        const std::optional<QString> name = TagOperations::renamedName(from, to);
+        if (!name)
             return false;
-        ok = SidebarOperations::renameCategory(m_context, m_defaults, from, name);
-        if (ok && current == LibrarySelection::category(from))
-            select(LibrarySelection::category(name));
-        break;
+        const QString code = m_defaults.string(QStringLiteral("appLanguage"), QStringLiteral("en"));
+        runWrite(SidebarWriteJob::renameTag(from, *name, code, rawValue(m_library.language())),
+                 {LibrarySelection::tag(from), LibrarySelection::tag(*name)},
+                 [this, from, name = *name] { TagOperations::moveColor(m_defaults, from, name); });
+        return true;
     }
-    case Kind::source: {
-        const QString name = SidebarOperations::trimSpacesAndTabs(to);
-        if (name.isEmpty() || name == from)
-            return false;
-        ok = SidebarOperations::renameSource(m_context, m_defaults, from, name);
-        if (ok && current == LibrarySelection::source(from))
-            select(LibrarySelection::source(name));
-        break;
-    }
-    case Kind::tag: {
-        const QString name = to.trimmed();
-        if (name.isEmpty() || name == from)
-            return false;
-        ok = SidebarOperations::renameTag(m_context, m_defaults, from, name);
-        if (ok && current == LibrarySelection::tag(from))
-            select(LibrarySelection::tag(name.toLower()));
-        break;
-    }
-    }
-    if (!ok)
-        failed();
-    return ok;
+    const std::optional<QString> name = SidebarOperations::renamedName(from, to);
+    if (!name)
+        return false;
+    const Field field = kind == Kind::category ? Field::category : Field::source;
+    runWrite(SidebarWriteJob::renameField(field, from, *name),
+             kind == Kind::category ? SelectionMove{LibrarySelection::category(from), LibrarySelection::category(*name)}
+                                    : SelectionMove{LibrarySelection::source(from), LibrarySelection::source(*name)},
+             [this, kind, from, name = *name] {
+                 if (kind == Kind::category)
+                     SidebarOperations::categoryRenamed(m_defaults, from, name);
+                 else
+                     SidebarOperations::sourceRenamed(m_defaults, from, name);
+             });
+    return true;
 }
 
 void SidebarModel::requestDelete(Kind kind, const QString& name)
@@ -255,50 +299,36 @@ void SidebarModel::requestDelete(Kind kind, const QString& name)
 qsizetype SidebarModel::pendingDeleteCount(Kind kind) const
 {
     const std::optional<QString>& name = m_pending[int(kind)];
-    if (!name)
+    if (!name || kind == Kind::tag)
         return 0;
-    switch (kind) {
-    case Kind::category: return SidebarOperations::categoryPrompts(m_context, *name).size();
-    case Kind::source: return SidebarOperations::sourcePrompts(m_context, *name).size();
-    case Kind::tag: return 0;
-    }
-    return 0;
+    return SidebarOperations::countIn(m_library.records(), kind == Kind::category ? Field::category : Field::source,
+                                      *name);
 }
 
 bool SidebarModel::confirmDelete(Kind kind)
 {
-    const std::optional<QString> name = m_pending[int(kind)];
-    if (!name)
+    const std::optional<QString> pending = m_pending[int(kind)];
+    if (!pending || m_busy)
         return false;
     m_pending[int(kind)].reset();
-    const LibrarySelection current = m_library.selection();
-    bool ok = false;
-    LibrarySelection gone;
-    switch (kind) {
-    case Kind::category:
-        ok = SidebarOperations::deleteCategory(m_context, m_files, m_defaults, *name);
-        gone = LibrarySelection::category(*name);
-        break;
-    case Kind::source:
-        ok = SidebarOperations::deleteSource(m_context, m_files, m_defaults, *name);
-        gone = LibrarySelection::source(*name);
-        break;
-    case Kind::tag:
-        ok = SidebarOperations::deleteTag(m_context, m_defaults, *name);
-        gone = LibrarySelection::tag(*name);
-        break;
+    const QString name = *pending;
+    if (kind == Kind::tag) {
+        const QString code = m_defaults.string(QStringLiteral("appLanguage"), QStringLiteral("en"));
+        runWrite(SidebarWriteJob::deleteTag(name, code, rawValue(m_library.language())),
+                 {LibrarySelection::tag(name), LibrarySelection::all()},
+                 [this, name] { TagOperations::dropColor(m_defaults, name); });
+        return true;
     }
-    if (!ok) {
-        failed();
-        return false;
-    }
-    if (current == gone)
-        select(LibrarySelection::all());
-    if (kind != Kind::tag) {
-        // Tag records the deleted prompts leave behind, after this turn.
-        QTimer::singleShot(0, this, [this] { SmartTagEngine::cleanupOrphanTags(m_context); });
-    }
-    emit changed();
+    const Field field = kind == Kind::category ? Field::category : Field::source;
+    runWrite(SidebarWriteJob::deleteField(field, name),
+             {kind == Kind::category ? LibrarySelection::category(name) : LibrarySelection::source(name),
+              LibrarySelection::all()},
+             [this, kind, name] {
+                 if (kind == Kind::category)
+                     SidebarOperations::categoryDeleted(m_defaults, name);
+                 else
+                     SidebarOperations::sourceDeleted(m_defaults, name);
+             });
     return true;
 }
 

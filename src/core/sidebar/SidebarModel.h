@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/librarywindow/LibraryLists.h"
+#include "core/librarywindow/LibraryRowsEdit.h"
 #include "core/library/LibrarySelection.h"
 #include "core/settings/AppLanguage.h"
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace kestrum {
@@ -19,7 +21,11 @@ class UserDefaults;
 // sections are open (kept in the user defaults), the searches and add
 // actions of the categories and sources sections, the rows' lists, the
 // pending delete confirmations, and the renames and deletes, which move the
-// window's selection along. Main thread.
+// window's selection along. A rename or delete writes the store on a worker
+// thread over a connection of its own; meanwhile the model is busy and
+// starts no other. When it committed, the window's rows take the change in
+// place, then the hand-added lists, colours and selection follow. Main
+// thread.
 class SidebarModel : public QObject {
     Q_OBJECT
 public:
@@ -76,20 +82,28 @@ public:
     void selectSource(const QString& name);
     void selectTag(const QString& name);
 
+    // Starts the rename; false when there is nothing to rename or another
+    // operation runs.
     bool rename(Kind kind, const QString& from, const QString& to);
+    // A rename or delete is being written.
+    bool isBusy() const { return m_busy; }
 
     // --- Delete confirmations
     // Remembers the name and asks for confirmation (deleteRequested).
     void requestDelete(Kind kind, const QString& name);
     std::optional<QString> pendingDelete(Kind kind) const { return m_pending[int(kind)]; }
-    // How many prompts the pending category or source delete removes.
+    // How many prompts the pending category or source delete removes,
+    // counted in the window's rows.
     qsizetype pendingDeleteCount(Kind kind) const;
-    // Runs the pending delete, if any, and clears it. False when it failed
-    // (or nothing was pending).
+    // Starts the pending delete, if any, and clears it. False when nothing
+    // was pending or another operation runs.
     bool confirmDelete(Kind kind);
 
 signals:
     void changed();
+    void busyChanged(bool busy);
+    // A rename or delete ended: written (`ok`) or not.
+    void operationFinished(bool ok);
     void deleteRequested(Kind kind);
     // A store write failed; nothing was changed.
     void actionFailed(const QString& message);
@@ -100,6 +114,18 @@ private:
         QString text;
     };
     void failed();
+    using Work = std::function<bool(ModelContext& context, LibraryRowsEdit& edit)>;
+    // The selection the operation moves: `from` becomes `to`.
+    struct SelectionMove {
+        LibrarySelection from;
+        LibrarySelection to;
+    };
+    // Runs `work` on a worker, deletes the files of the prompts it removed
+    // after the commit, then (main thread) applies the edit to the rows
+    // together with the selection's move, calls `committed` and announces
+    // the write.
+    void runWrite(Work work, SelectionMove move, std::function<void()> committed);
+    void setBusy(bool busy);
 
     LibraryWindowModel& m_library;
     ModelContext& m_context;
@@ -107,6 +133,7 @@ private:
     UserDefaults& m_defaults;
     Search m_search[2];
     std::optional<QString> m_pending[3];
+    bool m_busy = false;
 };
 
 } // namespace kestrum

@@ -1,13 +1,13 @@
 #include "SidebarOperations.h"
 
 #include "core/l10n/CategoryColorManager.h"
+#include "core/library/SameText.h"
 #include "core/librarywindow/LibraryLists.h"
+#include "core/librarywindow/LibraryRecord.h"
 #include "core/settings/UserDefaults.h"
+#include "core/store/Database.h"
 #include "core/store/ModelContext.h"
-#include "core/store/PromptActionService.h"
-#include "core/tagmanager/TagEntry.h"
-#include "core/tagmanager/TagOperations.h"
-#include "core/tags/TagDisplayNames.h"
+#include "core/tags/TagRecords.h"
 
 #include <QLoggingCategory>
 
@@ -21,61 +21,61 @@ bool isSpaceOrTab(QChar c)
     return c == u' ' || c == u'\t';
 }
 
-using Field = QString PromptItem::*;
+// Fixed SQL per field: the column name is never taken from data.
+struct FieldSql {
+    const char* distinct;
+    const char* ids;
+    const char* rename;
+    const char* remove;
+};
 
-// Gives every prompt whose `field` is exactly `from` the value `to`, in one
-// transaction.
-bool renameField(ModelContext& context, Field field, const QString& from, const QString& to)
+const FieldSql& sqlOf(SidebarOperations::Field field)
 {
-    return context.transaction([&] {
-        const std::optional<QList<PromptItem>> prompts = context.fetchAllPrompts();
-        if (!prompts)
-            return false;
-        for (PromptItem prompt : *prompts) {
-            if (prompt.*field != from)
-                continue;
-            prompt.*field = to;
-            if (!context.updatePrompt(prompt))
-                return false;
+    static const FieldSql category{
+        "SELECT DISTINCT category FROM prompt_item", "SELECT id FROM prompt_item WHERE category = ? ORDER BY rowid",
+        "UPDATE prompt_item SET category = ? WHERE category = ?", "DELETE FROM prompt_item WHERE category = ?"};
+    static const FieldSql source{
+        "SELECT DISTINCT source_app FROM prompt_item", "SELECT id FROM prompt_item WHERE source_app = ? ORDER BY rowid",
+        "UPDATE prompt_item SET source_app = ? WHERE source_app = ?", "DELETE FROM prompt_item WHERE source_app = ?"};
+    return field == SidebarOperations::Field::category ? category : source;
+}
+
+bool failed(const Statement& st)
+{
+    qCWarning(lcSidebar) << "a library write failed:" << st.errorMessage();
+    return false;
+}
+
+// Ids of the prompts holding each spelling, in store order per spelling.
+bool idsOf(ModelContext& context, SidebarOperations::Field field, const QStringList& names, QList<QUuid>& ids)
+{
+    Statement st = context.database().prepare(sqlOf(field).ids);
+    for (const QString& name : names) {
+        st.reset();
+        st.bind(1, name);
+        for (Statement::Step step = st.step(); step != Statement::Step::Done; step = st.step()) {
+            if (step == Statement::Step::Error)
+                return failed(st);
+            ids.append(st.uuid(0));
         }
-        return true;
-    });
-}
-
-QList<QUuid> promptsWith(ModelContext& context, Field field, const QString& name)
-{
-    QList<QUuid> ids;
-    const std::optional<QList<PromptItem>> prompts = context.fetchAllPrompts();
-    if (!prompts)
-        return ids;
-    for (const PromptItem& p : *prompts) {
-        if (p.*field == name)
-            ids.append(p.id);
     }
-    return ids;
+    return true;
 }
 
-// The tag's records as one group: stored name or shown name equal to `name`
-// ignoring case. Nothing when the store cannot be read.
-std::optional<TagEntry> tagGroup(ModelContext& context, const QString& language, const QString& name)
+// Removes every spelling of `name` from a hand-added list; whether any was there.
+bool removeSpellings(QSet<QString>& names, const QString& name)
 {
-    const std::optional<QList<TagEntity>> tags = context.fetchAllTags();
-    if (!tags)
-        return std::nullopt;
-    TagEntry entry;
-    entry.display = name;
-    for (const TagEntity& tag : *tags) {
-        if (tag.canonical.compare(name, Qt::CaseInsensitive) == 0
-            || TagDisplayNames::localized(tag, language).compare(name, Qt::CaseInsensitive) == 0)
-            entry.recordIds.append(tag.id);
+    bool removed = names.remove(name);
+    const QString key = canonicalText(name);
+    for (auto it = names.begin(); it != names.end();) {
+        if (canonicalText(*it) == key) {
+            it = names.erase(it);
+            removed = true;
+        } else {
+            ++it;
+        }
     }
-    entry.count = int(entry.recordIds.size());
-    return entry;
-}
-
-QString languageCode(const UserDefaults& defaults)
-{
-    return defaults.string(QStringLiteral("appLanguage"), QStringLiteral("en"));
+    return removed;
 }
 
 } // namespace
@@ -91,112 +91,119 @@ QString SidebarOperations::trimSpacesAndTabs(const QString& text)
     return text.mid(begin, end - begin);
 }
 
-bool SidebarOperations::renameCategory(ModelContext& context, UserDefaults& defaults, const QString& from,
-                                       const QString& to)
+std::optional<QString> SidebarOperations::renamedName(const QString& from, const QString& typed)
 {
-    const QString name = trimSpacesAndTabs(to);
+    const QString name = trimSpacesAndTabs(typed);
     if (name.isEmpty() || name == from)
-        return false;
-    if (!renameField(context, &PromptItem::category, from, name)) {
-        qCWarning(lcSidebar) << "renaming a category failed:" << context.lastError();
-        return false;
+        return std::nullopt;
+    return name;
+}
+
+std::optional<QStringList> SidebarOperations::spellings(ModelContext& context, Field field, const QString& name)
+{
+    const QString key = canonicalText(name);
+    QStringList found;
+    Statement st = context.database().prepare(sqlOf(field).distinct);
+    for (Statement::Step step = st.step(); step != Statement::Step::Done; step = st.step()) {
+        if (step == Statement::Step::Error) {
+            failed(st);
+            return std::nullopt;
+        }
+        const QString stored = st.text(0);
+        if (sameText(QStringView(stored), QStringView(key)))
+            found.append(stored);
     }
+    return found;
+}
+
+std::optional<QList<QUuid>> SidebarOperations::renameField(ModelContext& context, Field field, const QString& from,
+                                                           const QString& to)
+{
+    const std::optional<QStringList> names = spellings(context, field, from);
+    QList<QUuid> ids;
+    if (!names || !idsOf(context, field, *names, ids))
+        return std::nullopt;
+    Statement st = context.database().prepare(sqlOf(field).rename);
+    for (const QString& name : *names) {
+        if (name == to)
+            continue; // already so spelled
+        st.reset();
+        st.bind(1, to);
+        st.bind(2, name);
+        if (!st.run()) {
+            failed(st);
+            return std::nullopt;
+        }
+    }
+    return ids;
+}
+
+std::optional<QList<QUuid>> SidebarOperations::deleteField(ModelContext& context, Field field, const QString& name)
+{
+    const std::optional<QStringList> names = spellings(context, field, name);
+    QList<QUuid> ids;
+    if (!names || !idsOf(context, field, *names, ids))
+        return std::nullopt;
+    // Versions go with their prompt; tag records are left without one.
+    Statement st = context.database().prepare(sqlOf(field).remove);
+    for (const QString& spelling : *names) {
+        st.reset();
+        st.bind(1, spelling);
+        if (!st.run()) {
+            failed(st);
+            return std::nullopt;
+        }
+    }
+    if (!ids.isEmpty())
+        TagRecords::cleanupOrphanTags(context);
+    return ids;
+}
+
+qsizetype SidebarOperations::countIn(const QList<LibraryRecord>& rows, Field field, const QString& name)
+{
+    qsizetype count = 0;
+    for (const LibraryRecord& r : rows) {
+        const QString& value = field == Field::category ? r.category : r.sourceApp;
+        if (sameText(QStringView(value), QStringView(name)))
+            ++count;
+    }
+    return count;
+}
+
+void SidebarOperations::categoryRenamed(UserDefaults& defaults, const QString& from, const QString& to)
+{
     QSet<QString> manual = LibraryLists::manualCategories(defaults);
-    manual.remove(from);
-    manual.insert(name);
+    removeSpellings(manual, from);
+    manual.insert(to);
     LibraryLists::setManualCategories(defaults, manual);
     const QString color = CategoryColorManager::storage(defaults).value(from.toLower());
-    if (!color.isEmpty() && from.toLower() != name.toLower()) {
-        CategoryColorManager::setColor(color, name.toLower(), defaults);
+    if (!color.isEmpty() && from.toLower() != to.toLower()) {
+        CategoryColorManager::setColor(color, to.toLower(), defaults);
         CategoryColorManager::setColor(QString(), from.toLower(), defaults);
     }
-    return true;
 }
 
-bool SidebarOperations::renameSource(ModelContext& context, UserDefaults& defaults, const QString& from,
-                                     const QString& to)
+void SidebarOperations::sourceRenamed(UserDefaults& defaults, const QString& from, const QString& to)
 {
-    const QString name = trimSpacesAndTabs(to);
-    if (name.isEmpty() || name == from)
-        return false;
-    if (!renameField(context, &PromptItem::sourceApp, from, name)) {
-        qCWarning(lcSidebar) << "renaming a source failed:" << context.lastError();
-        return false;
-    }
     QSet<QString> manual = LibraryLists::manualSources(defaults);
-    manual.remove(from);
-    manual.insert(name);
+    removeSpellings(manual, from);
+    manual.insert(to);
     LibraryLists::setManualSources(defaults, manual);
-    return true;
 }
 
-bool SidebarOperations::renameTag(ModelContext& context, UserDefaults& defaults, const QString& from,
-                                  const QString& to)
+void SidebarOperations::categoryDeleted(UserDefaults& defaults, const QString& name)
 {
-    const QString name = to.trimmed();
-    if (name.isEmpty() || name == from)
-        return false;
-    const std::optional<TagEntry> group = tagGroup(context, languageCode(defaults), from);
-    if (!group) {
-        qCWarning(lcSidebar) << "reading the tags failed:" << context.lastError();
-        return false;
-    }
-    return TagOperations::rename(context, defaults, *group, name);
-}
-
-QList<QUuid> SidebarOperations::categoryPrompts(ModelContext& context, const QString& name)
-{
-    return promptsWith(context, &PromptItem::category, name);
-}
-
-QList<QUuid> SidebarOperations::sourcePrompts(ModelContext& context, const QString& name)
-{
-    return promptsWith(context, &PromptItem::sourceApp, name);
-}
-
-bool SidebarOperations::deleteCategory(ModelContext& context, FileStorageManager& files, UserDefaults& defaults,
-                                       const QString& name)
-{
-    if (!context.fetchAllPrompts())
-        return false;
-    const QList<QUuid> ids = categoryPrompts(context, name);
-    QString error;
-    if (!ids.isEmpty() && !PromptActionService::deletePrompts(context, files, ids, &error)) {
-        qCWarning(lcSidebar) << "deleting a category failed:" << error;
-        return false;
-    }
     QSet<QString> manual = LibraryLists::manualCategories(defaults);
-    if (manual.remove(name))
+    if (removeSpellings(manual, name))
         LibraryLists::setManualCategories(defaults, manual);
     CategoryColorManager::setColor(QString(), name.toLower(), defaults);
-    return true;
 }
 
-bool SidebarOperations::deleteSource(ModelContext& context, FileStorageManager& files, UserDefaults& defaults,
-                                     const QString& name)
+void SidebarOperations::sourceDeleted(UserDefaults& defaults, const QString& name)
 {
-    if (!context.fetchAllPrompts())
-        return false;
-    const QList<QUuid> ids = sourcePrompts(context, name);
-    QString error;
-    if (!ids.isEmpty() && !PromptActionService::deletePrompts(context, files, ids, &error)) {
-        qCWarning(lcSidebar) << "deleting a source failed:" << error;
-        return false;
-    }
     QSet<QString> manual = LibraryLists::manualSources(defaults);
-    if (manual.remove(name))
+    if (removeSpellings(manual, name))
         LibraryLists::setManualSources(defaults, manual);
-    return true;
-}
-
-bool SidebarOperations::deleteTag(ModelContext& context, UserDefaults& defaults, const QString& name)
-{
-    const std::optional<TagEntry> group = tagGroup(context, languageCode(defaults), name);
-    if (!group) {
-        qCWarning(lcSidebar) << "reading the tags failed:" << context.lastError();
-        return false;
-    }
-    return TagOperations::remove(context, defaults, *group);
 }
 
 } // namespace kestrum

@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
+#include <QSet>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -272,6 +273,37 @@ void FileStorageManager::deleteFiles(const QUuid& id)
         it.next();
         const QFileInfo info = it.fileInfo();
         if (!info.fileName().startsWith(prefix) || info.suffix() != QLatin1String("txt"))
+            continue;
+        QFile::remove(info.filePath());
+        removeCachedText(info.filePath());
+    }
+}
+
+void FileStorageManager::deleteFiles(const QList<QUuid>& ids)
+{
+    WriteAccess access(*this);
+    QSet<QString> prefixes;
+    for (const QUuid& id : ids) {
+        if (id.isNull())
+            continue;
+        const QString text = textFilePath(id);
+        const QString image = imageFilePath(id);
+        QFile::remove(text);
+        QFile::remove(image);
+        removeCachedText(text);
+        removeCachedImage(image);
+        prefixes.insert(PromptFileNames::versionPrefix(id));
+    }
+    if (prefixes.isEmpty())
+        return;
+    const qsizetype prefixLength = PromptFileNames::versionPrefix(ids.constFirst()).size();
+    // No FollowSymlinks: a linked folder must not take the deletion elsewhere.
+    QDirIterator it(m_base, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString name = info.fileName();
+        if (!prefixes.contains(name.left(prefixLength)) || info.suffix() != QLatin1String("txt"))
             continue;
         QFile::remove(info.filePath());
         removeCachedText(info.filePath());

@@ -119,6 +119,8 @@ public:
     // folders are not followed), and drops their cache entries. Ignores
     // every failure.
     void deleteFiles(const QUuid& id);
+    // The same for many prompts, going through the data folder once.
+    void deleteFiles(const QList<QUuid>& ids);
 
     // The text cache, for readers that index texts themselves. Paths are
     // confined as above; other paths are never cached.

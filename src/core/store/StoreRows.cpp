@@ -129,6 +129,11 @@ const char* StoreRows::selectAllTagsSql()
     return "SELECT " KESTRUM_TAG_COLUMNS " FROM tag_entity ORDER BY rowid";
 }
 
+const char* StoreRows::selectTagByIdSql()
+{
+    return "SELECT " KESTRUM_TAG_COLUMNS " FROM tag_entity WHERE id = ?";
+}
+
 const char* StoreRows::selectOrphanTagsSql()
 {
     return "SELECT " KESTRUM_TAG_COLUMNS " FROM tag_entity WHERE prompt_id IS NULL ORDER BY rowid LIMIT ?";

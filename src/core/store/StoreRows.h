@@ -27,6 +27,7 @@ public:
     static const char* selectTagsOfPromptSql();   // bound: prompt id; in relation order
     static const char* selectLinkedTagsSql();     // every linked tag, by prompt then position
     static const char* selectAllTagsSql();
+    static const char* selectTagByIdSql();        // bound: tag id
     static const char* selectOrphanTagsSql();     // bound: limit (-1 for all)
     static const char* linkTagSql();
     static const char* updateTagSql();

@@ -85,6 +85,13 @@ constexpr std::array kMigrations = {
     UPDATE prompt_item SET tags_relation_set = 1
         WHERE EXISTS (SELECT 1 FROM tag_entity WHERE tag_entity.prompt_id = prompt_item.id);
     )SQL",
+    // 4: renames and deletes by name find their rows through an index; the
+    // tag index also answers which name and translations pairs exist.
+    R"SQL(
+    CREATE INDEX IF NOT EXISTS prompt_item_by_category ON prompt_item(category);
+    CREATE INDEX IF NOT EXISTS prompt_item_by_source ON prompt_item(source_app);
+    CREATE INDEX IF NOT EXISTS tag_entity_by_name ON tag_entity(canonical, translations_data);
+    )SQL",
 };
 
 // PRAGMA takes no bound parameters; the number comes from our own table.

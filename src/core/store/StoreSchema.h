@@ -16,6 +16,8 @@ class Database;
 //   tag_entity      one row per TagEntity; prompt_id ON DELETE SET NULL, and
 //                   `position` keeps the order of a prompt's tags
 //   prompt_version  one row per PromptVersion; prompt_id ON DELETE CASCADE
+// Indexes: tags by prompt and by name, versions by prompt, prompts by
+// category and by source.
 class StoreSchema {
 public:
     // Number of the newest migration this build knows.

@@ -7,6 +7,7 @@
 #include "core/settings/UserDefaults.h"
 #include "core/store/ModelContext.h"
 #include "core/store/StoreReader.h"
+#include "core/store/StoreWorker.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -208,16 +209,68 @@ void AllTagsModel::setCurrentPage(int page)
     emit pageChanged();
 }
 
-void AllTagsModel::renameTag(const TagEntry& entry, const QString& newName)
+void AllTagsModel::setWorking(bool working)
 {
-    if (TagOperations::rename(m_context, m_defaults, entry, newName))
-        loadEntries();
+    if (m_working == working)
+        return;
+    m_working = working;
+    emit workingChanged(working);
 }
 
-void AllTagsModel::deleteTag(const TagEntry& entry)
+void AllTagsModel::runWrite(std::function<bool(ModelContext&)> work, std::function<void()> committed)
 {
-    if (TagOperations::remove(m_context, m_defaults, entry))
-        loadEntries();
+    setWorking(true);
+    const auto finish = [this, committed = std::move(committed)](const StoreWorker::Outcome& outcome) {
+        setWorking(false);
+        if (!outcome.ok) {
+            emit operationFinished(false);
+            return;
+        }
+        committed();
+        if (m_announceWrite)
+            m_announceWrite();
+        emit operationFinished(true);
+        // The list again, read and grouped off the main thread.
+        if (m_storePath.isEmpty())
+            m_storePath = StoreReader::pathOf(m_context.database());
+        if (m_storePath.isEmpty()) {
+            loadEntries();
+        } else if (!m_readingInBackground) {
+            m_readingInBackground = true;
+            m_backgroundAttempts = 0;
+            readInBackground();
+        }
+    };
+    const QString path = StoreReader::pathOf(m_context.database());
+    if (path.isEmpty()) {
+        finish(StoreWorker::run(m_context, work));
+        return;
+    }
+    thenLater(QtConcurrent::run([path, work = std::move(work)] { return StoreWorker::run(path, work); }), this, finish);
+}
+
+bool AllTagsModel::renameTag(const TagEntry& entry, const QString& newName)
+{
+    const std::optional<QString> name = TagOperations::renamedName(entry.display, newName);
+    if (!name || m_working)
+        return false;
+    const QString language = m_defaults.string(QStringLiteral("appLanguage"), QStringLiteral("en"));
+    runWrite(
+        [ids = entry.recordIds, name = *name, language](ModelContext& context) {
+            return TagOperations::renameRecords(context, ids, name, language).has_value();
+        },
+        [this, display = entry.display, name = *name] { TagOperations::moveColor(m_defaults, display, name); });
+    return true;
+}
+
+bool AllTagsModel::deleteTag(const TagEntry& entry)
+{
+    if (m_working)
+        return false;
+    runWrite([ids = entry.recordIds](
+                 ModelContext& context) { return TagOperations::removeRecords(context, ids).has_value(); },
+             [this, display = entry.display] { TagOperations::dropColor(m_defaults, display); });
+    return true;
 }
 
 void AllTagsModel::setTagColor(const TagEntry& entry, const QString& hex)

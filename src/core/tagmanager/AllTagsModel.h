@@ -83,8 +83,17 @@ public:
     // Ignored outside 0...totalPages() - 1.
     void setCurrentPage(int page);
 
-    void renameTag(const TagEntry& entry, const QString& newName);
-    void deleteTag(const TagEntry& entry);
+    // Rename and delete write the store on a worker over a connection of
+    // its own (a store without a file: at once, here); meanwhile the model
+    // is working and starts no other. When the write committed, the colour
+    // map follows, the write is announced and the list is read again off the
+    // main thread. False when nothing was started.
+    bool renameTag(const TagEntry& entry, const QString& newName);
+    bool deleteTag(const TagEntry& entry);
+    bool isWorking() const { return m_working; }
+    // Tells the other views of a write made on the worker's connection
+    // (AppModelContainer::announceWrite).
+    void setWriteAnnouncer(std::function<void()> announce) { m_announceWrite = std::move(announce); }
     // Does not reload: the entry's loaded colour is updated in place.
     void setTagColor(const TagEntry& entry, const QString& hex);
 
@@ -98,9 +107,16 @@ signals:
     void searchTextChanged();
     // An entry's colour was changed in place.
     void entryColorChanged(const QString& entryId);
+    void workingChanged(bool working);
+    // A rename or delete ended: written (`ok`) or not.
+    void operationFinished(bool ok);
 
 private:
     void readInBackground();
+    // Runs a store part of TagOperations on a worker; `committed` follows on
+    // this thread when it committed.
+    void runWrite(std::function<bool(ModelContext&)> work, std::function<void()> committed);
+    void setWorking(bool working);
     void finishBackgroundRead(const std::shared_ptr<std::optional<TagListLoad>>& load);
 
     ModelContext& m_context;
@@ -119,6 +135,8 @@ private:
     TagListQuery m_requestedQuery;
     bool m_readingInBackground = false;
     int m_backgroundAttempts = 0;
+    bool m_working = false;
+    std::function<void()> m_announceWrite;
 };
 
 } // namespace kestrum

@@ -1,6 +1,7 @@
 #include "TagRecordTable.h"
 
 #include "TagNameCollator.h"
+#include "core/library/SameText.h"
 #include "core/store/Database.h"
 #include "core/store/StoreRows.h"
 #include "core/store/TagEntity.h"
@@ -69,7 +70,8 @@ std::optional<TagRecordTable> TagRecordTable::read(Database& db, const QString& 
             tag.setTranslationsData(QString::fromUtf8(translations));
             Name name;
             name.display = TagDisplayNames::localized(tag, languageCode);
-            const QString groupKey = name.display.toLower();
+            // Names that differ only in letter case or normal form are one group.
+            const QString groupKey = tagKey(name.display);
             name.group = groupOf.value(groupKey, -1);
             if (name.group < 0) {
                 name.group = int(groupOf.size());

@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -168,8 +169,8 @@ void EditorCategorySection::openSourceRename()
 void EditorCategorySection::applyRenameCategory(const QString& draft)
 {
     m_categoryDraft = draft;
-    const QString chosen = EditorRenames::renameCategory(m_services.store->mainContext(), *m_services.defaults,
-                                                         currentCategory(), draft);
+    const QString chosen =
+        EditorRenames::renameCategory(*m_services.store, *m_services.defaults, currentCategory(), draft);
     if (!chosen.isEmpty())
         m_selected = {chosen};
     m_renamingCategory = false;
@@ -179,8 +180,12 @@ void EditorCategorySection::applyRenameCategory(const QString& draft)
 void EditorCategorySection::applyRenameSource(const QString& draft)
 {
     m_sourceDraft = draft;
-    EditorRenames::renameSource(m_services.store->mainContext(), *m_services.defaults, m_prompt.id, currentSource(),
-                                draft);
+    // The row shows the stored source: drawn again once the library has it.
+    EditorRenames::renameSource(*m_services.store, *m_services.defaults, m_prompt.id, currentSource(), draft,
+                                [section = QPointer<EditorCategorySection>(this)](bool) {
+                                    if (section)
+                                        section->rebuild();
+                                });
     m_renamingSource = false;
     rebuild();
 }

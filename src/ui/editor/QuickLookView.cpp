@@ -455,7 +455,7 @@ QWidget* QuickLookView::buildScreenshotContent()
     row->addWidget(buildPhotoPanel(), 1);
     const std::optional<ScreenshotAnnotation> annotation =
         m_prompt.annotationData ? ScreenshotAnnotation::fromJson(*m_prompt.annotationData) : std::nullopt;
-    auto* info = new ScreenshotInfoPanel(annotation, m_prompt.sourceBundleIdentifier, language());
+    auto* info = new ScreenshotInfoPanel(annotation, m_prompt.sourceApp, m_prompt.sourceBundleIdentifier, language());
     auto* holder = new QWidget;
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);

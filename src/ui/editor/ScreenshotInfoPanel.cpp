@@ -52,15 +52,15 @@ QFrame* tinted(const QColor& fill)
 } // namespace
 
 ScreenshotInfoPanel::ScreenshotInfoPanel(const std::optional<ScreenshotAnnotation>& annotation,
-                                         const std::optional<QString>& sourceIdentifier, AppLanguage language,
-                                         QWidget* parent)
+                                         const QString& sourceApp, const std::optional<QString>& sourceIdentifier,
+                                         AppLanguage language, QWidget* parent)
     : QWidget(parent), m_language(language)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     if (annotation) {
-        addAnnotation(*annotation, sourceIdentifier);
+        addAnnotation(*annotation, sourceApp, sourceIdentifier);
     } else {
         QLabel* none = plain(L10n::text(QStringLiteral("annNoAnnotation"), language), textStyleFont(TextStyle::caption),
                              faded(KestrumTheme::primary(palette()), 0.55));
@@ -69,7 +69,8 @@ ScreenshotInfoPanel::ScreenshotInfoPanel(const std::optional<ScreenshotAnnotatio
     }
 }
 
-void ScreenshotInfoPanel::addAnnotation(const ScreenshotAnnotation& a, const std::optional<QString>& sourceIdentifier)
+void ScreenshotInfoPanel::addAnnotation(const ScreenshotAnnotation& a, const QString& sourceApp,
+                                        const std::optional<QString>& sourceIdentifier)
 {
     auto* column = static_cast<QVBoxLayout*>(layout());
     const QColor primary = KestrumTheme::primary(palette());
@@ -130,8 +131,8 @@ void ScreenshotInfoPanel::addAnnotation(const ScreenshotAnnotation& a, const std
     facts->addWidget(fact(QStringLiteral("calendar"), QStringLiteral("annotationDate"),
                           locale.toString(a.createdAt.toLocalTime(), QLocale::ShortFormat), {}));
     facts->addWidget(fact(QStringLiteral("app.badge"), QStringLiteral("annotationSource"),
-                          ScreenshotDetailModel::sourceName(a.sourceApp, m_language),
-                          SourceIconResolver::resolve(a.sourceApp, sourceIdentifier, 14)));
+                          ScreenshotDetailModel::sourceName(sourceApp, m_language),
+                          SourceIconResolver::resolve(sourceApp, sourceIdentifier, 14)));
     facts->addWidget(fact(CategoryIconManager::shared().autoSymbol(a.categoryKey), QStringLiteral("annotationCategory"),
                           L10n::category(a.categoryKey, m_language), {}));
     column->addLayout(facts);

@@ -12,6 +12,7 @@
 #include "core/settings/UserDefaults.h"
 #include "ui/library/LibraryTitlebarManager.h"
 #include "core/sidebar/SidebarModel.h"
+#include "ui/backup/BusyOverlay.h"
 #include "ui/library/SymbolButton.h"
 #include "ui/sidebar/SidebarView.h"
 #include "ui/windows/HUDWindowManager.h"
@@ -108,6 +109,8 @@ LibraryContentView::LibraryContentView(LibraryWindowModel& model, UserDefaults& 
     connect(&m_model, &LibraryWindowModel::openPromptRequested, this, &LibraryContentView::openPromptRequested);
     connect(&m_model, &LibraryWindowModel::actionFailed, this, &LibraryContentView::showError);
     connect(m_sidebarModel, &SidebarModel::actionFailed, this, &LibraryContentView::showError);
+    m_busy = new BusyOverlay(this);
+    connect(m_sidebarModel, &SidebarModel::busyChanged, m_busy, &QWidget::setVisible);
     // A recorded hot key shows in the hints at once.
     if (HotkeyManager* hotkeys = HotkeyManager::shared())
         connect(hotkeys, &HotkeyManager::specChanged, this, &LibraryContentView::scheduleRefresh);

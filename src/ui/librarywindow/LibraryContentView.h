@@ -12,6 +12,7 @@
 
 namespace kestrum {
 
+class BusyOverlay;
 class HotkeyHintView;
 class LibraryCollectionContent;
 class LibraryCollectionHeader;
@@ -46,6 +47,10 @@ public:
     QWidget* sidebarColumn() const { return m_sidebarColumn; }
     HotkeyHintView* hintLine() const { return m_hint; }
     SymbolButton* sidebarToggle() const { return m_toggle; }
+    // Over the whole content while a sidebar rename or delete is written:
+    // it takes every click and key, so no card of a prompt being deleted
+    // can be used meanwhile.
+    BusyOverlay* busyOverlay() const { return m_busy; }
     // The confirmation or error shown last, while it is up.
     QMessageBox* openMessage() const { return m_message; }
 
@@ -74,6 +79,7 @@ private:
     LibraryCollectionContent* m_content = nullptr;
     HotkeyHintView* m_hint = nullptr;
     SymbolButton* m_toggle = nullptr;
+    BusyOverlay* m_busy = nullptr;
     QPointer<QMessageBox> m_message;
     bool m_collapsed = false;
     bool m_refreshScheduled = false;

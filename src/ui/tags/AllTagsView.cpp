@@ -6,6 +6,7 @@
 #include "TagPaginationBar.h"
 #include "core/l10n/L10n.h"
 #include "core/markdown/TextStyle.h"
+#include "ui/backup/BusyOverlay.h"
 #include "ui/library/BusyIndicator.h"
 #include "ui/library/CardPalette.h"
 #include "ui/library/ToolbarStyle.h"
@@ -61,6 +62,9 @@ AllTagsView::AllTagsView(ModelContext& context, UserDefaults& defaults, AppLangu
     column->addWidget(makeGridArea(), 1);
     column->addWidget(makeFooter());
 
+    // A rename or delete being written: nothing underneath can be used.
+    m_busy = new BusyOverlay(this);
+    connect(&m_model, &AllTagsModel::workingChanged, m_busy, &QWidget::setVisible);
     connect(&m_model, &AllTagsModel::entriesChanged, this, &AllTagsView::showEntries);
     connect(&m_model, &AllTagsModel::pageChanged, this, &AllTagsView::showPage);
     connect(&m_model, &AllTagsModel::searchTextChanged, this, [this] {

@@ -16,6 +16,7 @@ class QStackedWidget;
 namespace kestrum {
 
 class AllTagsFilterRow;
+class BusyOverlay;
 class FloatingTextButton;
 class FlowLayout;
 class ModelContext;
@@ -48,6 +49,8 @@ public:
     TagBadge* badge(const QString& display) const;
     // The open delete confirmation, if any.
     QMessageBox* deleteConfirmation() const { return m_confirmation; }
+    // Shown while a rename or delete is written.
+    BusyOverlay* busyOverlay() const { return m_busy; }
 
     // Badge actions, as the grid wires them.
     void chooseTag(const TagEntry& entry);
@@ -71,6 +74,7 @@ private:
     UserDefaults& m_defaults;
     AllTagsModel m_model;
     bool m_started = false;
+    BusyOverlay* m_busy = nullptr;
 
     FloatingTextButton* m_close = nullptr;
     QLineEdit* m_search = nullptr;

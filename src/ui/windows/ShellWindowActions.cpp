@@ -8,6 +8,7 @@
 #include "core/settings/AutostartEntry.h"
 #include "core/shell/WindowOrderingRules.h"
 #include "core/store/AppModelContainer.h"
+#include "ui/tags/AllTagsView.h"
 #include "ui/about/AboutView.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/statistics/StatisticsView.h"
@@ -21,6 +22,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <QPointer>
 
 namespace kestrum {
 
@@ -178,6 +181,13 @@ void ShellWindowActions::openTags()
 {
     if (!m_allTags) {
         auto* window = new AllTagsWindow(m_modelContext);
+        // Its renames and deletes are written on a connection of their own.
+        if (window->view() && m_storeContainer)
+            window->view()->model().setWriteAnnouncer(
+                [store = QPointer<AppModelContainer>(m_storeContainer)] {
+                    if (store)
+                        store->announceWrite();
+                });
         connect(window, &AllTagsWindow::tagSelected, this, &ShellWindowActions::allTagsDidSelectTag);
         window->centreOnScreen();
         m_allTags = window;

@@ -4,6 +4,10 @@
 #include "core/l10n/CategoryColorManager.h"
 #include "core/settings/UserDefaults.h"
 
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
 namespace kestrum::test {
 namespace {
 
@@ -16,6 +20,37 @@ protected:
         p.sourceApp = source;
         EXPECT_TRUE(context().updatePrompt(p));
         return p;
+    }
+
+    // Starts a rename and, when the library is to change, waits until the
+    // store took it. Returns what the call returned.
+    template <typename Start>
+    auto renamed(Start start)
+    {
+        auto written = std::make_shared<std::optional<bool>>();
+        const auto result = start([written](bool ok) { *written = ok; });
+        if (!written->has_value()) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return written->has_value(); }, 10000));
+        }
+        if (written->has_value()) {
+            EXPECT_TRUE(**written);
+        }
+        return result;
+    }
+    QString renameCategory(const QString& from, const QString& to)
+    {
+        const QString name = EditorRenames::trimBlanks(to);
+        if (name.isEmpty() || name == from || from.isEmpty())
+            return EditorRenames::renameCategory(*container, *defaults, from, to);
+        return renamed([&](std::function<void(bool)> done) {
+            return EditorRenames::renameCategory(*container, *defaults, from, to, std::move(done));
+        });
+    }
+    bool renameSource(const QUuid& id, const QString& from, const QString& to)
+    {
+        return renamed([&](std::function<void(bool)> done) {
+            return EditorRenames::renameSource(*container, *defaults, id, from, to, std::move(done));
+        });
     }
 
     QString categoryOf(const QUuid& id) { return context().fetchPrompt(id)->category; }
@@ -42,7 +77,9 @@ TEST_F(EditorRenamesTest, CategoryRenameTouchesExactMatchesColourAndManualList)
     CategoryColorManager::setColor("FF0000", "code", *defaults);
     defaults->setValue(EditorRenames::manualCategoriesKey, QStringLiteral("[\"code\",\"misc\"]"));
 
-    EXPECT_EQ(EditorRenames::renameCategory(context(), *defaults, "code", "  work\t"), QStringLiteral("work"));
+    QSignalSpy announced(container.get(), &AppModelContainer::changed);
+    EXPECT_EQ(renameCategory("code", "  work\t"), QStringLiteral("work"));
+    EXPECT_EQ(announced.size(), 1); // the other windows hear of it
     EXPECT_EQ(categoryOf(a.id), QStringLiteral("work"));
     EXPECT_EQ(categoryOf(b.id), QStringLiteral("Code"));
     EXPECT_EQ(categoryOf(c.id), QStringLiteral("work"));
@@ -58,7 +95,7 @@ TEST_F(EditorRenamesTest, ACaseOnlyRenameKeepsTheColourAndAnAbsentNameLeavesTheL
     const PromptItem a = withCategoryAndSource("code", "x");
     CategoryColorManager::setColor("00FF00", "code", *defaults);
     defaults->setValue(EditorRenames::manualCategoriesKey, QStringLiteral("not json"));
-    EXPECT_EQ(EditorRenames::renameCategory(context(), *defaults, "code", "Code"), QStringLiteral("Code"));
+    EXPECT_EQ(renameCategory("code", "Code"), QStringLiteral("Code"));
     EXPECT_EQ(categoryOf(a.id), QStringLiteral("Code"));
     EXPECT_EQ(CategoryColorManager::storage(*defaults).value("code"), QStringLiteral("00FF00"));
     EXPECT_EQ(defaults->string(EditorRenames::manualCategoriesKey), QStringLiteral("not json"));
@@ -70,17 +107,17 @@ TEST_F(EditorRenamesTest, BlankUnchangedOrEmptyOriginRenamesNothingInTheLibrary)
     const PromptItem b = withCategoryAndSource("", "");
     const PromptItem c = withCategoryAndSource("code", "Unknown");
     const PromptItem d = withCategoryAndSource("code", "Unknown");
-    EXPECT_EQ(EditorRenames::renameCategory(context(), *defaults, "code", " \t "), QString());
-    EXPECT_EQ(EditorRenames::renameCategory(context(), *defaults, "code", "code"), QString());
+    EXPECT_EQ(renameCategory("code", " \t "), QString());
+    EXPECT_EQ(renameCategory("code", "code"), QString());
     EXPECT_EQ(categoryOf(c.id), QStringLiteral("code"));
     // From no category: only the editor's choice changes.
-    EXPECT_EQ(EditorRenames::renameCategory(context(), *defaults, "", "Work"), QStringLiteral("Work"));
+    EXPECT_EQ(renameCategory("", "Work"), QStringLiteral("Work"));
     EXPECT_EQ(categoryOf(b.id), QString());
     // From no source or "Unknown": only this prompt.
-    EXPECT_TRUE(EditorRenames::renameSource(context(), *defaults, a.id, "", "Mail"));
+    EXPECT_TRUE(renameSource(a.id, "", "Mail"));
     EXPECT_EQ(sourceOf(a.id), QStringLiteral("Mail"));
     EXPECT_EQ(sourceOf(b.id), QString());
-    EXPECT_TRUE(EditorRenames::renameSource(context(), *defaults, c.id, "Unknown", "Term"));
+    EXPECT_TRUE(renameSource(c.id, "Unknown", "Term"));
     EXPECT_EQ(sourceOf(c.id), QStringLiteral("Term"));
     EXPECT_EQ(sourceOf(d.id), QStringLiteral("Unknown"));
 }
@@ -91,11 +128,28 @@ TEST_F(EditorRenamesTest, SourceRenameAppliesLibraryWideAndMergesOntoAnExistingN
     const PromptItem b = withCategoryAndSource("x", "Firefox");
     const PromptItem c = withCategoryAndSource("x", "Browser");
     defaults->setValue(EditorRenames::manualSourcesKey, QStringLiteral("[\"Firefox\"]"));
-    EXPECT_TRUE(EditorRenames::renameSource(context(), *defaults, a.id, "Firefox", "Browser"));
+    EXPECT_TRUE(renameSource(a.id, "Firefox", "Browser"));
     EXPECT_EQ(sourceOf(a.id), QStringLiteral("Browser"));
     EXPECT_EQ(sourceOf(b.id), QStringLiteral("Browser"));
     EXPECT_EQ(sourceOf(c.id), QStringLiteral("Browser"));
     EXPECT_EQ(EditorRenames::manualList(*defaults, EditorRenames::manualSourcesKey), (QStringList{"Browser"}));
+}
+
+TEST_F(EditorRenamesTest, NamesThatDifferOnlyInNormalFormAreOneNameInMenusAndRenames)
+{
+    const QString composed = QString::fromUtf8("Caf\u00e9");
+    const QString decomposed = QString::fromUtf8("Cafe\u0301");
+    const PromptItem a = withCategoryAndSource(composed, composed);
+    const PromptItem b = withCategoryAndSource(decomposed, decomposed);
+    const QList<PromptItem> all = *context().fetchAllPrompts();
+    EXPECT_EQ(EditorRenames::existingCategories(all, "en"), QStringList{composed});
+    EXPECT_EQ(EditorRenames::existingSources(all, {decomposed}, "en"), QStringList{composed});
+    EXPECT_EQ(renameCategory(decomposed, "Coffee"), QStringLiteral("Coffee"));
+    EXPECT_TRUE(renameSource(a.id, composed, "Bar"));
+    EXPECT_EQ(categoryOf(a.id), QStringLiteral("Coffee"));
+    EXPECT_EQ(categoryOf(b.id), QStringLiteral("Coffee"));
+    EXPECT_EQ(sourceOf(a.id), QStringLiteral("Bar"));
+    EXPECT_EQ(sourceOf(b.id), QStringLiteral("Bar"));
 }
 
 } // namespace

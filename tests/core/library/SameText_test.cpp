@@ -45,3 +45,23 @@ TEST(SameTextIgnoringCaseTest, MatchesTagNamesWhateverTheirCase)
     EXPECT_FALSE(sameTextIgnoringCase(u"work", u"works"));
     EXPECT_FALSE(sameTextIgnoringCase(u"ecole", u"école"));
 }
+
+TEST(TagKeyTest, NamesDifferingInCaseOrNormalFormShareTheKey)
+{
+    const struct {
+        QString a;
+        QString b;
+        bool same;
+    } table[] = {
+        {"work", "Work", true},
+        {"work", "works", false},
+        {QString::fromUtf8("caf\xC3\xA9"), QString::fromUtf8("cafe\xCC\x81"), true}, // composed, decomposed
+        {QString::fromUtf8("CAF\xC3\x89"), QString::fromUtf8("cafe\xCC\x81"), true}, // capital, decomposed
+        {QString::fromUtf8("caf\xC3\xA9"), "cafe", false},
+        {QString::fromUtf8("\xD0\x9F\xD0\xA0\xD0\x98"), QString::fromUtf8("\xD0\xBF\xD1\x80\xD0\xB8"), true}, // ПРИ, при
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(sameTagName(row.a, row.b), row.same) << row.a.toStdString() << " / " << row.b.toStdString();
+        EXPECT_EQ(tagKey(row.a) == tagKey(row.b), row.same) << row.a.toStdString() << " / " << row.b.toStdString();
+    }
+}

@@ -99,6 +99,21 @@ TEST(LibraryLists, TagStatsCountEveryRowOfASharedTagList)
     EXPECT_EQ(stats, (QList<Named>{{"food", 6}, {"travel", 5}}));
 }
 
+TEST(LibraryLists, NamesDifferingOnlyInNormalFormAreOneRow)
+{
+    const QString composed = QString::fromUtf8("Caf\xC3\xA9");
+    const QString decomposed = QString::fromUtf8("Cafe\xCC\x81");
+    const QList<LibraryRecord> records = {
+        rec(composed, composed, PromptCaptureType::text, false, {composed.toLower()}),
+        rec(decomposed, decomposed, PromptCaptureType::text, false, {decomposed.toLower(), composed}),
+        rec("Cafe", "Cafe", PromptCaptureType::text, false, {"cafe"}),
+    };
+    EXPECT_EQ(LibraryLists::categories(records, {decomposed}), (QList<Named>{{"Cafe", 1}, {composed, 2}}));
+    EXPECT_EQ(LibraryLists::sources(records, {}), (QList<Named>{{"Cafe", 1}, {composed, 2}}));
+    // One row per tag, each prompt counted once, named in the composed form.
+    EXPECT_EQ(LibraryLists::tagStats(records), (QList<Named>{{composed.toLower(), 2}, {"cafe", 1}}));
+}
+
 TEST(LibraryLists, ToolbarListsDropDuplicatesAndSortIgnoringCase)
 {
     using T = PromptCaptureType;

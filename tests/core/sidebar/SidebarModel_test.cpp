@@ -3,8 +3,10 @@
 #include "core/librarywindow/LibraryLists.h"
 #include "core/sidebar/SidebarModel.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace kestrum;
@@ -30,6 +32,16 @@ struct Fixture {
         for (const auto& n : list)
             out << n.name;
         return out;
+    }
+    // Until the operation under way ended; whether it was written.
+    bool finish()
+    {
+        QSignalSpy finished(sidebar.get(), &SidebarModel::operationFinished);
+        if (!sidebar->isBusy())
+            return false;
+        if (!finished.wait(10000) || finished.isEmpty())
+            return false;
+        return finished.constFirst().constFirst().toBool();
     }
     LibraryStore store;
     std::unique_ptr<LibraryWindowModel> library;
@@ -151,6 +163,7 @@ TEST(SidebarModel, PendingDeletesSurviveCancelAndAreReplacedByTheNextRequest)
     f.library->setSelection(LibrarySelection::category("code"));
     EXPECT_TRUE(f.sidebar->confirmDelete(Kind::category));
     EXPECT_FALSE(f.sidebar->pendingDelete(Kind::category));
+    ASSERT_TRUE(f.finish());
     EXPECT_EQ(f.library->selection(), LibrarySelection::all());
     EXPECT_FALSE(f.store.context().fetchPrompt(f.store.deploy));
     EXPECT_FALSE(f.store.context().fetchPrompt(f.store.draft));
@@ -162,6 +175,7 @@ TEST(SidebarModel, PendingDeletesSurviveCancelAndAreReplacedByTheNextRequest)
     f.library->setSelection(LibrarySelection::source("Notes"));
     f.sidebar->requestDelete(Kind::source, "Camera");
     EXPECT_TRUE(f.sidebar->confirmDelete(Kind::source));
+    ASSERT_TRUE(f.finish());
     EXPECT_EQ(f.library->selection(), LibrarySelection::source("Notes"));
 }
 
@@ -170,20 +184,147 @@ TEST(SidebarModel, RenamesMoveTheSelectionAlong)
     Fixture f;
     f.library->setSelection(LibrarySelection::category("code"));
     EXPECT_FALSE(f.sidebar->rename(Kind::category, "code", "  "));
+    EXPECT_FALSE(f.sidebar->isBusy());
     EXPECT_TRUE(f.sidebar->rename(Kind::category, "code", "Code"));
+    ASSERT_TRUE(f.finish());
     EXPECT_EQ(f.library->selection(), LibrarySelection::category("Code"));
 
     f.library->setSelection(LibrarySelection::source("Terminal"));
     EXPECT_TRUE(f.sidebar->rename(Kind::source, "Terminal", " Shell\t"));
+    ASSERT_TRUE(f.finish());
     EXPECT_EQ(f.library->selection(), LibrarySelection::source("Shell"));
 
     // Renaming another category leaves the selection.
     EXPECT_TRUE(f.sidebar->rename(Kind::category, "food", "meals"));
+    ASSERT_TRUE(f.finish());
     EXPECT_EQ(f.library->selection(), LibrarySelection::source("Shell"));
 
     f.library->setSelection(LibrarySelection::tag("devops"));
     EXPECT_TRUE(f.sidebar->rename(Kind::tag, "devops", " Ops "));
+    ASSERT_TRUE(f.finish());
     EXPECT_EQ(f.library->selection(), LibrarySelection::tag("ops"));
+}
+
+TEST(SidebarModel, EachOperationLeavesTheRowsAWholeReadMakesWithoutReadingAgain)
+{
+    const QString composed = QString::fromUtf8("caf\u00e9");
+    const QString decomposed = QString::fromUtf8("cafe\u0301");
+    struct Case {
+        const char* what;
+        std::function<bool(SidebarModel&)> run;
+        LibrarySelection selectedBefore;
+        LibrarySelection selectedAfter;
+    };
+    const auto deleting = [](Kind kind, const QString& name) {
+        return [kind, name](SidebarModel& m) {
+            m.requestDelete(kind, name);
+            return m.confirmDelete(kind);
+        };
+    };
+    const auto renaming = [](Kind kind, const QString& from, const QString& to) {
+        return [kind, from, to](SidebarModel& m) { return m.rename(kind, from, to); };
+    };
+    const Case cases[] = {
+        {"category rename", renaming(Kind::category, "code", "Dev"), LibrarySelection::category("code"),
+         LibrarySelection::category("Dev")},
+        {"category rename of both normal forms", renaming(Kind::category, decomposed, "Coffee"),
+         LibrarySelection::category(composed), LibrarySelection::category("Coffee")},
+        {"source rename", renaming(Kind::source, "Terminal", "Shell"), LibrarySelection::source("Terminal"),
+         LibrarySelection::source("Shell")},
+        {"tag rename", renaming(Kind::tag, "devops", "Ops"), LibrarySelection::tag("devops"),
+         LibrarySelection::tag("ops")},
+        {"tag rename of both normal forms", renaming(Kind::tag, composed, "latte"), LibrarySelection::all(),
+         LibrarySelection::all()},
+        {"category delete", deleting(Kind::category, "photo"), LibrarySelection::category("photo"),
+         LibrarySelection::all()},
+        {"source delete of both normal forms", deleting(Kind::source, composed), LibrarySelection::all(),
+         LibrarySelection::all()},
+        {"tag delete", deleting(Kind::tag, "devops"), LibrarySelection::tag("devops"), LibrarySelection::all()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        using T = PromptCaptureType;
+        f.store.add({"composed", T::text, composed, composed, {composed}, "one"});
+        f.store.add({"decomposed", T::text, decomposed, decomposed, {decomposed}, "two"});
+        // Tag records for every tag line, as captures make them.
+        for (const PromptItem& p : f.store.context().fetchAllPrompts().value()) {
+            QList<TagEntity> tags;
+            for (const QString& name : p.tagsStorage.split(u'\n', Qt::SkipEmptyParts))
+                tags.append(TagEntity(QUuid::createUuid(), name, {{"en", name}}, QDateTime::currentDateTimeUtc(), {}));
+            ASSERT_TRUE(f.store.context().replaceTags(p.id, tags));
+        }
+        f.library->reload();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.library->isRefreshing(); }, 10000));
+        f.library->setSelection(c.selectedBefore);
+
+        ASSERT_TRUE(c.run(*f.sidebar));
+        ASSERT_TRUE(f.finish());
+        // Applied in place: nothing is being read again.
+        EXPECT_FALSE(f.library->isRefreshing());
+        EXPECT_EQ(f.library->selection(), c.selectedAfter);
+        LibraryWindowModel wholeRead(f.store.dependencies());
+        EXPECT_EQ(f.library->records(), wholeRead.records());
+        EXPECT_EQ(f.library->categories(), wholeRead.categories());
+        EXPECT_EQ(f.library->sources(), wholeRead.sources());
+        EXPECT_EQ(f.library->tagStats(), wholeRead.tagStats());
+        // The selected renamed name keeps its prompts on screen.
+        if (!(c.selectedAfter == LibrarySelection::all())) {
+            EXPECT_FALSE(f.library->displayed().isEmpty());
+        }
+    }
+}
+
+TEST(SidebarModel, TheWriteRunsOffTheMainThreadWhichStaysResponsiveAndBusy)
+{
+    Fixture f;
+    f.library->setSelection(LibrarySelection::category("code"));
+    // Another connection holds the store's write lock: the worker waits for it.
+    QString error;
+    std::unique_ptr<Database> holder = Database::open(f.store.container->path(), false, &error);
+    ASSERT_TRUE(holder) << error.toStdString();
+    ASSERT_TRUE(holder->exec("BEGIN IMMEDIATE", &error)) << error.toStdString();
+
+    QSignalSpy busy(f.sidebar.get(), &SidebarModel::busyChanged);
+    f.sidebar->requestDelete(Kind::category, "code");
+    ASSERT_TRUE(f.sidebar->confirmDelete(Kind::category));
+    EXPECT_TRUE(f.sidebar->isBusy());
+    ASSERT_EQ(busy.size(), 1);
+    EXPECT_TRUE(busy.at(0).at(0).toBool());
+    // No second operation starts meanwhile.
+    EXPECT_FALSE(f.sidebar->rename(Kind::category, "food", "meals"));
+    // The main thread goes on serving events while the worker is held.
+    bool ticked = false;
+    QTimer::singleShot(0, [&] { ticked = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticked; }, 2000));
+    EXPECT_TRUE(f.sidebar->isBusy());
+    EXPECT_TRUE(f.library->positionOf(f.store.deploy));
+    EXPECT_TRUE(f.store.context().fetchPrompt(f.store.deploy));
+
+    ASSERT_TRUE(holder->exec("COMMIT", &error)) << error.toStdString();
+    QSignalSpy finished(f.sidebar.get(), &SidebarModel::operationFinished);
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_FALSE(f.sidebar->isBusy());
+    EXPECT_FALSE(busy.constLast().at(0).toBool());
+    // The deleted prompts' rows are gone at once.
+    EXPECT_FALSE(f.library->positionOf(f.store.deploy));
+    EXPECT_FALSE(f.library->positionOf(f.store.draft));
+    EXPECT_FALSE(f.store.context().fetchPrompt(f.store.deploy));
+}
+
+TEST(SidebarModel, AFailedWriteIsReportedAndChangesNothing)
+{
+    Fixture f;
+    f.store.failDeleteCommits();
+    QSignalSpy failed(f.sidebar.get(), &SidebarModel::actionFailed);
+    f.sidebar->requestDelete(Kind::source, "Terminal");
+    ASSERT_TRUE(f.sidebar->confirmDelete(Kind::source));
+    EXPECT_FALSE(f.finish());
+    EXPECT_EQ(failed.size(), 1);
+    EXPECT_TRUE(f.library->positionOf(f.store.deploy));
+    EXPECT_TRUE(f.store.context().fetchPrompt(f.store.deploy));
+    EXPECT_TRUE(QFile::exists(f.store.context().fetchPrompt(f.store.deploy)->textFilePath.value()));
 }
 
 TEST(SidebarModel, TheShowAllCountCountsEveryTagNotOnlyTheListedOnes)

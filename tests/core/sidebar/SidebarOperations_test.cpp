@@ -3,8 +3,10 @@
 #include "core/l10n/CategoryColorManager.h"
 #include "core/l10n/TagColorManager.h"
 #include "core/librarywindow/LibraryLists.h"
+#include "core/library/SameText.h"
 #include "core/sidebar/SidebarOperations.h"
 #include "core/store/Database.h"
+#include "core/store/StoreWorker.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -57,6 +59,44 @@ protected:
               trigger})
             ASSERT_TRUE(db->exec(sql.toUtf8().constData(), &error)) << error.toStdString();
     }
+    using Field = SidebarOperations::Field;
+    // The store parts as the sidebar runs them: on a connection of their own,
+    // then the hand-added lists and colours once they committed. Nothing
+    // when the name is blank or unchanged.
+    static std::optional<QList<QUuid>> rename(LibraryStore& s, Field field, const QString& from, const QString& typed)
+    {
+        const std::optional<QString> name = SidebarOperations::renamedName(from, typed);
+        if (!name)
+            return std::nullopt;
+        std::optional<QList<QUuid>> ids;
+        const StoreWorker::Outcome outcome = StoreWorker::run(s.container->path(), [&](ModelContext& c) {
+            ids = SidebarOperations::renameField(c, field, from, *name);
+            return ids.has_value();
+        });
+        if (!outcome.ok)
+            return std::nullopt;
+        if (field == Field::category)
+            SidebarOperations::categoryRenamed(*s.defaults, from, *name);
+        else
+            SidebarOperations::sourceRenamed(*s.defaults, from, *name);
+        return ids;
+    }
+    static std::optional<QList<QUuid>> remove(LibraryStore& s, Field field, const QString& name)
+    {
+        std::optional<QList<QUuid>> ids;
+        const StoreWorker::Outcome outcome = StoreWorker::run(s.container->path(), [&](ModelContext& c) {
+            ids = SidebarOperations::deleteField(c, field, name);
+            return ids.has_value();
+        });
+        if (!outcome.ok)
+            return std::nullopt;
+        s.files->deleteFiles(*ids);
+        if (field == Field::category)
+            SidebarOperations::categoryDeleted(*s.defaults, name);
+        else
+            SidebarOperations::sourceDeleted(*s.defaults, name);
+        return ids;
+    }
     QSet<QString> manualCategories() { return LibraryLists::manualCategories(*store.defaults); }
     QSet<QString> manualSources() { return LibraryLists::manualSources(*store.defaults); }
     QString categoryColor(const QString& name)
@@ -97,7 +137,11 @@ TEST_F(SidebarOperationsTest, CategoryRenamesMovePromptsListAndColour)
         LibraryLists::setManualCategories(*fresh.defaults, c.manualBefore);
         if (!c.colorBefore.isEmpty())
             CategoryColorManager::setColor(c.colorBefore, c.from, *fresh.defaults);
-        EXPECT_EQ(SidebarOperations::renameCategory(fresh.context(), *fresh.defaults, c.from, c.to), c.changes);
+        const std::optional<QList<QUuid>> renamed = rename(fresh, Field::category, c.from, c.to);
+        EXPECT_EQ(renamed.has_value(), c.changes);
+        if (renamed && c.from == "code") {
+            EXPECT_EQ(*renamed, (QList<QUuid>{fresh.deploy, fresh.draft}));
+        }
         EXPECT_EQ(fresh.context().fetchPrompt(fresh.deploy)->category, c.deployDraft[0]);
         EXPECT_EQ(fresh.context().fetchPrompt(fresh.draft)->category, c.deployDraft[1]);
         EXPECT_EQ(fresh.context().fetchPrompt(fresh.groceries)->category, QStringLiteral("food"));
@@ -117,8 +161,8 @@ TEST_F(SidebarOperationsTest, SourceRenameKeepsIdentifiersAndFillsTheList)
     PromptItem p = prompt(store.deploy);
     p.sourceBundleIdentifier = QStringLiteral("org.example.Terminal");
     ASSERT_TRUE(store.context().updatePrompt(p));
-    EXPECT_FALSE(SidebarOperations::renameSource(store.context(), *store.defaults, "Terminal", "\t"));
-    EXPECT_TRUE(SidebarOperations::renameSource(store.context(), *store.defaults, "Terminal", " Console "));
+    EXPECT_FALSE(rename(store, Field::source, "Terminal", "\t"));
+    EXPECT_TRUE(rename(store, Field::source, "Terminal", " Console "));
     EXPECT_EQ(prompt(store.deploy).sourceApp, QStringLiteral("Console"));
     EXPECT_EQ(prompt(store.draft).sourceApp, QStringLiteral("Console"));
     EXPECT_EQ(prompt(store.deploy).sourceBundleIdentifier, QStringLiteral("org.example.Terminal"));
@@ -131,43 +175,32 @@ TEST_F(SidebarOperationsTest, AFailedCommitChangesNothing)
     LibraryLists::setManualCategories(*store.defaults, {"code"});
     LibraryLists::setManualSources(*store.defaults, {"Terminal"});
     CategoryColorManager::setColor("FF0000", "code", *store.defaults);
-    TagColorManager::setColor("00FF00", "devops", *store.defaults);
     failCommitsOn("UPDATE ON prompt_item");
     failCommitsOn("DELETE ON prompt_item");
-    failCommitsOn("DELETE ON tag_entity");
-    failCommitsOn("UPDATE ON tag_entity");
-    ASSERT_EQ(prompt(store.deploy).tagsRelation.size(), 1);
 
-    ModelContext& c = store.context();
-    EXPECT_FALSE(SidebarOperations::renameCategory(c, *store.defaults, "code", "dev"));
-    EXPECT_FALSE(SidebarOperations::renameSource(c, *store.defaults, "Terminal", "Console"));
-    EXPECT_FALSE(SidebarOperations::renameTag(c, *store.defaults, "devops", "ops"));
-    EXPECT_FALSE(SidebarOperations::deleteCategory(c, *store.files, *store.defaults, "code"));
-    EXPECT_FALSE(SidebarOperations::deleteSource(c, *store.files, *store.defaults, "Terminal"));
-    EXPECT_FALSE(SidebarOperations::deleteTag(c, *store.defaults, "devops"));
+    EXPECT_FALSE(rename(store, Field::category, "code", "dev"));
+    EXPECT_FALSE(rename(store, Field::source, "Terminal", "Console"));
+    EXPECT_FALSE(remove(store, Field::category, "code"));
+    EXPECT_FALSE(remove(store, Field::source, "Terminal"));
 
     EXPECT_EQ(prompt(store.deploy).category, QStringLiteral("code"));
     EXPECT_EQ(prompt(store.deploy).sourceApp, QStringLiteral("Terminal"));
-    EXPECT_EQ(prompt(store.deploy).tagsStorage, QStringLiteral("devops"));
-    EXPECT_EQ(prompt(store.dashboard).tagsStorage, QStringLiteral("devops"));
-    EXPECT_EQ(prompt(store.deploy).tagsRelation.value(0).canonical, QStringLiteral("devops"));
+    EXPECT_EQ(prompt(store.deploy).tagsRelation.size(), 1);
     EXPECT_TRUE(QFile::exists(prompt(store.deploy).textFilePath.value()));
     EXPECT_EQ(manualCategories(), QSet<QString>{"code"});
     EXPECT_EQ(manualSources(), QSet<QString>{"Terminal"});
     EXPECT_EQ(categoryColor("code"), QStringLiteral("FF0000"));
-    EXPECT_EQ(TagColorManager::storage(*store.defaults).value("devops"), QStringLiteral("00FF00"));
 }
 
-TEST_F(SidebarOperationsTest, DeletingACategoryOrSourceRemovesEveryPromptAndItsFiles)
+TEST_F(SidebarOperationsTest, DeletingACategoryOrSourceRemovesEveryPromptItsFilesAndItsTags)
 {
     LibraryLists::setManualCategories(*store.defaults, {"photo", "other"});
     CategoryColorManager::setColor("FF0000", "photo", *store.defaults);
     const QString liveImage = prompt(store.sunset).imageFilePath.value();
     const QString archivedImage = prompt(store.oldShot).imageFilePath.value();
     ASSERT_TRUE(QFile::exists(liveImage));
-    // The confirmation names both: the live screenshot and the archived one.
-    EXPECT_EQ(SidebarOperations::categoryPrompts(store.context(), "photo").size(), 2);
-    ASSERT_TRUE(SidebarOperations::deleteCategory(store.context(), *store.files, *store.defaults, "photo"));
+    // The live screenshot and the archived one.
+    EXPECT_EQ(remove(store, Field::category, "photo"), (QList<QUuid>{store.sunset, store.oldShot}));
     EXPECT_FALSE(store.context().fetchPrompt(store.sunset));
     EXPECT_FALSE(store.context().fetchPrompt(store.oldShot));
     EXPECT_FALSE(QFile::exists(liveImage));
@@ -176,46 +209,106 @@ TEST_F(SidebarOperationsTest, DeletingACategoryOrSourceRemovesEveryPromptAndItsF
     EXPECT_TRUE(categoryColor("photo").isEmpty());
 
     const QString draftText = prompt(store.draft).textFilePath.value();
-    ASSERT_TRUE(SidebarOperations::deleteSource(store.context(), *store.files, *store.defaults, "Terminal"));
+    EXPECT_EQ(remove(store, Field::source, "Terminal"), (QList<QUuid>{store.deploy, store.draft}));
     EXPECT_FALSE(store.context().fetchPrompt(store.deploy));
     EXPECT_FALSE(store.context().fetchPrompt(store.draft));
     EXPECT_FALSE(QFile::exists(draftText));
     EXPECT_TRUE(store.context().fetchPrompt(store.groceries));
+    // The deleted prompts' tag records went with them.
+    EXPECT_TRUE(store.context().fetchOrphanTags()->isEmpty());
+    EXPECT_EQ(store.context().fetchAllTags()->size(), 2);
 }
 
-TEST_F(SidebarOperationsTest, TagsMatchIgnoringCaseAndByTheirShownName)
+TEST_F(SidebarOperationsTest, NamesThatDifferOnlyInNormalFormAreOneName)
 {
-    // A record stored as "invoice" and shown in German as "Rechnung".
-    PromptItem p = prompt(store.groceries);
-    TagEntity::Translations translations;
-    translations.insert("de", "Rechnung");
-    p.tagsRelation = {TagEntity(QUuid::createUuid(), "invoice", translations, QDateTime::currentDateTimeUtc(), {})};
-    ASSERT_TRUE(store.context().replaceTags(p.id, p.tagsRelation));
-    p.tagsStorage = "invoice";
-    ASSERT_TRUE(store.context().updatePrompt(p));
-    store.defaults->setValue("appLanguage", "de");
-    TagColorManager::setColor("00FF00", "rechnung", *store.defaults);
-
-    ASSERT_TRUE(SidebarOperations::renameTag(store.context(), *store.defaults, "rechnung", "  Beleg "));
-    PromptItem renamed = prompt(store.groceries);
-    ASSERT_EQ(renamed.tagsRelation.size(), 1);
-    EXPECT_EQ(renamed.tagsRelation[0].canonical, QStringLiteral("beleg"));
-    EXPECT_EQ(renamed.tagsStorage, QStringLiteral("beleg"));
-    EXPECT_EQ(TagColorManager::storage(*store.defaults).value("beleg"), QStringLiteral("00FF00"));
-    EXPECT_FALSE(TagColorManager::storage(*store.defaults).contains("rechnung"));
-
-    ASSERT_TRUE(SidebarOperations::deleteTag(store.context(), *store.defaults, "BELEG"));
-    EXPECT_TRUE(prompt(store.groceries).tagsRelation.isEmpty());
-    EXPECT_TRUE(prompt(store.groceries).tagsStorage.isEmpty());
-    EXPECT_TRUE(TagColorManager::storage(*store.defaults).value("beleg").isEmpty());
+    const QString composed = QString::fromUtf8("Caf\u00e9");
+    const QString decomposed = QString::fromUtf8("Cafe\u0301");
+    ASSERT_NE(composed, decomposed);
+    struct Case {
+        const char* what;
+        Field field;
+        QString name;    // as the sidebar passes it
+        bool remove;
+        QStringList after; // category or source of: composed, decomposed, other case, no accent
+    };
+    const QString renamed = QStringLiteral("Coffee");
+    const Case cases[] = {
+        {"category rename from the composed name", Field::category, composed, false,
+         {renamed, renamed, "CAF\u00c9", "Cafe"}},
+        {"category rename from the decomposed name", Field::category, decomposed, false,
+         {renamed, renamed, "CAF\u00c9", "Cafe"}},
+        {"source rename", Field::source, decomposed, false, {renamed, renamed, "CAF\u00c9", "Cafe"}},
+        {"category delete", Field::category, composed, true, {"", "", "CAF\u00c9", "Cafe"}},
+        {"source delete", Field::source, decomposed, true, {"", "", "CAF\u00c9", "Cafe"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LibraryStore s;
+        using T = PromptCaptureType;
+        const QString names[] = {composed, decomposed, QString::fromUtf8("CAF\u00c9"), QStringLiteral("Cafe")};
+        QList<QUuid> ids;
+        for (const QString& n : names)
+            ids.append(s.add({"p", T::text, n, n, {}, "text"}));
+        LibraryWindowModel rows(s.dependencies());
+        // The sidebar shows one row of two, the confirmation says two...
+        const QList<LibraryLists::Named> listed = c.field == Field::category ? rows.categories() : rows.sources();
+        EXPECT_EQ(std::count_if(listed.cbegin(), listed.cend(),
+                                [&](const LibraryLists::Named& n) { return sameText(QStringView(n.name), QStringView(composed)); }),
+                  1);
+        EXPECT_EQ(SidebarOperations::countIn(rows.records(), c.field, c.name), 2);
+        // ...and the operation reaches both.
+        const std::optional<QList<QUuid>> touched =
+            c.remove ? remove(s, c.field, c.name) : rename(s, c.field, c.name, renamed);
+        ASSERT_TRUE(touched);
+        EXPECT_EQ(QSet<QUuid>(touched->cbegin(), touched->cend()), (QSet<QUuid>{ids[0], ids[1]}));
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            const std::optional<PromptItem> p = s.context().fetchPrompt(ids[i]);
+            if (c.after[i].isEmpty()) {
+                EXPECT_FALSE(p) << i;
+                continue;
+            }
+            ASSERT_TRUE(p) << i;
+            EXPECT_EQ(c.field == Field::category ? p->category : p->sourceApp, c.after[i]) << i;
+        }
+    }
 }
 
-TEST_F(SidebarOperationsTest, DeletingATagNoPromptCarriesStillDropsItsColour)
+TEST_F(SidebarOperationsTest, HandAddedSpellingsOfTheNameLeaveTogether)
 {
-    TagColorManager::setColor("0000FF", "ghost", *store.defaults);
-    EXPECT_TRUE(SidebarOperations::deleteTag(store.context(), *store.defaults, "ghost"));
-    EXPECT_FALSE(TagColorManager::storage(*store.defaults).contains("ghost"));
-    EXPECT_EQ(prompt(store.deploy).tagsStorage, QStringLiteral("devops"));
+    const QString composed = QString::fromUtf8("Caf\u00e9");
+    const QString decomposed = QString::fromUtf8("Cafe\u0301");
+    LibraryLists::setManualCategories(*store.defaults, {composed, decomposed, "other"});
+    SidebarOperations::categoryRenamed(*store.defaults, decomposed, "Coffee");
+    EXPECT_EQ(manualCategories(), (QSet<QString>{"Coffee", "other"}));
+    LibraryLists::setManualSources(*store.defaults, {composed, decomposed, "other"});
+    SidebarOperations::sourceDeleted(*store.defaults, composed);
+    EXPECT_EQ(manualSources(), QSet<QString>{"other"});
+}
+
+TEST_F(SidebarOperationsTest, TheStatementsFindTheirRowsThroughAnIndex)
+{
+    // What SQLite plans for the statements the operations run.
+    const struct {
+        const char* sql;
+        const char* index;
+    } table[] = {
+        {"SELECT id FROM prompt_item WHERE category = ?", "prompt_item_by_category"},
+        {"UPDATE prompt_item SET category = ? WHERE category = ?", "prompt_item_by_category"},
+        {"DELETE FROM prompt_item WHERE source_app = ?", "prompt_item_by_source"},
+        {"SELECT DISTINCT source_app FROM prompt_item", "prompt_item_by_source"},
+        {"SELECT DISTINCT canonical, translations_data FROM tag_entity", "tag_entity_by_name"},
+        {"SELECT id FROM tag_entity WHERE canonical = ? AND translations_data = ?", "tag_entity_by_name"},
+    };
+    Database& db = store.context().database();
+    for (const auto& row : table) {
+        Statement plan = db.prepare((QByteArray("EXPLAIN QUERY PLAN ") + row.sql).constData());
+        QString details;
+        while (plan.step() == Statement::Step::Row)
+            details += plan.text(3) + u'\n';
+        EXPECT_TRUE(details.contains(QLatin1String(row.index))) << row.sql << ": " << details.toStdString();
+        EXPECT_FALSE(details.contains(QLatin1String("SCAN prompt_item\n")) || details.contains(QLatin1String("SCAN tag_entity\n")))
+            << row.sql << ": " << details.toStdString();
+    }
 }
 
 TEST(SidebarOperationsTrim, OnlySpacesAndTabsAreTrimmed)

@@ -324,40 +324,60 @@ TEST_F(FileStorageManagerTest, DeleteFilesRemovesThePromptsFilesAndVersionTextsO
 {
     const QUuid other = QUuid::createUuid();
     const QString otherStem = other.toString(QUuid::WithoutBraces).toUpper();
-    ASSERT_TRUE(files.saveText("t", id));
-    ASSERT_TRUE(files.saveImage(filled(10, 10), id));
-    ASSERT_TRUE(files.saveVersionText("v1", id, 1));
-    ASSERT_TRUE(files.saveVersionText("v12", id, 12));
+    const QUuid second = QUuid::createUuid();
     ASSERT_TRUE(files.saveText("other", other));
     ASSERT_TRUE(files.saveVersionText("other v1", other, 1));
     writeAll(base() + "/" + stem() + "_v1.md", "keep");
     writeAll(base() + "/" + stem() + "_v3.TXT", "keep");
-    writeAll(base() + "/sub/" + stem() + "_v2.txt", "nested");
-    writeAll(base() + "/.hidden/" + stem() + "_v4.txt", "nested hidden");
-
     // A linked folder is not followed: its matching file stays.
     QTemporaryDir outside;
     writeAll(outside.filePath(stem() + "_v5.txt"), "outside");
     ASSERT_TRUE(QFile::link(outside.path(), base() + "/link"));
-    // A linked file of the right name is removed as a link; its target stays.
     writeAll(outside.filePath("target.txt"), "target");
-    ASSERT_TRUE(QFile::link(outside.filePath("target.txt"), base() + "/" + stem() + "_v6.txt"));
 
-    files.deleteFiles(id);
+    // One prompt at a time, or several in one pass through the folder.
+    const struct {
+        const char* what;
+        std::function<void()> remove;
+    } ways[] = {
+        {"one", [&] { files.deleteFiles(id); }},
+        {"several", [&] { files.deleteFiles(QList<QUuid>{id, second}); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        ASSERT_TRUE(files.saveText("t", id));
+        ASSERT_TRUE(files.saveImage(filled(10, 10), id));
+        ASSERT_TRUE(files.saveVersionText("v1", id, 1));
+        ASSERT_TRUE(files.saveVersionText("v12", id, 12));
+        ASSERT_TRUE(files.saveText("second", second));
+        ASSERT_TRUE(files.saveVersionText("second v2", second, 2));
+        writeAll(base() + "/sub/" + stem() + "_v2.txt", "nested");
+        writeAll(base() + "/.hidden/" + stem() + "_v4.txt", "nested hidden");
+        // A linked file of the right name is removed as a link; its target stays.
+        ASSERT_TRUE(QFile::link(outside.filePath("target.txt"), base() + "/" + stem() + "_v6.txt"));
 
-    QStringList left;
-    QDirIterator it(base(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        left.append(QDir(base()).relativeFilePath(it.next()));
-    left.sort();
-    QStringList expected = {otherStem + ".txt", otherStem + "_v1.txt", stem() + "_v1.md", stem() + "_v3.TXT"};
-    expected.sort();
-    EXPECT_EQ(left, expected);
-    EXPECT_EQ(readAll(outside.filePath(stem() + "_v5.txt")), "outside");
-    EXPECT_EQ(readAll(outside.filePath("target.txt")), "target");
-    EXPECT_TRUE(QFileInfo(base() + "/link").isSymLink());
-    EXPECT_EQ(files.loadText(files.textFilePath(other)), QString("other"));
-    EXPECT_FALSE(files.loadText(files.versionFilePath(id, 12)));
+        way.remove();
+
+        QStringList left;
+        QDirIterator it(base(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            left.append(QDir(base()).relativeFilePath(it.next()));
+        left.sort();
+        QStringList expected = {otherStem + ".txt", otherStem + "_v1.txt", stem() + "_v1.md", stem() + "_v3.TXT"};
+        if (QLatin1String(way.what) == QLatin1String("one")) {
+            const QString secondStem = second.toString(QUuid::WithoutBraces).toUpper();
+            expected << secondStem + ".txt" << secondStem + "_v2.txt";
+            files.deleteFiles(second);
+        }
+        expected.sort();
+        EXPECT_EQ(left, expected);
+        EXPECT_EQ(readAll(outside.filePath(stem() + "_v5.txt")), "outside");
+        EXPECT_EQ(readAll(outside.filePath("target.txt")), "target");
+        EXPECT_TRUE(QFileInfo(base() + "/link").isSymLink());
+        EXPECT_EQ(files.loadText(files.textFilePath(other)), QString("other"));
+        EXPECT_FALSE(files.loadText(files.versionFilePath(id, 12)));
+        EXPECT_FALSE(files.loadText(files.textFilePath(second)));
+    }
 }
 
 TEST_F(FileStorageManagerTest, DeleteFilesForAPromptWithoutFilesDoesNothing)

@@ -2,6 +2,7 @@
 #include "core/tagmanager/AllTagsModel.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace kestrum;
 using kestrum::test::TagLibraryFixture;
@@ -119,13 +120,45 @@ TEST_F(AllTagsModelTest, RecolourUpdatesTheLoadedEntryWithoutAReload)
     EXPECT_EQ(model.allEntries().at(0).colorHex, "");
 }
 
-TEST_F(AllTagsModelTest, RenameAndDeleteReload)
+TEST_F(AllTagsModelTest, RenameAndDeleteAreWrittenOffTheMainThreadThenReload)
 {
     addPrompt({tag("zold"), tag("zother")});
     AllTagsModel model(context(), *defaults, AppLanguage::en);
+    int announced = 0;
+    model.setWriteAnnouncer([&] { ++announced; });
     model.start();
-    model.renameTag(model.allEntries().at(0), "znew");
+    const auto settle = [&] {
+        return QTest::qWaitFor([&] { return !model.isWorking() && !model.isReadingInBackground(); }, 10000);
+    };
+    QSignalSpy working(&model, &AllTagsModel::workingChanged);
+    ASSERT_TRUE(model.renameTag(model.allEntries().at(0), "znew"));
+    EXPECT_TRUE(model.isWorking());
+    EXPECT_FALSE(model.deleteTag(model.allEntries().at(1))); // one at a time
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(working.size(), 2);
+    EXPECT_EQ(announced, 1);
     EXPECT_EQ(displays(model.allEntries()), (QStringList{"znew", "zother"}));
-    model.deleteTag(model.allEntries().at(1));
+    ASSERT_TRUE(model.deleteTag(model.allEntries().at(1)));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(announced, 2);
     EXPECT_EQ(displays(model.allEntries()), QStringList{"znew"});
+}
+
+TEST_F(AllTagsModelTest, NamesThatDifferOnlyInNormalFormAreOneEntryRenamedTogether)
+{
+    const QString composed = QString::fromUtf8("caf\u00e9");
+    const QString decomposed = QString::fromUtf8("cafe\u0301");
+    const PromptItem a = addPrompt({tag(composed)});
+    const PromptItem b = addPrompt({tag(decomposed)});
+    addPrompt({tag("cafe")});
+    AllTagsModel model(context(), *defaults, AppLanguage::en);
+    model.start();
+    ASSERT_EQ(model.allEntries().size(), 2);
+    const TagEntry& both = model.allEntries().at(0).count == 2 ? model.allEntries().at(0) : model.allEntries().at(1);
+    EXPECT_EQ(both.count, 2);
+    ASSERT_TRUE(model.renameTag(both, "latte"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isWorking() && !model.isReadingInBackground(); }, 10000));
+    EXPECT_EQ(stored(a.id).tagsStorage, "latte");
+    EXPECT_EQ(stored(b.id).tagsStorage, "latte");
+    EXPECT_EQ(displays(model.allEntries()), (QStringList{"latte", "cafe"})); // most used first
 }

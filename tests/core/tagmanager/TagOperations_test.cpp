@@ -2,6 +2,7 @@
 #include "core/l10n/ColorVersion.h"
 #include "core/l10n/TagColorManager.h"
 #include "core/tagmanager/TagListSource.h"
+#include "core/store/StoreWorker.h"
 #include "core/tagmanager/TagOperations.h"
 
 #include <QFile>
@@ -34,6 +35,30 @@ protected:
     }
 
     StringMap colors() { return TagColorManager::storage(*defaults); }
+
+    // The store part on a connection of its own, as a worker runs it, then
+    // the colour on this thread once it committed.
+    bool rename(const TagEntry& e, const QString& typed)
+    {
+        const std::optional<QString> name = TagOperations::renamedName(e.display, typed);
+        if (!name)
+            return false;
+        const QString language = defaults->string("appLanguage", "en");
+        const StoreWorker::Outcome outcome = StoreWorker::run(container->path(), [&](ModelContext& c) {
+            return TagOperations::renameRecords(c, e.recordIds, *name, language).has_value();
+        });
+        if (outcome.ok)
+            TagOperations::moveColor(*defaults, e.display, *name);
+        return outcome.ok;
+    }
+    bool remove(const TagEntry& e)
+    {
+        const StoreWorker::Outcome outcome = StoreWorker::run(
+            container->path(), [&](ModelContext& c) { return TagOperations::removeRecords(c, e.recordIds).has_value(); });
+        if (outcome.ok)
+            TagOperations::dropColor(*defaults, e.display);
+        return outcome.ok;
+    }
     QList<TagEntity> allTags() { return context().fetchAllTags().value(); }
 };
 
@@ -46,7 +71,7 @@ TEST_F(TagOperationsTest, RenameRelabelsEveryRecordAndRebuildsTheTagLists)
     const TagEntity orphan = addOrphan(tag("Design", {{"en", "Design"}}));
     defaults->setValue("appLanguage", "de");
 
-    ASSERT_TRUE(TagOperations::rename(context(), *defaults, entry("Design"), "  design \n"));
+    ASSERT_TRUE(rename(entry("Design"), "  design \n"));
 
     EXPECT_EQ(canonicalNames(a.id), (QStringList{"zfirst", "design"}));
     EXPECT_EQ(stored(a.id).tagsStorage, "zfirst\ndesign");
@@ -67,7 +92,7 @@ TEST_F(TagOperationsTest, RenameRelabelsEveryRecordAndRebuildsTheTagLists)
 TEST_F(TagOperationsTest, RenameTranslationGoesUnderEnglishWithoutALanguageSetting)
 {
     addPrompt({tag("zold")});
-    ASSERT_TRUE(TagOperations::rename(context(), *defaults, entry("zold"), "Znew"));
+    ASSERT_TRUE(rename(entry("zold"), "Znew"));
     const QList<TagEntity> all = context().fetchAllTags().value();
     ASSERT_EQ(all.size(), 1);
     EXPECT_EQ(all[0].canonical, "znew");
@@ -80,7 +105,7 @@ TEST_F(TagOperationsTest, RenameOntoAnExistingTagLeavesNoPromptWithItTwice)
     const PromptItem onlyA = addPrompt({tag("zalpha")});
     const PromptItem onlyB = addPrompt({tag("zbeta")});
 
-    ASSERT_TRUE(TagOperations::rename(context(), *defaults, entry("zalpha"), "zbeta"));
+    ASSERT_TRUE(rename(entry("zalpha"), "zbeta"));
 
     EXPECT_EQ(canonicalNames(both.id), (QStringList{"zmid", "zbeta"}));
     EXPECT_EQ(stored(both.id).tagsStorage, "zmid\nzbeta");
@@ -104,12 +129,12 @@ TEST_F(TagOperationsTest, RenameMovesTheColour)
     TagColorManager::setColor("ABCDEF", "zplain", *defaults);
     addPrompt({tag("zold"), tag("zuncoloured"), tag("zplain")});
 
-    ASSERT_TRUE(TagOperations::rename(context(), *defaults, entry("zold"), "ztaken"));
+    ASSERT_TRUE(rename(entry("zold"), "ztaken"));
     EXPECT_EQ(colors().value("ztaken"), "00FF00");
     EXPECT_FALSE(colors().contains("zold"));
 
     // Without a colour of its own the group takes the new name's colour.
-    ASSERT_TRUE(TagOperations::rename(context(), *defaults, entry("zuncoloured"), "zplain"));
+    ASSERT_TRUE(rename(entry("zuncoloured"), "zplain"));
     EXPECT_EQ(colors().value("zplain"), "ABCDEF");
 }
 
@@ -119,7 +144,7 @@ TEST_F(TagOperationsTest, RenameToNothingNewChangesNothing)
     const qint64 serial = context().writeSerial().value();
     const qint64 version = ColorVersion::value(*defaults);
     for (const QString& name : {QString(""), QString("  \n "), QString("Zname"), QString(" Zname ")})
-        EXPECT_FALSE(TagOperations::rename(context(), *defaults, entry("Zname"), name)) << name.toStdString();
+        EXPECT_FALSE(rename(entry("Zname"), name)) << name.toStdString();
     EXPECT_EQ(context().writeSerial().value(), serial);
     EXPECT_EQ(ColorVersion::value(*defaults), version);
 }
@@ -132,7 +157,7 @@ TEST_F(TagOperationsTest, DeleteRemovesTheGroupEverywhere)
     const PromptItem untouched = addPrompt({tag("zone")});
     addOrphan(tag("zgone"));
 
-    ASSERT_TRUE(TagOperations::remove(context(), *defaults, entry("zgone")));
+    ASSERT_TRUE(remove(entry("zgone")));
 
     EXPECT_EQ(canonicalNames(a.id), (QStringList{"zone", "ztwo"}));
     EXPECT_EQ(stored(a.id).tagsStorage, "zone\nztwo");
@@ -171,9 +196,51 @@ TEST_F(TagOperationsTest, SkipsRecordsDeletedSinceTheListWasLoaded)
     ASSERT_TRUE(context().deletePrompts({b.id}));
     ASSERT_TRUE(context().deleteTags({context().fetchOrphanTags()->at(0).id}));
 
-    ASSERT_TRUE(TagOperations::rename(context(), *defaults, loaded, "zfresh"));
+    ASSERT_TRUE(rename(loaded, "zfresh"));
     EXPECT_EQ(stored(a.id).tagsStorage, "zfresh");
     EXPECT_EQ(context().fetchAllTags()->size(), 1);
+}
+
+TEST_F(TagOperationsTest, TheSidebarsNameFindsRecordsByStoredOrShownNameInAnyCaseOrNormalForm)
+{
+    const QString composed = QString::fromUtf8("caf\u00e9");
+    const QString decomposed = QString::fromUtf8("cafe\u0301");
+    const PromptItem a = addPrompt({tag(composed)});
+    const PromptItem b = addPrompt({tag(decomposed)});
+    const PromptItem plain = addPrompt({tag("cafe")});
+    // Stored as "coffee", shown in German as "Café" (decomposed).
+    const PromptItem shown = addPrompt({tag("coffee", {{"de", QString::fromUtf8("Cafe\u0301")}})});
+    const TagEntity orphan = addOrphan(tag(composed));
+    struct Case {
+        const char* what;
+        QString name, language;
+        QSet<QUuid> owners; // null for the orphan
+    };
+    const Case cases[] = {
+        {"composed", composed, "en", {a.id, b.id, QUuid()}},
+        {"decomposed", decomposed, "en", {a.id, b.id, QUuid()}},
+        {"capitals", QString::fromUtf8("CAF\u00c9"), "en", {a.id, b.id, QUuid()}},
+        {"no accent is another tag", "cafe", "en", {plain.id}},
+        {"the shown name counts in its language", composed, "de", {a.id, b.id, shown.id, QUuid()}},
+        {"the stored name counts in any language", "Coffee", "de", {shown.id}},
+        {"nothing", "tea", "en", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<QList<QUuid>> ids;
+        ASSERT_TRUE(StoreWorker::run(container->path(), [&](ModelContext& worker) {
+                        ids = TagOperations::recordsNamed(worker, c.name, c.language);
+                        return ids.has_value();
+                    }).ok);
+        QSet<QUuid> owners;
+        for (const TagEntity& t : allTags()) {
+            if (ids->contains(t.id))
+                owners.insert(t.promptId.value_or(QUuid()));
+        }
+        EXPECT_EQ(owners, c.owners);
+        EXPECT_EQ(ids->size(), c.owners.size());
+    }
+    EXPECT_TRUE(context().fetchOrphanTags()->constFirst().id == orphan.id);
 }
 
 // A trigger on the store refuses the operation's writes half-way: the
@@ -219,13 +286,13 @@ TEST_F(TagOperationFailureTest, Rename)
 {
     // The tag records are already rewritten when the prompt update fails.
     expectNothingChanges("CREATE TRIGGER refuse BEFORE UPDATE ON prompt_item BEGIN SELECT RAISE(ABORT, 'injected'); END",
-                         [&](const TagEntry& e) { return TagOperations::rename(context(), *defaults, e, "zrenamed"); });
+                         [&](const TagEntry& e) { return rename(e, "zrenamed"); });
 }
 
 TEST_F(TagOperationFailureTest, Delete)
 {
     expectNothingChanges("CREATE TRIGGER refuse BEFORE DELETE ON tag_entity BEGIN SELECT RAISE(ABORT, 'injected'); END",
-                         [&](const TagEntry& e) { return TagOperations::remove(context(), *defaults, e); });
+                         [&](const TagEntry& e) { return remove(e); });
 }
 
 TEST_F(TagOperationFailureTest, Recolour)

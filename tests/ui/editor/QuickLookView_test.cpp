@@ -1,5 +1,7 @@
 #include "EditorUiFixture.h"
 
+#include "core/capture/ScreenshotAnnotation.h"
+#include "core/editor/EditorRenames.h"
 #include "core/store/ImageChangeNotifier.h"
 #include "ui/editor/PhotoPanel.h"
 #include "ui/editor/PromptBodyView.h"
@@ -13,6 +15,7 @@
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -269,6 +272,31 @@ TEST_F(QuickLookViewTest, ANewWindowIsCentredAndKeepsItsTopLeftOnTheScreen)
     EXPECT_LE(std::abs(window.left() - expectedX), 1);
     EXPECT_LE(std::abs(window.top() - expectedY), 1);
     EXPECT_TRUE(screen.contains(window.topLeft()));
+}
+
+TEST_F(QuickLookViewTest, AnOpenScreenshotDetailFollowsASourceRename)
+{
+    PromptItem p = store(PromptCaptureType::screenshot, QByteArray());
+    ScreenshotAnnotation annotation;
+    annotation.titles.insert("en", "A terminal");
+    annotation.categoryKey = p.category;
+    annotation.sourceApp = p.sourceApp; // written with the capture
+    annotation.createdAt = p.createdAt;
+    p.annotationData = annotation.toJson();
+    ASSERT_TRUE(container->mainContext().updatePrompt(p));
+    auto view = open(p.id);
+    const auto labelled = [&](const QString& text) {
+        const QList<QLabel*> labels = view->findChildren<QLabel*>();
+        return std::any_of(labels.cbegin(), labels.cend(), [&](const QLabel* l) { return l->text() == text; });
+    };
+    ASSERT_TRUE(labelled("Terminal"));
+
+    bool written = false;
+    ASSERT_TRUE(EditorRenames::renameSource(*container, *defaults, p.id, "Terminal", "Console",
+                                            [&](bool ok) { written = ok; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return labelled("Console"); }, 5000));
+    EXPECT_FALSE(labelled("Terminal"));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "support/LibraryStore.h"
 
 #include "core/librarywindow/LibraryWindowModel.h"
+#include "core/sidebar/SidebarModel.h"
+#include "ui/backup/BusyOverlay.h"
 #include "ui/library/BusyIndicator.h"
 #include "ui/library/CardGhostCopyButton.h"
 #include "ui/library/PromptCardView.h"
@@ -379,4 +381,48 @@ TEST(LibraryWindowFirstRead, TheWindowShowsASpinnerUntilTheBackgroundReadIsIn)
     ASSERT_TRUE(QTest::qWaitFor([&] { return c->page() == LibraryCollectionContent::Page::sectioned; }, 10000));
     EXPECT_EQ(shownIds(view), (QSet<QUuid>{store.deploy, store.groceries, store.dashboard}));
     EXPECT_TRUE(view.header()->countLabel()->isVisible());
+}
+
+TEST_F(LibraryContentViewTest, ASidebarRenameOrDeleteShowsBusyThenTheCardsFollowAtOnce)
+{
+    SidebarModel& sidebar = view->sidebarModel();
+    const auto holdStore = [&] {
+        QString error;
+        std::unique_ptr<Database> holder = Database::open(store.container->path(), false, &error);
+        EXPECT_TRUE(holder && holder->exec("BEGIN IMMEDIATE", &error)) << error.toStdString();
+        return holder;
+    };
+    const auto release = [&](std::unique_ptr<Database>& holder) {
+        QString error;
+        EXPECT_TRUE(holder->exec("COMMIT", &error)) << error.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !sidebar.isBusy(); }, 10000));
+        view->refreshNow();
+    };
+
+    select(LibrarySelection::category("code"));
+    ASSERT_EQ(shownIds(*view), QSet<QUuid>{store.deploy});
+    std::unique_ptr<Database> holder = holdStore();
+    ASSERT_TRUE(sidebar.rename(SidebarModel::Kind::category, "code", "Dev"));
+    // While the worker waits, the window is covered and still draws.
+    EXPECT_TRUE(view->busyOverlay()->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->busyOverlay()->isVisible());
+    release(holder);
+    EXPECT_FALSE(view->busyOverlay()->isVisible());
+    // The renamed category stays selected with its card, not an empty page.
+    EXPECT_EQ(model->selection(), LibrarySelection::category("Dev"));
+    EXPECT_FALSE(model->isRefreshing());
+    EXPECT_EQ(shownIds(*view), QSet<QUuid>{store.deploy});
+
+    select(LibrarySelection::all());
+    ASSERT_TRUE(card(store.groceries));
+    holder = holdStore();
+    sidebar.requestDelete(SidebarModel::Kind::source, "Notes");
+    ASSERT_TRUE(sidebar.confirmDelete(SidebarModel::Kind::source));
+    EXPECT_TRUE(view->busyOverlay()->isVisible());
+    release(holder);
+    // The deleted prompt's card is gone with the write, no re-read awaited.
+    EXPECT_FALSE(model->isRefreshing());
+    EXPECT_FALSE(card(store.groceries));
+    EXPECT_FALSE(shownIds(*view).contains(store.groceries));
 }

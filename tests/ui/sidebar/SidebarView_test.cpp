@@ -62,8 +62,9 @@ protected:
     }
     void settle()
     {
-        // A write made here (a rename) is read back in the background.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !library->isRefreshing(); }, 10000));
+        // A rename or delete is written on a worker; other writes are read
+        // back in the background.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !model->isBusy() && !library->isRefreshing(); }, 10000));
         QCoreApplication::processEvents();
         view->refresh();
     }

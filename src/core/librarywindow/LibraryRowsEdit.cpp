@@ -1,0 +1,53 @@
+#include "LibraryRowsEdit.h"
+
+#include "LibraryText.h"
+
+#include <QSet>
+
+namespace kestrum {
+
+void LibraryRowsEdit::apply(QList<LibraryRecord>& records, QHash<QUuid, qsizetype>& positions,
+                            QHash<QUuid, QByteArray>& annotations) const
+{
+    if (field != Field::none) {
+        const QString folded = LibraryText::searchForm(value);
+        for (const QUuid& id : fieldIds) {
+            const auto at = positions.constFind(id);
+            if (at == positions.cend())
+                continue;
+            LibraryRecord& row = records[*at];
+            if (field == Field::category) {
+                row.category = value;
+            } else {
+                row.sourceApp = value;
+                row.foldedSource = folded;
+            }
+        }
+    }
+    for (const LibraryRecord& row : replaced) {
+        const auto at = positions.constFind(row.id);
+        if (at != positions.cend())
+            records[*at] = row;
+    }
+    if (removed.isEmpty())
+        return;
+    const QSet<QUuid> gone(removed.cbegin(), removed.cend());
+    for (const QUuid& id : removed)
+        annotations.remove(id);
+    // One pass keeps the store's order for the rest.
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (gone.contains(std::as_const(records)[i].id))
+            continue;
+        if (kept != i)
+            records[kept] = std::move(records[i]);
+        ++kept;
+    }
+    records.resize(kept);
+    positions.clear();
+    positions.reserve(kept);
+    for (qsizetype i = 0; i < kept; ++i)
+        positions.insert(std::as_const(records)[i].id, i);
+}
+
+} // namespace kestrum
