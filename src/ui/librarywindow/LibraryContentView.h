@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QUuid>
+#include <QVariantAnimation>
 #include <QWidget>
 
 
@@ -18,7 +19,7 @@ class LibraryCollectionHeader;
 class LibraryWindowModel;
 class SidebarModel;
 class SidebarView;
-class SymbolButton;
+class SidebarToggleButton;
 class UserDefaults;
 
 // The library window's content: the sidebar column, a divider and the
@@ -37,7 +38,10 @@ public:
     PromptDisplayMode displayMode() const;
 
     bool sidebarCollapsed() const { return m_collapsed; }
+    // Narrows the sidebar's column to nothing (or widens it back) in a
+    // 0.25 s ease-out; the sidebar keeps its width and is cut away.
     void setSidebarCollapsed(bool collapsed);
+    QVariantAnimation* collapseAnimation() const { return m_collapseAnimation; }
 
     LibraryCollectionHeader* header() const { return m_header; }
     LibraryCollectionContent* content() const { return m_content; }
@@ -45,7 +49,7 @@ public:
     SidebarModel& sidebarModel() const { return *m_sidebarModel; }
     QWidget* sidebarColumn() const { return m_sidebarColumn; }
     HotkeyHintView* hintLine() const { return m_hint; }
-    SymbolButton* sidebarToggle() const { return m_toggle; }
+    SidebarToggleButton* sidebarToggle() const { return m_toggle; }
     // The confirmation or error shown last, while it is up.
     QMessageBox* openMessage() const { return m_message; }
 
@@ -58,6 +62,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void scheduleRefresh();
@@ -73,7 +78,8 @@ private:
     LibraryCollectionHeader* m_header = nullptr;
     LibraryCollectionContent* m_content = nullptr;
     HotkeyHintView* m_hint = nullptr;
-    SymbolButton* m_toggle = nullptr;
+    SidebarToggleButton* m_toggle = nullptr;
+    QVariantAnimation* m_collapseAnimation = nullptr;
     QPointer<QMessageBox> m_message;
     bool m_collapsed = false;
     bool m_refreshScheduled = false;

@@ -100,8 +100,11 @@ AILanguagesSheet::AILanguagesSheet(AILanguageSupportService& service, AppLanguag
     auto* footerLayout = new QVBoxLayout(footer);
     footerLayout->setContentsMargins(16, 16, 16, 16);
     footerLayout->setSpacing(10);
-    footerLayout->addWidget(wrapping(UiText::label(
-        L10n::text(QStringLiteral("aiLanguagesHint"), language), 11, QFont::Normal, CardPalette::secondaryOpacity)));
+    m_hint = wrapping(UiText::label(
+        L10n::text(QStringLiteral("aiLanguagesHint"), language), 11, QFont::Normal, CardPalette::secondaryOpacity));
+    m_hint->setObjectName(QStringLiteral("hintLabel"));
+    m_hint->hide();
+    footerLayout->addWidget(m_hint);
     auto* actions = new QHBoxLayout;
     m_recheck = new QPushButton(L10n::text(QStringLiteral("aiLanguagesRecheck"), language), footer);
     m_recheck->setObjectName(QStringLiteral("recheckButton"));
@@ -156,6 +159,7 @@ void AILanguagesSheet::rebuildList()
         return;
     }
     const QStringList& codes = AILanguageSupportService::allLanguages();
+    bool anyEnable = false;
     for (const QString& code : codes) {
         const bool available = m_model->isAvailable(code);
         auto* row = new QWidget(m_list);
@@ -186,7 +190,7 @@ void AILanguagesSheet::rebuildList()
             auto* info = new SymbolButton(QStringLiteral("questionmark.circle"), 12, CardPalette::secondary(palette()), row);
             info->setObjectName(QStringLiteral("infoButton"));
             info->setCursor(Qt::PointingHandCursor);
-            info->setToolTip(L10n::text(QStringLiteral("aiLanguagesInfoTitle"), m_language));
+            info->setToolTip(L10n::text(QStringLiteral("aiLanguagesInfoBody"), m_language));
             connect(info, &QAbstractButton::clicked, this, [this, code, info] { showInfo(code, info); });
             line->addWidget(info);
         }
@@ -199,6 +203,7 @@ void AILanguagesSheet::rebuildList()
             enable->setIcon(SymbolIcon::icon(QStringLiteral("arrow.up.forward.app"), palette().color(QPalette::ButtonText)));
             connect(enable, &QPushButton::clicked, this, [this, code, enable] { showPackages(code, enable); });
             line->addWidget(enable);
+            anyEnable = true;
         }
         m_listLayout->addWidget(row);
         if (code != codes.last())
@@ -206,6 +211,7 @@ void AILanguagesSheet::rebuildList()
     }
     m_listLayout->addStretch(1);
     m_listLayout->activate();
+    m_hint->setVisible(anyEnable);
     m_body->setCurrentIndex(1);
     updateFooter();
 }
@@ -225,6 +231,10 @@ void AILanguagesSheet::openPopup(QWidget* popup, QWidget* anchor)
     m_popup = popup;
     popup->setAttribute(Qt::WA_DeleteOnClose);
     popup->adjustSize();
+    // A top-level widget's size hint ignores the height its wrapped labels
+    // need at its fixed width, which cut the explanation off.
+    if (QLayout* layout = popup->layout(); layout && layout->hasHeightForWidth())
+        popup->setFixedHeight(layout->totalHeightForWidth(popup->width()));
     // Beside the button, towards its leading side.
     QPoint at = anchor->mapToGlobal(QPoint(anchor->width() + 6, anchor->height() / 2 - popup->height() / 2));
     if (QScreen* screen = anchor->screen()) {
