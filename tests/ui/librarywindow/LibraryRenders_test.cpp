@@ -1,6 +1,8 @@
-// Renders the library window's content in both densities, light and dark,
-// with a small and a large library, for people to look at
-// (docs/images/librarywindow when KESTRUM_REVIEW_IMAGES_DIR is set).
+// Renders the library window as a user sees it (title-bar toolbar, sidebar
+// and prompts) in both densities, with a small and a large library, and in
+// Russian, for people to look at (docs/images/librarywindow when
+// KESTRUM_REVIEW_IMAGES_DIR is set). The content also follows a dark palette,
+// which is checked but not kept: the window itself stays light.
 #include "support/LibraryStore.h"
 
 #include "core/librarywindow/LibraryWindowModel.h"
@@ -8,6 +10,10 @@
 #include "ui/librarywindow/LibraryCollectionContent.h"
 #include "ui/librarywindow/LibraryCollectionHeader.h"
 #include "ui/librarywindow/LibraryContentView.h"
+#include "ui/library/LibraryTitlebarManager.h"
+#include "ui/windows/HUDWindowManager.h"
+#include "ui/windows/LibraryWindow.h"
+#include "core/library/LibraryToolbarState.h"
 
 #include <QDir>
 #include <QLabel>
@@ -67,17 +73,24 @@ TEST_P(LibraryRenders, BothDensitiesLightAndDark)
     LibraryStore store;
     fill(store, count);
     LibraryWindowModel model(store.dependencies());
-    LibraryContentView view(model, *store.defaults);
-    view.resize(1050, 720);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    HUDWindowManager host;
+    host.showHUD([&] { return new LibraryContentView(model, *store.defaults); });
+    LibraryWindow* window = host.hudWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* content = qobject_cast<LibraryContentView*>(window->centralWidget());
+    ASSERT_TRUE(content);
+    LibraryContentView& view = *content;
+    const QPalette light = view.palette();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isBusy(); }, 20000));
+    // The toolbar is mounted in the title zone, as the application shows it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return LibraryTitlebarManager::shared().hasBottom(); }));
 
     std::map<std::string, int> cardHeight;
     for (const char* mode : {"comfortable", "compact"}) {
         store.defaults->setValue("promptDisplayMode", QString::fromLatin1(mode));
         for (bool dark : {false, true}) {
-            view.setPalette(dark ? darkPalette() : QPalette(QColor(239, 239, 239)));
+            view.setPalette(dark ? darkPalette() : light);
             view.refreshNow();
             LibraryCollectionContent* c = view.content();
             // Let the cards load their texts before the picture is taken.
@@ -90,14 +103,18 @@ TEST_P(LibraryRenders, BothDensitiesLightAndDark)
             }, 10000));
             QCoreApplication::processEvents();
             const QImage image = view.grab().toImage();
-            ASSERT_EQ(image.size(), QSize(1050, 720));
             const QString name = QStringLiteral("library-%1-%2-%3.png")
                                      .arg(count)
                                      .arg(QString::fromLatin1(mode), dark ? QStringLiteral("dark") : QStringLiteral("light"));
-            ASSERT_TRUE(image.save(QDir(reviewImagesFolder(QStringLiteral("librarywindow"))).filePath(name)));
+            if (!dark) {
+                const QImage whole = window->grab().toImage();
+                ASSERT_EQ(whole.size(), QSize(1050, 720));
+                ASSERT_TRUE(whole.save(QDir(reviewImagesFolder(QStringLiteral("librarywindow")))
+                                           .filePath(QStringLiteral("library-%1-%2.png").arg(count).arg(mode))));
+            }
 
             // The sidebar's background follows the palette.
-            const QColor corner = image.pixelColor(4, 700);
+            const QColor corner = image.pixelColor(4, image.height() - 20);
             if (dark)
                 EXPECT_LT(corner.lightness(), 80) << name.toStdString();
             else
@@ -124,6 +141,17 @@ TEST_P(LibraryRenders, BothDensitiesLightAndDark)
     EXPECT_LT(view.content()->photoGrid()->builtCount(), 60);
     EXPECT_TRUE(view.header()->countLabel()->text().endsWith(count == 1000 ? QStringLiteral("1,000")
                                                                             : QString::number(count)));
+
+    // In Russian, the longest interface language.
+    view.setPalette(light);
+    store.defaults->setValue("appLanguage", "ru");
+    LibraryToolbarState::shared().setLanguage(AppLanguage::ru);
+    view.refreshNow();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window->grab().toImage().save(QDir(reviewImagesFolder(QStringLiteral("librarywindow")))
+                                                 .filePath(QStringLiteral("library-%1-ru.png").arg(count))));
+    LibraryToolbarState::shared().setLanguage(AppLanguage::en);
+    window->hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LibraryRenders, ::testing::Values(12, 1000));

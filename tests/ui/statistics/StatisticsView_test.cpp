@@ -1,11 +1,15 @@
+#include "core/l10n/L10n.h"
+#include "core/settings/AppLanguage.h"
 #include "core/settings/UserDefaults.h"
 #include "core/store/AppModelContainer.h"
 #include "ui/statistics/StatBarRow.h"
 #include "ui/statistics/StatCard.h"
 #include "ui/statistics/StatCardGrid.h"
 #include "ui/statistics/StatisticsView.h"
+#include "ui/settings/UiText.h"
 #include "ui/windows/ShellWindowActions.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -228,4 +232,28 @@ TEST_F(StatisticsViewTest, TheShellMakesTheWindowOnceOverTheStore)
     EXPECT_EQ(window->content(), view);
     insert(prompt(QStringLiteral("code"), QStringLiteral("Editor")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->statistics().promptCount == 1; }));
+}
+
+// At the window's default size every card shows its whole title, in every
+// interface language.
+TEST_F(StatisticsViewTest, CardTitlesFitInEveryLanguage)
+{
+    insert(prompt(QStringLiteral("code"), QStringLiteral("Editor")));
+    StatisticsView view(context(), store.get());
+    view.resize(640, 520);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    for (const char* language : {"ru", "en", "de", "fr", "es", "it"}) {
+        UserDefaults::shared().setValue(QStringLiteral("appLanguage"), QString::fromLatin1(language));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const QList<StatCard*> cards = view.findChildren<StatCard*>();
+            return !cards.isEmpty() && cards.first()->title() == L10n::text(QStringLiteral("prompts"),
+                                                                             *appLanguageFromRaw(language));
+        })) << language;
+        QCoreApplication::processEvents();
+        for (StatCard* card : view.findChildren<StatCard*>()) {
+            const qreal needed = QFontMetricsF(UiText::font(11, QFont::Medium)).horizontalAdvance(card->title());
+            EXPECT_GE(card->width() - 2 * 14 - 22, needed) << language << ": " << card->title().toStdString();
+        }
+    }
 }
