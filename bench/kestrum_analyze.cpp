@@ -74,6 +74,14 @@ int main(int argc, char** argv)
     lexical::LexicalSentenceEmbedder lexicalEmbedder{lexical::LexicalEmbedderOptions{}};
     const SentenceEmbedder& embedder =
         keywordsOnly ? static_cast<const SentenceEmbedder&>(noEmbedder) : lexicalEmbedder;
+    // As a settled installation has them: every language's lexicon made
+    // (the first run builds them, which takes minutes).
+    if (!keywordsOnly) {
+        for (const QString& language : AILanguageSupportService::allLanguages()) {
+            if (lexicalEmbedder.hasLanguage(language))
+                lexicalEmbedder.prepare(language);
+        }
+    }
     AILanguageSupportService languages(embedder, defaults);
     HunspellCompoundWords compounds;
     VectorCategorizationService categories(languages, embedder, &compounds);

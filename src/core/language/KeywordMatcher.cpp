@@ -43,14 +43,6 @@ const QSet<QString>& inflectionEndings()
     return endings;
 }
 
-// Linking elements between the parts of a German compound ("Reise|kosten",
-// "Gesundheit|s|tipps").
-const QStringList& linkingElements()
-{
-    static const QStringList links{"", "s", "es", "n", "en", "e", "er"};
-    return links;
-}
-
 } // namespace
 
 KeywordMatcher::KeywordMatcher(const QString& foldedText, const CompoundWords* compounds)
@@ -104,10 +96,6 @@ bool KeywordMatcher::endsAWord(qsizetype end, char32_t keywordEnd)
     static const QSet<QString> afterDoubling{"ing", "ed", "er", "ers"};
     if (rest.size() >= 3 && rest[0].unicode() == keywordEnd && afterDoubling.contains(rest.mid(1)))
         return true;
-    for (const QString& link : linkingElements()) {
-        if (rest.size() > link.size() && rest.startsWith(link) && partStartsAt(end + link.size()))
-            return true;
-    }
     return false;
 }
 

@@ -11,8 +11,9 @@ namespace kestrum {
 // Finds category keywords in one folded text. A keyword counts as a word of
 // its own: where a word, or a part of a closed compound, begins with it, and
 // where that word then ends, or goes on only with an inflection ending
-// ("recipes", "кода", "Rezepten") or with the next part of a compound
-// ("Reise|kosten"). A word that merely begins with the keyword's letters
+// ("recipes", "кода", "Rezepten"). So a compound counts by its head, which
+// names what it is ("Koch|rezept"), not by a part before another
+// ("Photo|synthese"). A word that merely begins with the keyword's letters
 // does not count: "fraud" holds no "frau", "essential" no "essen",
 // "photosynthesis" no "photo", "cuisine" no "ui".
 class KeywordMatcher {

@@ -34,7 +34,11 @@ const QColor missingOrange(255, 149, 0);
 QLabel* wrapping(QLabel* label)
 {
     label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // A new policy would drop the height-for-width that word wrap set, and
+    // the layouts would then give the label the height of a shorter text.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
     return label;
 }
 

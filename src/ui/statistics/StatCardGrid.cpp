@@ -38,8 +38,12 @@ int StatCardGrid::columnWidth() const
 
 int StatCardGrid::columnCount(int width) const
 {
-    const int fit = std::max(1, (width + gap) / (columnWidth() + gap));
-    return std::min<int>(fit, std::max<qsizetype>(1, m_cards.size()));
+    const int cards = int(std::max<qsizetype>(1, m_cards.size()));
+    int columns = std::min(std::max(1, (width + gap) / (columnWidth() + gap)), cards);
+    // Full rows: four cards that do not fit in one row go in two of two.
+    while (columns > 1 && cards % columns != 0)
+        --columns;
+    return columns;
 }
 
 int StatCardGrid::heightForWidth(int width) const

@@ -161,11 +161,11 @@ TEST(KeywordCategoryCompounds, KeywordsCountAtTheStartOfACompoundPart)
     } cases[] = {
         {"Ein Kochrezept, bitte", "food", "general"},
         {"KOCHREZEPTE", "general", "general"}, // not a listed compound: no part starts
-        // Every part counts: "reise" before a part, "bericht" at a part; as a
+        // The head counts: "bericht"; not "reise" before another part. As a
         // word alone "reisekostenbericht" holds no keyword.
         {"Reisekostenbericht", "business", "general"},
-        // A middle part: "arzt"; "termin" holds none.
-        {"Zahnarzttermin", "health", "general"},
+        // "arzt" only names what kind of appointment it is.
+        {"Zahnarzttermin", "general", "general"},
         // Inside a part, not at its start: "ui" in "cuisine" still scores nothing.
         {"cuisine", "food", "food"},
     };

@@ -89,8 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
         GermanCase{"Lasagnerezept", "Schreib mir ein einfaches Lasagnerezept", "food"},
         GermanCase{"Zahnarzt", "Wie finde ich einen guten Zahnarzt in Berlin?", "health"},
         GermanCase{"Urlaubsreise", "Tipps für eine günstige Urlaubsreise nach Italien", "travel"},
-        GermanCase{"Trainingsplan", "Wie trainiere ich für meinen ersten Marathon? Ein Trainingsplan bitte", "health"},
-        GermanCase{"Gesundheitstipps", "Gib mir fünf Gesundheitstipps für den Winter", "health"},
+        GermanCase{"Gesundheitstraining", "Ein Gesundheitstraining für den Rücken", "health"},
+        // A keyword before another part does not name the compound.
+        GermanCase{"Photosynthese", "Erkläre mir die Photosynthese in einfachen Worten", "general"},
+        GermanCase{"FrenchPhotosynthese", "Explique-moi la photosynthèse simplement", "general"},
+        GermanCase{"Reisekosten", "Wie rechne ich meine Reisekosten ab?", "general"},
         GermanCase{"Interessen", "Meine Interessen in drei Sätzen zusammengefasst", "general"},
         GermanCase{"Cuisine", "Idées de cuisine pour un dîner entre amis", "food"},
         GermanCase{"Redaktura", "Редактура статьи о здоровом сне", "writing"}),

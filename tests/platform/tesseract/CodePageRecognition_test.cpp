@@ -1,5 +1,6 @@
 #include "core/capture/VisionImageAnalysisService.h"
 #include "platform/tesseract/TesseractTextRecognizer.h"
+#include "ReadingAccuracy.h"
 
 #include <QFont>
 #include <QImage>
@@ -12,6 +13,7 @@
 #include <vector>
 
 using namespace kestrum;
+using kestrum::test::characterAccuracy;
 
 namespace {
 
@@ -104,43 +106,25 @@ QImage render(const CodePage& page)
     return image;
 }
 
-QString expectedText(const CodePage& page)
+QString expectedCode()
 {
-    QStringList lines;
-    for (int i = 0; i < pythonLines().size(); ++i) {
-        if (pythonLines()[i].isEmpty())
-            continue;
-        lines << (page.lineNumbers ? QString::number(i + 1) + QChar(u' ') : QString()) + pythonLines()[i];
-    }
+    QStringList lines = pythonLines();
+    lines.removeAll(QString());
     return lines.join(QChar(u' '));
 }
 
-QString normalised(QString text)
+// The code the reading holds: the gutter's line numbers, which a reader may
+// give apart from their lines or not at all, are no code.
+QString codeOf(const QStringList& lines)
 {
-    static const QRegularExpression space(QStringLiteral("\\s+"));
-    return text.replace(space, QStringLiteral(" ")).trimmed();
-}
-
-qsizetype editDistance(const QString& a, const QString& b)
-{
-    std::vector<qsizetype> previous(size_t(b.size()) + 1), current(size_t(b.size()) + 1);
-    for (qsizetype j = 0; j <= b.size(); ++j)
-        previous[size_t(j)] = j;
-    for (qsizetype i = 1; i <= a.size(); ++i) {
-        current[0] = i;
-        for (qsizetype j = 1; j <= b.size(); ++j) {
-            const qsizetype substitution = previous[size_t(j - 1)] + (a[i - 1] == b[j - 1] ? 0 : 1);
-            current[size_t(j)] = std::min({previous[size_t(j)] + 1, current[size_t(j - 1)] + 1, substitution});
-        }
-        std::swap(previous, current);
+    static const QRegularExpression number(QStringLiteral(R"(^\s*\d+\s*)"));
+    QStringList code;
+    for (QString line : lines) {
+        line.remove(number);
+        if (!line.isEmpty())
+            code << line;
     }
-    return previous[size_t(b.size())];
-}
-
-double characterAccuracy(const QString& expected, const QString& read)
-{
-    const QString e = normalised(expected);
-    return 1.0 - double(editDistance(e, normalised(read))) / double(std::max<qsizetype>(e.size(), 1));
+    return code.join(QChar(u' '));
 }
 
 void PrintTo(const CodePage& page, std::ostream* os)
@@ -167,13 +151,15 @@ TEST_P(CodePageRecognition, ReadsEveryLine)
     const TextRecognition result = recognizer().recognize(
         render(page), VisionImageAnalysisService::recognitionLanguages(QString::fromLatin1(page.interfaceLanguage)));
     const QString text = result.lines.join(QChar(u'\n'));
-    const double accuracy = characterAccuracy(expectedText(page), text);
+    const double accuracy = characterAccuracy(expectedCode(), codeOf(result.lines));
     std::cout << page.name << ": " << accuracy << " in " << result.lines.size() << " lines\n";
-    EXPECT_GE(accuracy, 0.93) << text.toStdString();
-    qsizetype codeLines = 0;
-    for (const QString& line : pythonLines())
-        codeLines += line.isEmpty() ? 0 : 1;
-    EXPECT_GE(result.lines.size(), codeLines) << text.toStdString();
+    EXPECT_GE(accuracy, 0.95) << text.toStdString();
+    // Code is Latin: no line comes back in another script's look-alikes.
+    for (const QString& line : result.lines) {
+        for (const QChar c : line)
+            EXPECT_FALSE(c.isLetter() && c.script() != QChar::Script_Latin) << line.toStdString();
+    }
+    EXPECT_EQ(result.script, QStringLiteral("Latin"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

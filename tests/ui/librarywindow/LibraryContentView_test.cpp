@@ -1,5 +1,6 @@
 #include "support/LibraryStore.h"
 
+#include "core/l10n/KestrumTheme.h"
 #include "core/librarywindow/LibraryWindowModel.h"
 #include "ui/library/BusyIndicator.h"
 #include "ui/library/CardGhostCopyButton.h"
@@ -424,23 +425,29 @@ TEST_F(LibraryContentViewTest, TheSidebarCollapsesAndExpandsWithAnEaseOut)
     }
 }
 
-TEST_F(LibraryContentViewTest, TheSidebarToggleIsASquareWithARoundedFillUnderThePointer)
+TEST(SidebarToggleButtonTest, ASquareWithARoundedFillUnderThePointer)
 {
-    SidebarToggleButton* toggle = view->sidebarToggle();
-    toggle->show();
-    EXPECT_EQ(toggle->size(), QSize(24, 24));
-    const QImage idle = toggle->grab().toImage();
+    SidebarToggleButton toggle;
+    toggle.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&toggle));
+    EXPECT_EQ(toggle.size(), QSize(24, 24));
+    // The pointer may start over the new window.
+    QEvent away(QEvent::Leave);
+    QApplication::sendEvent(&toggle, &away);
+    ASSERT_FALSE(toggle.isHovered());
+    const QImage idle = toggle.grab().toImage();
     QEnterEvent enter(QPointF(2, 12), QPointF(2, 12), QPointF(2, 12));
-    QApplication::sendEvent(toggle, &enter);
-    ASSERT_TRUE(toggle->isHovered());
-    const QImage hovered = toggle->grab().toImage();
+    QApplication::sendEvent(&toggle, &enter);
+    ASSERT_TRUE(toggle.isHovered());
+    const QImage hovered = toggle.grab().toImage();
     // Filled near the edge, but not in the very corner (rounded).
     const qreal ratio = hovered.devicePixelRatio();
     const QPoint edge = (QPointF(2, 12) * ratio).toPoint();
+    EXPECT_EQ(hovered.pixelColor(edge).rgb(), KestrumTheme::sidebarHoverRow().rgb());
     EXPECT_NE(hovered.pixelColor(edge), idle.pixelColor(edge));
     EXPECT_EQ(hovered.pixelColor(0, 0), idle.pixelColor(0, 0));
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(toggle, &leave);
-    EXPECT_FALSE(toggle->isHovered());
-    EXPECT_EQ(toggle->grab().toImage(), idle);
+    QApplication::sendEvent(&toggle, &leave);
+    EXPECT_FALSE(toggle.isHovered());
+    EXPECT_TRUE(toggle.grab().toImage() == idle);
 }

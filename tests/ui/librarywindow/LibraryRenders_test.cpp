@@ -16,6 +16,7 @@
 #include "core/library/LibraryToolbarState.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,10 +74,18 @@ TEST_P(LibraryRenders, BothDensitiesLightAndDark)
     LibraryStore store;
     fill(store, count);
     LibraryWindowModel model(store.dependencies());
-    HUDWindowManager host;
-    host.showHUD([&] { return new LibraryContentView(model, *store.defaults); });
-    LibraryWindow* window = host.hudWindow();
+    // One library window per process, as in the application (its title bar
+    // is a process-wide one); each run puts its own content in it.
+    static HUDWindowManager* host = new HUDWindowManager;
+    host->showHUD();
+    LibraryWindow* window = host->hudWindow();
     ASSERT_TRUE(window);
+    window->setCentralWidget(new LibraryContentView(model, *store.defaults));
+    // The content goes before the model it shows.
+    const auto release = qScopeGuard([window] {
+        window->setCentralWidget(new QWidget);
+        window->hide();
+    });
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     auto* content = qobject_cast<LibraryContentView*>(window->centralWidget());
     ASSERT_TRUE(content);
@@ -84,7 +93,7 @@ TEST_P(LibraryRenders, BothDensitiesLightAndDark)
     const QPalette light = view.palette();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isBusy(); }, 20000));
     // The toolbar is mounted in the title zone, as the application shows it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return LibraryTitlebarManager::shared().hasBottom(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return LibraryTitlebarManager::shared().toolbar() != nullptr; }));
 
     std::map<std::string, int> cardHeight;
     for (const char* mode : {"comfortable", "compact"}) {
@@ -151,7 +160,6 @@ TEST_P(LibraryRenders, BothDensitiesLightAndDark)
     ASSERT_TRUE(window->grab().toImage().save(QDir(reviewImagesFolder(QStringLiteral("librarywindow")))
                                                  .filePath(QStringLiteral("library-%1-ru.png").arg(count))));
     LibraryToolbarState::shared().setLanguage(AppLanguage::en);
-    window->hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LibraryRenders, ::testing::Values(12, 1000));

@@ -10,6 +10,7 @@
 #include "platform/fake/FakeSentenceEmbedder.h"
 #include "ui/about/AboutView.h"
 #include "ui/about/SocialIconButton.h"
+#include "ui/library/PlainText.h"
 #include "ui/settings/AILanguagesSheet.h"
 #include "ui/settings/GreenRedToggle.h"
 #include "ui/settings/SettingsRow.h"
@@ -270,7 +271,7 @@ TEST(AboutViewTest, LinksFromTheBuildAndHoverColours)
     const QList<const QString*> glyphs{&LinkGlyphs::message(), &LinkGlyphs::cross(), &LinkGlyphs::globe()};
     const QList<double> opticals{1.0, 0.88, 1.0};
     for (qsizetype i = 0; i < buttons.size(); ++i) {
-        EXPECT_EQ(buttons[i]->toolTip(), labels[i]);
+        EXPECT_EQ(buttons[i]->toolTip(), PlainText::toolTip(labels[i]));
         EXPECT_EQ(buttons[i]->accessibleName(), labels[i]);
         EXPECT_EQ(buttons[i]->glyph().data, *glyphs[i]);
         EXPECT_EQ(buttons[i]->glyph().optical, opticals[i]);

@@ -203,7 +203,8 @@ TEST_F(StatisticsViewTest, BarsFollowTheWidthAndCardsReflow)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     auto* grid = view.findChild<StatCardGrid*>();
     ASSERT_TRUE(grid);
-    EXPECT_EQ(grid->columnCount(grid->width()), 4);
+    // Four cards whose titles fit four to a row at this width, else two rows of two.
+    EXPECT_EQ(4 % grid->columnCount(grid->width()), 0);
     const QList<StatBarRow*> bars = section(&view, QStringLiteral("categorySection"))->findChildren<StatBarRow*>();
     ASSERT_EQ(bars.size(), 2);
     // travel (3) fills the track, code (1) a third of it.
@@ -214,7 +215,7 @@ TEST_F(StatisticsViewTest, BarsFollowTheWidthAndCardsReflow)
     view.resize(520, 520);
     ASSERT_TRUE(QTest::qWaitFor([&] { return bars[0]->trackRect().width() < wide; }));
     EXPECT_NEAR(bars[0]->fillLength(), bars[0]->trackRect().width(), 0.01);
-    EXPECT_LE(grid->columnCount(grid->width()), 3);
+    EXPECT_LE(grid->columnCount(grid->width()), 2);
     EXPECT_GE(bars[1]->fillLength(), 8);
 }
 

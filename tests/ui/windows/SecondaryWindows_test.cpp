@@ -105,8 +105,8 @@ TEST_F(SecondaryWindowsTest, TitlesFollowTheInterfaceLanguage)
         const char* language;
         QStringList titles; // statistics, backups, about, settings, tags
     } cases[] = {
-        {"de", {QStringLiteral("Statistik — Kestrum Pro"), QStringLiteral("Backups — Kestrum Pro"),
-                QStringLiteral("Über Kestrum — Kestrum Pro"), L10n::text("settingsWindowTitle", AppLanguage::de),
+        {"de", {QStringLiteral("Statistik — Kestrum Pro"), QStringLiteral("Sicherungen — Kestrum Pro"),
+                QStringLiteral("Über Kestrum — Kestrum Pro"), QStringLiteral("Einstellungen"),
                 QStringLiteral("Alle Tags")}},
         {"ru", {L10n::text("statistics", AppLanguage::ru) + QStringLiteral(" — Kestrum Pro"),
                 L10n::text("backupsWindowTitle", AppLanguage::ru) + QStringLiteral(" — Kestrum Pro"),
