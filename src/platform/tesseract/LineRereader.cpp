@@ -2,6 +2,7 @@
 
 #include "LatinLanguageGuess.h"
 #include "PageImage.h"
+#include "RecognitionScripts.h"
 
 namespace kestrum {
 
@@ -17,12 +18,15 @@ constexpr float kOtherLanguagesMargin = 4.0f;
 // The same languages on the line alone, upscaled: the surer reading wins.
 constexpr float kUpscaledMargin = 2.0f;
 
-// Whether a reading with other languages names more of its words than the
-// first: look-alike letters of another script ("огдег5" for "orders") make
-// no words, however sure the model is of its shapes. Too few words to tell:
-// the confidence alone decides.
-bool knowsMoreWords(const RecognizedLine& other, const RecognizedLine& line)
+// Whether a reading may replace the line's: one in the same letters when
+// it is surer; one that turns the line into another script only when it
+// also names more of its words. Look-alike letters of another script
+// ("огдег5" for "orders") make no words, however sure the model is of their
+// shapes. Too few words to tell: the confidence alone decides.
+bool mayReplace(const RecognizedLine& other, const RecognizedLine& line)
 {
+    if (RecognitionScripts::dominantScript({other.text}) == RecognitionScripts::dominantScript({line.text}))
+        return true;
     if (other.longWords == 0 || line.longWords == 0)
         return true;
     return other.knownWords * line.longWords > line.knownWords * other.longWords;
@@ -69,20 +73,19 @@ LineRereader::Used LineRereader::reread(RecognizedLine& line, const RereadPlan& 
     if (PageImage::lightOnDark(lineImage))
         lineImage.invertPixels();
     int lineScale = s;
-    // The languages whose reading the line has now.
-    QStringList reader = plan.leading;
     const auto surer = [&](const QStringList& languages, float margin) {
         // The helper thread reads the page's languages with their second engine.
         const int instance = helper && languages == plan.leading ? 1 : 0;
         std::optional<RecognizedLine> other = m_reader.readLine(languages, lineImage, lineScale, line.box, instance);
         if (!other || other->text.isEmpty() || other->confidence <= line.confidence + margin)
             return false;
-        if (languages != reader && !knowsMoreWords(*other, line))
+        if (!mayReplace(*other, line))
             return false;
         line = *other;
         return true;
     };
     bool inNext = false;
+    QStringList reader = plan.leading;
     const auto tryOthers = [&](bool next) {
         const QStringList& others = next ? plan.nextOthers : plan.others;
         const bool worth = line.unknownWords && (line.confidence < kRereadBelow || line.unsureUnknownWord);

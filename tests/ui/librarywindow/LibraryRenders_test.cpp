@@ -10,6 +10,7 @@
 #include "ui/librarywindow/LibraryCollectionContent.h"
 #include "ui/librarywindow/LibraryCollectionHeader.h"
 #include "ui/librarywindow/LibraryContentView.h"
+#include "ui/sidebar/SidebarView.h"
 #include "ui/library/LibraryTitlebarManager.h"
 #include "ui/windows/HUDWindowManager.h"
 #include "ui/windows/LibraryWindow.h"
@@ -156,7 +157,14 @@ TEST_P(LibraryRenders, BothDensitiesLightAndDark)
     store.defaults->setValue("appLanguage", "ru");
     LibraryToolbarState::shared().setLanguage(AppLanguage::ru);
     view.refreshNow();
+    // The new texts laid out and the sidebar's sections settled.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QCoreApplication::processEvents();
+        return view.sidebar()->tagsAnimation()->state() == QAbstractAnimation::Stopped
+               && view.header()->countPill()->width() >= view.header()->countPill()->sizeHint().width();
+    }));
     QCoreApplication::processEvents();
+    EXPECT_TRUE(view.header()->countLabel()->text().startsWith(QStringLiteral("Всего")));
     ASSERT_TRUE(window->grab().toImage().save(QDir(reviewImagesFolder(QStringLiteral("librarywindow")))
                                                  .filePath(QStringLiteral("library-%1-ru.png").arg(count))));
     LibraryToolbarState::shared().setLanguage(AppLanguage::en);
