@@ -164,6 +164,14 @@ void AILanguagesSheet::rebuildList()
     }
     const QStringList& codes = AILanguageSupportService::allLanguages();
     bool anyEnable = false;
+    // The names' column as wide as the longest name needs, up to 150 (a
+    // longer name wraps), so that the status and the enable button still
+    // fit beside it; the status wraps too where it must.
+    const QFontMetrics nameMetrics(UiText::font(13));
+    int nameWidth = 0;
+    for (const QString& code : codes)
+        nameWidth = std::max(nameWidth, nameMetrics.horizontalAdvance(languageDisplayName(code, m_language)) + 8);
+    nameWidth = std::min(nameWidth, 150);
     for (const QString& code : codes) {
         const bool available = m_model->isAvailable(code);
         auto* row = new QWidget(m_list);
@@ -182,14 +190,14 @@ void AILanguagesSheet::rebuildList()
         line->addWidget(statusBox);
         auto* name = UiText::label(languageDisplayName(code, m_language), 13, QFont::Normal, 1.0, row);
         name->setObjectName(QStringLiteral("name"));
-        name->setFixedWidth(170);
+        wrapping(name)->setFixedWidth(nameWidth);
         line->addWidget(name);
         auto* state = UiText::label(L10n::text(available ? QStringLiteral("aiLanguagesFull")
                                                          : QStringLiteral("aiLanguagesKeywordsOnly"),
                                         m_language),
             12, QFont::Normal, CardPalette::secondaryOpacity, row);
         state->setObjectName(QStringLiteral("status"));
-        line->addWidget(state);
+        line->addWidget(wrapping(state));
         if (!available) {
             auto* info = new SymbolButton(QStringLiteral("questionmark.circle"), 12, CardPalette::secondary(palette()), row);
             info->setObjectName(QStringLiteral("infoButton"));

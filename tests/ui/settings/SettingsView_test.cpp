@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -350,4 +351,38 @@ TEST(SettingsViewHotkeys, ARefusedCombinationIsMarkedUntilItIsInForce)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !row(HotkeyAction::hudToggle)->isRefused(); }));
     EXPECT_TRUE(row(HotkeyAction::hudToggle)->toolTip().isEmpty());
     UserDefaults::shared().remove(QStringLiteral("appLanguage"));
+}
+
+// Every row of the languages sheet shows its name, status and enable button
+// whole inside the list's visible width, in every interface language.
+TEST_F(SettingsViewTest, TheLanguagesSheetsRowsFitInEveryLanguage)
+{
+    for (AppLanguage language : allAppLanguages()) {
+        AILanguagesSheet sheet(languages, language);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.row(QStringLiteral("uk")) != nullptr; }));
+        QCoreApplication::processEvents();
+        auto* scroll = sheet.findChild<QScrollArea*>();
+        ASSERT_TRUE(scroll);
+        QWidget* visible = scroll->viewport();
+        for (const QString& code : AILanguageSupportService::allLanguages()) {
+            QWidget* row = sheet.row(code);
+            ASSERT_TRUE(row);
+            const std::string where = rawValue(language).toStdString() + " " + code.toStdString();
+            for (const char* name : {"name", "status"}) {
+                auto* label = row->findChild<QLabel*>(QString::fromLatin1(name));
+                ASSERT_TRUE(label) << where;
+                // Whole: on one line, or wrapped over the height it needs.
+                EXPECT_TRUE(label->width() >= label->fontMetrics().horizontalAdvance(label->text())
+                            || (label->wordWrap() && label->height() >= label->heightForWidth(label->width())))
+                    << where << ": " << label->text().toStdString();
+                EXPECT_LE(label->mapTo(visible, QPoint(label->width(), 0)).x(), visible->width()) << where;
+            }
+            if (auto* enable = row->findChild<QPushButton*>(QStringLiteral("enableButton"))) {
+                EXPECT_GE(enable->width(), enable->sizeHint().width()) << where;
+                EXPECT_LE(enable->mapTo(visible, QPoint(enable->width(), 0)).x(), visible->width()) << where;
+            }
+        }
+    }
 }
