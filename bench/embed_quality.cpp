@@ -18,6 +18,7 @@
 #include "core/settings/UserDefaults.h"
 #include "core/text/TextFolding.h"
 #include "platform/LanguageRecognizer.h"
+#include "platform/hunspell/HunspellCompoundWords.h"
 #include "platform/lexical/LexicalSentenceEmbedder.h"
 
 #include <QCoreApplication>
@@ -358,7 +359,9 @@ int main(int argc, char** argv)
     if (categoryPrompts.isEmpty())
         return finish();
     const QString fallback = CategoryDefinition::fallbackName();
-    VectorCategorizationService categories(languages, embedder);
+    // Compound heads as the application finds them.
+    const HunspellCompoundWords compounds;
+    VectorCategorizationService categories(languages, embedder, &compounds);
     QMap<QString, CategoryTotals> perLanguage;
     for (const QJsonValue& v : categoryPrompts) {
         const QJsonObject o = v.toObject();

@@ -3,8 +3,11 @@
 // tags, each in canonical form and as shown in the display language:
 //   {"language":"en","title":"...","category":"food",
 //    "tags":[{"canonical":"garden","display":"garden"}]}
-// The category comes from keywords only unless a sentence embedder is wired.
-// Usage: bench_kestrum_analyze [--display-language ru|en|de|fr|es|it] < lines.jsonl
+// The category is inferred as the application does (keywords with compound
+// parts, then the lexical sentence embedder); "categoryStep" says which step
+// gave it: "keywords", "meaning" or "fallback". --keywords-only leaves the
+// embedder out.
+// Usage: bench_kestrum_analyze [--display-language ru|en|de|fr|es|it] [--keywords-only] < lines.jsonl
 // A line that is not a JSON object with a string "text" gets {"error": ...}.
 
 #include "app/ApplicationTagBackends.h"
@@ -14,7 +17,10 @@
 #include "core/settings/UserDefaults.h"
 #include "core/tags/SmartTagEngine.h"
 #include "core/tags/TagDisplayNames.h"
+#include "core/text/TextFolding.h"
 #include "platform/NoSentenceEmbedder.h"
+#include "platform/hunspell/HunspellCompoundWords.h"
+#include "platform/lexical/LexicalSentenceEmbedder.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -44,13 +50,16 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QString displayLanguage = QStringLiteral("en");
+    bool keywordsOnly = false;
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--display-language") && i + 1 < args.size()
+        if (args[i] == QLatin1String("--keywords-only")) {
+            keywordsOnly = true;
+        } else if (args[i] == QLatin1String("--display-language") && i + 1 < args.size()
             && SmartTagEngine::supportedLanguages().contains(args[i + 1])) {
             displayLanguage = args[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--display-language ru|en|de|fr|es|it] < lines.jsonl\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--display-language ru|en|de|fr|es|it] [--keywords-only] < lines.jsonl\n", argv[0]);
             return 2;
         }
     }
@@ -61,9 +70,21 @@ int main(int argc, char** argv)
     // them away from the user's own settings.
     QTemporaryDir scratch;
     UserDefaults defaults(scratch.filePath(QStringLiteral("analyze.conf")));
-    NoSentenceEmbedder embedder;
+    NoSentenceEmbedder noEmbedder;
+    lexical::LexicalSentenceEmbedder lexicalEmbedder{lexical::LexicalEmbedderOptions{}};
+    const SentenceEmbedder& embedder =
+        keywordsOnly ? static_cast<const SentenceEmbedder&>(noEmbedder) : lexicalEmbedder;
+    // As a settled installation has them: every language's lexicon made
+    // (the first run builds them, which takes minutes).
+    if (!keywordsOnly) {
+        for (const QString& language : AILanguageSupportService::allLanguages()) {
+            if (lexicalEmbedder.hasLanguage(language))
+                lexicalEmbedder.prepare(language);
+        }
+    }
     AILanguageSupportService languages(embedder, defaults);
-    VectorCategorizationService categories(languages, embedder);
+    HunspellCompoundWords compounds;
+    VectorCategorizationService categories(languages, embedder, &compounds);
 
     std::string line;
     while (std::getline(std::cin, line)) {
@@ -82,9 +103,19 @@ int main(int argc, char** argv)
             tags.append(QJsonObject{{QStringLiteral("canonical"), record.canonical},
                                     {QStringLiteral("display"), TagDisplayNames::localized(record, displayLanguage)}});
         }
+        const QString folded = TextFolding::fold(text);
+        QString step = QStringLiteral("keywords");
+        std::optional<QString> category = categories.bestKeywordCategory(folded);
+        if (!category) {
+            step = QStringLiteral("meaning");
+            category = categories.bestSemanticCategory(folded);
+        }
+        if (!category)
+            step = QStringLiteral("fallback");
         writeLine(QJsonObject{{QStringLiteral("language"), text.isEmpty() ? QString() : engine.detectLanguage(text)},
                               {QStringLiteral("title"), NLPService::generateTitle(text)},
                               {QStringLiteral("category"), categories.categorize(text)},
+                              {QStringLiteral("categoryStep"), step},
                               {QStringLiteral("tags"), tags}});
     }
     return 0;

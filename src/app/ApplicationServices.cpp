@@ -25,6 +25,7 @@
 #include "platform/apertium/ApertiumTranslator.h"
 #include "platform/archive/LibzipEngine.h"
 #include "platform/cld2/Cld2LanguageRecognizer.h"
+#include "platform/hunspell/HunspellCompoundWords.h"
 #include "platform/lexical/LexicalSentenceEmbedder.h"
 #include "platform/vision/VisionModule.h"
 #include "platform/x11/X11FrontmostApplicationProvider.h"
@@ -72,7 +73,7 @@ bool onX11()
 struct ApplicationServices::Private {
     Private(UserDefaults& defaults, AppModelContainer& container)
         : languages(embedder, defaults)
-        , categorizer(languages, embedder)
+        , categorizer(languages, embedder, &compounds)
         , semanticSearch(languages, embedder, recognizer)
         , bridge(translator)
         , translation(translator, bridge)
@@ -109,6 +110,7 @@ struct ApplicationServices::Private {
     const bool x11 = onX11();
     lexical::LexicalSentenceEmbedder embedder{lexical::LexicalEmbedderOptions{}};
     AILanguageSupportService languages;
+    HunspellCompoundWords compounds;
     VectorCategorizationService categorizer;
     Cld2LanguageRecognizer recognizer;
     SemanticSearchService semanticSearch;

@@ -85,14 +85,18 @@ PromptTranslation::Start PromptTranslation::request(const QString& draft, AppLan
     setBusy(true);
     // Without a named source language, or for a pair the translator cannot do
     // here, there is nothing to ask: the request fails as a translation would.
-    if (!source || m_translator.availability(*source, targetCode) != TranslationAvailability::Installed) {
+    const TranslationAvailability availability =
+        source ? m_translator.availability(*source, targetCode) : TranslationAvailability::Unsupported;
+    if (!source || availability != TranslationAvailability::Installed) {
+        const Failure why = source && availability == TranslationAvailability::Unsupported ? Failure::unsupportedPair
+                                                                                           : Failure::failed;
         QMetaObject::invokeMethod(
             this,
-            [this, generation] {
+            [this, generation, why] {
                 if (generation != m_generation)
                     return;
                 setBusy(false);
-                emit failed();
+                emit failed(why);
             },
             Qt::QueuedConnection);
         return Start::started;
@@ -119,7 +123,7 @@ PromptTranslation::Start PromptTranslation::request(const QString& draft, AppLan
         if (joined)
             emit translated(*joined, target);
         else
-            emit failed();
+            emit failed(Failure::failed);
     });
     return Start::started;
 }

@@ -27,6 +27,12 @@ public:
     ~PromptTranslation() override;
 
     enum class Start { started, emptyText, sameLanguage };
+    // Why a request gave no translation.
+    enum class Failure {
+        unsupportedPair, // the translator never translates between the two languages
+        failed,          // no source language, a pair not installed, or a failed call
+    };
+    Q_ENUM(Failure)
     // Starts translating `draft` (trimmed) into `target`. Emits failed()
     // at once for a pair that cannot be translated.
     Start request(const QString& draft, AppLanguage target);
@@ -47,7 +53,7 @@ public:
 signals:
     // The translation, and the target it was asked for.
     void translated(const QString& text, kestrum::AppLanguage target);
-    void failed();
+    void failed(kestrum::PromptTranslation::Failure why);
     void busyChanged(bool busy);
 
 private:

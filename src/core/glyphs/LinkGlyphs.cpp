@@ -10,12 +10,13 @@ const QString& message()
     return data;
 }
 
-const QString& code()
+const QString& cross()
 {
+    // Both strokes run the same way round, so the non-zero rule fills where
+    // they cross.
     static const QString data = QStringLiteral(
-        "M7.5 5.5L9 7L4 12L9 17L7.5 18.5L1 12Z"
-        "M16.5 5.5L23 12L16.5 18.5L15 17L20 12L15 7Z"
-        "M13.6 3.5L15.4 4L10.4 20.5L8.6 20Z");
+        "M1 1L4.5 1L23 23L19.5 23Z"
+        "M19.5 1L23 1L4.5 23L1 23Z");
     return data;
 }
 

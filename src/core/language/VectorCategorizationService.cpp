@@ -2,54 +2,17 @@
 
 #include "AILanguageSupportService.h"
 #include "CosineSimilarity.h"
+#include "KeywordMatcher.h"
 #include "core/text/TextFolding.h"
 
 namespace kestrum {
 
-namespace {
-
-char32_t codePointBefore(QStringView text, qsizetype at)
-{
-    const QChar c = text[at - 1];
-    if (c.isLowSurrogate() && at >= 2 && text[at - 2].isHighSurrogate())
-        return QChar::surrogateToUcs4(text[at - 2], c);
-    return c.unicode();
-}
-
-// A keyword counts where a word of the text begins: "recipes" holds
-// "recipe", but "cuisine" does not hold "ui". Letters of another script just
-// before (Chinese text around "python") do not join the word.
-bool startsAWord(QStringView text, qsizetype at, char32_t keywordStart)
-{
-    if (at == 0)
-        return true;
-    const char32_t before = codePointBefore(text, at);
-    if (!QChar::isLetterOrNumber(before) && QChar::category(before) != QChar::Mark_NonSpacing
-        && QChar::category(before) != QChar::Mark_SpacingCombining)
-        return true;
-    return QChar::isLetter(before) && QChar::script(before) != QChar::script(keywordStart);
-}
-
-bool containsAtWordStart(const QString& text, const QString& keyword)
-{
-    if (keyword.isEmpty())
-        return false;
-    const char32_t first = keyword.front().isHighSurrogate() && keyword.size() > 1
-                               ? QChar::surrogateToUcs4(keyword[0], keyword[1])
-                               : char32_t(keyword.front().unicode());
-    for (qsizetype at = text.indexOf(keyword); at >= 0; at = text.indexOf(keyword, at + 1)) {
-        if (startsAWord(text, at, first))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 VectorCategorizationService::VectorCategorizationService(AILanguageSupportService& languages,
-                                                         const SentenceEmbedder& embedder)
+                                                         const SentenceEmbedder& embedder,
+                                                         const CompoundWords* compounds)
     : m_languages(languages)
     , m_embedder(embedder)
+    , m_compounds(compounds)
 {
 }
 
@@ -95,11 +58,12 @@ std::optional<QString> VectorCategorizationService::bestKeywordCategory(const QS
     const QList<CategoryDefinition>& categories = CategoryDefinition::all();
     const CategoryDefinition* best = nullptr;
     int bestScore = 0;
+    KeywordMatcher matcher(foldedText, m_compounds);
     for (const CategoryDefinition& category : categories) {
         int score = 0;
         for (const QString& keyword : category.keywords) {
             const QString folded = TextFolding::fold(keyword);
-            if (containsAtWordStart(foldedText, folded))
+            if (matcher.contains(folded))
                 score += folded.contains(QLatin1Char(' ')) ? 3 : 1;
         }
         if (!best || score > bestScore || (score == bestScore && category.name < best->name)) {

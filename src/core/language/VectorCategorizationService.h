@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CategoryDefinition.h"
+#include "platform/CompoundWords.h"
 #include "platform/SentenceEmbedder.h"
 
 #include <QHash>
@@ -21,12 +22,16 @@ class VectorCategorizationService {
 public:
     static constexpr double semanticThreshold = 0.36;
 
-    VectorCategorizationService(AILanguageSupportService& languages, const SentenceEmbedder& embedder);
+    // `compounds`, when given, lets a keyword also count where a part of a
+    // closed compound begins ("Kochrezept" holds "rezept").
+    VectorCategorizationService(AILanguageSupportService& languages, const SentenceEmbedder& embedder,
+                                const CompoundWords* compounds = nullptr);
 
     // The rule every caller applies: fold, keywords, then meaning, then "general".
     QString categorize(const QString& text) const;
-    // Both take a folded text (TextFolding::fold). A keyword scores where a
-    // word of the text begins with it, not inside a word.
+    // Both take a folded text (TextFolding::fold). A keyword scores where it
+    // stands as a word of the text or as a part of a compound, also with an
+    // inflection ending (KeywordMatcher), not inside another word.
     std::optional<QString> bestKeywordCategory(const QString& foldedText) const;
     std::optional<QString> bestSemanticCategory(const QString& foldedText) const;
 
@@ -40,6 +45,7 @@ private:
 
     AILanguageSupportService& m_languages;
     const SentenceEmbedder& m_embedder;
+    const CompoundWords* m_compounds;
 
     mutable std::once_flag m_prepared;
     mutable QStringList m_embeddingLanguages;

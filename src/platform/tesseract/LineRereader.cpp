@@ -2,6 +2,7 @@
 
 #include "LatinLanguageGuess.h"
 #include "PageImage.h"
+#include "RecognitionScripts.h"
 
 namespace kestrum {
 
@@ -16,6 +17,20 @@ constexpr float kRereadMargin = 8.0f;
 constexpr float kOtherLanguagesMargin = 4.0f;
 // The same languages on the line alone, upscaled: the surer reading wins.
 constexpr float kUpscaledMargin = 2.0f;
+
+// Whether a reading may replace the line's: one in the same letters when
+// it is surer; one that turns the line into another script only when it
+// also names more of its words. Look-alike letters of another script
+// ("огдег5" for "orders") make no words, however sure the model is of their
+// shapes. Too few words to tell: the confidence alone decides.
+bool mayReplace(const RecognizedLine& other, const RecognizedLine& line)
+{
+    if (RecognitionScripts::dominantScript({other.text}) == RecognitionScripts::dominantScript({line.text}))
+        return true;
+    if (other.longWords == 0 || line.longWords == 0)
+        return true;
+    return other.knownWords * line.longWords > line.knownWords * other.longWords;
+}
 
 } // namespace
 
@@ -63,6 +78,8 @@ LineRereader::Used LineRereader::reread(RecognizedLine& line, const RereadPlan& 
         const int instance = helper && languages == plan.leading ? 1 : 0;
         std::optional<RecognizedLine> other = m_reader.readLine(languages, lineImage, lineScale, line.box, instance);
         if (!other || other->text.isEmpty() || other->confidence <= line.confidence + margin)
+            return false;
+        if (!mayReplace(*other, line))
             return false;
         line = *other;
         return true;

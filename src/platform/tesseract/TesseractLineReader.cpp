@@ -37,25 +37,28 @@ QString withoutLineBreaks(const QString& text)
     return line;
 }
 
-// Whether a word is one the language's dictionary does not know and long
-// enough that another language might.
-bool isUnknownWord(const tesseract::ResultIterator& it)
+int letterCount(const tesseract::ResultIterator& it)
 {
-    if (it.WordIsFromDictionary())
-        return false;
     std::unique_ptr<char[]> text(it.GetUTF8Text(tesseract::RIL_WORD));
     if (!text)
-        return false;
+        return 0;
     int letters = 0;
     for (const QChar c : QString::fromUtf8(text.get()))
         letters += c.isLetter() ? 1 : 0;
-    return letters >= kMinUnknownWordLetters;
+    return letters;
 }
 
-void noteUnknownWord(const tesseract::ResultIterator& it, RecognizedLine& line)
+// Counts a word long enough to say something of the language: known to a
+// loaded dictionary, or not, and then perhaps known to another language.
+void noteWord(const tesseract::ResultIterator& it, RecognizedLine& line)
 {
-    if (!isUnknownWord(it))
+    if (letterCount(it) < kMinUnknownWordLetters)
         return;
+    ++line.longWords;
+    if (it.WordIsFromDictionary()) {
+        ++line.knownWords;
+        return;
+    }
     line.unknownWords = true;
     if (it.Confidence(tesseract::RIL_WORD) < kUnsureWord)
         line.unsureUnknownWord = true;
@@ -105,7 +108,7 @@ std::optional<QList<RecognizedLine>> TesseractLineReader::readStrip(const QStrin
             if (it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom))
                 line->box = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
         }
-        noteUnknownWord(*it, *line);
+        noteWord(*it, *line);
     } while (it->Next(tesseract::RIL_WORD));
     finish();
     return lines;
@@ -184,7 +187,7 @@ std::optional<RecognizedLine> TesseractLineReader::readLine(const QStringList& l
     std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());
     if (it && !it->Empty(tesseract::RIL_WORD)) {
         do {
-            noteUnknownWord(*it, line);
+            noteWord(*it, line);
         } while (it->Next(tesseract::RIL_WORD));
     }
     return line;

@@ -26,6 +26,9 @@ struct RecognizedLine {
     bool unknownWords = false;
     // And one of them was read unsurely.
     bool unsureUnknownWord = false;
+    // Words of some length, and how many of them a dictionary knows.
+    int longWords = 0;
+    int knownWords = 0;
     // Read a second time already.
     bool reread = false;
 };

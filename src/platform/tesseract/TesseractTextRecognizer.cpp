@@ -70,6 +70,28 @@ bool mostlyFarFromSure(const QList<RecognizedLine>& lines)
     return far * 2 > lines.size();
 }
 
+// Whether a reading of the page with another script names more of its
+// words and reads more of its text: a code page, whose identifiers no
+// dictionary knows, read in another script's look-alike letters can come
+// out surer per line but with half its lines gone.
+bool readsMoreOfThePage(const QList<RecognizedLine>& other, const QList<RecognizedLine>& page)
+{
+    qint64 otherWords = 0, otherKnown = 0, pageWords = 0, pageKnown = 0, otherLetters = 0, pageLetters = 0;
+    for (const RecognizedLine& line : other) {
+        otherWords += line.longWords;
+        otherKnown += line.knownWords;
+        otherLetters += line.text.size();
+    }
+    for (const RecognizedLine& line : page) {
+        pageWords += line.longWords;
+        pageKnown += line.knownWords;
+        pageLetters += line.text.size();
+    }
+    if (otherLetters * 10 < pageLetters * 9)
+        return false;
+    return otherWords == 0 || pageWords == 0 || otherKnown * pageWords > pageKnown * otherWords;
+}
+
 float meanConfidence(const QList<RecognizedLine>& lines)
 {
     if (lines.isEmpty())
@@ -287,7 +309,7 @@ TextRecognition TesseractTextRecognizer::recognize(const QImage& image, const QS
         if (it != scripts.end() && it != scripts.begin()) {
             std::optional<QList<RecognizedLine>> other =
                 m_reader->readPage(RecognitionScripts::leading(*it), prepared.grey, prepared.scale);
-            if (other && meanConfidence(*other) > meanConfidence(*page)) {
+            if (other && meanConfidence(*other) > meanConfidence(*page) && readsMoreOfThePage(*other, *page)) {
                 page = std::move(other);
                 std::rotate(scripts.begin(), it, it + 1);
                 usedEarly.clear();

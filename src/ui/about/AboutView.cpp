@@ -17,11 +17,11 @@
 #ifndef KESTRUM_WEBSITE_URL
 #define KESTRUM_WEBSITE_URL ""
 #endif
-#ifndef KESTRUM_SUPPORT_URL
-#define KESTRUM_SUPPORT_URL ""
+#ifndef KESTRUM_MESSENGER_URL
+#define KESTRUM_MESSENGER_URL ""
 #endif
-#ifndef KESTRUM_SOURCE_URL
-#define KESTRUM_SOURCE_URL ""
+#ifndef KESTRUM_SOCIAL_URL
+#define KESTRUM_SOCIAL_URL ""
 #endif
 
 namespace kestrum {
@@ -67,7 +67,7 @@ QUrl configured(const char* address)
 
 AboutView::Links AboutView::configuredLinks()
 {
-    return Links{configured(KESTRUM_SUPPORT_URL), configured(KESTRUM_SOURCE_URL), configured(KESTRUM_WEBSITE_URL)};
+    return Links{configured(KESTRUM_MESSENGER_URL), configured(KESTRUM_SOCIAL_URL), configured(KESTRUM_WEBSITE_URL)};
 }
 
 QString AboutView::appVersion()
@@ -121,15 +121,17 @@ AboutView::AboutView(const Links& links, QWidget* parent)
         bool evenOdd;
         double optical;
         QUrl url;
+        QString label;
     };
+    // The channels' own names are not translated.
     const LinkSpec specs[] = {
-        {LinkGlyphs::message(), true, 1.0, links.support},
-        {LinkGlyphs::code(), false, 0.88, links.source},
-        {LinkGlyphs::globe(), false, 1.0, links.website},
+        {LinkGlyphs::message(), true, 1.0, links.messenger, QStringLiteral("Telegram")},
+        {LinkGlyphs::cross(), false, 0.88, links.social, QStringLiteral("X")},
+        {LinkGlyphs::globe(), false, 1.0, links.website, linkLabel(links.website)},
     };
     for (const LinkSpec& spec : specs) {
         auto* button = new SocialIconButton(BrandGlyph{spec.data, spec.optical}, spec.evenOdd, spec.url,
-            linkLabel(spec.url), this);
+            spec.label, this);
         m_links.append(button);
         icons->addWidget(button);
     }

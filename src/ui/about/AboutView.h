@@ -17,9 +17,10 @@ class SocialIconButton;
 class AboutView : public QWidget {
     Q_OBJECT
 public:
+    // The maker's messenger channel, social-network profile and web site.
     struct Links {
-        QUrl support;
-        QUrl source;
+        QUrl messenger;
+        QUrl social;
         QUrl website;
     };
 
@@ -36,7 +37,8 @@ public:
 
     // The running application's version, "1.0" when it has none.
     static QString appVersion();
-    // The tooltip of a link: its host name, or the whole address when it has none.
+    // The tooltip of the web site's link: its host name, or the whole
+    // address when it has none.
     static QString linkLabel(const QUrl& url);
 
 private:

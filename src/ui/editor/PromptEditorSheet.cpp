@@ -109,8 +109,11 @@ PromptEditorSheet::PromptEditorSheet(bool editing, const PromptItem& prompt, con
                     m_translateFailed = false;
                     refreshInfoLine();
                 });
-        connect(m_translation.get(), &PromptTranslation::failed, this, [this] {
-            m_translateFeedback = t("translateFailed", m_language);
+        connect(m_translation.get(), &PromptTranslation::failed, this, [this](PromptTranslation::Failure why) {
+            m_translateFeedback = why == PromptTranslation::Failure::unsupportedPair
+                                      ? L10nPlaceholders::formatArguments(t("translateUnsupported", m_language),
+                                                                          {nativeName(m_target)})
+                                      : t("translateFailed", m_language);
             m_translateFailed = true;
             refreshInfoLine();
         });

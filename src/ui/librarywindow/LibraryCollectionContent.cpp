@@ -69,7 +69,8 @@ QPushButton* makeTeaserButton(const QString& symbol, QWidget* parent)
 QString itemsText(qsizetype n, AppLanguage language)
 {
     const QLocale locale(language == AppLanguage::ru ? QStringLiteral("ru_RU") : QStringLiteral("en_US"));
-    return locale.toString(qlonglong(n)) + QLatin1Char(' ') + L10n::text(QStringLiteral("itemsCount"), language);
+    const QString noun = L10n::text(n == 1 ? QStringLiteral("itemCount") : QStringLiteral("itemsCount"), language);
+    return locale.toString(qlonglong(n)) + QLatin1Char(' ') + noun;
 }
 
 } // namespace

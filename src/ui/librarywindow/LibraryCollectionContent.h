@@ -48,6 +48,8 @@ public:
     HotkeyHintView* textSectionHint() const { return m_textHint; }
     HotkeyHintView* photoSectionHint() const { return m_photoHint; }
     QScrollArea* sectionedScroller() const { return m_sectionedScroll; }
+    PromptSectionHeader* textSectionHeader() const { return m_textHeader; }
+    PromptSectionHeader* photoSectionHeader() const { return m_photoHeader; }
     QScrollArea* singleScroller() const { return m_singleScroll; }
 
 private:

@@ -59,12 +59,25 @@ LibraryCollectionHeader::LibraryCollectionHeader(QWidget* parent)
 
     QFont caption = textStyleFont(TextStyle::caption);
     caption.setWeight(QFont::DemiBold);
-    m_count = new QLabel(this);
+    // The count on its pill, after the stack symbol.
+    auto* countPill = m_countPill = new QWidget(this);
+    countPill->setObjectName(QStringLiteral("countPill"));
+    countPill->setAttribute(Qt::WA_StyledBackground);
+    countPill->setStyleSheet(QStringLiteral("#countPill { background: %1; border: 1px solid %2; border-radius: 16px; }")
+                                 .arg(KestrumTheme::floatingControlSurface().name(),
+                                      QColor(0, 0, 0, 40).name(QColor::HexArgb)));
+    countPill->setFixedHeight(36);
+    auto* countRow = new QHBoxLayout(countPill);
+    countRow->setContentsMargins(12, 0, 12, 0);
+    countRow->setSpacing(6);
+    m_countIcon = new SymbolView(QStringLiteral("square.stack.3d.up"), caption.pixelSize(), Qt::black, countPill);
+    countRow->addWidget(m_countIcon);
+    m_count = new QLabel(countPill);
     m_count->setTextFormat(Qt::PlainText);
     m_count->setFont(caption);
-    m_count->setFixedHeight(36);
-    m_count->setStyleSheet(pillStyle());
-    row->addWidget(m_count);
+    m_count->setStyleSheet(QStringLiteral("color: black;"));
+    countRow->addWidget(m_count);
+    row->addWidget(countPill);
 
     m_deleteSelected = new QPushButton(this);
     m_deleteSelected->setFont(caption);

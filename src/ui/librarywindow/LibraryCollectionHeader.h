@@ -29,6 +29,9 @@ public:
 
     QLabel* titleLabel() const { return m_title; }
     QLabel* countLabel() const { return m_count; }
+    SymbolView* countIcon() const { return m_countIcon; }
+    // The count's pill: its symbol and its label.
+    QWidget* countPill() const { return m_countPill; }
     QPushButton* deleteSelectedButton() const { return m_deleteSelected; }
     QToolButton* modeButton(PromptDisplayMode mode) const;
     QWidget* modeSwitch() const { return m_modeSwitch; }
@@ -42,6 +45,8 @@ private:
     QLabel* m_hash = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_count = nullptr;
+    SymbolView* m_countIcon = nullptr;
+    QWidget* m_countPill = nullptr;
     QPushButton* m_deleteSelected = nullptr;
     QWidget* m_modeSwitch = nullptr;
     QToolButton* m_compact = nullptr;

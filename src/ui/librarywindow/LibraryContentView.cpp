@@ -3,6 +3,7 @@
 #include "LibraryCollectionContent.h"
 #include "LibraryCollectionHeader.h"
 #include "HotkeyHintView.h"
+#include "SidebarToggleButton.h"
 #include "core/hotkeys/HotkeyManager.h"
 #include "core/l10n/KestrumTheme.h"
 #include "core/l10n/L10n.h"
@@ -13,11 +14,11 @@
 #include "ui/library/LibraryTitlebarManager.h"
 #include "core/sidebar/SidebarModel.h"
 #include "ui/backup/BusyOverlay.h"
-#include "ui/library/SymbolButton.h"
 #include "ui/sidebar/SidebarView.h"
 #include "ui/windows/HUDWindowManager.h"
 #include "ui/windows/LibraryWindow.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,9 +71,12 @@ LibraryContentView::LibraryContentView(LibraryWindowModel& model, UserDefaults& 
 
     // Sidebar: a fixed 240 wide column, cut away (not squeezed) when collapsed.
     m_sidebarModel = new SidebarModel(model, model.context(), model.files(), defaults, this);
-    m_sidebar = new SidebarView(*m_sidebarModel, SidebarView::Commands::shell(), this);
-    m_sidebarColumn = m_sidebar;
+    m_sidebarColumn = new QWidget(this);
+    m_sidebarColumn->setObjectName(QStringLiteral("sidebarColumn"));
     m_sidebarColumn->setFixedWidth(sidebarWidth);
+    m_sidebar = new SidebarView(*m_sidebarModel, SidebarView::Commands::shell(), m_sidebarColumn);
+    m_sidebar->setFixedWidth(sidebarWidth);
+    m_sidebarColumn->installEventFilter(this);
     root->addWidget(m_sidebarColumn);
     m_divider = line(Qt::Vertical, this);
     root->addWidget(m_divider);
@@ -93,9 +97,19 @@ LibraryContentView::LibraryContentView(LibraryWindowModel& model, UserDefaults& 
     column->addWidget(m_hint);
     root->addWidget(collection, 1);
 
-    m_toggle = new SymbolButton(QStringLiteral("sidebar.leading"), 16, QColor(0, 0, 0, 178), this);
+    m_toggle = new SidebarToggleButton(this);
     m_toggle->hide(); // shown once the title bar mounts it
-    connect(m_toggle, &SymbolButton::clicked, this, [this] { setSidebarCollapsed(!m_collapsed); });
+    connect(m_toggle, &SidebarToggleButton::clicked, this, [this] { setSidebarCollapsed(!m_collapsed); });
+
+    m_collapseAnimation = new QVariantAnimation(this);
+    m_collapseAnimation->setDuration(250);
+    m_collapseAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_collapseAnimation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& width) { m_sidebarColumn->setFixedWidth(width.toInt()); });
+    connect(m_collapseAnimation, &QVariantAnimation::finished, this, [this] {
+        // Hidden once it is cut away whole, so that nothing in it takes focus.
+        m_sidebarColumn->setVisible(!m_collapsed);
+    });
 
     setMinimumSize(930, 620);
 
@@ -135,8 +149,12 @@ void LibraryContentView::setSidebarCollapsed(bool collapsed)
     if (collapsed == m_collapsed)
         return;
     m_collapsed = collapsed;
-    m_sidebarColumn->setVisible(!collapsed);
+    m_collapseAnimation->stop();
+    m_sidebarColumn->setVisible(true);
     m_divider->setVisible(!collapsed);
+    m_collapseAnimation->setStartValue(m_sidebarColumn->width());
+    m_collapseAnimation->setEndValue(collapsed ? 0 : int(sidebarWidth));
+    m_collapseAnimation->start();
     setMinimumSize(collapsed ? 760 : 930, 620);
     LibraryToolbarState::shared().setSidebarCollapsed(collapsed);
     LibraryTitlebarManager::shared().setCollapsed(collapsed);
@@ -150,6 +168,14 @@ void LibraryContentView::showEvent(QShowEvent* event)
     LibraryWindow* window = host ? host->hudWindow() : nullptr;
     if (window && window->isAncestorOf(this))
         LibraryTitlebarManager::shared().attach(m_toggle, window, m_collapsed);
+}
+
+bool LibraryContentView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The sidebar keeps its full width at the column's leading edge.
+    if (watched == m_sidebarColumn && event->type() == QEvent::Resize)
+        m_sidebar->setGeometry(0, 0, sidebarWidth, m_sidebarColumn->height());
+    return QWidget::eventFilter(watched, event);
 }
 
 void LibraryContentView::scheduleRefresh()
@@ -172,7 +198,7 @@ void LibraryContentView::refreshNow()
     const PromptDisplayMode mode = displayMode();
     m_header->update(m_model.selection(), m_model.displayed().size(), m_model.selectedScreenshotIDs().size(), mode,
                      language);
-    m_header->countLabel()->setVisible(!m_model.isLoading()); // not a count of nothing read yet
+    m_header->countPill()->setVisible(!m_model.isLoading()); // not a count of nothing read yet
     m_content->refresh(mode);
     m_hint->setHint(L10n::hotkeys(hintKey(m_model.selection()), language));
     m_sidebar->refresh();

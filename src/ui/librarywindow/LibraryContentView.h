@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QUuid>
+#include <QVariantAnimation>
 #include <QWidget>
 
 
@@ -19,7 +20,7 @@ class LibraryCollectionHeader;
 class LibraryWindowModel;
 class SidebarModel;
 class SidebarView;
-class SymbolButton;
+class SidebarToggleButton;
 class UserDefaults;
 
 // The library window's content: the sidebar column, a divider and the
@@ -38,7 +39,10 @@ public:
     PromptDisplayMode displayMode() const;
 
     bool sidebarCollapsed() const { return m_collapsed; }
+    // Narrows the sidebar's column to nothing (or widens it back) in a
+    // 0.25 s ease-out; the sidebar keeps its width and is cut away.
     void setSidebarCollapsed(bool collapsed);
+    QVariantAnimation* collapseAnimation() const { return m_collapseAnimation; }
 
     LibraryCollectionHeader* header() const { return m_header; }
     LibraryCollectionContent* content() const { return m_content; }
@@ -46,11 +50,9 @@ public:
     SidebarModel& sidebarModel() const { return *m_sidebarModel; }
     QWidget* sidebarColumn() const { return m_sidebarColumn; }
     HotkeyHintView* hintLine() const { return m_hint; }
-    SymbolButton* sidebarToggle() const { return m_toggle; }
-    // Over the whole content while a sidebar rename or delete is written:
-    // it takes every click and key, so no card of a prompt being deleted
-    // can be used meanwhile.
-    BusyOverlay* busyOverlay() const { return m_busy; }
+    SidebarToggleButton* m_toggle = nullptr;
+    QVariantAnimation* m_collapseAnimation = nullptr;
+    BusyOverlay* m_busy = nullptr;
     // The confirmation or error shown last, while it is up.
     QMessageBox* openMessage() const { return m_message; }
 
@@ -63,6 +65,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void scheduleRefresh();
@@ -78,7 +81,8 @@ private:
     LibraryCollectionHeader* m_header = nullptr;
     LibraryCollectionContent* m_content = nullptr;
     HotkeyHintView* m_hint = nullptr;
-    SymbolButton* m_toggle = nullptr;
+    SidebarToggleButton* m_toggle = nullptr;
+    QVariantAnimation* m_collapseAnimation = nullptr;
     BusyOverlay* m_busy = nullptr;
     QPointer<QMessageBox> m_message;
     bool m_collapsed = false;

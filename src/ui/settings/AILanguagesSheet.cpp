@@ -34,7 +34,11 @@ const QColor missingOrange(255, 149, 0);
 QLabel* wrapping(QLabel* label)
 {
     label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // A new policy would drop the height-for-width that word wrap set, and
+    // the layouts would then give the label the height of a shorter text.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
     return label;
 }
 
@@ -100,8 +104,11 @@ AILanguagesSheet::AILanguagesSheet(AILanguageSupportService& service, AppLanguag
     auto* footerLayout = new QVBoxLayout(footer);
     footerLayout->setContentsMargins(16, 16, 16, 16);
     footerLayout->setSpacing(10);
-    footerLayout->addWidget(wrapping(UiText::label(
-        L10n::text(QStringLiteral("aiLanguagesHint"), language), 11, QFont::Normal, CardPalette::secondaryOpacity)));
+    m_hint = wrapping(UiText::label(
+        L10n::text(QStringLiteral("aiLanguagesHint"), language), 11, QFont::Normal, CardPalette::secondaryOpacity));
+    m_hint->setObjectName(QStringLiteral("hintLabel"));
+    m_hint->hide();
+    footerLayout->addWidget(m_hint);
     auto* actions = new QHBoxLayout;
     m_recheck = new QPushButton(L10n::text(QStringLiteral("aiLanguagesRecheck"), language), footer);
     m_recheck->setObjectName(QStringLiteral("recheckButton"));
@@ -156,6 +163,15 @@ void AILanguagesSheet::rebuildList()
         return;
     }
     const QStringList& codes = AILanguageSupportService::allLanguages();
+    bool anyEnable = false;
+    // The names' column as wide as the longest name needs, up to 150 (a
+    // longer name wraps), so that the status and the enable button still
+    // fit beside it; the status wraps too where it must.
+    const QFontMetrics nameMetrics(UiText::font(13));
+    int nameWidth = 0;
+    for (const QString& code : codes)
+        nameWidth = std::max(nameWidth, nameMetrics.horizontalAdvance(languageDisplayName(code, m_language)) + 8);
+    nameWidth = std::min(nameWidth, 150);
     for (const QString& code : codes) {
         const bool available = m_model->isAvailable(code);
         auto* row = new QWidget(m_list);
@@ -174,19 +190,19 @@ void AILanguagesSheet::rebuildList()
         line->addWidget(statusBox);
         auto* name = UiText::label(languageDisplayName(code, m_language), 13, QFont::Normal, 1.0, row);
         name->setObjectName(QStringLiteral("name"));
-        name->setFixedWidth(170);
+        wrapping(name)->setFixedWidth(nameWidth);
         line->addWidget(name);
         auto* state = UiText::label(L10n::text(available ? QStringLiteral("aiLanguagesFull")
                                                          : QStringLiteral("aiLanguagesKeywordsOnly"),
                                         m_language),
             12, QFont::Normal, CardPalette::secondaryOpacity, row);
         state->setObjectName(QStringLiteral("status"));
-        line->addWidget(state);
+        line->addWidget(wrapping(state));
         if (!available) {
             auto* info = new SymbolButton(QStringLiteral("questionmark.circle"), 12, CardPalette::secondary(palette()), row);
             info->setObjectName(QStringLiteral("infoButton"));
             info->setCursor(Qt::PointingHandCursor);
-            info->setToolTip(L10n::text(QStringLiteral("aiLanguagesInfoTitle"), m_language));
+            info->setToolTip(L10n::text(QStringLiteral("aiLanguagesInfoBody"), m_language));
             connect(info, &QAbstractButton::clicked, this, [this, code, info] { showInfo(code, info); });
             line->addWidget(info);
         }
@@ -199,6 +215,7 @@ void AILanguagesSheet::rebuildList()
             enable->setIcon(SymbolIcon::icon(QStringLiteral("arrow.up.forward.app"), palette().color(QPalette::ButtonText)));
             connect(enable, &QPushButton::clicked, this, [this, code, enable] { showPackages(code, enable); });
             line->addWidget(enable);
+            anyEnable = true;
         }
         m_listLayout->addWidget(row);
         if (code != codes.last())
@@ -206,6 +223,7 @@ void AILanguagesSheet::rebuildList()
     }
     m_listLayout->addStretch(1);
     m_listLayout->activate();
+    m_hint->setVisible(anyEnable);
     m_body->setCurrentIndex(1);
     updateFooter();
 }
@@ -225,6 +243,10 @@ void AILanguagesSheet::openPopup(QWidget* popup, QWidget* anchor)
     m_popup = popup;
     popup->setAttribute(Qt::WA_DeleteOnClose);
     popup->adjustSize();
+    // A top-level widget's size hint ignores the height its wrapped labels
+    // need at its fixed width, which cut the explanation off.
+    if (QLayout* layout = popup->layout(); layout && layout->hasHeightForWidth())
+        popup->setFixedHeight(layout->totalHeightForWidth(popup->width()));
     // Beside the button, towards its leading side.
     QPoint at = anchor->mapToGlobal(QPoint(anchor->width() + 6, anchor->height() / 2 - popup->height() / 2));
     if (QScreen* screen = anchor->screen()) {

@@ -50,6 +50,8 @@ private:
     QPushButton* m_recheck = nullptr;
     QWidget* m_checking = nullptr;
     QLabel* m_count = nullptr;
+    // Explains the enable buttons: shown only while the list has one.
+    QLabel* m_hint = nullptr;
     QPointer<QWidget> m_popup;
 };
 

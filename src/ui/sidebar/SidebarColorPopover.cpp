@@ -32,9 +32,9 @@ SidebarColorPopover::SidebarColorPopover(Kind kind, const QString& currentHex, c
     connect(m_controls, &ColorPickerControls::picked, this, &SidebarColorPopover::colorChanged);
     column->addWidget(m_controls);
 
-    if (kind == Kind::category || !m_state.hexText().isEmpty()) {
+    {
         if (kind == Kind::tag)
-            addSeparator(column);
+            m_resetSeparator = addSeparator(column);
         m_reset = new QPushButton(texts.reset, this);
         m_reset->setFlat(true);
         QFont font = textStyleFont(TextStyle::caption);
@@ -54,6 +54,23 @@ SidebarColorPopover::SidebarColorPopover(Kind kind, const QString& currentHex, c
                 close();
         });
     }
+    // The tag form offers Reset as soon as there is a colour, also one
+    // picked while the popover is open.
+    connect(m_controls, &ColorPickerControls::picked, this, &SidebarColorPopover::showResetForColour);
+    showResetForColour();
+}
+
+void SidebarColorPopover::showResetForColour()
+{
+    if (m_kind != Kind::tag)
+        return;
+    const bool shown = !m_state.hexText().isEmpty();
+    if (shown == !m_reset->isHidden())
+        return;
+    m_reset->setVisible(shown);
+    m_resetSeparator->setVisible(shown);
+    if (isVisible())
+        adjustSize();
 }
 
 void SidebarColorPopover::popup(QWidget* anchor)

@@ -8,8 +8,8 @@ namespace kestrum {
 // the hue strip, the saturation-brightness field and Reset. Every choice,
 // also every step of a drag, is reported at once. The category form marks a
 // swatch ignoring letter case and stays open on Reset; the tag form marks
-// only an exact match, shows Reset only while there is a colour, and closes
-// on Reset.
+// only an exact match, shows Reset only while there is a colour (also one
+// just picked), and closes on Reset.
 class SidebarColorPopover : public ColorPickerPopover {
     Q_OBJECT
 public:
@@ -28,7 +28,10 @@ signals:
     void colorReset();
 
 private:
+    void showResetForColour();
+
     Kind m_kind;
+    QFrame* m_resetSeparator = nullptr;
 };
 
 } // namespace kestrum

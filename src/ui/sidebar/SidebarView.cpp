@@ -140,6 +140,13 @@ SidebarView::SidebarView(SidebarModel& model, Commands commands, QWidget* parent
     m_showAll = new ShowAllTagsButton(m_tags.box);
     m_tags.box->layout()->addWidget(m_showAll);
     connect(m_showAll, &QAbstractButton::clicked, this, [this] { runCommand(m_commands.allTags); });
+    m_tagsAnimation = new QVariantAnimation(this);
+    m_tagsAnimation->setDuration(200);
+    m_tagsAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_tagsAnimation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& height) { m_tags.rows->setMaximumHeight(height.toInt()); });
+    connect(m_tagsAnimation, &QVariantAnimation::finished, this,
+            [this] { m_tags.rows->setMaximumHeight(QWIDGETSIZE_MAX); });
     sections->addStretch(1);
     m_scroll->setWidget(inner);
     // setWidget() turns the fill on; the sidebar's surface shows through.
@@ -431,6 +438,8 @@ void SidebarView::refreshTags()
     for (const auto& entry : tags)
         names.append(entry.name);
     const AppLanguage language = m_model.language();
+    const bool changed = names != m_tags.names;
+    const int heightBefore = m_tags.rows->height();
     syncRows(m_tags, names, [&](const QString& name) -> SidebarEntryRow* {
         auto* row = new TagRowView(name, {}, language, m_tags.rows);
         connectEntry(row, Kind::tag);
@@ -447,6 +456,14 @@ void SidebarView::refreshTags()
         row->setSelected(selection == LibrarySelection::tag(entry.name));
         if (!row->colorPopover())
             row->setColorHex(colors.value(entry.name.toLower()));
+    }
+    // A changed list of tags slides to its new height rather than jumping.
+    if (changed && open && m_tags.rows->isVisible()) {
+        m_tagsAnimation->stop();
+        m_tagsAnimation->setStartValue(heightBefore);
+        m_tagsAnimation->setEndValue(m_tags.rowLayout->sizeHint().height());
+        m_tags.rows->setMaximumHeight(heightBefore);
+        m_tagsAnimation->start();
     }
 }
 

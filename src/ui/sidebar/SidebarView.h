@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMessageBox>
 #include <QPointer>
+#include <QVariantAnimation>
 #include <QWidget>
 #include <functional>
 
@@ -64,6 +65,8 @@ public:
     ShowAllTagsButton* showAllButton() const { return m_showAll; }
     SidebarBottomBar* bottomBar() const { return m_bottom; }
     QScrollArea* scrollArea() const { return m_scroll; }
+    // Eases the tag rows' height out to a changed list of tags (0.2 s).
+    QVariantAnimation* tagsAnimation() const { return m_tagsAnimation; }
     // The add popover while it is open.
     SidebarNamePopover* addPopover() const { return m_addPopover; }
     // The delete confirmation while it is up.
@@ -107,6 +110,7 @@ private:
     ListSection m_categories;
     ListSection m_tags;
     ShowAllTagsButton* m_showAll = nullptr;
+    QVariantAnimation* m_tagsAnimation = nullptr;
     SidebarBottomBar* m_bottom = nullptr;
     QPointer<SidebarNamePopover> m_addPopover;
     QPointer<QMessageBox> m_message;

@@ -7,6 +7,8 @@
 #include "ui/theme/SymbolIcon.h"
 
 #include <QFontMetricsF>
+
+#include <cmath>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -21,6 +23,24 @@ StatCard::StatCard(const QString& title, qint64 value, const QString& symbol, QW
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(78);
     setAccessibleName(title);
+}
+
+namespace {
+
+constexpr qreal kPad = 14;
+constexpr qreal kSymbolBox = 22;
+
+QFont titleFont()
+{
+    return UiText::font(11, QFont::Medium);
+}
+
+} // namespace
+
+QSize StatCard::sizeHint() const
+{
+    const qreal title = QFontMetricsF(titleFont()).horizontalAdvance(m_title);
+    return {std::max(130, int(std::ceil(2 * kPad + kSymbolBox + title)) + 1), 78};
 }
 
 QString StatCard::valueText() const
@@ -38,14 +58,14 @@ void StatCard::paintEvent(QPaintEvent*)
     p.setBrush(CardPalette::withAlpha(accent, 0.06));
     p.drawRoundedRect(card, 10, 10);
 
-    const qreal pad = 14;
+    const qreal pad = kPad;
     SymbolIcon::paint(p, QRectF(pad, pad, 16, 16), m_symbol, accent);
-    const QFont titleFont = UiText::font(11, QFont::Medium);
-    p.setFont(titleFont);
+    const QFont font = titleFont();
+    p.setFont(font);
     p.setPen(CardPalette::secondary(palette()));
-    const QRectF titleRect(pad + 22, pad, width() - 2 * pad - 22, 16);
+    const QRectF titleRect(pad + kSymbolBox, pad, width() - 2 * pad - kSymbolBox, 16);
     p.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-        QFontMetricsF(titleFont).elidedText(m_title, Qt::ElideRight, titleRect.width()));
+        QFontMetricsF(font).elidedText(m_title, Qt::ElideRight, titleRect.width()));
 
     p.setFont(UiText::font(20, QFont::DemiBold));
     p.setPen(CardPalette::primary(palette()));

@@ -15,7 +15,8 @@ public:
     // The value as shown.
     QString valueText() const;
 
-    QSize sizeHint() const override { return {130, 78}; }
+    // Wide enough for the whole title in the card's font.
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:

@@ -27,10 +27,23 @@ void StatCardGrid::addCard(QWidget* card)
     updateGeometry();
 }
 
+int StatCardGrid::columnWidth() const
+{
+    // No card narrower than its title needs: fewer columns rather than cut titles.
+    int widest = minimumColumn;
+    for (const QWidget* card : m_cards)
+        widest = std::max(widest, card->minimumSizeHint().width());
+    return widest;
+}
+
 int StatCardGrid::columnCount(int width) const
 {
-    const int fit = std::max(1, (width + gap) / (minimumColumn + gap));
-    return std::min<int>(fit, std::max<qsizetype>(1, m_cards.size()));
+    const int cards = int(std::max<qsizetype>(1, m_cards.size()));
+    int columns = std::min(std::max(1, (width + gap) / (columnWidth() + gap)), cards);
+    // Full rows: four cards that do not fit in one row go in two of two.
+    while (columns > 1 && cards % columns != 0)
+        --columns;
+    return columns;
 }
 
 int StatCardGrid::heightForWidth(int width) const
@@ -44,13 +57,13 @@ int StatCardGrid::heightForWidth(int width) const
 
 QSize StatCardGrid::sizeHint() const
 {
-    const int w = 4 * minimumColumn + 3 * gap;
+    const int w = 4 * columnWidth() + 3 * gap;
     return {w, heightForWidth(w)};
 }
 
 QSize StatCardGrid::minimumSizeHint() const
 {
-    return {minimumColumn, heightForWidth(minimumColumn)};
+    return {columnWidth(), heightForWidth(columnWidth())};
 }
 
 void StatCardGrid::resizeEvent(QResizeEvent* event)

@@ -14,6 +14,8 @@ public:
 
     void addCard(QWidget* card);
     int columnCount(int width) const;
+    // The narrowest a column may be: the widest card's own minimum.
+    int columnWidth() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

@@ -17,7 +17,7 @@ ColorPickerPopover::ColorPickerPopover(const QString& currentHex, int width, QWi
     m_state.syncFromHex(currentHex, KestrumTheme::accent());
 }
 
-void ColorPickerPopover::addSeparator(QVBoxLayout* column)
+QFrame* ColorPickerPopover::addSeparator(QVBoxLayout* column)
 {
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
@@ -28,6 +28,7 @@ void ColorPickerPopover::addSeparator(QVBoxLayout* column)
     faint.setColor(QPalette::WindowText, c);
     line->setPalette(faint);
     column->addWidget(line);
+    return line;
 }
 
 void ColorPickerPopover::paintEvent(QPaintEvent*)

@@ -33,7 +33,7 @@ protected:
     ColorPickerPopover(const QString& currentHex, int width, QWidget* parent);
 
     // A faint line across the popover.
-    void addSeparator(QVBoxLayout* column);
+    QFrame* addSeparator(QVBoxLayout* column);
 
     void paintEvent(QPaintEvent* event) override;
 

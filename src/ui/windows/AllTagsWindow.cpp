@@ -12,7 +12,7 @@ namespace {
 SecondaryWindow::Options allTagsOptions()
 {
     SecondaryWindow::Options options;
-    options.title = L10n::text(QStringLiteral("allTagsTitle"), currentAppLanguage());
+    options.titleKey = QStringLiteral("allTagsTitle");
     options.size = QSize(900, 650);
     options.resizable = true;
     options.minimumSize = QSize(640, 480);

@@ -1,5 +1,8 @@
 #include "SecondaryWindow.h"
 
+#include "core/l10n/L10n.h"
+#include "core/settings/AppLanguage.h"
+#include "core/settings/UserDefaults.h"
 #include "ui/windows/WindowOrdering.h"
 
 #include <QGuiApplication>
@@ -12,9 +15,15 @@ namespace kestrum {
 
 SecondaryWindow::SecondaryWindow(const Options& options, QWidget* parent)
     : QWidget(parent, Qt::Window)
+    , m_titleKey(options.titleKey)
+    , m_titleSuffix(options.titleSuffix)
 {
     WindowOrdering::installObservers();
-    setWindowTitle(options.title);
+    retitle();
+    connect(&UserDefaults::shared(), &UserDefaults::changed, this, [this](const QStringList& keys) {
+        if (keys.contains(QStringLiteral("appLanguage")))
+            retitle();
+    });
     if (options.resizable) {
         resize(options.size);
         if (options.minimumSize.isValid())
@@ -25,6 +34,11 @@ SecondaryWindow::SecondaryWindow(const Options& options, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+}
+
+void SecondaryWindow::retitle()
+{
+    setWindowTitle(L10n::text(m_titleKey, currentAppLanguage()) + m_titleSuffix);
 }
 
 void SecondaryWindow::setContent(QWidget* content)

@@ -6,15 +6,17 @@
 namespace kestrum {
 
 // A window the shell opens besides the library: statistics, backups, about,
-// settings and the tags window. Its title is fixed when it is made (it does
-// not follow later language changes; the hosted view reads the language
-// itself). It is centred on the screen when made; closing only hides it,
+// settings and the tags window. Its title is a text of the text table in the
+// interface language and follows later language changes, as the hosted view
+// does. It is centred on the screen when made; closing only hides it,
 // unless the window is made to be deleted on close (the tags window).
 class SecondaryWindow : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        QString title;
+        // Key of the title in the text table, and a fixed text after it.
+        QString titleKey;
+        QString titleSuffix;
         QSize size;
         // A window that is not resizable keeps `size`.
         bool resizable = false;
@@ -34,6 +36,10 @@ public:
     void centreOnScreen();
 
 private:
+    void retitle();
+
+    QString m_titleKey;
+    QString m_titleSuffix;
     QWidget* m_content = nullptr;
 };
 

@@ -11,7 +11,7 @@ namespace {
 SecondaryWindow::Options settingsOptions()
 {
     SecondaryWindow::Options options;
-    options.title = L10n::text(QStringLiteral("settingsWindowTitle"), currentAppLanguage());
+    options.titleKey = QStringLiteral("settingsWindowTitle");
     options.size = QSize(520, 480);
     options.resizable = true;
     return options;

@@ -87,7 +87,8 @@ SecondaryWindow* ShellWindowActions::makeWindow(const QString& titleKey, int wid
 {
     SecondaryWindow::Options options;
     // The product name after the dash is not translated.
-    options.title = L10n::text(titleKey, currentAppLanguage()) + QStringLiteral(" — Kestrum Pro");
+    options.titleKey = titleKey;
+    options.titleSuffix = QStringLiteral(" — Kestrum Pro");
     options.size = QSize(width, height);
     options.resizable = resizable;
     if (minWidth > 0)

@@ -38,17 +38,25 @@ TEST_F(PromptTranslationTest, RefusesEmptyTextAndTextAlreadyInTheTarget)
 
 TEST_F(PromptTranslationTest, UnavailablePairsAndFailuresFailWithoutAText)
 {
+    using Failure = PromptTranslation::Failure;
     struct Case {
         const char* name;
         QString text;
         AppLanguage target;
         std::function<void(FakeTranslator&)> setup;
+        Failure why;
     };
     const Case cases[] = {
-        {"noPair", "Hello", AppLanguage::de, [](FakeTranslator&) {}},
-        {"noSourceLanguage", "??", AppLanguage::es, [](FakeTranslator&) {}},
-        {"failingCall", "Hello", AppLanguage::es, [](FakeTranslator& t) { t.setFailing("en", "es", true); }},
-        {"emptyResult", "Hello", AppLanguage::es, [](FakeTranslator& t) { t.setTranslation("en", "es", "Hello", "  "); }},
+        {"unsupportedPair", "Hello", AppLanguage::de,
+         [](FakeTranslator& t) { t.setAvailability("en", "de", TranslationAvailability::Unsupported); },
+         Failure::unsupportedPair},
+        {"pairNotInstalled", "Hello", AppLanguage::de,
+         [](FakeTranslator& t) { t.setAvailability("en", "de", TranslationAvailability::Supported); }, Failure::failed},
+        {"noSourceLanguage", "??", AppLanguage::es, [](FakeTranslator&) {}, Failure::failed},
+        {"failingCall", "Hello", AppLanguage::es, [](FakeTranslator& t) { t.setFailing("en", "es", true); },
+         Failure::failed},
+        {"emptyResult", "Hello", AppLanguage::es,
+         [](FakeTranslator& t) { t.setTranslation("en", "es", "Hello", "  "); }, Failure::failed},
     };
     for (const Case& c : cases) {
         FakeTranslator fresh;
@@ -59,6 +67,7 @@ TEST_F(PromptTranslationTest, UnavailablePairsAndFailuresFailWithoutAText)
         QSignalSpy translated(&translation, &PromptTranslation::translated);
         EXPECT_EQ(translation.request(c.text, c.target), Start::started) << c.name;
         ASSERT_TRUE(failed.wait()) << c.name;
+        EXPECT_EQ(failed[0][0].value<Failure>(), c.why) << c.name;
         EXPECT_TRUE(translated.isEmpty()) << c.name;
         EXPECT_FALSE(translation.isBusy()) << c.name;
     }

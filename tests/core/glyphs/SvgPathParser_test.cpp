@@ -189,7 +189,7 @@ TEST(BrandGlyph, EachPathTextIsParsedOnce)
 
 TEST(LinkGlyphs, AllThreeParseIntoSquareishShapes)
 {
-    for (const QString* data : {&LinkGlyphs::message(), &LinkGlyphs::code(), &LinkGlyphs::globe()}) {
+    for (const QString* data : {&LinkGlyphs::message(), &LinkGlyphs::cross(), &LinkGlyphs::globe()}) {
         const QPainterPath path = SvgPathParser::parse(*data);
         ASSERT_FALSE(path.isEmpty());
         const QRectF b = path.boundingRect();
@@ -204,6 +204,11 @@ TEST(LinkGlyphs, AllThreeParseIntoSquareishShapes)
     message.setFillRule(Qt::OddEvenFill);
     EXPECT_TRUE(message.contains(QPointF(12, 2)));
     EXPECT_FALSE(message.contains(QPointF(14, 9)));
+    // The strokes of the X are filled where they cross, empty between them.
+    QPainterPath cross = SvgPathParser::parse(LinkGlyphs::cross());
+    cross.setFillRule(Qt::WindingFill);
+    EXPECT_TRUE(cross.contains(QPointF(12, 12)));
+    EXPECT_FALSE(cross.contains(QPointF(12, 4)));
     // The globe is hollow between its lines.
     QPainterPath globe = SvgPathParser::parse(LinkGlyphs::globe());
     globe.setFillRule(Qt::WindingFill);

@@ -69,6 +69,19 @@ INSTANTIATE_TEST_SUITE_P(
         KeywordCase{"NotAfterADigit", "h264render", "general"},
         KeywordCase{"SpacedKeywordAtAWordStart", "best social media plan", "marketing"},
         KeywordCase{"SpacedKeywordInsideAWord", "antisocial media", "general"},
+        // A word that only begins with a keyword's letters is another word.
+        KeywordCase{"FraudIsNoFrau", "fraud", "general"},
+        KeywordCase{"EssentialIsNoEssen", "essential", "general"},
+        KeywordCase{"PhotosynthesisIsNoPhoto", "photosynthesis", "general"},
+        KeywordCase{"ChicagoIsNoChica", "Chicago", "general"},
+        KeywordCase{"PlatformIsNoPlat", "platform", "general"},
+        KeywordCase{"RouterIsNoRoute", "router", "general"},
+        // Inflection endings, a doubled consonant and a version number keep it.
+        KeywordCase{"PluralEnding", "restaurants", "food"},
+        KeywordCase{"DoubledConsonant", "debugging", "code"},
+        KeywordCase{"GermanPlural", "Rezepten", "food"},
+        KeywordCase{"RussianCase", "рецептами", "food"},
+        KeywordCase{"VersionNumber", "python3", "code"},
         KeywordCase{"CapitalsAndAccents", "DÉBOGAGE", "code"},
         KeywordCase{"AccentMissingInText", "Debogage rapide", "code"},
         KeywordCase{"YoWrittenAsYe", "Нужен отчет", "business"},
@@ -88,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeywordCase{"EnKotlinWorkouts", "Build a Kotlin app for tracking my workouts", "health"},
         KeywordCase{"DeApfelkuchen", "Schreibe ein Rezept für einen Apfelkuchen mit Streuseln", "food"},
         KeywordCase{"DeProgrammierung", "Einführung in die Programmierung mit Java", "code"},
-        KeywordCase{"DeMarathon", "Wie trainiere ich für meinen ersten Marathon? Ein Trainingsplan bitte", "health"},
+        KeywordCase{"DeMarathon", "Wie trainiere ich für meinen ersten Marathon? Ein Training bitte", "health"},
         KeywordCase{"FrCuisine", "Idées de cuisine pour un dîner entre amis", "food"},
         KeywordCase{"FrGuideVoyage", "Guide de voyage pour Lyon", "travel"},
         KeywordCase{"FrRapportClient", "Prépare un rapport pour le client", "business"},
@@ -100,8 +113,67 @@ INSTANTIATE_TEST_SUITE_P(
         KeywordCase{"ItAllenamento", "Un allenamento per la maratona", "health"},
         KeywordCase{"RuRedaktura", "Редактура статьи о здоровом сне", "writing"},
         KeywordCase{"RuKod", "Напиши код на Python для сортировки списка", "code"},
-        KeywordCase{"RuOtel", "Посоветуй отель и маршрут для поездки в Казань", "travel"}),
+        KeywordCase{"RuOtel", "Посоветуй отель и маршрут для поездки в Казань", "travel"},
+        // Everyday prompts that went to a plainly wrong category through a
+        // keyword's letters at the start of another word: they get the
+        // category their own keywords give, or "general".
+        KeywordCase{"EnCoverLetter", "Rewrite my cover letter for a fraud analyst position at a bank", "writing"},
+        KeywordCase{"EnTranslateToSpanish", "Translate this email into Spanish and keep the essential details",
+                    "general"},
+        KeywordCase{"EnPhotosynthesis", "Explain photosynthesis to a ten-year-old", "general"},
+        KeywordCase{"EnBarcelonaGuide", "Write a travel guide to Barcelona with the essential sights", "travel"},
+        KeywordCase{"DePhotosynthese", "Erkläre mir die Photosynthese in einfachen Worten", "general"},
+        KeywordCase{"FrPhotosynthese", "Explique-moi la photosynthèse simplement", "general"},
+        KeywordCase{"EsChicago", "Planea un viaje de fin de semana a Chicago", "travel"},
+        KeywordCase{"ItEssenziale", "Traduci questa email in inglese, è essenziale", "general"},
+        KeywordCase{"RuFotosintez", "Объясни фотосинтез простыми словами", "education"}),
     [](const ::testing::TestParamInfo<KeywordCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Compound parts of a few listed words, as a dictionary would give them.
+class ListedCompounds : public CompoundWords {
+public:
+    QList<qsizetype> partStarts(const QString& foldedWord) const override
+    {
+        static const QHash<QString, QList<qsizetype>> parts{
+            {"kochrezept", {4}}, {"reisekostenbericht", {5, 11}}, {"zahnarzttermin", {4, 8}}};
+        return parts.value(foldedWord);
+    }
+};
+
+} // namespace
+
+TEST(KeywordCategoryCompounds, KeywordsCountAtTheStartOfACompoundPart)
+{
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath("Kestrum.conf")};
+    NoSentenceEmbedder embedder;
+    AILanguageSupportService languages{embedder, defaults};
+    ListedCompounds compounds;
+    VectorCategorizationService withParts{languages, embedder, &compounds};
+    VectorCategorizationService wordsOnly{languages, embedder};
+
+    const struct {
+        const char* text;
+        const char* withParts;
+        const char* wordsOnly;
+    } cases[] = {
+        {"Ein Kochrezept, bitte", "food", "general"},
+        {"KOCHREZEPTE", "general", "general"}, // not a listed compound: no part starts
+        // The head counts: "bericht"; not "reise" before another part. As a
+        // word alone "reisekostenbericht" holds no keyword.
+        {"Reisekostenbericht", "business", "general"},
+        // "arzt" only names what kind of appointment it is.
+        {"Zahnarzttermin", "general", "general"},
+        // Inside a part, not at its start: "ui" in "cuisine" still scores nothing.
+        {"cuisine", "food", "food"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(withParts.categorize(c.text), c.withParts) << c.text;
+        EXPECT_EQ(wordsOnly.categorize(c.text), c.wordsOnly) << c.text;
+    }
+}
 
 TEST(CategoryDefinitions, KeepTheirOrderAndEveryKeyword)
 {

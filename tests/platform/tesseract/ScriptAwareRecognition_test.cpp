@@ -1,5 +1,6 @@
 #include "core/capture/VisionImageAnalysisService.h"
 #include "platform/tesseract/TesseractTextRecognizer.h"
+#include "ReadingAccuracy.h"
 
 #include <QFont>
 #include <QImage>
@@ -15,6 +16,7 @@
 #include <vector>
 
 using namespace kestrum;
+using kestrum::test::characterAccuracy;
 
 namespace {
 
@@ -75,37 +77,6 @@ QString expectedText(const Sample& sample)
     for (const QStringList& row : sample.rows)
         lines << row.join(QChar(u' '));
     return lines.join(QChar(u' '));
-}
-
-// Layout is not the reader's business: runs of white space are one space,
-// and table rules read as bars are no text.
-QString normalised(QString text)
-{
-    text.remove(QChar(u'|'));
-    static const QRegularExpression space(QStringLiteral("\\s+"));
-    return text.replace(space, QStringLiteral(" ")).trimmed();
-}
-
-qsizetype editDistance(const QString& a, const QString& b)
-{
-    std::vector<qsizetype> previous(size_t(b.size()) + 1), current(size_t(b.size()) + 1);
-    for (qsizetype j = 0; j <= b.size(); ++j)
-        previous[size_t(j)] = j;
-    for (qsizetype i = 1; i <= a.size(); ++i) {
-        current[0] = i;
-        for (qsizetype j = 1; j <= b.size(); ++j) {
-            const qsizetype substitution = previous[size_t(j - 1)] + (a[i - 1] == b[j - 1] ? 0 : 1);
-            current[size_t(j)] = std::min({previous[size_t(j)] + 1, current[size_t(j - 1)] + 1, substitution});
-        }
-        std::swap(previous, current);
-    }
-    return previous[size_t(b.size())];
-}
-
-double characterAccuracy(const QString& expected, const QString& read)
-{
-    const QString e = normalised(expected);
-    return 1.0 - double(editDistance(e, normalised(read))) / double(std::max<qsizetype>(e.size(), 1));
 }
 
 qsizetype lettersOf(const QString& text, QChar::Script script)

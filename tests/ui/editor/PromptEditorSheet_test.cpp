@@ -174,11 +174,23 @@ TEST_F(PromptEditorSheetTest, TranslationRefusesTheSameLanguageAndReplacesTheDra
     EXPECT_FALSE(s->infoLineIsFailure());
     EXPECT_EQ(s->infoLine(), QStringLiteral("Translated to Español"));
 
-    s->setTranslateTarget(AppLanguage::de); // no pair here
-    s->translatePrompt();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s->infoLineIsFailure(); }));
-    EXPECT_EQ(s->infoLine(), L10n::text(QStringLiteral("translateFailed"), AppLanguage::en));
-    EXPECT_EQ(s->draft(), QStringLiteral("Hola"));
+    // A pair the translator never does is reported as unsupported; one it
+    // knows but cannot do here as a failed translation.
+    translator.setAvailability("en", "it", TranslationAvailability::Supported);
+    const struct {
+        AppLanguage target;
+        QString line;
+    } refused[] = {
+        {AppLanguage::de, QStringLiteral("This language pair is not supported: the prompt cannot be translated into Deutsch.")},
+        {AppLanguage::it, L10n::text(QStringLiteral("translateFailed"), AppLanguage::en)},
+    };
+    for (const auto& r : refused) {
+        s->setTranslateTarget(r.target);
+        s->translatePrompt();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return s->infoLineIsFailure(); }));
+        EXPECT_EQ(s->infoLine(), r.line);
+        EXPECT_EQ(s->draft(), QStringLiteral("Hola"));
+    }
 }
 
 TEST_F(PromptEditorSheetTest, CreateConvertsTheScreenshotAndUsesTheTemplate)

@@ -175,6 +175,40 @@ TEST_F(LibraryToolbarViewTest, CollapsingTheSidebarHidesTheLogoAndMovesTheContro
     EXPECT_EQ(view->searchField()->geometry().left() + FloatingControlPainter::kShadowMargin, 16);
 }
 
+// Every built-in title (the "all" entries, each sort, each category's name)
+// shows whole in every interface language; only a user's own long name is
+// cut, and then the control grows no more than half as wide again.
+TEST_F(LibraryToolbarViewTest, BuiltInTitlesFitInEveryLanguage)
+{
+    state.setSupportsFilters(true);
+    QStringList categories;
+    for (const char* key : {"girls", "code", "design", "writing", "marketing", "image_video", "education",
+                            "business", "web", "travel", "food", "health", "general"})
+        categories << QString::fromLatin1(key);
+    state.setCategories(categories);
+    ToolbarMenuButton* category = view->filterMenu(Menu::generalCategory);
+    for (AppLanguage language : allAppLanguages()) {
+        state.setLanguage(language);
+        std::vector<std::function<void()>> choices{[&] { state.setSelectedCategory(std::nullopt); }};
+        for (const QString& key : categories)
+            choices.push_back([&, key] { state.setSelectedCategory(key); });
+        for (const auto& choose : choices) {
+            choose();
+            for (ToolbarMenuButton* button : {category, view->filterMenu(Menu::generalSource)})
+                EXPECT_GE(button->controlWidth(), ToolbarMenuButton::neededWidth(button->title()))
+                    << rawValue(language).toStdString() << ": " << button->title().toStdString();
+        }
+        for (PromptSort sort : allPromptSorts()) {
+            state.setSort(sort);
+            EXPECT_GE(view->sortMenu()->controlWidth(), ToolbarMenuButton::neededWidth(view->sortMenu()->title()))
+                << rawValue(language).toStdString() << ": " << view->sortMenu()->title().toStdString();
+        }
+    }
+    state.setSources({QString(300, QChar(u'x'))});
+    state.setSelectedSource(QString(300, QChar(u'x')));
+    EXPECT_EQ(view->filterMenu(Menu::generalSource)->controlWidth(), 150 * 3 / 2);
+}
+
 TEST_F(LibraryToolbarViewTest, TextsFollowTheLanguage)
 {
     state.setLanguage(AppLanguage::de);

@@ -1,5 +1,6 @@
 #include "support/LibraryStore.h"
 
+#include "core/l10n/KestrumTheme.h"
 #include "core/librarywindow/LibraryWindowModel.h"
 #include "core/sidebar/SidebarModel.h"
 #include "ui/backup/BusyOverlay.h"
@@ -10,6 +11,9 @@
 #include "ui/librarywindow/LibraryCollectionContent.h"
 #include "ui/librarywindow/LibraryCollectionHeader.h"
 #include "ui/librarywindow/LibraryContentView.h"
+#include "ui/librarywindow/PromptSectionHeader.h"
+#include "ui/library/SymbolView.h"
+#include "ui/librarywindow/SidebarToggleButton.h"
 #include "ui/windows/LibraryWindow.h"
 #include "ui/sidebar/CategoryRowView.h"
 #include "ui/sidebar/SidebarRowButton.h"
@@ -18,6 +22,7 @@
 #include "ui/sidebar/TagRowView.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -425,4 +430,89 @@ TEST_F(LibraryContentViewTest, ASidebarRenameOrDeleteShowsBusyThenTheCardsFollow
     EXPECT_FALSE(model->isRefreshing());
     EXPECT_FALSE(card(store.groceries));
     EXPECT_FALSE(shownIds(*view).contains(store.groceries));
+}
+
+TEST_F(LibraryContentViewTest, SectionBadgesUseTheSingularForOneAndTheCountHasItsSymbol)
+{
+    select(LibrarySelection::all());
+    ASSERT_EQ(view->content()->page(), LibraryCollectionContent::Page::sectioned);
+    EXPECT_EQ(view->header()->countIcon()->symbol(), QStringLiteral("square.stack.3d.up"));
+    EXPECT_TRUE(view->header()->countIcon()->isVisible());
+    // Two text prompts and one with a picture are live.
+    const struct {
+        const char* language;
+        const char* texts;
+        const char* photos;
+    } cases[] = {
+        {"en", "2 items", "1 item"},
+        {"de", "2 Einträge", "1 Eintrag"},
+        {"fr", "2 éléments", "1 élément"},
+        {"ru", "2 шт.", "1 шт."},
+    };
+    for (const auto& c : cases) {
+        store.defaults->setValue("appLanguage", c.language);
+        view->refreshNow();
+        EXPECT_EQ(view->content()->textSectionHeader()->countLabel()->text(), QString::fromUtf8(c.texts)) << c.language;
+        EXPECT_EQ(view->content()->photoSectionHeader()->countLabel()->text(), QString::fromUtf8(c.photos))
+            << c.language;
+    }
+    store.defaults->setValue("appLanguage", "en");
+}
+
+TEST_F(LibraryContentViewTest, TheSidebarCollapsesAndExpandsWithAnEaseOut)
+{
+    QWidget* column = view->sidebarColumn();
+    SidebarView* sidebar = view->sidebar();
+    ASSERT_EQ(column->width(), LibraryContentView::sidebarWidth);
+    EXPECT_EQ(view->collapseAnimation()->duration(), 250);
+    // Fast at the start, slow at the end.
+    const QEasingCurve curve = view->collapseAnimation()->easingCurve();
+    EXPECT_GT(curve.valueForProgress(0.25), 0.25 + 0.15);
+    EXPECT_LT(curve.valueForProgress(0.75) - curve.valueForProgress(0.5), 0.25);
+
+    const struct {
+        bool collapsed;
+        int width;
+        int minimumWidth;
+    } steps[] = {{true, 0, 760}, {false, LibraryContentView::sidebarWidth, 930}};
+    for (const auto& step : steps) {
+        QTest::mouseClick(view->sidebarToggle(), Qt::LeftButton, {}, QPoint(12, 12));
+        EXPECT_EQ(view->sidebarCollapsed(), step.collapsed);
+        EXPECT_EQ(view->minimumWidth(), step.minimumWidth);
+        // Not an instant hide: the column is still on screen when the click returns.
+        EXPECT_TRUE(column->isVisible());
+        EXPECT_EQ(view->collapseAnimation()->state(), QAbstractAnimation::Running);
+        QTRY_COMPARE(column->width(), step.width);
+        QTRY_COMPARE(view->collapseAnimation()->state(), QAbstractAnimation::Stopped);
+        EXPECT_EQ(column->isVisible(), !step.collapsed);
+        // Cut away, never squeezed.
+        EXPECT_EQ(sidebar->width(), LibraryContentView::sidebarWidth);
+    }
+}
+
+TEST(SidebarToggleButtonTest, ASquareWithARoundedFillUnderThePointer)
+{
+    SidebarToggleButton toggle;
+    toggle.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&toggle));
+    EXPECT_EQ(toggle.size(), QSize(24, 24));
+    // The pointer may start over the new window.
+    QEvent away(QEvent::Leave);
+    QApplication::sendEvent(&toggle, &away);
+    ASSERT_FALSE(toggle.isHovered());
+    const QImage idle = toggle.grab().toImage();
+    QEnterEvent enter(QPointF(2, 12), QPointF(2, 12), QPointF(2, 12));
+    QApplication::sendEvent(&toggle, &enter);
+    ASSERT_TRUE(toggle.isHovered());
+    const QImage hovered = toggle.grab().toImage();
+    // Filled near the edge, but not in the very corner (rounded).
+    const qreal ratio = hovered.devicePixelRatio();
+    const QPoint edge = (QPointF(2, 12) * ratio).toPoint();
+    EXPECT_EQ(hovered.pixelColor(edge).rgb(), KestrumTheme::sidebarHoverRow().rgb());
+    EXPECT_NE(hovered.pixelColor(edge), idle.pixelColor(edge));
+    EXPECT_EQ(hovered.pixelColor(0, 0), idle.pixelColor(0, 0));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&toggle, &leave);
+    EXPECT_FALSE(toggle.isHovered());
+    EXPECT_TRUE(toggle.grab().toImage() == idle);
 }

@@ -1,6 +1,8 @@
-// Renders the library window's content in both densities, light and dark,
-// with a small and a large library, for people to look at
-// (docs/images/librarywindow when KESTRUM_REVIEW_IMAGES_DIR is set).
+// Renders the library window as a user sees it (title-bar toolbar, sidebar
+// and prompts) in both densities, with a small and a large library, and in
+// Russian, for people to look at (docs/images/librarywindow when
+// KESTRUM_REVIEW_IMAGES_DIR is set). The content also follows a dark palette,
+// which is checked but not kept: the window itself stays light.
 #include "support/LibraryStore.h"
 
 #include "core/librarywindow/LibraryWindowModel.h"
@@ -8,8 +10,14 @@
 #include "ui/librarywindow/LibraryCollectionContent.h"
 #include "ui/librarywindow/LibraryCollectionHeader.h"
 #include "ui/librarywindow/LibraryContentView.h"
+#include "ui/sidebar/SidebarView.h"
+#include "ui/library/LibraryTitlebarManager.h"
+#include "ui/windows/HUDWindowManager.h"
+#include "ui/windows/LibraryWindow.h"
+#include "core/library/LibraryToolbarState.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,17 +75,32 @@ TEST_P(LibraryRenders, BothDensitiesLightAndDark)
     LibraryStore store;
     fill(store, count);
     LibraryWindowModel model(store.dependencies());
-    LibraryContentView view(model, *store.defaults);
-    view.resize(1050, 720);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    // One library window per process, as in the application (its title bar
+    // is a process-wide one); each run puts its own content in it.
+    static HUDWindowManager* host = new HUDWindowManager;
+    host->showHUD();
+    LibraryWindow* window = host->hudWindow();
+    ASSERT_TRUE(window);
+    window->setCentralWidget(new LibraryContentView(model, *store.defaults));
+    // The content goes before the model it shows.
+    const auto release = qScopeGuard([window] {
+        window->setCentralWidget(new QWidget);
+        window->hide();
+    });
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* content = qobject_cast<LibraryContentView*>(window->centralWidget());
+    ASSERT_TRUE(content);
+    LibraryContentView& view = *content;
+    const QPalette light = view.palette();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isBusy(); }, 20000));
+    // The toolbar is mounted in the title zone, as the application shows it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return LibraryTitlebarManager::shared().toolbar() != nullptr; }));
 
     std::map<std::string, int> cardHeight;
     for (const char* mode : {"comfortable", "compact"}) {
         store.defaults->setValue("promptDisplayMode", QString::fromLatin1(mode));
         for (bool dark : {false, true}) {
-            view.setPalette(dark ? darkPalette() : QPalette(QColor(239, 239, 239)));
+            view.setPalette(dark ? darkPalette() : light);
             view.refreshNow();
             LibraryCollectionContent* c = view.content();
             // Let the cards load their texts before the picture is taken.
@@ -90,14 +113,18 @@ TEST_P(LibraryRenders, BothDensitiesLightAndDark)
             }, 10000));
             QCoreApplication::processEvents();
             const QImage image = view.grab().toImage();
-            ASSERT_EQ(image.size(), QSize(1050, 720));
             const QString name = QStringLiteral("library-%1-%2-%3.png")
                                      .arg(count)
                                      .arg(QString::fromLatin1(mode), dark ? QStringLiteral("dark") : QStringLiteral("light"));
-            ASSERT_TRUE(image.save(QDir(reviewImagesFolder(QStringLiteral("librarywindow"))).filePath(name)));
+            if (!dark) {
+                const QImage whole = window->grab().toImage();
+                ASSERT_EQ(whole.size(), QSize(1050, 720));
+                ASSERT_TRUE(whole.save(QDir(reviewImagesFolder(QStringLiteral("librarywindow")))
+                                           .filePath(QStringLiteral("library-%1-%2.png").arg(count).arg(mode))));
+            }
 
             // The sidebar's background follows the palette.
-            const QColor corner = image.pixelColor(4, 700);
+            const QColor corner = image.pixelColor(4, image.height() - 20);
             if (dark)
                 EXPECT_LT(corner.lightness(), 80) << name.toStdString();
             else
@@ -124,6 +151,23 @@ TEST_P(LibraryRenders, BothDensitiesLightAndDark)
     EXPECT_LT(view.content()->photoGrid()->builtCount(), 60);
     EXPECT_TRUE(view.header()->countLabel()->text().endsWith(count == 1000 ? QStringLiteral("1,000")
                                                                             : QString::number(count)));
+
+    // In Russian, the longest interface language.
+    view.setPalette(light);
+    store.defaults->setValue("appLanguage", "ru");
+    LibraryToolbarState::shared().setLanguage(AppLanguage::ru);
+    view.refreshNow();
+    // The new texts laid out and the sidebar's sections settled.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QCoreApplication::processEvents();
+        return view.sidebar()->tagsAnimation()->state() == QAbstractAnimation::Stopped
+               && view.header()->countPill()->width() >= view.header()->countPill()->sizeHint().width();
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view.header()->countLabel()->text().startsWith(QStringLiteral("Всего")));
+    ASSERT_TRUE(window->grab().toImage().save(QDir(reviewImagesFolder(QStringLiteral("librarywindow")))
+                                                 .filePath(QStringLiteral("library-%1-ru.png").arg(count))));
+    LibraryToolbarState::shared().setLanguage(AppLanguage::en);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LibraryRenders, ::testing::Values(12, 1000));

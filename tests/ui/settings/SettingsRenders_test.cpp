@@ -151,7 +151,8 @@ TEST_P(SettingsRenders, Statistics)
 TEST_P(SettingsRenders, About)
 {
     AboutView::Links links;
-    links.support = QUrl(QStringLiteral("https://support.example.org"));
+    links.messenger = QUrl(QStringLiteral("https://t.example.org/kestrum"));
+    links.social = QUrl(QStringLiteral("https://x.example.org/kestrum"));
     links.website = QUrl(QStringLiteral("https://www.example.org"));
     AboutView view(links);
     const QImage image = capture(view, QStringLiteral("about-") + language());

@@ -1,12 +1,16 @@
 #include "core/hotkeys/HotkeyManager.h"
 #include "core/language/AILanguageSupportService.h"
+#include "core/glyphs/LinkGlyphs.h"
+#include "core/l10n/L10n.h"
 #include "core/languagesupport/AILanguagesModel.h"
+#include "core/languagesupport/LanguageDataPackages.h"
 #include "core/settings/LaunchAtLoginModel.h"
 #include "core/settings/UserDefaults.h"
 #include "platform/fake/FakeGlobalHotkeyBackend.h"
 #include "platform/fake/FakeSentenceEmbedder.h"
 #include "ui/about/AboutView.h"
 #include "ui/about/SocialIconButton.h"
+#include "ui/library/PlainText.h"
 #include "ui/settings/AILanguagesSheet.h"
 #include "ui/settings/GreenRedToggle.h"
 #include "ui/settings/SettingsRow.h"
@@ -21,6 +25,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -188,7 +193,22 @@ TEST_F(SettingsViewTest, TheLanguagesSheetShowsTheProbeAndChecksAgain)
     // Japanese has no package to install: no enable button, still the info.
     QWidget* japanese = sheet->row(QStringLiteral("ja"));
     EXPECT_FALSE(japanese->findChild<QPushButton*>(QStringLiteral("enableButton")));
-    EXPECT_TRUE(japanese->findChild<QAbstractButton*>(QStringLiteral("infoButton")));
+    auto* info = japanese->findChild<QAbstractButton*>(QStringLiteral("infoButton"));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->toolTip(), L10n::text(QStringLiteral("aiLanguagesInfoBody"), AppLanguage::en));
+    // The footer explains the enable buttons, which French has.
+    EXPECT_FALSE(sheet->findChild<QLabel*>(QStringLiteral("hintLabel"))->isHidden());
+
+    // The explanation is shown whole: every label of the popover gets the
+    // height its wrapped lines need.
+    QTest::mouseClick(info, Qt::LeftButton);
+    ASSERT_TRUE(sheet->popup());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet->popup()));
+    for (QLabel* label : sheet->popup()->findChildren<QLabel*>()) {
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+        EXPECT_LE(label->geometry().bottom(), sheet->popup()->contentsRect().bottom());
+    }
+    sheet->popup()->close();
 
     // The enable button names the packages.
     QTest::mouseClick(french->findChild<QPushButton*>(QStringLiteral("enableButton")), Qt::LeftButton);
@@ -213,10 +233,31 @@ TEST_F(SettingsViewTest, TheLanguagesSheetShowsTheProbeAndChecksAgain)
     EXPECT_EQ(list->indexOf(uk), list->count() - 2);
 }
 
+TEST_F(SettingsViewTest, TheLanguagesSheetExplainsNoButtonItDoesNotShow)
+{
+    // Every language a package can bring is installed: no enable button, and
+    // no footer text about one.
+    QStringList installable;
+    for (const QString& code : AILanguageSupportService::allLanguages()) {
+        if (!LanguageDataPackages::packages(code).isEmpty())
+            installable << code;
+    }
+    embedder.setLanguages(installable);
+    SettingsView view(&manager, &languages, entry);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QTest::mouseClick(view.languagesButton(), Qt::LeftButton);
+    AILanguagesSheet* sheet = view.languagesSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->row(QStringLiteral("uk")) != nullptr; }));
+    EXPECT_TRUE(sheet->findChildren<QPushButton*>(QStringLiteral("enableButton")).isEmpty());
+    EXPECT_TRUE(sheet->findChild<QLabel*>(QStringLiteral("hintLabel"))->isHidden());
+}
+
 TEST(AboutViewTest, LinksFromTheBuildAndHoverColours)
 {
     AboutView::Links links;
-    links.support = QUrl(QStringLiteral("https://support.example.org/help"));
+    links.messenger = QUrl(QStringLiteral("https://t.example.org/kestrum"));
     links.website = QUrl(QStringLiteral("https://www.example.org/"));
     AboutView view(links);
     view.show();
@@ -226,10 +267,16 @@ TEST(AboutViewTest, LinksFromTheBuildAndHoverColours)
     ASSERT_EQ(buttons.size(), 3);
     EXPECT_TRUE(buttons[0]->isEnabled());
     EXPECT_FALSE(buttons[1]->isEnabled()) << "no address configured";
-    EXPECT_EQ(buttons[0]->accessibleName(), QStringLiteral("support.example.org"));
-    EXPECT_TRUE(buttons[0]->toolTip().contains(QStringLiteral("support.example.org")));
-    EXPECT_EQ(buttons[2]->accessibleName(), QStringLiteral("www.example.org"));
-    EXPECT_EQ(buttons[1]->glyph().optical, 0.88);
+    // Messenger, social network, web site: each with its own glyph and label.
+    const QStringList labels{QStringLiteral("Telegram"), QStringLiteral("X"), QStringLiteral("www.example.org")};
+    const QList<const QString*> glyphs{&LinkGlyphs::message(), &LinkGlyphs::cross(), &LinkGlyphs::globe()};
+    const QList<double> opticals{1.0, 0.88, 1.0};
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        EXPECT_EQ(buttons[i]->toolTip(), PlainText::toolTip(labels[i]));
+        EXPECT_EQ(buttons[i]->accessibleName(), labels[i]);
+        EXPECT_EQ(buttons[i]->glyph().data, *glyphs[i]);
+        EXPECT_EQ(buttons[i]->glyph().optical, opticals[i]);
+    }
 
     QList<QUrl> opened;
     for (SocialIconButton* b : buttons)
@@ -237,7 +284,7 @@ TEST(AboutViewTest, LinksFromTheBuildAndHoverColours)
     QTest::mouseClick(buttons[0], Qt::LeftButton);
     QTest::mouseClick(buttons[1], Qt::LeftButton);
     QTest::mouseClick(buttons[2], Qt::LeftButton);
-    EXPECT_EQ(opened, (QList<QUrl>{links.support, links.website}));
+    EXPECT_EQ(opened, (QList<QUrl>{links.messenger, links.website}));
 
     const QColor idle = buttons[2]->glyphColor();
     QEnterEvent enter(QPointF(9, 9), QPointF(9, 9), QPointF(9, 9));
@@ -304,4 +351,38 @@ TEST(SettingsViewHotkeys, ARefusedCombinationIsMarkedUntilItIsInForce)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !row(HotkeyAction::hudToggle)->isRefused(); }));
     EXPECT_TRUE(row(HotkeyAction::hudToggle)->toolTip().isEmpty());
     UserDefaults::shared().remove(QStringLiteral("appLanguage"));
+}
+
+// Every row of the languages sheet shows its name, status and enable button
+// whole inside the list's visible width, in every interface language.
+TEST_F(SettingsViewTest, TheLanguagesSheetsRowsFitInEveryLanguage)
+{
+    for (AppLanguage language : allAppLanguages()) {
+        AILanguagesSheet sheet(languages, language);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.row(QStringLiteral("uk")) != nullptr; }));
+        QCoreApplication::processEvents();
+        auto* scroll = sheet.findChild<QScrollArea*>();
+        ASSERT_TRUE(scroll);
+        QWidget* visible = scroll->viewport();
+        for (const QString& code : AILanguageSupportService::allLanguages()) {
+            QWidget* row = sheet.row(code);
+            ASSERT_TRUE(row);
+            const std::string where = rawValue(language).toStdString() + " " + code.toStdString();
+            for (const char* name : {"name", "status"}) {
+                auto* label = row->findChild<QLabel*>(QString::fromLatin1(name));
+                ASSERT_TRUE(label) << where;
+                // Whole: on one line, or wrapped over the height it needs.
+                EXPECT_TRUE(label->width() >= label->fontMetrics().horizontalAdvance(label->text())
+                            || (label->wordWrap() && label->height() >= label->heightForWidth(label->width())))
+                    << where << ": " << label->text().toStdString();
+                EXPECT_LE(label->mapTo(visible, QPoint(label->width(), 0)).x(), visible->width()) << where;
+            }
+            if (auto* enable = row->findChild<QPushButton*>(QStringLiteral("enableButton"))) {
+                EXPECT_GE(enable->width(), enable->sizeHint().width()) << where;
+                EXPECT_LE(enable->mapTo(visible, QPoint(enable->width(), 0)).x(), visible->width()) << where;
+            }
+        }
+    }
 }

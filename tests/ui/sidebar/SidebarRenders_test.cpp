@@ -110,12 +110,13 @@ TEST(SidebarRenders, ExpandedCollapsedColourPopoverAndRussian)
 
     // Collapsed: the collection takes the whole width.
     view.setSidebarCollapsed(true);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.sidebarColumn()->isVisible(); }));
     const QImage collapsed = view.grab().toImage();
     ASSERT_TRUE(collapsed.save(QDir(reviewImagesFolder(QStringLiteral("sidebar"))).filePath("sidebar-collapsed.png")));
     EXPECT_FALSE(sidebar->isVisible());
     EXPECT_NE(collapsed.pixelColor(4, 360), expanded.pixelColor(4, 360));
     view.setSidebarCollapsed(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.sidebarColumn()->width() == LibraryContentView::sidebarWidth; }));
 
     // Russian.
     store.defaults->setValue("appLanguage", "ru");

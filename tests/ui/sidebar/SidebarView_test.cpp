@@ -335,12 +335,27 @@ TEST_F(SidebarViewTest, ColourPopoversReportAndResetAsTheirKindSays)
     TagRowView* tag = view->tagRows().first();
     QTest::mouseClick(tag, Qt::LeftButton, {}, tag->colorDotRect().center().toPoint());
     ASSERT_TRUE(tag->colorPopover());
-    EXPECT_FALSE(tag->colorPopover()->resetButton()); // no colour: no reset
+    ASSERT_TRUE(tag->colorPopover()->resetButton());
+    EXPECT_FALSE(tag->colorPopover()->resetButton()->isVisible()); // no colour: no reset
     tag->colorPopover()->swatches()[1]->click();
     EXPECT_EQ(TagColorManager::storage(*store.defaults).value(tag->name()), QStringLiteral("FF3B30"));
+    // A colour picked now offers Reset at once, inside the popover's frame.
+    SidebarColorPopover* tagPopover = tag->colorPopover();
+    ASSERT_TRUE(tagPopover);
+    EXPECT_TRUE(tagPopover->resetButton()->isVisible());
+    EXPECT_TRUE(tagPopover->rect().contains(tagPopover->resetButton()->geometry()));
+    tagPopover->resetButton()->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tag->colorPopover(); })); // closes
+    EXPECT_FALSE(TagColorManager::storage(*store.defaults).contains(tag->name()));
+
+    // Reopened with a colour: Reset is there from the start.
+    QTest::mouseClick(tag, Qt::LeftButton, {}, tag->colorDotRect().center().toPoint());
+    ASSERT_TRUE(tag->colorPopover());
+    tag->colorPopover()->swatches()[2]->click();
     tag->colorPopover()->close();
     QTest::mouseClick(tag, Qt::LeftButton, {}, tag->colorDotRect().center().toPoint());
     ASSERT_TRUE(tag->colorPopover() && tag->colorPopover()->resetButton());
+    EXPECT_TRUE(tag->colorPopover()->resetButton()->isVisible());
     tag->colorPopover()->resetButton()->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !tag->colorPopover(); })); // closes
     EXPECT_FALSE(TagColorManager::storage(*store.defaults).contains(tag->name()));
@@ -368,4 +383,27 @@ TEST(SidebarBadges, CountsAreWrittenInTheInterfaceLanguageWhateverTheProcessLoca
         EXPECT_EQ(tag.countText(), expected) << rawValue(language).toStdString();
     }
     QLocale::setDefault(before);
+}
+
+TEST_F(SidebarViewTest, ANewTagSlidesTheTagsSectionOpenWithAnEaseOut)
+{
+    make();
+    QVariantAnimation* slide = view->tagsAnimation();
+    EXPECT_EQ(slide->duration(), 200);
+    // Fast at the start, slow at the end.
+    EXPECT_GT(slide->easingCurve().valueForProgress(0.25), 0.4);
+    ASSERT_EQ(view->tagRows().size(), 2);
+    QWidget* rows = view->tagRows().first()->parentWidget();
+    const int before = rows->height();
+
+    store.add({"Seeds", PromptCaptureType::text, "food", "Notes", {"garden"}, "tomatoes", false, false, 0});
+    library->reload();
+    settle();
+    ASSERT_EQ(view->tagRows().size(), 3);
+    // The section does not jump to its new height: it starts from the old one.
+    EXPECT_EQ(slide->startValue().toInt(), before);
+    EXPECT_GT(slide->endValue().toInt(), before);
+    QTRY_COMPARE(slide->state(), QAbstractAnimation::Stopped);
+    EXPECT_EQ(rows->maximumHeight(), QWIDGETSIZE_MAX);
+    QTRY_COMPARE(rows->height(), slide->endValue().toInt());
 }

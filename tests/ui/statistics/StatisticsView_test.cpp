@@ -1,11 +1,15 @@
+#include "core/l10n/L10n.h"
+#include "core/settings/AppLanguage.h"
 #include "core/settings/UserDefaults.h"
 #include "core/store/AppModelContainer.h"
 #include "ui/statistics/StatBarRow.h"
 #include "ui/statistics/StatCard.h"
 #include "ui/statistics/StatCardGrid.h"
 #include "ui/statistics/StatisticsView.h"
+#include "ui/settings/UiText.h"
 #include "ui/windows/ShellWindowActions.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -199,7 +203,8 @@ TEST_F(StatisticsViewTest, BarsFollowTheWidthAndCardsReflow)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     auto* grid = view.findChild<StatCardGrid*>();
     ASSERT_TRUE(grid);
-    EXPECT_EQ(grid->columnCount(grid->width()), 4);
+    // Four cards whose titles fit four to a row at this width, else two rows of two.
+    EXPECT_EQ(4 % grid->columnCount(grid->width()), 0);
     const QList<StatBarRow*> bars = section(&view, QStringLiteral("categorySection"))->findChildren<StatBarRow*>();
     ASSERT_EQ(bars.size(), 2);
     // travel (3) fills the track, code (1) a third of it.
@@ -210,7 +215,7 @@ TEST_F(StatisticsViewTest, BarsFollowTheWidthAndCardsReflow)
     view.resize(520, 520);
     ASSERT_TRUE(QTest::qWaitFor([&] { return bars[0]->trackRect().width() < wide; }));
     EXPECT_NEAR(bars[0]->fillLength(), bars[0]->trackRect().width(), 0.01);
-    EXPECT_LE(grid->columnCount(grid->width()), 3);
+    EXPECT_LE(grid->columnCount(grid->width()), 2);
     EXPECT_GE(bars[1]->fillLength(), 8);
 }
 
@@ -228,4 +233,28 @@ TEST_F(StatisticsViewTest, TheShellMakesTheWindowOnceOverTheStore)
     EXPECT_EQ(window->content(), view);
     insert(prompt(QStringLiteral("code"), QStringLiteral("Editor")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->statistics().promptCount == 1; }));
+}
+
+// At the window's default size every card shows its whole title, in every
+// interface language.
+TEST_F(StatisticsViewTest, CardTitlesFitInEveryLanguage)
+{
+    insert(prompt(QStringLiteral("code"), QStringLiteral("Editor")));
+    StatisticsView view(context(), store.get());
+    view.resize(640, 520);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    for (const char* language : {"ru", "en", "de", "fr", "es", "it"}) {
+        UserDefaults::shared().setValue(QStringLiteral("appLanguage"), QString::fromLatin1(language));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const QList<StatCard*> cards = view.findChildren<StatCard*>();
+            return !cards.isEmpty() && cards.first()->title() == L10n::text(QStringLiteral("prompts"),
+                                                                             *appLanguageFromRaw(language));
+        })) << language;
+        QCoreApplication::processEvents();
+        for (StatCard* card : view.findChildren<StatCard*>()) {
+            const qreal needed = QFontMetricsF(UiText::font(11, QFont::Medium)).horizontalAdvance(card->title());
+            EXPECT_GE(card->width() - 2 * 14 - 22, needed) << language << ": " << card->title().toStdString();
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #include "ShellWindowsFixture.h"
 
+#include "core/l10n/L10n.h"
 #include "ui/windows/AllTagsWindow.h"
 #include "ui/windows/SecondaryWindow.h"
 #include "ui/windows/SettingsWindow.h"
@@ -93,17 +94,34 @@ TEST_F(SecondaryWindowsTest, StatisticsKeepsItsMinimumSize)
     EXPECT_EQ(actions->statisticsWindow()->minimumSize(), QSize(520, 420));
 }
 
-TEST_F(SecondaryWindowsTest, TitlesStayInTheLanguageOfTheirMaking)
+// Every window's title follows a language switch while it exists, as its
+// content does.
+TEST_F(SecondaryWindowsTest, TitlesFollowTheInterfaceLanguage)
 {
-    actions->openBackups();
-    UserDefaults::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));
-    actions->openBackups();
-    EXPECT_EQ(actions->backupWindow()->windowTitle(), QStringLiteral("Backups — Kestrum Pro"));
-    // A window made after the switch takes the new language.
-    actions->openAbout();
-    EXPECT_EQ(actions->aboutWindow()->windowTitle(), QStringLiteral("Über Kestrum — Kestrum Pro"));
+    for (const KeptWindowCase& c : keptWindows())
+        c.open(*actions);
     actions->openTags();
-    EXPECT_EQ(actions->allTagsWindow()->windowTitle(), QStringLiteral("Alle Tags"));
+    const struct {
+        const char* language;
+        QStringList titles; // statistics, backups, about, settings, tags
+    } cases[] = {
+        {"de", {QStringLiteral("Statistik — Kestrum Pro"), QStringLiteral("Sicherungen — Kestrum Pro"),
+                QStringLiteral("Über Kestrum — Kestrum Pro"), QStringLiteral("Einstellungen"),
+                QStringLiteral("Alle Tags")}},
+        {"ru", {L10n::text("statistics", AppLanguage::ru) + QStringLiteral(" — Kestrum Pro"),
+                L10n::text("backupsWindowTitle", AppLanguage::ru) + QStringLiteral(" — Kestrum Pro"),
+                L10n::text("aboutAppMenu", AppLanguage::ru) + QStringLiteral(" — Kestrum Pro"),
+                L10n::text("settingsWindowTitle", AppLanguage::ru), L10n::text("allTagsTitle", AppLanguage::ru)}},
+        {"en", {QStringLiteral("Statistics — Kestrum Pro"), QStringLiteral("Backups — Kestrum Pro"),
+                QStringLiteral("About Kestrum — Kestrum Pro"), QStringLiteral("Settings"), QStringLiteral("All Tags")}},
+    };
+    for (const auto& c : cases) {
+        UserDefaults::shared().setValue(QStringLiteral("appLanguage"), QString::fromLatin1(c.language));
+        const QStringList titles{actions->statisticsWindow()->windowTitle(), actions->backupWindow()->windowTitle(),
+                                 actions->aboutWindow()->windowTitle(), actions->settingsWindow()->windowTitle(),
+                                 actions->allTagsWindow()->windowTitle()};
+        EXPECT_EQ(titles, c.titles) << c.language;
+    }
 }
 
 TEST_F(SecondaryWindowsTest, TheTagsWindowIsBroughtForwardWhileOpenAndMadeAnewAfterClosing)

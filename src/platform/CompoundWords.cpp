@@ -1,0 +1,5 @@
+#include "CompoundWords.h"
+
+namespace kestrum {
+CompoundWords::~CompoundWords() = default;
+} // namespace kestrum
