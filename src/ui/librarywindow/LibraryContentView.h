@@ -50,9 +50,11 @@ public:
     SidebarModel& sidebarModel() const { return *m_sidebarModel; }
     QWidget* sidebarColumn() const { return m_sidebarColumn; }
     HotkeyHintView* hintLine() const { return m_hint; }
-    SidebarToggleButton* m_toggle = nullptr;
-    QVariantAnimation* m_collapseAnimation = nullptr;
-    BusyOverlay* m_busy = nullptr;
+    SidebarToggleButton* sidebarToggle() const { return m_toggle; }
+    // Over the whole content while a sidebar rename or delete is written:
+    // it takes every click and key, so no card of a prompt being deleted
+    // can be used meanwhile.
+    BusyOverlay* busyOverlay() const { return m_busy; }
     // The confirmation or error shown last, while it is up.
     QMessageBox* openMessage() const { return m_message; }
 
