@@ -154,6 +154,7 @@ ApplicationServices::ApplicationServices(UserDefaults& defaults, AppModelContain
     quickLook.store = &container;
     quickLook.files = &FileStorageManager::shared();
     quickLook.defaults = &defaults;
+    quickLook.libraryRows = d->shell.windows().libraryRows();
     quickLook.save.generateTitle = [](const QString& text) { return NLPService::generateTitle(text); };
     quickLook.save.keywordCategory = [categorizer = &d->categorizer](const QString& folded) {
         return categorizer->bestKeywordCategory(folded);
@@ -192,9 +193,12 @@ ApplicationServices::ApplicationServices(UserDefaults& defaults, AppModelContain
             LibraryWindowModel::Dependencies{container, FileStorageManager::shared(), defaults,
                                              LibraryToolbarState::shared(), nullptr,
                                              [search = &d->semanticSearch](const QString& query,
-                                                                           QList<SemanticSearchItem> items) {
-                                                 return search->searchAsync(query, std::move(items));
-                                             }},
+                                                                           QList<SemanticSearchItem> items,
+                                                                           SemanticSearchCancel cancel) {
+                                                 return search->searchAsync(query, std::move(items),
+                                                                            std::move(cancel));
+                                             },
+                                             d->shell.windows().libraryRows()},
             &d->shell.windows());
         connect(view, &LibraryContentView::openPromptRequested, d->quickLook.get(), &QuickLookManager::show);
         return view;

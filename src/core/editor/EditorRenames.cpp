@@ -1,6 +1,7 @@
 #include "EditorRenames.h"
 
 #include "core/l10n/CategoryColorManager.h"
+#include "core/librarywindow/LibraryRecord.h"
 #include "core/settings/UserDefaults.h"
 #include "core/store/ModelContext.h"
 
@@ -75,11 +76,15 @@ QStringList EditorRenames::manualList(const UserDefaults& defaults, const QStrin
     return names;
 }
 
-QStringList EditorRenames::existingCategories(const QList<PromptItem>& prompts, const QString& locale)
+namespace {
+
+// Distinct names ignoring case, in first-seen order before sorting.
+template <typename Row>
+QStringList existingCategoriesOf(const QList<Row>& rows, const QString& locale)
 {
     QStringList names;
     QSet<QString> seen;
-    for (const PromptItem& p : prompts) {
+    for (const Row& p : rows) {
         if (p.category.isEmpty() || seen.contains(p.category.toLower()))
             continue;
         seen.insert(p.category.toLower());
@@ -89,12 +94,12 @@ QStringList EditorRenames::existingCategories(const QList<PromptItem>& prompts, 
     return names;
 }
 
-QStringList EditorRenames::existingSources(const QList<PromptItem>& prompts, const QStringList& manualSources,
-                                           const QString& locale)
+template <typename Row>
+QStringList existingSourcesOf(const QList<Row>& rows, const QStringList& manualSources, const QString& locale)
 {
     QStringList names;
     QSet<QString> seen;
-    for (const PromptItem& p : prompts) {
+    for (const Row& p : rows) {
         if (p.sourceApp.isEmpty() || p.sourceApp == unknownSource || seen.contains(p.sourceApp.toLower()))
             continue;
         seen.insert(p.sourceApp.toLower());
@@ -107,6 +112,30 @@ QStringList EditorRenames::existingSources(const QList<PromptItem>& prompts, con
             manual.append(name);
     sortNames(manual, locale);
     return names + manual;
+}
+
+} // namespace
+
+QStringList EditorRenames::existingCategories(const QList<PromptItem>& prompts, const QString& locale)
+{
+    return existingCategoriesOf(prompts, locale);
+}
+
+QStringList EditorRenames::existingCategories(const QList<LibraryRecord>& rows, const QString& locale)
+{
+    return existingCategoriesOf(rows, locale);
+}
+
+QStringList EditorRenames::existingSources(const QList<PromptItem>& prompts, const QStringList& manualSources,
+                                           const QString& locale)
+{
+    return existingSourcesOf(prompts, manualSources, locale);
+}
+
+QStringList EditorRenames::existingSources(const QList<LibraryRecord>& rows, const QStringList& manualSources,
+                                           const QString& locale)
+{
+    return existingSourcesOf(rows, manualSources, locale);
 }
 
 QString EditorRenames::renameCategory(ModelContext& context, UserDefaults& defaults, const QString& from,
