@@ -28,8 +28,8 @@
 #include <QPromise>
 #include <QTemporaryDir>
 #include <QThreadPool>
-#include <benchmark/benchmark.h>
 #include <atomic>
+#include <benchmark/benchmark.h>
 #include <map>
 #include <memory>
 #include <time.h>
@@ -243,8 +243,8 @@ void BM_SearchKeystrokeWithMeaning(benchmark::State& state)
     LibraryWindowModel model(d);
     model.start();
     waitIdle(model);
-    const QStringList queries = {"e", "ed", "edg", "edge", "edge ", "edge c", "edge ca", "edge cas", "edge case",
-                                 "edge case 4", "edge case 42"};
+    const QStringList queries = {"e",       "ed",       "edg",       "edge",        "edge ",       "edge c",
+                                 "edge ca", "edge cas", "edge case", "edge case 4", "edge case 42"};
     qsizetype q = 0;
     qsizetype found = 0;
     for (auto _ : state) {
@@ -259,8 +259,8 @@ void BM_SearchKeystrokeWithMeaning(benchmark::State& state)
 
 // A whole meaning-search round on the main thread: a keystroke, then, once
 // the typing pauses, the search's items (made on a pool thread when the rows
-// changed), the search and its answer merged. Counter: the main thread's
-// CPU time for all of it.
+// changed), the search and its answer merged. Counters: the main thread's CPU
+// time for the keystroke (the word results) and for everything after it.
 void BM_MeaningSearchRound(benchmark::State& state)
 {
     Library& lib = library(int(state.range(0)));
@@ -270,16 +270,20 @@ void BM_MeaningSearchRound(benchmark::State& state)
     LibraryWindowModel model(d);
     model.start();
     waitIdle(model);
-    double cpu = 0;
+    double keystroke = 0;
+    double after = 0;
     int n = 0;
     for (auto _ : state) {
         const double start = threadCpuMs();
         lib.toolbar.setSearchText(QStringLiteral("edge case %1").arg(n++));
+        const double typed = threadCpuMs();
         waitIdle(model);
-        cpu += threadCpuMs() - start;
+        keystroke += typed - start;
+        after += threadCpuMs() - typed;
     }
     lib.toolbar.setSearchText(QString());
-    state.counters["main_cpu_ms"] = cpu / double(state.iterations());
+    state.counters["keystroke_cpu_ms"] = keystroke / double(state.iterations());
+    state.counters["after_cpu_ms"] = after / double(state.iterations());
     state.counters["searched_items"] = double(items.load());
 }
 
@@ -299,8 +303,8 @@ void BM_MeaningInputPerKeystrokeBefore(benchmark::State& state)
             SemanticSearchItem item;
             item.id = r.id;
             item.title = r.title;
-            item.providerText = LibraryIndexes::providerText(model.textIndex().value(r.id),
-                                                             model.annotationIndex().value(r.id));
+            item.providerText =
+                LibraryIndexes::providerText(model.textIndex().value(r.id), model.annotationIndex().value(r.id));
             item.ocrText = r.ocrText.value_or(QString());
             item.textRevision = quint64(qHashMulti(0, item.title, item.providerText, item.ocrText));
             items.append(std::move(item));
@@ -414,9 +418,10 @@ BENCHMARK(BM_OpenWindowReadOnMainThread)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 BENCHMARK(BM_CardActionFavourite)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchKeystroke)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// Twice through the queries, so each size times the same keystrokes.
+BENCHMARK(BM_SearchKeystroke)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(22);
 BENCHMARK(BM_SearchBareScan)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchKeystrokeWithMeaning)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystrokeWithMeaning)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(22);
 BENCHMARK(BM_MeaningSearchRound)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_MeaningInputPerKeystrokeBefore)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatisticsWholeStoreRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);

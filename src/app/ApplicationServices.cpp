@@ -190,15 +190,13 @@ ApplicationServices::ApplicationServices(UserDefaults& defaults, AppModelContain
     // The library window's content, made with the window on first showing.
     d->shell.windows().library().setContentFactory([this, &container, &defaults]() -> QWidget* {
         LibraryContentView* view = LibraryWindowContent::make(
-            LibraryWindowModel::Dependencies{container, FileStorageManager::shared(), defaults,
-                                             LibraryToolbarState::shared(), nullptr,
-                                             [search = &d->semanticSearch](const QString& query,
-                                                                           QList<SemanticSearchItem> items,
-                                                                           SemanticSearchCancel cancel) {
-                                                 return search->searchAsync(query, std::move(items),
-                                                                            std::move(cancel));
-                                             },
-                                             d->shell.windows().libraryRows()},
+            LibraryWindowModel::Dependencies{
+                container, FileStorageManager::shared(), defaults, LibraryToolbarState::shared(), nullptr,
+                [search = &d->semanticSearch](const QString& query, QList<SemanticSearchItem> items,
+                                              SemanticSearchCancel cancel) {
+                    return search->searchAsync(query, std::move(items), std::move(cancel));
+                },
+                d->shell.windows().libraryRows()},
             &d->shell.windows());
         connect(view, &LibraryContentView::openPromptRequested, d->quickLook.get(), &QuickLookManager::show);
         return view;

@@ -79,8 +79,7 @@ QStringList EditorRenames::manualList(const UserDefaults& defaults, const QStrin
 namespace {
 
 // Distinct names ignoring case, in first-seen order before sorting.
-template <typename Row>
-QStringList existingCategoriesOf(const QList<Row>& rows, const QString& locale)
+template<typename Row> QStringList existingCategoriesOf(const QList<Row>& rows, const QString& locale)
 {
     QStringList names;
     QSet<QString> seen;
@@ -94,7 +93,7 @@ QStringList existingCategoriesOf(const QList<Row>& rows, const QString& locale)
     return names;
 }
 
-template <typename Row>
+template<typename Row>
 QStringList existingSourcesOf(const QList<Row>& rows, const QStringList& manualSources, const QString& locale)
 {
     QStringList names;

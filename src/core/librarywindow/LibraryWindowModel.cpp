@@ -34,15 +34,14 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, FirstRead firstRead, Q
     , m_clipboard(deps.clipboard)
     , m_ownRows(deps.rows ? nullptr
                           : std::make_unique<LibraryStoreRows>(
-                              m_context, [this] { return rawValue(language()); },
-                              firstRead == FirstRead::inBackground, std::function<void(const LibraryStoreRows::Change&)>()))
+                              m_context, [this] { return rawValue(language()); }, firstRead == FirstRead::inBackground,
+                              std::function<void(const LibraryStoreRows::Change&)>()))
     , m_rows(deps.rows ? deps.rows->rows() : *m_ownRows)
     , m_indexes(deps.files)
-    , m_semantic(std::move(deps.semanticSearch),
-                 [this] {
-                     return LibrarySemanticSearch::Sources{m_rows.records(), m_indexes.textIndex(),
-                                                           m_indexes.textRevisions(), m_indexes.annotationIndex()};
-                 })
+    , m_semantic(std::move(deps.semanticSearch), [this] {
+        return LibrarySemanticSearch::Sources{m_rows.records(), m_indexes.textIndex(), m_indexes.textRevisions(),
+                                              m_indexes.annotationIndex()};
+    })
 {
     connect(&m_rows, &LibraryStoreRows::rowsChanged, this, &LibraryWindowModel::onRowsChanged);
     connect(&m_semantic, &LibrarySemanticSearch::resultsChanged, this, [this] {

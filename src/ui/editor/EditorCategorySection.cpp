@@ -209,9 +209,9 @@ QStringList EditorCategorySection::categoryMenuEntries() const
 
 QStringList EditorCategorySection::sourceMenuEntries() const
 {
-    return EditorRenames::existingSources(menuRows(),
-                                          EditorRenames::manualList(*m_services.defaults, EditorRenames::manualSourcesKey),
-                                          rawValue(m_language));
+    return EditorRenames::existingSources(
+        menuRows(), EditorRenames::manualList(*m_services.defaults, EditorRenames::manualSourcesKey),
+        rawValue(m_language));
 }
 
 void EditorCategorySection::rebuild()

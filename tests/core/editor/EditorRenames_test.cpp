@@ -40,9 +40,8 @@ TEST_F(EditorRenamesTest, MenusFromTheLibraryRowsListWhatTheWholeStoreLists)
     // Spellings that differ by case or by Unicode form, blanks, the
     // placeholder source, names that sort differently in Russian.
     const std::pair<const char*, const char*> prompts[] = {
-        {"Code", "zsh"},      {"code", "Unknown"}, {"design", ""},      {"", "Browser"},
-        {"café", "Café"},     {"cafe\u0301", "ZSH"}, {"Ёлка", "яндекс"}, {"елка", "Атом"},
-        {"Zeta", "browser"},  {"alpha", "Mail"},
+        {"Code", "zsh"},       {"code", "Unknown"}, {"design", ""},   {"", "Browser"},     {"café", "Café"},
+        {"cafe\u0301", "ZSH"}, {"Ёлка", "яндекс"},  {"елка", "Атом"}, {"Zeta", "browser"}, {"alpha", "Mail"},
     };
     for (const auto& [category, source] : prompts)
         withCategoryAndSource(QString::fromUtf8(category), QString::fromUtf8(source));

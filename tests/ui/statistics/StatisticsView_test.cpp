@@ -335,6 +335,6 @@ TEST_F(StatisticsViewTest, FiguresFromTheRowsEqualThoseOfTheWholeStore)
     EXPECT_EQ(all.favoriteCount, 2);
     EXPECT_EQ(all.totalUses, 13);
     EXPECT_EQ(all.typeCounts, (QList<StatTypeRow>{{PromptCaptureType::text, 5},
-                                                 {PromptCaptureType::textWithScreenshot, 1},
-                                                 {PromptCaptureType::screenshot, 1}}));
+                                                  {PromptCaptureType::textWithScreenshot, 1},
+                                                  {PromptCaptureType::screenshot, 1}}));
 }
