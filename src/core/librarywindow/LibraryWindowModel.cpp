@@ -119,9 +119,26 @@ void LibraryWindowModel::rowsChanged(std::optional<QList<LibraryLists::Named>> t
     m_sources.reset();
     m_tagStats = std::move(tagStats);
     m_semantic.invalidate();
+    if (!m_shown) {
+        // Positions into rows that changed may point past them: none is kept.
+        m_displayed.clear();
+        m_rowsChangedHidden = true;
+        return;
+    }
     recompute();
     if (m_started && indexAgain) {
         m_indexes.rebuild(m_rows.records(), m_rows.annotations(), language());
+    }
+}
+
+void LibraryWindowModel::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    if (shown && m_rowsChangedHidden) {
+        m_rowsChangedHidden = false;
+        rowsChanged();
     }
 }
 

@@ -150,6 +150,11 @@ public:
     // The first showing: starts the background read, if that is how the
     // model reads first, and the index builds; later they follow changes.
     void start();
+    // While hidden the window computes nothing from changed rows: the lists
+    // and indexes are made again when it is shown. Shown at construction.
+    void setShown(bool shown);
+    bool isShown() const { return m_shown; }
+
     // Whether the first read, an index build or a meaning search is under way
     // (or waits for the typing to pause).
     bool isBusy() const { return isLoading() || isRefreshing() || m_indexes.pendingBuilds() + pendingSearches() > 0; }
@@ -206,6 +211,9 @@ private:
 
     bool m_started = false;
     bool m_batch = false;
+    bool m_shown = true;
+    // Rows changed while hidden: what is built from them follows on showing.
+    bool m_rowsChangedHidden = false;
 };
 
 } // namespace kestrum

@@ -491,6 +491,39 @@ TEST_F(LibraryWindowModelTest, WindowsOverSharedRowsShowWhatRowsOfTheirOwnShowFr
     EXPECT_EQ(shared.favoritesCount(), 2);
 }
 
+TEST_F(LibraryWindowModelTest, AHiddenWindowComputesNothingFromChangedRowsUntilShown)
+{
+    LibraryRowsSource source(store.context(), store.container.get(), *store.defaults);
+    LibraryWindowModel::Dependencies d = store.dependencies();
+    d.rows = &source;
+    LibraryWindowModel hidden(d);
+    LibraryWindowModel shown(d);
+    shown.start();
+    waitIdle(shown);
+    hidden.start();
+    waitIdle(hidden);
+    hidden.setSelection(LibrarySelection::favorites());
+    shown.setSelection(LibrarySelection::favorites());
+    ASSERT_EQ(shownIds(hidden), QSet<QUuid>{store.groceries});
+
+    hidden.setShown(false);
+    QSignalSpy changed(&hidden, &LibraryWindowModel::changed);
+    // Written through the other window, and by a write of its own; a
+    // prompt deleted leaves fewer rows than the old list had.
+    ASSERT_TRUE(shown.toggleFavorite(store.deploy));
+    ASSERT_TRUE(hidden.toggleFavorite(store.dashboard));
+    ASSERT_TRUE(shown.deletePrompts({store.groceries}));
+    const QSet<QUuid> now{store.deploy, store.dashboard};
+    EXPECT_EQ(shownIds(shown), now);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_TRUE(hidden.displayed().isEmpty()); // no list made for the new rows
+
+    hidden.setShown(true);
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(shownIds(hidden), now);
+    EXPECT_EQ(hidden.favoritesCount(), 2);
+}
+
 TEST_F(LibraryWindowModelTest, ABackgroundReadOvertakenByAWriteOrALanguageChangeIsReadAgain)
 {
     const QDateTime when(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
