@@ -260,9 +260,9 @@ void LibraryWindowModel::setSelectedScreenshotIDs(const QSet<QUuid>& ids)
 
 void LibraryWindowModel::onSearchTextChanged(const QString& text)
 {
-    // The word filter over the rows shows at once; meaning results of
-    // another text go with it, and this text's come later. Nothing here
-    // grows with the library beyond that filter.
+    // The word filter over the rows shows at once; this text's meaning
+    // results are added when they come. Nothing here grows with the library
+    // beyond that filter.
     resetTextLimit();
     m_batch = true;
     m_semantic.setQuery(text.trimmed());
