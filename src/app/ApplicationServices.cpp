@@ -156,6 +156,7 @@ ApplicationServices::ApplicationServices(UserDefaults& defaults, AppModelContain
     quickLook.store = &container;
     quickLook.files = &FileStorageManager::shared();
     quickLook.defaults = &defaults;
+    quickLook.libraryRows = d->shell.windows().libraryRows();
     quickLook.save.generateTitle = [](const QString& text) { return NLPService::generateTitle(text); };
     quickLook.save.keywordCategory = [categorizer = &d->categorizer](const QString& folded) {
         return categorizer->bestKeywordCategory(folded);
@@ -191,12 +192,13 @@ ApplicationServices::ApplicationServices(UserDefaults& defaults, AppModelContain
     // The library window's content, made with the window on first showing.
     d->shell.windows().library().setContentFactory([this, &container, &defaults]() -> QWidget* {
         LibraryContentView* view = LibraryWindowContent::make(
-            LibraryWindowModel::Dependencies{container, FileStorageManager::shared(), defaults,
-                                             LibraryToolbarState::shared(), nullptr,
-                                             [search = &d->semanticSearch](const QString& query,
-                                                                           QList<SemanticSearchItem> items) {
-                                                 return search->searchAsync(query, std::move(items));
-                                             }},
+            LibraryWindowModel::Dependencies{
+                container, FileStorageManager::shared(), defaults, LibraryToolbarState::shared(), nullptr,
+                [search = &d->semanticSearch](const QString& query, QList<SemanticSearchItem> items,
+                                              SemanticSearchCancel cancel) {
+                    return search->searchAsync(query, std::move(items), std::move(cancel));
+                },
+                d->shell.windows().libraryRows()},
             &d->shell.windows());
         connect(view, &LibraryContentView::openPromptRequested, d->quickLook.get(), &QuickLookManager::show);
         return view;

@@ -3,6 +3,7 @@
 #include "core/async/ThenLater.h"
 #include "core/l10n/CategoryColorManager.h"
 #include "core/library/SameText.h"
+#include "core/librarywindow/LibraryRecord.h"
 #include "core/settings/UserDefaults.h"
 #include "core/sidebar/SidebarOperations.h"
 #include "core/store/AppModelContainer.h"
@@ -89,11 +90,14 @@ QStringList EditorRenames::manualList(const UserDefaults& defaults, const QStrin
     return names;
 }
 
-QStringList EditorRenames::existingCategories(const QList<PromptItem>& prompts, const QString& locale)
+namespace {
+
+// Distinct names ignoring case, in first-seen order before sorting.
+template<typename Row> QStringList existingCategoriesOf(const QList<Row>& rows, const QString& locale)
 {
     QStringList names;
     QSet<QString> seen;
-    for (const PromptItem& p : prompts) {
+    for (const Row& p : rows) {
         if (p.category.isEmpty() || seen.contains(nameKey(p.category)))
             continue;
         seen.insert(nameKey(p.category));
@@ -103,12 +107,12 @@ QStringList EditorRenames::existingCategories(const QList<PromptItem>& prompts, 
     return names;
 }
 
-QStringList EditorRenames::existingSources(const QList<PromptItem>& prompts, const QStringList& manualSources,
-                                           const QString& locale)
+template<typename Row>
+QStringList existingSourcesOf(const QList<Row>& rows, const QStringList& manualSources, const QString& locale)
 {
     QStringList names;
     QSet<QString> seen;
-    for (const PromptItem& p : prompts) {
+    for (const Row& p : rows) {
         if (p.sourceApp.isEmpty() || p.sourceApp == unknownSource || seen.contains(nameKey(p.sourceApp)))
             continue;
         seen.insert(nameKey(p.sourceApp));
@@ -121,6 +125,30 @@ QStringList EditorRenames::existingSources(const QList<PromptItem>& prompts, con
             manual.append(name);
     sortNames(manual, locale);
     return names + manual;
+}
+
+} // namespace
+
+QStringList EditorRenames::existingCategories(const QList<PromptItem>& prompts, const QString& locale)
+{
+    return existingCategoriesOf(prompts, locale);
+}
+
+QStringList EditorRenames::existingCategories(const QList<LibraryRecord>& rows, const QString& locale)
+{
+    return existingCategoriesOf(rows, locale);
+}
+
+QStringList EditorRenames::existingSources(const QList<PromptItem>& prompts, const QStringList& manualSources,
+                                           const QString& locale)
+{
+    return existingSourcesOf(prompts, manualSources, locale);
+}
+
+QStringList EditorRenames::existingSources(const QList<LibraryRecord>& rows, const QStringList& manualSources,
+                                           const QString& locale)
+{
+    return existingSourcesOf(rows, manualSources, locale);
 }
 
 namespace {

@@ -10,6 +10,7 @@ namespace kestrum {
 class AppModelContainer;
 class ModelContext;
 class UserDefaults;
+struct LibraryRecord;
 struct PromptItem;
 
 // The editor's category and source rows: the values the library already
@@ -22,9 +23,13 @@ public:
     // Distinct non-empty categories (the first spelling met wins, compared by
     // lower-cased form), sorted ignoring case for `locale` (e.g. "ru").
     static QStringList existingCategories(const QList<PromptItem>& prompts, const QString& locale);
+    // The same from the library window's rows.
+    static QStringList existingCategories(const QList<LibraryRecord>& rows, const QString& locale);
     // Distinct sources, without empty ones and the "Unknown" placeholder,
     // sorted; then the hand-added ones not among them, sorted.
     static QStringList existingSources(const QList<PromptItem>& prompts, const QStringList& manualSources,
+                                       const QString& locale);
+    static QStringList existingSources(const QList<LibraryRecord>& rows, const QStringList& manualSources,
                                        const QString& locale);
 
     // A user default holding a JSON array of names, as a list; anything that

@@ -23,15 +23,17 @@ QString SemanticSearchService::languageOf(const QString& text) const
     return m_recognizer.dominantLanguage(text).value_or(QStringLiteral("en"));
 }
 
-QList<QUuid> SemanticSearchService::search(const QString& rawQuery, const QList<SemanticSearchItem>& items)
+QList<QUuid> SemanticSearchService::search(const QString& rawQuery, const QList<SemanticSearchItem>& items,
+                                           const SemanticSearchCancel& cancel)
 {
+    auto cancelled = [&cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
     const QString query = rawQuery.trimmed();
     if (query.isEmpty())
         return {};
     const QString language = languageOf(query);
     if (!m_languages.currentMap().value(language, false))
         return {};
-    if (!m_embedder.hasLanguage(language))
+    if (!m_embedder.hasLanguage(language) || cancelled())
         return {};
     const auto queryVector = m_embedder.vector(query, language);
     if (!queryVector || queryVector->isEmpty())
@@ -55,8 +57,13 @@ QList<QUuid> SemanticSearchService::search(const QString& rawQuery, const QList<
 
     // Cached vectors are scored during the scan; the missing ones are made
     // here, outside the cache's lock.
+    if (cancelled())
+        return {};
     const QList<qsizetype> missing = m_cache.scan(items, language, keep);
     for (const qsizetype position : missing) {
+        // Each vector made is kept: a search started again goes on from here.
+        if (cancelled())
+            return {};
         const SemanticSearchItem& item = items[position];
         const QString text =
             (item.title + QLatin1Char(' ') + item.providerText + QLatin1Char(' ') + item.ocrText).trimmed();
@@ -72,6 +79,8 @@ QList<QUuid> SemanticSearchService::search(const QString& rawQuery, const QList<
         m_cache.store(item.id, item.textRevision, language, std::move(stored), norm);
     }
 
+    if (cancelled())
+        return {};
     // Best first; equal scores in the order of the list.
     const qsizetype count = qMin<qsizetype>(maxResults, hits.size());
     std::partial_sort(hits.begin(), hits.begin() + count, hits.end(), [](const Hit& a, const Hit& b) {
@@ -84,9 +93,11 @@ QList<QUuid> SemanticSearchService::search(const QString& rawQuery, const QList<
     return ids;
 }
 
-QFuture<QList<QUuid>> SemanticSearchService::searchAsync(const QString& query, QList<SemanticSearchItem> items)
+QFuture<QList<QUuid>> SemanticSearchService::searchAsync(const QString& query, QList<SemanticSearchItem> items,
+                                                         SemanticSearchCancel cancel)
 {
-    return QtConcurrent::run([this, query, items = std::move(items)] { return search(query, items); });
+    return QtConcurrent::run(
+        [this, query, items = std::move(items), cancel = std::move(cancel)] { return search(query, items, cancel); });
 }
 
 qsizetype SemanticSearchService::cachedVectorCount() const

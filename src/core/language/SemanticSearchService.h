@@ -6,13 +6,19 @@
 #include <QFuture>
 #include <QList>
 #include <QUuid>
+#include <atomic>
+#include <memory>
 
 namespace kestrum {
 
 class AILanguageSupportService;
 class LanguageRecognizer;
 
-// What the search needs of one prompt, copied on the main thread.
+// Set by the caller when the answer is no longer wanted; the search then
+// stops early and answers nothing.
+using SemanticSearchCancel = std::shared_ptr<std::atomic<bool>>;
+
+// What the search needs of one prompt.
 struct SemanticSearchItem {
     QUuid id;
     // Changes whenever any of the three texts below changes (the stored text
@@ -37,10 +43,13 @@ public:
                           const LanguageRecognizer& recognizer);
 
     // Up to 25 prompt ids, best first; equal scores keep the order of `items`.
-    // Blocking; call it off the main thread.
-    QList<QUuid> search(const QString& query, const QList<SemanticSearchItem>& items);
+    // Blocking; call it off the main thread. Nothing once `cancel` is set;
+    // vectors made before that stay cached.
+    QList<QUuid> search(const QString& query, const QList<SemanticSearchItem>& items,
+                        const SemanticSearchCancel& cancel = {});
     // The same on the global thread pool.
-    QFuture<QList<QUuid>> searchAsync(const QString& query, QList<SemanticSearchItem> items);
+    QFuture<QList<QUuid>> searchAsync(const QString& query, QList<SemanticSearchItem> items,
+                                      SemanticSearchCancel cancel = {});
 
     qsizetype cachedVectorCount() const;
 

@@ -36,6 +36,8 @@ public:
 
     const QHash<QUuid, QString>& textIndex() const { return m_textIndex; }
     const QHash<QUuid, QString>& annotationIndex() const { return m_annotationIndex; }
+    // The revision of each text file the text index was read from.
+    const QHash<QUuid, FileRevision>& textRevisions() const { return m_textRevisions; }
     const LibrarySearchTexts& searchTexts() const { return m_searchTexts; }
     int pendingBuilds() const { return m_textJobs + m_annotationJobs; }
 

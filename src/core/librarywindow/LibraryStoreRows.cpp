@@ -76,8 +76,9 @@ void LibraryStoreRows::readNow()
 
 bool LibraryStoreRows::startFirstRead()
 {
-    if (!m_loading)
+    if (!m_loading || m_firstReadStarted)
         return false;
+    m_firstReadStarted = true;
     if (!m_storePath.isEmpty()) {
         m_backgroundAttempts = 0;
         readInBackground();
@@ -101,7 +102,15 @@ void LibraryStoreRows::install(QList<LibraryRecord> records, const QList<std::pa
     m_annotations.reserve(annotations.size());
     for (const auto& [id, data] : annotations)
         m_annotations.insert(id, data);
-    m_onChange(Change{std::move(tagStats), true, {}});
+    m_hasRows = true;
+    announce(Change{std::move(tagStats), true, {}});
+}
+
+void LibraryStoreRows::announce(const Change& change)
+{
+    if (m_onChange)
+        m_onChange(change);
+    emit rowsChanged(change);
 }
 
 void LibraryStoreRows::readInBackground()
@@ -203,7 +212,7 @@ void LibraryStoreRows::readAgain(const QList<QUuid>& ids, qint64 serial)
         if (!c.prompt)
             change.removed.append(c.id);
     }
-    m_onChange(change);
+    announce(change);
 }
 
 } // namespace kestrum

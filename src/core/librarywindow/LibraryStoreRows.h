@@ -41,13 +41,16 @@ public:
     };
 
     // `languageCode`: the interface language the rows are made in, asked
-    // at each read. `onChange` follows every change of the rows.
+    // at each read. `onChange` (may be empty) and rowsChanged() follow every
+    // change of the rows.
     LibraryStoreRows(ModelContext& context, std::function<QString()> languageCode, bool firstReadInBackground,
                      std::function<void(const Change&)> onChange, QObject* parent = nullptr);
 
     void setLoader(Loader loader) { m_loader = std::move(loader); }
     // Until the first background read is in.
     bool isLoading() const { return m_loading; }
+    // Some read of the store is in: records() show it.
+    bool hasRows() const { return m_hasRows; }
     // A write the rows do not show yet is being read in the background.
     bool isRefreshing() const { return m_refreshing; }
 
@@ -59,7 +62,7 @@ public:
     // Reads the store now, on this thread.
     void readNow();
     // Starts the first read when it is to run in the background; false when
-    // there is none to start.
+    // there is none to start (also when it was started before).
     bool startFirstRead();
     // Follows a write to the store: nothing when the rows already show it,
     // else the store is read again in the background. While a read runs,
@@ -74,7 +77,12 @@ public:
     // again as reload() does. Returns whether it was applied.
     bool applyEdit(const LibraryRowsEdit& edit);
 
+signals:
+    // The rows changed (after `onChange`).
+    void rowsChanged(const kestrum::LibraryStoreRows::Change& change);
+
 private:
+    void announce(const Change& change);
     void install(QList<LibraryRecord> records, const QList<std::pair<QUuid, QByteArray>>& annotations,
                  std::optional<qint64> serial, const QString& language,
                  std::optional<QList<LibraryLists::Named>> tagStats = std::nullopt,
@@ -98,6 +106,8 @@ private:
     std::optional<qint64> m_rowsSerial;
     QString m_rowsLanguage;
     bool m_loading = false;
+    bool m_firstReadStarted = false;
+    bool m_hasRows = false;
     bool m_refreshing = false;
     // A prompt action's transaction runs: it brings the rows along itself.
     bool m_writing = false;

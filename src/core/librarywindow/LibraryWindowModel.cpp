@@ -32,18 +32,29 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, FirstRead firstRead, Q
     , m_defaults(deps.defaults)
     , m_toolbar(deps.toolbar)
     , m_clipboard(deps.clipboard)
-    , m_semanticSearch(std::move(deps.semanticSearch))
-    , m_rows(
-          m_context, [this] { return rawValue(language()); }, firstRead == FirstRead::inBackground,
-          [this](const LibraryStoreRows::Change& change) {
-              for (const QUuid& id : change.removed)
-                  m_indexes.remove(id);
-              rowsChanged(change.tagStats, change.wholeRead);
-          })
+    , m_ownRows(deps.rows ? nullptr
+                          : std::make_unique<LibraryStoreRows>(
+                              m_context, [this] { return rawValue(language()); }, firstRead == FirstRead::inBackground,
+                              std::function<void(const LibraryStoreRows::Change&)>()))
+    , m_rows(deps.rows ? deps.rows->rows() : *m_ownRows)
     , m_indexes(deps.files)
+    , m_semantic(std::move(deps.semanticSearch), [this] {
+        return LibrarySemanticSearch::Sources{m_rows.records(), m_indexes.textIndex(), m_indexes.textRevisions(),
+                                              m_indexes.annotationIndex()};
+    })
 {
+    connect(&m_rows, &LibraryStoreRows::rowsChanged, this, &LibraryWindowModel::onRowsChanged);
+    connect(&m_semantic, &LibrarySemanticSearch::resultsChanged, this, [this] {
+        recompute();
+        emit semanticResultsChanged();
+    });
+    connect(&m_semantic, &LibrarySemanticSearch::searchEnded, this, [this] {
+        if (m_semantic.pending() == 0)
+            emit semanticResultsChanged();
+    });
     connect(&m_container, &AppModelContainer::changed, this, &LibraryWindowModel::reload);
     connect(&m_indexes, &LibrarySearchIndexes::updated, this, [this] {
+        m_semantic.invalidate();
         m_listCache.invalidate();
         recompute();
         emit indexesUpdated();
@@ -73,8 +84,19 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, FirstRead firstRead, Q
           &LibraryToolbarState::screenshotCategoryFilterChanged, &LibraryToolbarState::screenshotSourceFilterChanged})
         connect(&m_toolbar, signal, this, &LibraryWindowModel::recompute);
     connect(&m_toolbar, &LibraryToolbarState::sortChanged, this, &LibraryWindowModel::recompute);
-    if (firstRead == FirstRead::now)
+    if (m_ownRows && firstRead == FirstRead::now)
         m_rows.readNow();
+    else if (m_rows.hasRows())
+        // Shared rows read before this window: its lists are made after the
+        // window has shown, not while it is being made.
+        QTimer::singleShot(0, this, [this] { rowsChanged(); });
+}
+
+void LibraryWindowModel::onRowsChanged(const LibraryStoreRows::Change& change)
+{
+    for (const QUuid& id : change.removed)
+        m_indexes.remove(id);
+    rowsChanged(change.tagStats, change.wholeRead);
 }
 
 LibraryWindowModel::~LibraryWindowModel() = default;
@@ -96,9 +118,27 @@ void LibraryWindowModel::rowsChanged(std::optional<QList<LibraryLists::Named>> t
     m_categories.reset();
     m_sources.reset();
     m_tagStats = std::move(tagStats);
+    m_semantic.invalidate();
+    if (!m_shown) {
+        // Positions into rows that changed may point past them: none is kept.
+        m_displayed.clear();
+        m_rowsChangedHidden = true;
+        return;
+    }
     recompute();
     if (m_started && indexAgain) {
         m_indexes.rebuild(m_rows.records(), m_rows.annotations(), language());
+    }
+}
+
+void LibraryWindowModel::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    if (shown && m_rowsChangedHidden) {
+        m_rowsChangedHidden = false;
+        rowsChanged();
     }
 }
 
@@ -112,7 +152,7 @@ void LibraryWindowModel::start()
     if (m_started)
         return;
     m_started = true;
-    if (m_rows.startFirstRead())
+    if (m_rows.startFirstRead() || m_rows.isLoading())
         return; // the index builds follow the rows
     m_indexes.rebuild(m_rows.records(), m_rows.annotations(), language());
 }
@@ -125,7 +165,7 @@ std::optional<PromptItem> LibraryWindowModel::prompt(const QUuid& id) const
 QList<qsizetype> LibraryWindowModel::baseSelection() const
 {
     return LibraryQuery::baseSelection(m_rows.records(),
-                                       LibraryQueryState::from(m_toolbar, m_selection, m_semanticResults));
+                                       LibraryQueryState::from(m_toolbar, m_selection, m_semantic.results()));
 }
 
 bool LibraryWindowModel::applyRowsEdit(const LibraryRowsEdit& edit, const std::optional<LibrarySelection>& selection)
@@ -143,7 +183,7 @@ void LibraryWindowModel::recompute()
 {
     if (m_batch || m_selectionFollows)
         return;
-    const LibraryQueryState state = LibraryQueryState::from(m_toolbar, m_selection, m_semanticResults);
+    const LibraryQueryState state = LibraryQueryState::from(m_toolbar, m_selection, m_semantic.results());
     m_displayed = m_listCache.displayed(m_rows.records(), state, m_indexes.searchTexts());
     syncToolbar(state);
     emit changed();
@@ -231,44 +271,14 @@ void LibraryWindowModel::setSelectedScreenshotIDs(const QSet<QUuid>& ids)
 
 void LibraryWindowModel::onSearchTextChanged(const QString& text)
 {
+    // The word filter over the rows shows at once; this text's meaning
+    // results are added when they come. Nothing here grows with the library
+    // beyond that filter.
     resetTextLimit();
-    const QString q = text.trimmed();
-    if (q.isEmpty()) {
-        if (!m_semanticResults.isEmpty()) {
-            m_semanticResults.clear();
-            emit semanticResultsChanged();
-        }
-        recompute();
-        return;
-    }
+    m_batch = true;
+    m_semantic.setQuery(text.trimmed());
+    m_batch = false;
     recompute();
-    if (!m_semanticSearch)
-        return;
-    QList<SemanticSearchItem> items;
-    items.reserve(m_rows.records().size());
-    for (const LibraryRecord& r : std::as_const(m_rows.records())) {
-        SemanticSearchItem item;
-        item.id = r.id;
-        item.title = r.title;
-        item.providerText =
-            LibraryIndexes::providerText(m_indexes.textIndex().value(r.id), m_indexes.annotationIndex().value(r.id));
-        item.ocrText = r.ocrText.value_or(QString());
-        item.textRevision = quint64(qHashMulti(0, item.title, item.providerText, item.ocrText));
-        items.append(std::move(item));
-    }
-    ++m_searchJobs;
-    // A search answered at once still comes after this returns.
-    thenLater(m_semanticSearch(q, std::move(items)), this, [this, q](const QList<QUuid>& ids) {
-        --m_searchJobs;
-        // An answer counts only for the query still in the field.
-        if (m_toolbar.searchText().trimmed() == q && ids != m_semanticResults) {
-            m_semanticResults = ids;
-            recompute();
-            emit semanticResultsChanged();
-        } else if (m_searchJobs == 0) {
-            emit semanticResultsChanged();
-        }
-    });
 }
 
 QList<LibraryLists::Named> LibraryWindowModel::categories() const

@@ -4,7 +4,9 @@
 #include "LibraryLists.h"
 #include "LibraryQuery.h"
 #include "LibraryRecord.h"
+#include "LibraryRowsSource.h"
 #include "LibrarySearchIndexes.h"
+#include "LibrarySemanticSearch.h"
 #include "LibraryStoreRows.h"
 #include "core/language/SemanticSearchService.h"
 #include "core/library/LibrarySelection.h"
@@ -18,6 +20,7 @@
 #include <QSet>
 #include <QUuid>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QClipboard;
@@ -48,7 +51,7 @@ class LibraryWindowModel : public QObject {
 public:
     // Prompts close in meaning to a query; runs off the main thread. Empty:
     // no meaning search.
-    using SemanticSearch = std::function<QFuture<QList<QUuid>>(const QString& query, QList<SemanticSearchItem> items)>;
+    using SemanticSearch = LibrarySemanticSearch::Search;
 
     struct Dependencies {
         AppModelContainer& container;
@@ -57,9 +60,12 @@ public:
         LibraryToolbarState& toolbar;
         QClipboard* clipboard = nullptr; // null: the application's
         SemanticSearch semanticSearch;
+        // The rows the windows share; null: the model reads rows of its own.
+        LibraryRowsSource* rows = nullptr;
     };
 
-    // How the library is read first.
+    // How the library is read first (rows of its own only; shared rows are
+    // read off the main thread when start() asks for them).
     enum class FirstRead {
         now, // by the constructor, on this thread
         inBackground, // by start(), off the main thread on a connection of its own
@@ -74,8 +80,9 @@ public:
     // The read start() makes off the main thread (tests wrap it).
     using Loader = LibraryStoreRows::Loader;
     void setLoader(Loader loader) { m_rows.setLoader(std::move(loader)); }
-    // From construction with FirstRead::inBackground until that read is in:
-    // the lists are empty meanwhile and store changes wait for it.
+    // From construction with FirstRead::inBackground (or shared rows not yet
+    // read) until that read is in: the lists are empty meanwhile and store
+    // changes wait for it.
     bool isLoading() const { return m_rows.isLoading(); }
     // A write the rows do not show yet is being read in the background; the
     // rows stay as they were until it is in.
@@ -108,7 +115,7 @@ public:
     AppModelContainer& container() const { return m_container; }
     const QHash<QUuid, QString>& textIndex() const { return m_indexes.textIndex(); }
     const QHash<QUuid, QString>& annotationIndex() const { return m_indexes.annotationIndex(); }
-    const QList<QUuid>& semanticResults() const { return m_semanticResults; }
+    const QList<QUuid>& semanticResults() const { return m_semantic.results(); }
     bool isSearchActive() const;
 
     // Sidebar lists.
@@ -148,9 +155,15 @@ public:
     // The first showing: starts the background read, if that is how the
     // model reads first, and the index builds; later they follow changes.
     void start();
-    // Whether the first read, an index build or a meaning search is under way.
-    bool isBusy() const { return isLoading() || isRefreshing() || m_indexes.pendingBuilds() + m_searchJobs > 0; }
-    int pendingSearches() const { return m_searchJobs; }
+    // While hidden the window computes nothing from changed rows: the lists
+    // and indexes are made again when it is shown. Shown at construction.
+    void setShown(bool shown);
+    bool isShown() const { return m_shown; }
+
+    // Whether the first read, an index build or a meaning search is under way
+    // (or waits for the typing to pause).
+    bool isBusy() const { return isLoading() || isRefreshing() || m_indexes.pendingBuilds() + pendingSearches() > 0; }
+    int pendingSearches() const { return m_semantic.pending(); }
 
 signals:
     // Anything the window draws may have changed.
@@ -168,6 +181,7 @@ private:
     // After the rows changed: the lists made from them go; the indexes
     // follow when `indexAgain`.
     void rowsChanged(std::optional<QList<LibraryLists::Named>> tagStats = std::nullopt, bool indexAgain = true);
+    void onRowsChanged(const LibraryStoreRows::Change& change);
     void recompute();
     void syncToolbar(const LibraryQueryState& state);
     void onSearchTextChanged(const QString& text);
@@ -182,9 +196,9 @@ private:
     UserDefaults& m_defaults;
     LibraryToolbarState& m_toolbar;
     QClipboard* m_clipboard;
-    SemanticSearch m_semanticSearch;
 
-    LibraryStoreRows m_rows;
+    std::unique_ptr<LibraryStoreRows> m_ownRows;
+    LibraryStoreRows& m_rows;
     QList<qsizetype> m_displayed;
 
     LibrarySelection m_selection;
@@ -199,13 +213,16 @@ private:
     mutable std::optional<QList<LibraryLists::Named>> m_categories;
     mutable std::optional<QList<LibraryLists::Named>> m_sources;
     mutable std::optional<QList<LibraryLists::Named>> m_tagStats;
-    QList<QUuid> m_semanticResults;
+    LibrarySemanticSearch m_semantic;
 
     bool m_started = false;
     bool m_batch = false;
     // The rows change and a selection follows in the same step.
     bool m_selectionFollows = false;
     int m_searchJobs = 0;
+    bool m_shown = true;
+    // Rows changed while hidden: what is built from them follows on showing.
+    bool m_rowsChangedHidden = false;
 };
 
 } // namespace kestrum

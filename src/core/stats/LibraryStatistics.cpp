@@ -1,6 +1,7 @@
 #include "LibraryStatistics.h"
 
 #include "core/l10n/L10n.h"
+#include "core/librarywindow/LibraryRecord.h"
 #include "core/store/PromptItem.h"
 
 #include <QHash>
@@ -62,6 +63,31 @@ PromptStatRow PromptStatRow::from(const PromptItem& prompt)
     row.captureTypeRaw = prompt.captureTypeRaw;
     row.createdAt = prompt.createdAt;
     return row;
+}
+
+PromptStatRow PromptStatRow::from(const LibraryRecord& r)
+{
+    PromptStatRow row;
+    row.imageFilePath = r.imageFilePath;
+    row.isFavorite = r.isFavorite;
+    row.isArchived = r.isArchived;
+    row.clickCount = r.clickCount;
+    row.rating = r.rating;
+    row.category = r.category;
+    row.sourceApp = r.sourceApp;
+    // An unknown stored type is already text in the row, as it counts here.
+    row.captureTypeRaw = rawValue(r.captureType);
+    row.createdAt = r.createdAt;
+    return row;
+}
+
+LibraryStatistics LibraryStatistics::compute(const QList<LibraryRecord>& records)
+{
+    QList<PromptStatRow> rows;
+    rows.reserve(records.size());
+    for (const LibraryRecord& record : records)
+        rows.append(PromptStatRow::from(record));
+    return compute(rows);
 }
 
 LibraryStatistics LibraryStatistics::compute(const QList<PromptItem>& prompts)

@@ -10,6 +10,7 @@
 
 namespace kestrum {
 
+struct LibraryRecord;
 struct PromptItem;
 
 // The fields of one prompt that the statistics read.
@@ -25,6 +26,8 @@ struct PromptStatRow {
     QDateTime createdAt;
 
     static PromptStatRow from(const PromptItem& prompt);
+    // From the library window's row of the prompt: the same figures.
+    static PromptStatRow from(const LibraryRecord& row);
 };
 
 struct StatTypeRow {
@@ -66,6 +69,7 @@ struct LibraryStatistics {
 
     static LibraryStatistics compute(const QList<PromptStatRow>& rows);
     static LibraryStatistics compute(const QList<PromptItem>& prompts);
+    static LibraryStatistics compute(const QList<LibraryRecord>& rows);
 
     // "+ 3 categories"; empty when every row is shown.
     QString categoryRemainderText(AppLanguage language) const;

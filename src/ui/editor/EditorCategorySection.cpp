@@ -1,5 +1,7 @@
 #include "EditorCategorySection.h"
 
+#include "core/librarywindow/LibraryRowsSource.h"
+
 #include "core/editor/EditorCategories.h"
 #include "core/editor/EditorRenames.h"
 #include "core/l10n/KestrumTheme.h"
@@ -59,6 +61,10 @@ EditorCategorySection::EditorCategorySection(bool editing, const PromptItem& pro
 {
     if (editing && !prompt.category.isEmpty())
         m_selected = {prompt.category};
+    // The menus list the library's rows: read now, off the main thread, if
+    // no window has asked for them yet.
+    if (editing && m_services.libraryRows)
+        m_services.libraryRows->request();
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(8);
@@ -190,18 +196,27 @@ void EditorCategorySection::applyRenameSource(const QString& draft)
     rebuild();
 }
 
+QList<LibraryRecord> EditorCategorySection::menuRows() const
+{
+    if (m_services.libraryRows && m_services.libraryRows->hasRows())
+        return m_services.libraryRows->records();
+    // Until the rows are in: the prompt's own names.
+    LibraryRecord own;
+    own.category = currentCategory();
+    own.sourceApp = currentSource();
+    return {own};
+}
+
 QStringList EditorCategorySection::categoryMenuEntries() const
 {
-    const std::optional<QList<PromptItem>> all = m_services.store->mainContext().fetchAllPrompts();
-    return EditorRenames::existingCategories(all.value_or(QList<PromptItem>()), rawValue(m_language));
+    return EditorRenames::existingCategories(menuRows(), rawValue(m_language));
 }
 
 QStringList EditorCategorySection::sourceMenuEntries() const
 {
-    const std::optional<QList<PromptItem>> all = m_services.store->mainContext().fetchAllPrompts();
-    return EditorRenames::existingSources(all.value_or(QList<PromptItem>()),
-                                          EditorRenames::manualList(*m_services.defaults, EditorRenames::manualSourcesKey),
-                                          rawValue(m_language));
+    return EditorRenames::existingSources(
+        menuRows(), EditorRenames::manualList(*m_services.defaults, EditorRenames::manualSourcesKey),
+        rawValue(m_language));
 }
 
 void EditorCategorySection::rebuild()

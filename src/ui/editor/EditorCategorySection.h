@@ -2,6 +2,7 @@
 
 #include "QuickLookServices.h"
 #include "core/capture/ScreenshotAnnotation.h"
+#include "core/librarywindow/LibraryRecord.h"
 #include "core/store/PromptItem.h"
 
 #include <QWidget>
@@ -39,6 +40,7 @@ public:
     void applyRenameSource(const QString& draft);
     QString currentCategory() const;
     QString currentSource() const;
+    QList<LibraryRecord> menuRows() const;
     QStringList categoryMenuEntries() const;
     QStringList sourceMenuEntries() const;
     bool isRenamingCategory() const { return m_renamingCategory; }

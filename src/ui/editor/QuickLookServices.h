@@ -15,6 +15,7 @@ namespace kestrum {
 class AppModelContainer;
 class FileStorageManager;
 class LanguageRecognizer;
+class LibraryRowsSource;
 class Translator;
 class UserDefaults;
 
@@ -25,6 +26,9 @@ struct QuickLookServices {
     AppModelContainer* store = nullptr;
     FileStorageManager* files = nullptr;
     UserDefaults* defaults = nullptr;
+    // The library's shared rows the category and source menus list; null:
+    // the menus list only the manual entries and the prompt's own.
+    LibraryRowsSource* libraryRows = nullptr;
     PromptEditorSave::Services save;
     const Translator* translator = nullptr;
     const LanguageRecognizer* recognizer = nullptr;

@@ -160,9 +160,17 @@ void LibraryContentView::setSidebarCollapsed(bool collapsed)
     LibraryTitlebarManager::shared().setCollapsed(collapsed);
 }
 
+void LibraryContentView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // A closed window keeps its rows but computes nothing from them.
+    m_model.setShown(false);
+}
+
 void LibraryContentView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    m_model.setShown(true);
     m_model.start();
     HUDWindowManager* host = HUDWindowManager::shared();
     LibraryWindow* window = host ? host->hudWindow() : nullptr;

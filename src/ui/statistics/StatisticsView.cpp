@@ -1,11 +1,11 @@
 #include "StatisticsView.h"
 
+#include "core/async/ThenLater.h"
 #include "core/l10n/CategoryIconManager.h"
 #include "core/l10n/KestrumTheme.h"
 #include "core/l10n/L10n.h"
+#include "core/librarywindow/LibraryRowsSource.h"
 #include "core/settings/UserDefaults.h"
-#include "core/store/AppModelContainer.h"
-#include "core/store/ModelContext.h"
 #include "ui/library/CardPalette.h"
 #include "ui/library/ElidedLabel.h"
 #include "ui/library/SymbolView.h"
@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace kestrum {
 
@@ -138,41 +139,75 @@ QWidget* footerItem(const QString& icon, const QString& label, const QString& va
 
 } // namespace
 
-StatisticsView::StatisticsView(ModelContext& context, AppModelContainer* storeChanges, QWidget* parent)
+StatisticsView::StatisticsView(LibraryRowsSource& rows, QWidget* parent)
     : QScrollArea(parent)
-    , m_context(context)
+    , m_rows(rows)
 {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setMinimumSize(520, 420);
-    if (storeChanges)
-        connect(storeChanges, &AppModelContainer::changed, this, &StatisticsView::scheduleRefresh);
+    connect(&m_rows, &LibraryRowsSource::rowsChanged, this, &StatisticsView::onRowsChanged);
     connect(&UserDefaults::shared(), &UserDefaults::changed, this, [this](const QStringList& keys) {
-        if (keys.contains(QStringLiteral("appLanguage")))
-            scheduleRefresh();
+        if (!keys.contains(QStringLiteral("appLanguage")))
+            return;
+        if (isVisible())
+            rebuild();
+        else
+            m_rebuildPending = true;
     });
-    refresh();
+    rebuild(); // the header until the figures are in
+}
+
+void StatisticsView::showEvent(QShowEvent* event)
+{
+    QScrollArea::showEvent(event);
+    // Rows never read are read now, off the main thread; their arrival computes.
+    m_rows.request();
+    if (m_stale && m_rows.hasRows())
+        scheduleRefresh();
+    else if (m_rebuildPending)
+        rebuild();
+    m_rebuildPending = false;
+}
+
+void StatisticsView::onRowsChanged()
+{
+    m_stale = true;
+    if (isVisible())
+        scheduleRefresh();
 }
 
 void StatisticsView::scheduleRefresh()
 {
-    // Several commits in one turn (a capture and its tags) redraw once.
+    // Several changes in one turn (a capture and its tags) compute once.
     if (m_refreshPending)
         return;
     m_refreshPending = true;
     QTimer::singleShot(0, this, [this] {
         m_refreshPending = false;
-        refresh();
+        if (isVisible())
+            refresh();
     });
 }
 
 void StatisticsView::refresh()
 {
-    const std::optional<QList<PromptItem>> prompts = m_context.fetchAllPrompts();
-    // An unreadable store shows as empty until the next change.
-    m_statistics = LibraryStatistics::compute(prompts.value_or(QList<PromptItem>{}));
-    rebuild();
+    if (!m_rows.hasRows())
+        return; // computed when they are in
+    m_stale = false;
+    m_computing = true;
+    const quint64 generation = ++m_generation;
+    // The rows are shared, not copied; a later change of them leaves this copy.
+    thenLater(QtConcurrent::run([records = m_rows.records()] { return LibraryStatistics::compute(records); }), this,
+              [this, generation](const LibraryStatistics& statistics) {
+                  if (generation != m_generation)
+                      return; // a newer computation follows
+                  m_computing = false;
+                  m_statistics = statistics;
+                  m_hasFigures = true;
+                  rebuild();
+              });
 }
 
 void StatisticsView::rebuild()
@@ -191,12 +226,14 @@ void StatisticsView::rebuild()
     auto* header = new QVBoxLayout;
     header->setSpacing(4);
     header->addWidget(UiText::label(L10n::text(QStringLiteral("libraryOverview"), language), 15, QFont::DemiBold, 1.0, column));
-    if (s.promptCount > 0)
+    if (s.promptCount > 0 && m_hasFigures)
         header->addWidget(UiText::label(L10n::text(QStringLiteral("statisticsSubtitle"), language), 11, QFont::Normal,
             CardPalette::secondaryOpacity, column));
     layout->addLayout(header);
 
-    if (s.promptCount == 0) {
+    if (!m_hasFigures) {
+        // Nothing to show until the first figures are in.
+    } else if (s.promptCount == 0) {
         auto* empty = new QWidget(column);
         empty->setObjectName(QStringLiteral("emptyState"));
         empty->setMinimumHeight(200);

@@ -9,33 +9,46 @@ class QVBoxLayout;
 
 namespace kestrum {
 
-class AppModelContainer;
-class ModelContext;
+class LibraryRowsSource;
 
 // The statistics window's content: header, the four cards, the breakdowns
-// by type, category and source, and the footer; or the empty state. It only
-// reads, and recomputes after every store change and language change.
+// by type, category and source, and the footer; or the empty state. The
+// figures are computed from the library's shared rows off the main thread,
+// only while the view is shown: a hidden view computes nothing and catches
+// up when it is shown again. It redraws after a change of language.
 class StatisticsView : public QScrollArea {
     Q_OBJECT
 public:
-    // `storeChanges` announces committed writes; may be null.
-    StatisticsView(ModelContext& context, AppModelContainer* storeChanges, QWidget* parent = nullptr);
+    explicit StatisticsView(LibraryRowsSource& rows, QWidget* parent = nullptr);
 
     const LibraryStatistics& statistics() const { return m_statistics; }
-    // Recomputes and rebuilds now.
+    // The figures shown were computed from the rows as they are now.
+    bool isCurrent() const { return m_hasFigures && !m_stale && !m_computing; }
+    // Computes again from the rows, off the main thread.
     void refresh();
 
     QSize sizeHint() const override { return {640, 520}; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void onRowsChanged();
     void scheduleRefresh();
     void rebuild();
 
-    ModelContext& m_context;
+    LibraryRowsSource& m_rows;
     LibraryStatistics m_statistics;
     QWidget* m_column = nullptr;
     QVBoxLayout* m_layout = nullptr;
     bool m_refreshPending = false;
+    // The rows changed since the figures were computed.
+    bool m_stale = true;
+    bool m_computing = false;
+    bool m_hasFigures = false;
+    // The language changed while hidden.
+    bool m_rebuildPending = false;
+    quint64 m_generation = 0;
 };
 
 } // namespace kestrum

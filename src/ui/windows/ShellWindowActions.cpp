@@ -1,18 +1,21 @@
 #include "ShellWindowActions.h"
 
+#include "core/librarywindow/LibraryRowsSource.h"
+
 #include "core/backup/BackupManager.h"
 #include "core/hotkeys/HotkeyManager.h"
 #include "core/hotkeys/HotkeyRecordingMonitor.h"
 #include "core/l10n/L10n.h"
 #include "core/settings/AppLanguage.h"
 #include "core/settings/AutostartEntry.h"
+#include "core/settings/UserDefaults.h"
 #include "core/shell/WindowOrderingRules.h"
 #include "core/store/AppModelContainer.h"
 #include "ui/tags/AllTagsView.h"
 #include "ui/about/AboutView.h"
+#include "ui/backup/BackupManagementView.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/statistics/StatisticsView.h"
-#include "ui/backup/BackupManagementView.h"
 #include "ui/windows/AllTagsWindow.h"
 #include "ui/windows/HUDWindowManager.h"
 #include "ui/windows/LibraryWindow.h"
@@ -75,6 +78,9 @@ ShellWindowActions::~ShellWindowActions()
     delete m_about.data();
     delete m_backups.data();
     delete m_statistics.data();
+    // The library window's model reads the shared rows until it goes.
+    delete m_library;
+    m_library = nullptr;
 }
 
 ShellWindowActions* ShellWindowActions::shared()
@@ -98,10 +104,27 @@ SecondaryWindow* ShellWindowActions::makeWindow(const QString& titleKey, int wid
     return window;
 }
 
+void ShellWindowActions::setModelContext(ModelContext* context)
+{
+    m_storeContainer = nullptr;
+    m_modelContext = context;
+    makeLibraryRows();
+}
+
 void ShellWindowActions::setStoreContainer(AppModelContainer* container)
 {
     m_storeContainer = container;
     m_modelContext = container ? &container->mainContext() : nullptr;
+    makeLibraryRows();
+}
+
+void ShellWindowActions::makeLibraryRows()
+{
+    // The statistics view reads the rows it was made with.
+    delete m_statistics.data();
+    m_libraryRows.reset();
+    if (m_modelContext)
+        m_libraryRows = std::make_unique<LibraryRowsSource>(*m_modelContext, m_storeContainer, UserDefaults::shared());
 }
 
 void ShellWindowActions::openSettings()
@@ -150,11 +173,11 @@ void ShellWindowActions::hideLibrary()
 
 void ShellWindowActions::openStatistics()
 {
-    if (!m_modelContext)
+    if (!m_libraryRows)
         return;
     if (!m_statistics) {
         m_statistics = makeWindow(QStringLiteral("statistics"), 640, 520, true, 520, 420);
-        m_statistics->setContent(new StatisticsView(*m_modelContext, m_storeContainer));
+        m_statistics->setContent(new StatisticsView(*m_libraryRows));
     }
     WindowOrdering::bringAllForward(m_statistics);
 }

@@ -8,10 +8,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <memory>
 
 namespace kestrum {
 
 class AILanguageSupportService;
+class LibraryRowsSource;
 class AppModelContainer;
 class HotkeyRecordingMonitor;
 class HUDWindowManager;
@@ -41,10 +43,13 @@ public:
 
     // The launch sequence's store context. Until it is set the library and
     // statistics commands do nothing (the store is not open yet).
-    void setModelContext(ModelContext* context) { m_modelContext = context; }
+    void setModelContext(ModelContext* context);
     ModelContext* modelContext() const { return m_modelContext; }
-    // The store whose changes the statistics follow; also sets its context.
+    // The store whose changes the rows follow; also sets its context.
     void setStoreContainer(AppModelContainer* container);
+    // The library's rows that the windows share (made with the store's
+    // context, read when a window first asks); null until the store is set.
+    LibraryRowsSource* libraryRows() const { return m_libraryRows.get(); }
     // What the settings' languages sheet asks; without it the row is left out.
     void setLanguageSupport(AILanguageSupportService* service) { m_languageSupport = service; }
 
@@ -84,6 +89,8 @@ private:
     SecondaryWindow* makeWindow(const QString& titleKey, int width, int height, bool resizable,
         int minWidth = 0, int minHeight = 0);
 
+    void makeLibraryRows();
+
     QPointer<HotkeyManager> m_hotkeys;
     ModelContext* m_modelContext = nullptr;
     AppModelContainer* m_storeContainer = nullptr;
@@ -95,6 +102,7 @@ private:
     QPointer<SecondaryWindow> m_about;
     QPointer<SettingsWindow> m_settings;
     QPointer<AllTagsWindow> m_allTags;
+    std::unique_ptr<LibraryRowsSource> m_libraryRows;
 };
 
 } // namespace kestrum

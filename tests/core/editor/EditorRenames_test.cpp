@@ -2,6 +2,7 @@
 
 #include "core/editor/EditorRenames.h"
 #include "core/l10n/CategoryColorManager.h"
+#include "core/librarywindow/LibraryRowsQuery.h"
 #include "core/settings/UserDefaults.h"
 
 #include <QSignalSpy>
@@ -67,6 +68,42 @@ TEST_F(EditorRenamesTest, MenusListDistinctNamesSortedWithManualSourcesAfter)
     EXPECT_EQ(EditorRenames::existingCategories(all, "en"), (QStringList{"Code", "design"}));
     EXPECT_EQ(EditorRenames::existingSources(all, {"ZSH", "Atom", "mail"}, "en"),
               (QStringList{"Browser", "zsh", "Atom", "mail"}));
+}
+
+TEST_F(EditorRenamesTest, MenusFromTheLibraryRowsListWhatTheWholeStoreLists)
+{
+    // Spellings that differ by case or by Unicode form, blanks, the
+    // placeholder source, names that sort differently in Russian.
+    const std::pair<const char*, const char*> prompts[] = {
+        {"Code", "zsh"},       {"code", "Unknown"}, {"design", ""},   {"", "Browser"},     {"café", "Café"},
+        {"cafe\u0301", "ZSH"}, {"Ёлка", "яндекс"},  {"елка", "Атом"}, {"Zeta", "browser"}, {"alpha", "Mail"},
+    };
+    for (const auto& [category, source] : prompts)
+        withCategoryAndSource(QString::fromUtf8(category), QString::fromUtf8(source));
+    const QList<PromptItem> all = *context().fetchAllPrompts();
+    QString error;
+    const std::optional<LibraryRowsQuery::Result> read = LibraryRowsQuery::read(context().database(), "en", &error);
+    ASSERT_TRUE(read) << error.toStdString();
+    ASSERT_EQ(read->rows.size(), all.size());
+
+    const struct {
+        const char* locale;
+        QStringList manual;
+    } table[] = {
+        {"en", {}},
+        {"en", {"ZSH", "Atom", "mail", "Notes"}},
+        {"ru", {"атом", "Terminal"}},
+        {"de", {"Zeta"}},
+    };
+    for (const auto& row : table) {
+        const QString locale = QString::fromUtf8(row.locale);
+        const QStringList categories = EditorRenames::existingCategories(read->rows, locale);
+        EXPECT_EQ(categories, EditorRenames::existingCategories(all, locale)) << row.locale;
+        EXPECT_EQ(EditorRenames::existingSources(read->rows, row.manual, locale),
+                  EditorRenames::existingSources(all, row.manual, locale))
+            << row.locale;
+        EXPECT_EQ(categories.size(), 8) << row.locale; // not empty alike
+    }
 }
 
 TEST_F(EditorRenamesTest, CategoryRenameTouchesExactMatchesColourAndManualList)

@@ -187,6 +187,28 @@ TEST_F(SemanticSearchTest, NoStoredMapProbesFirst)
     EXPECT_GE(embedder.languageChecks(), 13);
 }
 
+TEST_F(SemanticSearchTest, ACancelledSearchStopsAndAnswersNothing)
+{
+    const QList<SemanticSearchItem> items = {prompt("a", axis), prompt("b", axis)};
+    // Cancelled while the search waits for the language check: no vector is
+    // made and nothing is answered.
+    embedder.holdLanguageChecks();
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    QFuture<QList<QUuid>> cancelled = service.searchAsync("find me", items, cancel);
+    ASSERT_TRUE(embedder.waitForHeldCheck(5000));
+    cancel->store(true);
+    embedder.releaseLanguageChecks();
+    cancelled.waitForFinished();
+    EXPECT_TRUE(cancelled.result().isEmpty());
+    EXPECT_EQ(embedder.vectorCalls(), 0);
+    EXPECT_EQ(service.cachedVectorCount(), 0);
+
+    // The same search not cancelled finds both.
+    auto kept = std::make_shared<std::atomic<bool>>(false);
+    EXPECT_EQ(service.search("find me", items, kept), QList<QUuid>({items[0].id, items[1].id}));
+    EXPECT_EQ(service.cachedVectorCount(), 2);
+}
+
 TEST_F(SemanticSearchTest, RunsOnTheThreadPool)
 {
     const SemanticSearchItem a = prompt("a", axis);

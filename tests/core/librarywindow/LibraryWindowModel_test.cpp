@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace kestrum;
 using namespace kestrum::test;
@@ -90,43 +91,175 @@ TEST_F(LibraryWindowModelTest, WordSearchFindsFileTextOnceIndexedAndTheNewTextAf
     EXPECT_EQ(shownIds(model), QSet<QUuid>{store.deploy});
 }
 
-TEST_F(LibraryWindowModelTest, MeaningResultsCountOnlyForTheTrimmedQueryStillTyped)
-{
-    QList<std::pair<QString, std::shared_ptr<QPromise<QList<QUuid>>>>> calls;
-    LibraryWindowModel model(store.dependencies([&calls](const QString& q, QList<SemanticSearchItem> items) {
-        EXPECT_EQ(items.size(), 6); // the whole library, not just the list
-        auto promise = std::make_shared<QPromise<QList<QUuid>>>();
-        promise->start();
-        calls.append({q, promise});
-        return promise->future();
-    }));
-    auto answer = [&](qsizetype call, const QList<QUuid>& ids) {
-        calls[call].second->addResult(ids);
-        calls[call].second->finish();
-    };
+namespace {
 
+// Meaning searches the test answers itself.
+struct HeldSearches {
+    struct Call {
+        QString query;
+        qsizetype items = 0;
+        SemanticSearchCancel cancel;
+        std::shared_ptr<QPromise<QList<QUuid>>> promise;
+    };
+    QList<Call> calls;
+
+    LibraryWindowModel::SemanticSearch search()
+    {
+        return [this](const QString& q, QList<SemanticSearchItem> items, SemanticSearchCancel cancel) {
+            auto promise = std::make_shared<QPromise<QList<QUuid>>>();
+            promise->start();
+            calls.append({q, items.size(), std::move(cancel), promise});
+            return promise->future();
+        };
+    }
+    void answer(qsizetype call, const QList<QUuid>& ids)
+    {
+        calls[call].promise->addResult(ids);
+        calls[call].promise->finish();
+    }
+};
+
+// Counts the statements run on a connection while it lives.
+class StatementCounter {
+public:
+    explicit StatementCounter(sqlite3* db)
+        : m_db(db)
+    {
+        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &StatementCounter::onStatement, this);
+    }
+    ~StatementCounter() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    int count() const { return m_count; }
+
+private:
+    static int onStatement(unsigned, void* self, void*, void*)
+    {
+        ++static_cast<StatementCounter*>(self)->m_count;
+        return 0;
+    }
+    sqlite3* m_db;
+    int m_count = 0;
+};
+
+} // namespace
+
+TEST_F(LibraryWindowModelTest, WordResultsShowAtOnceAndMeaningResultsOfTheTextStillTypedJoinThem)
+{
+    HeldSearches searches;
+    LibraryWindowModel model(store.dependencies(searches.search()));
+    model.start();
+    waitIdle(model);
+
+    // Typing: the words match at once (the untrimmed text); only the pause
+    // after the last keystroke searches by meaning, for the trimmed text.
     store.toolbar.setSearchText(QStringLiteral("g"));
     store.toolbar.setSearchText(QStringLiteral("gr"));
-    store.toolbar.setSearchText(QStringLiteral("  bug report "));
-    ASSERT_EQ(calls.size(), 3);
-    EXPECT_EQ(calls[2].first, "bug report");
-
-    // A late answer for an older text is dropped.
-    answer(0, {store.deploy});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.pendingSearches() == 2; }, 5000));
-    EXPECT_TRUE(model.semanticResults().isEmpty());
-    // The answer to the padded text counts: it is compared trimmed.
-    answer(2, {store.deploy, store.draft});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.semanticResults().isEmpty(); }, 5000));
-    EXPECT_EQ(model.semanticResults(), (QList<QUuid>{store.deploy, store.draft}));
-    // The archived draft is outside the selection; "Deploy notes" is added.
+    store.toolbar.setSearchText(QStringLiteral("deploy "));
     EXPECT_EQ(shownIds(model), QSet<QUuid>{store.deploy});
-    answer(1, {store.groceries});
+    EXPECT_TRUE(searches.calls.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return searches.calls.size() == 1; }, 5000));
+    EXPECT_EQ(searches.calls[0].query, "deploy");
+    EXPECT_EQ(searches.calls[0].items, 6); // the whole library, not just the list
+
+    // The answer is added behind the word results; the archived draft stays
+    // outside the selection.
+    searches.answer(0, {store.groceries, store.draft});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.semanticResults().isEmpty(); }, 5000));
+    EXPECT_EQ(model.semanticResults(), (QList<QUuid>{store.groceries, store.draft}));
+    EXPECT_EQ(shownIds(model), (QSet<QUuid>{store.deploy, store.groceries}));
+
+    // Another text: its word results show at once, the extras stay until its
+    // own answer; a search still running when the text changes again is
+    // cancelled and its late answer dropped.
+    store.toolbar.setSearchText(QStringLiteral("dashboard"));
+    EXPECT_EQ(shownIds(model), (QSet<QUuid>{store.dashboard, store.groceries}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return searches.calls.size() == 2; }, 5000));
+    store.toolbar.setSearchText(QStringLiteral("bug"));
+    EXPECT_TRUE(searches.calls[1].cancel->load());
+    searches.answer(1, {store.deploy});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return searches.calls.size() == 3; }, 5000));
+    EXPECT_EQ(searches.calls[2].query, "bug");
+    EXPECT_FALSE(searches.calls[2].cancel->load());
+    EXPECT_EQ(model.semanticResults(), (QList<QUuid>{store.groceries, store.draft})); // not the dropped answer
+    searches.answer(2, {store.sunset, store.deploy});
+    waitIdle(model);
+    EXPECT_EQ(model.semanticResults(), (QList<QUuid>{store.sunset, store.deploy}));
+    // The screenshot is outside the selection.
+    EXPECT_EQ(shownIds(model), (QSet<QUuid>{store.dashboard, store.deploy}));
 
     // A text of spaces clears the results and starts nothing.
     store.toolbar.setSearchText(QStringLiteral("   "));
-    EXPECT_EQ(calls.size(), 3);
     EXPECT_TRUE(model.semanticResults().isEmpty());
+    waitIdle(model);
+    EXPECT_EQ(searches.calls.size(), 3);
+}
+
+TEST_F(LibraryWindowModelTest, KeystrokesAndTheMeaningSearchTheyStartNeverReadTheStore)
+{
+    HeldSearches searches;
+    LibraryWindowModel model(store.dependencies(searches.search()), LibraryWindowModel::FirstRead::inBackground);
+    model.start();
+    waitIdle(model);
+    ASSERT_EQ(model.records().size(), 6);
+
+    StatementCounter statements(store.context().database().handle());
+    for (const char* text : {"d", "da", "das", "dash", "dashb", "dash", "kubectl", "golden hour", ""}) {
+        store.toolbar.setSearchText(QString::fromUtf8(text));
+        EXPECT_FALSE(model.isRefreshing()) << text;
+    }
+    store.toolbar.setSearchText(QStringLiteral("kubectl"));
+    EXPECT_EQ(shownIds(model), QSet<QUuid>{store.deploy}); // from the file texts already read
+    ASSERT_TRUE(QTest::qWaitFor([&] { return searches.calls.size() == 1; }, 5000));
+    searches.answer(0, {store.dashboard});
+    waitIdle(model);
+    EXPECT_EQ(shownIds(model), (QSet<QUuid>{store.deploy, store.dashboard}));
+    EXPECT_EQ(statements.count(), 0);
+}
+
+TEST(LibrarySemanticItems, ARevisionFollowsTheTextFileAndTheShortTextsNeverTheFileText)
+{
+    const QUuid id = QUuid::createUuid();
+    LibraryRecord row;
+    row.id = id;
+    row.title = QStringLiteral("Deploy notes");
+    row.ocrText = QStringLiteral("GOLDEN HOUR");
+    const LibrarySemanticSearch::Sources base{{row},
+                                              {{id, QStringLiteral("kubectl apply")}},
+                                              {{id, FileRevision{1000, 13}}},
+                                              {{id, QStringLiteral("a cluster diagram")}}};
+    const QList<SemanticSearchItem> first = LibrarySemanticSearch::buildItems(base, {});
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_EQ(first[0].id, id);
+    EXPECT_EQ(first[0].title, "Deploy notes");
+    EXPECT_EQ(first[0].providerText, "kubectl apply\na cluster diagram");
+    EXPECT_EQ(first[0].ocrText, "GOLDEN HOUR");
+
+    const struct {
+        const char* change;
+        std::function<void(LibrarySemanticSearch::Sources&)> apply;
+        bool newRevision;
+    } table[] = {
+        {"nothing", [](auto&) {}, false},
+        {"file rewritten", [id](auto& s) { s.textRevisions[id] = FileRevision{2000, 13}; }, true},
+        {"file grown", [id](auto& s) { s.textRevisions[id] = FileRevision{1000, 14}; }, true},
+        {"title", [](auto& s) { s.records[0].title = QStringLiteral("Deploy"); }, true},
+        {"recognised text", [](auto& s) { s.records[0].ocrText = std::nullopt; }, true},
+        {"annotation", [id](auto& s) { s.annotations[id] = QStringLiteral("a diagram"); }, true},
+        // The file's revision stands for its text.
+        {"text only", [id](auto& s) { s.texts[id] = QStringLiteral("kubectl delete"); }, false},
+    };
+    for (const auto& row : table) {
+        LibrarySemanticSearch::Sources changed = base;
+        row.apply(changed);
+        const QList<SemanticSearchItem> again = LibrarySemanticSearch::buildItems(changed, first);
+        ASSERT_EQ(again.size(), 1) << row.change;
+        EXPECT_EQ(again[0].textRevision != first[0].textRevision, row.newRevision) << row.change;
+        if (row.newRevision) // made anew from the new texts
+            EXPECT_EQ(again[0].title, changed.records[0].title) << row.change;
+        else
+            EXPECT_EQ(again[0].providerText, first[0].providerText) << row.change;
+    }
+    // A prompt no longer listed is left out.
+    EXPECT_TRUE(LibrarySemanticSearch::buildItems({}, first).isEmpty());
 }
 
 TEST_F(LibraryWindowModelTest, CopyPutsTheFullTextOnTheClipboardAndCountsTheUse)
@@ -360,6 +493,74 @@ TEST_F(LibraryWindowModelTest, AFirstReadInTheBackgroundShowsWhatAReadOnTheMainT
     // The index builds followed the rows.
     store.toolbar.setSearchText(QStringLiteral("KUBECTL"));
     EXPECT_EQ(shownIds(background), QSet<QUuid>{store.deploy});
+}
+
+TEST_F(LibraryWindowModelTest, WindowsOverSharedRowsShowWhatRowsOfTheirOwnShowFromOneRead)
+{
+    LibraryWindowModel own(store.dependencies());
+    LibraryRowsSource source(store.context(), store.container.get(), *store.defaults);
+    LibraryWindowModel::Dependencies d = store.dependencies();
+    d.rows = &source;
+    LibraryWindowModel shared(d);
+    // Nothing is read until a window shows.
+    EXPECT_FALSE(source.hasRows());
+    EXPECT_TRUE(shared.isLoading());
+    EXPECT_TRUE(shared.records().isEmpty());
+    shared.start();
+    waitIdle(shared);
+    ASSERT_TRUE(source.hasRows());
+    EXPECT_EQ(shared.records(), own.records());
+    EXPECT_EQ(shownOrder(shared), shownOrder(own));
+    EXPECT_TRUE(shared.tagStats() == own.tagStats());
+
+    // A second window made later shows the rows already read, reading nothing.
+    StatementCounter statements(store.context().database().handle());
+    LibraryWindowModel later(d);
+    later.start();
+    waitIdle(later);
+    EXPECT_EQ(shownOrder(later), shownOrder(own));
+    EXPECT_EQ(statements.count(), 0);
+
+    // An action in one window changes the rows every subscriber sees.
+    QSignalSpy sourceChanged(&source, &LibraryRowsSource::rowsChanged);
+    ASSERT_TRUE(later.toggleFavorite(store.deploy));
+    EXPECT_EQ(sourceChanged.count(), 1);
+    const qsizetype at = *shared.positionOf(store.deploy);
+    EXPECT_TRUE(shared.records()[at].isFavorite);
+    EXPECT_EQ(shared.favoritesCount(), 2);
+}
+
+TEST_F(LibraryWindowModelTest, AHiddenWindowComputesNothingFromChangedRowsUntilShown)
+{
+    LibraryRowsSource source(store.context(), store.container.get(), *store.defaults);
+    LibraryWindowModel::Dependencies d = store.dependencies();
+    d.rows = &source;
+    LibraryWindowModel hidden(d);
+    LibraryWindowModel shown(d);
+    shown.start();
+    waitIdle(shown);
+    hidden.start();
+    waitIdle(hidden);
+    hidden.setSelection(LibrarySelection::favorites());
+    shown.setSelection(LibrarySelection::favorites());
+    ASSERT_EQ(shownIds(hidden), QSet<QUuid>{store.groceries});
+
+    hidden.setShown(false);
+    QSignalSpy changed(&hidden, &LibraryWindowModel::changed);
+    // Written through the other window, and by a write of its own; a
+    // prompt deleted leaves fewer rows than the old list had.
+    ASSERT_TRUE(shown.toggleFavorite(store.deploy));
+    ASSERT_TRUE(hidden.toggleFavorite(store.dashboard));
+    ASSERT_TRUE(shown.deletePrompts({store.groceries}));
+    const QSet<QUuid> now{store.deploy, store.dashboard};
+    EXPECT_EQ(shownIds(shown), now);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_TRUE(hidden.displayed().isEmpty()); // no list made for the new rows
+
+    hidden.setShown(true);
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(shownIds(hidden), now);
+    EXPECT_EQ(hidden.favoritesCount(), 2);
 }
 
 TEST_F(LibraryWindowModelTest, ABackgroundReadOvertakenByAWriteOrALanguageChangeIsReadAgain)

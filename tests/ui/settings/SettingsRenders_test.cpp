@@ -6,6 +6,7 @@
 #include "core/l10n/KestrumTheme.h"
 #include "core/language/AILanguageSupportService.h"
 #include "core/languagesupport/AILanguagesModel.h"
+#include "core/librarywindow/LibraryRowsSource.h"
 #include "core/settings/UserDefaults.h"
 #include "core/store/AppModelContainer.h"
 #include "platform/fake/FakeGlobalHotkeyBackend.h"
@@ -119,9 +120,16 @@ TEST_P(SettingsRenders, Statistics)
     QString error;
     auto store = AppModelContainer::open(storeDir.filePath("store.sqlite"), &error);
     ASSERT_TRUE(store) << error.toStdString();
+    LibraryRowsSource rows(store->mainContext(), store.get(), UserDefaults::shared());
+    // The figures are computed off the main thread once the view shows.
+    auto shown = [](StatisticsView& view) {
+        view.show();
+        return QTest::qWaitFor([&] { return view.isCurrent(); }, 10000);
+    };
     {
-        StatisticsView empty(store->mainContext(), store.get());
+        StatisticsView empty(rows);
         empty.resize(640, 520);
+        ASSERT_TRUE(shown(empty));
         const QImage image = capture(empty, QStringLiteral("statistics-empty-") + language());
         EXPECT_EQ(image.size(), QSize(640, 520));
     }
@@ -136,8 +144,11 @@ TEST_P(SettingsRenders, Statistics)
         p.isFavorite = i % 3 == 0;
         ASSERT_TRUE(store->mainContext().insertPrompt(p));
     }
-    StatisticsView view(store->mainContext(), store.get());
+    // The rows follow the inserts in the background.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.records().size() == 14; }, 10000));
+    StatisticsView view(rows);
     view.resize(640, 900);
+    ASSERT_TRUE(shown(view));
     const QImage image = capture(view, QStringLiteral("statistics-") + language());
     // The longest bar of the type section is filled with the accent colour.
     const QList<StatBarRow*> bars = view.findChildren<StatBarRow*>();

@@ -1,6 +1,8 @@
 #include "core/l10n/L10n.h"
 #include "core/settings/AppLanguage.h"
+#include "core/librarywindow/LibraryRowsSource.h"
 #include "core/settings/UserDefaults.h"
+#include "core/stats/LibraryStatistics.h"
 #include "core/store/AppModelContainer.h"
 #include "ui/statistics/StatBarRow.h"
 #include "ui/statistics/StatCard.h"
@@ -37,6 +39,7 @@ class StatisticsViewTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     std::unique_ptr<AppModelContainer> store;
+    std::unique_ptr<LibraryRowsSource> libraryRows;
 
     void SetUp() override
     {
@@ -45,14 +48,24 @@ protected:
         QString error;
         store = AppModelContainer::open(dir.filePath("store.sqlite"), &error);
         ASSERT_TRUE(store) << error.toStdString();
+        libraryRows = std::make_unique<LibraryRowsSource>(store->mainContext(), store.get(), UserDefaults::shared());
     }
     void TearDown() override
     {
+        libraryRows.reset();
         UserDefaults::shared().remove(QStringLiteral("appLanguage"));
         QLocale::setDefault(QLocale::system());
     }
 
     ModelContext& context() { return store->mainContext(); }
+
+    // Shows the view and waits for its figures of the store as it is.
+    static void showUpToDate(StatisticsView& view)
+    {
+        view.resize(640, 520);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.isCurrent(); }, 10000));
+    }
 
     void insert(const PromptItem& p) { ASSERT_TRUE(context().insertPrompt(p)) << context().lastError().toStdString(); }
 
@@ -91,7 +104,8 @@ protected:
 
 TEST_F(StatisticsViewTest, AnEmptyLibraryShowsOnlyTheHeaderAndTheEmptyState)
 {
-    StatisticsView view(context(), store.get());
+    StatisticsView view(*libraryRows);
+    showUpToDate(view);
     EXPECT_TRUE(view.findChild<QWidget*>(QStringLiteral("emptyState")));
     EXPECT_TRUE(view.findChildren<StatCard*>().isEmpty());
     EXPECT_FALSE(section(&view, QStringLiteral("typeSection")));
@@ -116,7 +130,8 @@ TEST_F(StatisticsViewTest, AKnownLibraryFillsEverySection)
         insert(p);
     }
     insert(prompt(QStringLiteral("cat0"), QStringLiteral("App 0")));
-    StatisticsView view(context(), store.get());
+    StatisticsView view(*libraryRows);
+    showUpToDate(view);
 
     EXPECT_EQ(cardValues(&view), (QStringList{"Prompts=10", "With screenshots=0", "Favorites=2", "Uses=1,500"}));
     EXPECT_EQ(rows(section(&view, QStringLiteral("typeSection"))),
@@ -135,7 +150,8 @@ TEST_F(StatisticsViewTest, AKnownLibraryFillsEverySection)
 TEST_F(StatisticsViewTest, NoSourceSectionWhenEverySourceIsUnknown)
 {
     insert(prompt(QStringLiteral("code"), QStringLiteral("Unknown")));
-    StatisticsView view(context(), store.get());
+    StatisticsView view(*libraryRows);
+    showUpToDate(view);
     EXPECT_TRUE(section(&view, QStringLiteral("typeSection")));
     EXPECT_TRUE(section(&view, QStringLiteral("categorySection")));
     EXPECT_FALSE(section(&view, QStringLiteral("sourceSection")));
@@ -144,9 +160,8 @@ TEST_F(StatisticsViewTest, NoSourceSectionWhenEverySourceIsUnknown)
 
 TEST_F(StatisticsViewTest, FollowsCapturesDeletesAndRestoresWhileOpen)
 {
-    StatisticsView view(context(), store.get());
-    view.resize(640, 520);
-    view.show();
+    StatisticsView view(*libraryRows);
+    showUpToDate(view);
     ASSERT_TRUE(view.findChild<QWidget*>(QStringLiteral("emptyState")));
 
     // A capture.
@@ -186,7 +201,8 @@ TEST_F(StatisticsViewTest, FollowsCapturesDeletesAndRestoresWhileOpen)
 TEST_F(StatisticsViewTest, TheLanguageSwitchesAtOnce)
 {
     insert(prompt(QStringLiteral("code"), QStringLiteral("Editor")));
-    StatisticsView view(context(), store.get());
+    StatisticsView view(*libraryRows);
+    showUpToDate(view);
     UserDefaults::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("ru"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return cardValues(&view).first() == QStringLiteral("Промпты=1"); }))
         << cardValues(&view).join(", ").toStdString();
@@ -197,9 +213,8 @@ TEST_F(StatisticsViewTest, BarsFollowTheWidthAndCardsReflow)
 {
     for (int i = 0; i < 4; ++i)
         insert(prompt(i == 0 ? QStringLiteral("code") : QStringLiteral("travel"), QStringLiteral("Editor")));
-    StatisticsView view(context(), store.get());
-    view.resize(640, 520);
-    view.show();
+    StatisticsView view(*libraryRows);
+    showUpToDate(view);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     auto* grid = view.findChild<StatCardGrid*>();
     ASSERT_TRUE(grid);
@@ -223,6 +238,8 @@ TEST_F(StatisticsViewTest, TheShellMakesTheWindowOnceOverTheStore)
 {
     ShellWindowActions actions(nullptr);
     actions.setStoreContainer(store.get());
+    ASSERT_TRUE(actions.libraryRows());
+    EXPECT_FALSE(actions.libraryRows()->hasRows()); // nothing read before a window asks
     actions.openStatistics();
     SecondaryWindow* window = actions.statisticsWindow();
     ASSERT_TRUE(window);
@@ -240,7 +257,7 @@ TEST_F(StatisticsViewTest, TheShellMakesTheWindowOnceOverTheStore)
 TEST_F(StatisticsViewTest, CardTitlesFitInEveryLanguage)
 {
     insert(prompt(QStringLiteral("code"), QStringLiteral("Editor")));
-    StatisticsView view(context(), store.get());
+    StatisticsView view(*libraryRows);
     view.resize(640, 520);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -257,4 +274,96 @@ TEST_F(StatisticsViewTest, CardTitlesFitInEveryLanguage)
             EXPECT_GE(card->width() - 2 * 14 - 22, needed) << language << ": " << card->title().toStdString();
         }
     }
+}
+
+TEST_F(StatisticsViewTest, AHiddenViewComputesNothingAndCatchesUpWhenShown)
+{
+    insert(prompt(QStringLiteral("code"), QStringLiteral("Editor")));
+    StatisticsView view(*libraryRows);
+    // Never shown: the rows are not even read.
+    insert(prompt(QStringLiteral("code"), QStringLiteral("Editor")));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(libraryRows->hasRows());
+    EXPECT_FALSE(view.isCurrent());
+    EXPECT_EQ(view.statistics().promptCount, 0);
+
+    showUpToDate(view);
+    EXPECT_EQ(view.statistics().promptCount, 2);
+
+    // Hidden (the window is kept): the rows follow the store, the figures do not.
+    view.hide();
+    insert(prompt(QStringLiteral("travel"), QStringLiteral("Browser"), 5));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return libraryRows->records().size() == 3; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view.isCurrent());
+    EXPECT_EQ(view.statistics().promptCount, 2);
+    EXPECT_EQ(cardValues(&view).first(), QStringLiteral("Prompts=2"));
+
+    // Shown again: the figures of the rows as they are now.
+    showUpToDate(view);
+    EXPECT_EQ(view.statistics().promptCount, 3);
+    EXPECT_EQ(view.statistics().totalUses, 5);
+}
+
+TEST_F(StatisticsViewTest, FiguresFromTheRowsEqualThoseOfTheWholeStore)
+{
+    // Every field the figures read, with the edge values: archived
+    // favourites, an empty image path, an unknown stored type, the
+    // "Unknown" source, ties in the counts, unrated prompts.
+    struct Case {
+        const char* category;
+        const char* source;
+        const char* type;
+        bool favorite;
+        bool archived;
+        int clicks;
+        int rating;
+        std::optional<QString> image;
+        int daysAgo;
+    };
+    const Case cases[] = {
+        {"code", "Terminal", "text", true, false, 3, 5, std::nullopt, 0},
+        {"code", "Terminal", "text", true, true, 0, 0, std::nullopt, 1},
+        {"travel", "Browser", "screenshot", false, false, 7, 2, QStringLiteral("a.jpg"), 2},
+        {"travel", "Unknown", "textWithScreenshot", false, true, 1, 0, QString(), 3},
+        {"food", "Notes", "somethingElse", true, false, 0, 4, std::nullopt, 400},
+        {"Code", "terminal", "text", false, false, 2, 0, std::nullopt, 5},
+        {"", "", "text", false, false, 0, 1, std::nullopt, 6},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        PromptItem p = prompt(QString::fromUtf8(c.category), QString::fromUtf8(c.source), c.clicks, c.rating);
+        p.captureTypeRaw = QString::fromUtf8(c.type);
+        p.isFavorite = c.favorite;
+        p.isArchived = c.archived;
+        p.imageFilePath = c.image;
+        p.createdAt = QDateTime(QDate(2025, 3, 5), QTime(12, 0)).addDays(-c.daysAgo);
+        insert(p);
+        ++n;
+        // Each growing library in turn.
+        libraryRows->request();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return libraryRows->records().size() == n; }, 10000)) << n;
+        const LibraryStatistics fromStore = LibraryStatistics::compute(*context().fetchAllPrompts());
+        const LibraryStatistics fromRows = LibraryStatistics::compute(libraryRows->records());
+        EXPECT_EQ(fromRows.promptCount, fromStore.promptCount) << n;
+        EXPECT_EQ(fromRows.withScreenshotCount, fromStore.withScreenshotCount) << n;
+        EXPECT_EQ(fromRows.favoriteCount, fromStore.favoriteCount) << n;
+        EXPECT_EQ(fromRows.totalUses, fromStore.totalUses) << n;
+        EXPECT_EQ(fromRows.totalCategories, fromStore.totalCategories) << n;
+        EXPECT_EQ(fromRows.typeCounts, fromStore.typeCounts) << n;
+        EXPECT_EQ(fromRows.categoryCounts, fromStore.categoryCounts) << n;
+        EXPECT_EQ(fromRows.sourceCounts, fromStore.sourceCounts) << n;
+        EXPECT_EQ(fromRows.oldest, fromStore.oldest) << n;
+        EXPECT_EQ(fromRows.newest, fromStore.newest) << n;
+        EXPECT_EQ(fromRows.averageRating, fromStore.averageRating) << n;
+    }
+    // The known answer of the whole library, so both cannot be wrong alike.
+    const LibraryStatistics all = LibraryStatistics::compute(libraryRows->records());
+    EXPECT_EQ(all.promptCount, 7);
+    EXPECT_EQ(all.withScreenshotCount, 2);
+    EXPECT_EQ(all.favoriteCount, 2);
+    EXPECT_EQ(all.totalUses, 13);
+    EXPECT_EQ(all.typeCounts, (QList<StatTypeRow>{{PromptCaptureType::text, 5},
+                                                  {PromptCaptureType::textWithScreenshot, 1},
+                                                  {PromptCaptureType::screenshot, 1}}));
 }
