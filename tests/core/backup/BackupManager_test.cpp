@@ -287,8 +287,9 @@ TEST_F(BackupManagerTest, CreateReportsAStoreThatCannotBeReadAndWritesNothing)
     waitIdle();
     ASSERT_EQ(failed.count(), 1);
     EXPECT_EQ(failed[0][0].toString(), "exportFailed");
-    EXPECT_TRUE(failed[0][1].toString().isEmpty());
-    EXPECT_TRUE(failed[0][2].toString().contains("prompt_version")) << failed[0][2].toString().toStdString();
+    // Its own text, never the store's words or its path.
+    EXPECT_EQ(failed[0][1].toString(), "backupLibraryUnreadable");
+    EXPECT_TRUE(failed[0][2].toString().isEmpty()) << failed[0][2].toString().toStdString();
     EXPECT_TRUE(manager->backups().isEmpty());
     EXPECT_TRUE(QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }

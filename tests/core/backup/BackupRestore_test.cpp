@@ -306,6 +306,9 @@ TEST_F(BackupRestoreTest, HostileOrBrokenArchivesChangeNothing)
     shortStrings.document.maxStringBytes = 100;
     BackupRestore::Limits shallow;
     shallow.document.maxDepth = 8;
+    // The ratio rule, at a size a test can afford.
+    BackupRestore::Limits bomb;
+    bomb.archive.ratioFloorBytes = 100000;
     const QByteArray damagedJson = [&] {
         // data.json stored, so one flipped byte lands in the text, not in the packing.
         const QString p = dir.filePath("damaged-json.zip");
@@ -362,7 +365,18 @@ TEST_F(BackupRestoreTest, HostileOrBrokenArchivesChangeNothing)
         {"duplicate id", [&] { return archiveWith(documentJson({itemJson(id), itemJson(id.toLower())})); },
          BackupError::invalidArchive},
         {"damaged image", [&] { const QString p = dir.filePath("damaged.zip"); writeAll(p, damaged); return p; },
-         BackupError::unpackFailed},
+         BackupError::invalidArchive},
+        {"image that is not an image", [&] {
+             return archiveWith(documentJson(goodItems), goodImages.mid(0, 39) + QList<QPair<QString, QByteArray>>{
+                                                            {"39.jpg", QByteArray(3000, 'j')}});
+         }, BackupError::invalidArchive},
+        {"image with only a header", [&] {
+             return archiveWith(documentJson(goodItems), goodImages.mid(0, 39) + QList<QPair<QString, QByteArray>>{
+                                                            {"39.jpg", jpeg(39).left(2)}});
+         }, BackupError::invalidArchive},
+        {"data.json that unpacks far beyond its packed size", [&] {
+             return archiveWith(documentJson({itemJson(id)}) + QByteArray(300000, ' '));
+         }, BackupError::invalidArchive, bomb},
         {"damaged data.json", [&] { const QString p = dir.filePath("damaged-json.kestrumbackup"); writeAll(p, damagedJson); return p; },
          BackupError::invalidArchive},
         {"data.json cut short after good items", [&] {
@@ -450,7 +464,7 @@ TEST_F(BackupRestoreTest, FailedCommitLeavesTheOldLibraryExactly)
     EXPECT_EQ(files->loadText(*first.textFilePath).value_or(""), "changed since the backup");
 }
 
-TEST_F(BackupRestoreTest, AnEditorSaveDuringTheSwapWaitsAndGoesToTheRestoredLibrary)
+TEST_F(BackupRestoreTest, AnEditorSaveDuringARestoreGoesBeforeOrAfterTheSwapNeverBetween)
 {
     Spec s;
     s.title = "restored title";
@@ -502,12 +516,15 @@ TEST_F(BackupRestoreTest, AnEditorSaveDuringTheSwapWaitsAndGoesToTheRestoredLibr
     EXPECT_EQ(restoring.result(), QString());
     ASSERT_TRUE(result.saved);
 
-    // Not in the middle of the swap: after it, on the restored record.
+    // Not in the middle of the swap: either before it (the restore then
+    // replaced the saved text, as it replaces the whole library) or after
+    // it, on the restored record.
     const PromptItem after = *context().fetchPrompt(prompt.id);
     EXPECT_EQ(after.title, "restored title");
     ASSERT_TRUE(after.textFilePath);
-    EXPECT_EQ(readAll(*after.textFilePath), "saved from the editor");
-    EXPECT_EQ(files->loadText(*after.textFilePath).value_or(""), "saved from the editor");
+    const QString text = QString::fromUtf8(readAll(*after.textFilePath));
+    EXPECT_TRUE(text == "saved from the editor" || text == "restored text") << text.toStdString();
+    EXPECT_EQ(files->loadText(*after.textFilePath).value_or(""), text);
     staged.reset();
     EXPECT_TRUE(leftovers().isEmpty());
 }
