@@ -12,6 +12,7 @@
 #include "core/store/PromptFileNames.h"
 #include "core/store/RestoreJournal.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -68,13 +69,22 @@ BackupError writeFailure()
 }
 
 // An image entry must be an image: its header read, a size given.
-bool isImage(const QString& path)
+bool isImage(QIODevice& device)
 {
-    QImageReader reader(path);
+    QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     const QSize size = reader.size();
     return reader.canRead() && size.isValid() && !size.isEmpty();
 }
+
+bool isImage(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && isImage(file);
+}
+
+// How much of an image an import reads to check it.
+constexpr qint64 kImageHeadBytes = 4 * 1024 * 1024;
 
 // A tag name with a line break would read back as two tags.
 QString plainTagName(QString name)
@@ -197,7 +207,8 @@ bool isOutOfSpace(const QString& message, const QString& folder)
 // meant?). Faults of these rules of ours come after the document's own:
 // a document that does not decode, or is of another version, says so.
 std::variant<BackupDocumentReader::Head, BackupError> readChecked(QIODevice& json,
-                                                                  const BackupRestore::Limits& limits)
+                                                                  const BackupRestore::Limits& limits,
+                                                                  QStringList* imageNames = nullptr)
 {
     QSet<QUuid> ids;
     std::optional<BackupError> fault;
@@ -207,6 +218,8 @@ std::variant<BackupDocumentReader::Head, BackupError> readChecked(QIODevice& jso
                 fault = BackupError::invalidArchive;
             else if (item.imageFileName && !BackupWriter::isPlainFileName(*item.imageFileName))
                 fault = BackupError::invalidArchive;
+            else if (item.imageFileName && imageNames)
+                imageNames->append(*item.imageFileName);
             ids.insert(item.id);
         }
         return std::optional<BackupError>();
@@ -281,9 +294,23 @@ std::optional<BackupError> BackupRestore::check(const ZipEngine& zip, const QStr
     const std::unique_ptr<QIODevice> json = reader->openEntry(QStringLiteral("data.json"));
     if (!json)
         return BackupError::invalidArchive;
-    const auto head = readChecked(*json, limits);
+    QStringList imageNames;
+    const auto head = readChecked(*json, limits, &imageNames);
     if (const BackupError* failure = std::get_if<BackupError>(&head))
         return *failure;
+    // The images a restore would take, checked by their start as a restore
+    // checks the whole file: a picture's header and size come first.
+    for (const QString& name : std::as_const(imageNames)) {
+        const QString entry = QStringLiteral("Images/") + name;
+        if (!reader->contains(entry))
+            continue;
+        const std::unique_ptr<QIODevice> image = reader->openEntry(entry);
+        QByteArray start = image ? image->read(kImageHeadBytes) : QByteArray();
+        QBuffer buffer(&start);
+        buffer.open(QIODevice::ReadOnly);
+        if (!isImage(buffer))
+            return BackupError::invalidArchive;
+    }
     return std::nullopt;
 }
 

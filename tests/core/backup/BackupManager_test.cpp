@@ -148,6 +148,13 @@ TEST_F(BackupManagerTest, ImportRefusalsCopyNothing)
     ASSERT_TRUE(ArchiveBuilder().file("data.json", documentJson({})).file("../x", "x").write(unsafe));
     const QString text = dir.filePath("notes.txt");
     writeAll(text, "hello");
+    const QString notAnImage = dir.filePath("not-an-image.kestrumbackup");
+    ASSERT_TRUE(ArchiveBuilder()
+                    .file("data.json", documentJson({itemJson(QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                                              R"("imageFileName":"a.jpg")")}))
+                    .folder("Images/")
+                    .file("Images/a.jpg", QByteArray(5000, 'j'))
+                    .write(notAnImage));
 
     const struct {
         QString path;
@@ -157,6 +164,7 @@ TEST_F(BackupManagerTest, ImportRefusalsCopyNothing)
         {v2, "backupUnsupportedVersion", true},
         {unsafe, "backupInvalidArchive", true},
         {text, "backupInvalidArchive", false},
+        {notAnImage, "backupInvalidArchive", true},
     };
     for (const auto& c : cases) {
         failed.clear();
