@@ -15,6 +15,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -466,6 +467,9 @@ BackupRestore::Attempt BackupRestore::applyOnce(StagedRestore& staged, ModelCont
     // Writers of prompt files wait while this is held (those under way
     // finish first).
     std::optional<FileStorageManager::LibrarySwap> guard;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lockedAt = 0;
     if (lockFirst)
         guard.emplace(files);
     const bool committed = context.transaction([&] {
@@ -504,6 +508,7 @@ BackupRestore::Attempt BackupRestore::applyOnce(StagedRestore& staged, ModelCont
                 return false;
             }
         }
+        lockedAt = clock.elapsed();
         kind = Failure::files;
         // The files of every prompt that goes or comes: they make way for the
         // staged ones and go back if anything fails. Other restores' staging
@@ -554,6 +559,9 @@ BackupRestore::Attempt BackupRestore::applyOnce(StagedRestore& staged, ModelCont
         return true;
     });
     if (committed) {
+        qCInfo(lcRestore) << "restored" << restoredIds.size() << "prompts in" << clock.elapsed() << "ms; writers of"
+                          << "prompt files waited" << (lockFirst ? clock.elapsed() : clock.elapsed() - lockedAt)
+                          << "ms of it," << moves.total() << "files moved";
         if (probe)
             probe(moves.total() + 1, moves.total());
         // What is left in the staging folder is the old library's.
