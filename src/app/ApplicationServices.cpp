@@ -3,6 +3,8 @@
 #include "ApplicationTagBackends.h"
 #include "ApplicationVision.h"
 #include "core/backup/BackupManager.h"
+#include "core/backup/RestoredScreenshotAnalysis.h"
+#include "core/async/ThenLater.h"
 #include "core/capture/PromptCaptureService.h"
 #include "core/capture/ScreenshotAnnotationEnrichment.h"
 #include "core/capture/ScreenshotAnnotationService.h"
@@ -19,6 +21,7 @@
 #include "core/migrations/DataMigrationService.h"
 #include "core/store/AppModelContainer.h"
 #include "core/store/DataLocations.h"
+#include "core/store/Database.h"
 #include "core/store/FileStorageManager.h"
 #include "core/tags/SmartTagEngine.h"
 #include "core/tags/TagDisplayNames.h"
@@ -53,6 +56,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QThreadPool>
+#include <QtConcurrent>
 
 namespace kestrum {
 
@@ -150,6 +154,31 @@ ApplicationServices::ApplicationServices(UserDefaults& defaults, AppModelContain
         &container, &FileStorageManager::shared(), std::make_shared<const LibzipEngine>(), &defaults,
         [](const QString& name) { return SmartTagEngine::shared().createTagEntity(name); },
         DataLocations::root() + QStringLiteral("/Backups")}));
+
+    // A backup keeps no recognised text, descriptions or tag translations:
+    // after a restore they are made again, as after a capture, in the background.
+    connect(BackupManager::shared(), &BackupManager::restored, this, [this, &container] {
+        auto annotations = std::make_shared<const ScreenshotAnnotationService>(d->annotations);
+        RestoredScreenshotAnalysis::Services services{
+            [vision = d->vision](const QImage& image) { return vision->analyze(image); }, annotations.get()};
+        thenLater(QtConcurrent::run([path = container.path(), services, annotations, cancelled = m_cancelled] {
+                      QString error;
+                      std::unique_ptr<Database> db = AppModelContainer::openConnection(path, &error);
+                      if (!db)
+                          return QList<QUuid>();
+                      return RestoredScreenshotAnalysis::run(*db, FileStorageManager::shared(), services,
+                                                             [cancelled] { return cancelled->load(); });
+                  }),
+                  this, [this, &container](const QList<QUuid>& changed) {
+                      if (m_shutDown)
+                          return;
+                      if (!changed.isEmpty())
+                          container.announceWrite();
+                      for (const QUuid& id : changed)
+                          d->enrichment.enrichAnnotation(id, container.mainContext());
+                      DataMigrationService::shared().enrichTagTranslationsWithAI(container);
+                  });
+    });
 
     // A card opens the quick-look window; its photo opens the viewer.
     QuickLookServices quickLook;
@@ -252,6 +281,7 @@ void ApplicationServices::shutdown()
     if (m_shutDown)
         return;
     m_shutDown = true;
+    m_cancelled->store(true);
     // Waiting translations are answered with nothing, so the tag engine's
     // tasks that wait on them end.
     d->bridge.shutdown();

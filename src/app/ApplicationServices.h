@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <atomic>
 #include <memory>
 
 namespace kestrum {
@@ -36,6 +37,8 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
     bool m_shutDown = false;
+    // Read by background work that outlives a call (the analysis after a restore).
+    std::shared_ptr<std::atomic_bool> m_cancelled = std::make_shared<std::atomic_bool>(false);
 };
 
 } // namespace kestrum

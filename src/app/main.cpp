@@ -1,6 +1,8 @@
 #include "app/ApplicationServices.h"
 #include "core/settings/UserDefaults.h"
 #include "core/store/AppModelContainer.h"
+#include "core/store/DataLocations.h"
+#include "core/store/RestoreJournal.h"
 #include "ui/shell/KestrumSessionService.h"
 
 #include <QApplication>
@@ -42,6 +44,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(AppModelContainer::failureMessage(error)));
         return 1;
     }
+
+    // A restore cut short (a crash, a kill) is finished or undone before
+    // anything reads the library.
+    RestoreJournal::recover(container->mainContext(), DataLocations::dataFolder());
 
     ApplicationServices services(UserDefaults::shared(), *container);
     if (registration == KestrumSessionService::Registration::registered)

@@ -16,6 +16,8 @@ enum class BackupError {
     unpackFailed,       // an entry could not be unpacked to disk
     invalidArchive,     // not a readable backup (listing, names, types, sizes, data.json)
     unsupportedVersion, // data.json decodes but its version is not 1
+    diskFull,           // the disk (or the user's quota) ran out of space
+    tooLarge,           // the library does not fit the limits a restore accepts
 };
 
 // One archive opened for reading whose every entry passed the checks of
@@ -35,7 +37,8 @@ public:
     virtual std::unique_ptr<QIODevice> openEntry(const QString& name) = 0;
     // Streams a file entry into a new file at `path` (mode 0600, never
     // replacing anything); false when the entry is missing, damaged or the
-    // file cannot be written (a partial file is removed).
+    // file cannot be written (a partial file is removed; errno then tells
+    // why the write failed, and is 0 when reading the entry failed).
     virtual bool copyTo(const QString& name, const QString& path) = 0;
 };
 
@@ -47,6 +50,10 @@ public:
         qint64 maxEntries = 200000;
         qint64 maxEntryBytes = 512ll * 1024 * 1024;
         qint64 maxTotalBytes = 8ll * 1024 * 1024 * 1024;
+        // An entry that grows more than this many times when unpacked is a
+        // bomb, not a library; counted only above `ratioFloorBytes`.
+        qint64 maxRatio = 200;
+        qint64 ratioFloorBytes = 4ll * 1024 * 1024;
     };
 
     // Bytes made while the archive is written: each call fills up to
@@ -68,8 +75,9 @@ public:
     virtual ~ZipEngine() = default;
 
     // Writes a new archive at `archivePath` holding `items` in order. Fails
-    // (packFailed) when something already exists there or any source cannot
-    // be read; no file is left behind on failure.
+    // (packFailed, or diskFull when space ran out) when something already
+    // exists there or any source cannot be read; no file is left behind on
+    // failure.
     virtual std::optional<BackupError> pack(const QList<PackItem>& items, const QString& archivePath) const = 0;
 
     // Opens an archive and checks every entry before anything is read: names

@@ -17,11 +17,38 @@ namespace {
 
 constexpr qsizetype kBatch = 1024;
 
+bool fitsBytes(const QString& text, qint64 maxBytes)
+{
+    // A UTF-16 unit is at most three bytes of UTF-8; only long texts are counted.
+    if (qint64(text.size()) * 3 <= maxBytes)
+        return true;
+    return qint64(text.toUtf8().size()) <= maxBytes;
+}
+
 } // namespace
+
+bool BackupDocumentStream::fits(const BackupItemPayload& item, qint64 maxStringBytes)
+{
+    if (maxStringBytes < 0)
+        return true;
+    auto ok = [maxStringBytes](const QString& text) { return fitsBytes(text, maxStringBytes); };
+    if (!ok(item.title) || !ok(item.category) || !ok(item.sourceApp) || !ok(item.captureTypeRaw)
+        || !ok(item.sourceBundleIdentifier.value_or(QString())) || !ok(item.text.value_or(QString()))
+        || !ok(item.imageFileName.value_or(QString())))
+        return false;
+    if (!std::all_of(item.tags.begin(), item.tags.end(), ok))
+        return false;
+    for (auto it = item.tagColors.cbegin(); it != item.tagColors.cend(); ++it) {
+        if (!ok(it.key()) || !ok(it.value()))
+            return false;
+    }
+    return std::all_of(item.versionsData.begin(), item.versionsData.end(),
+                       [&](const VersionPayload& v) { return ok(v.text); });
+}
 
 BackupDocumentStream::BackupDocumentStream(const QList<PromptItem>& prompts, FileStorageManager& files,
                                            const OpenFolder& folder, const QMap<QString, QString>& categoryColors,
-                                           const QDateTime& createdAt)
+                                           const QDateTime& createdAt, Limits limits)
     : m_prompts(prompts)
     , m_files(files)
     , m_folder(folder)
@@ -29,6 +56,7 @@ BackupDocumentStream::BackupDocumentStream(const QList<PromptItem>& prompts, Fil
     , m_createdAt(createdAt)
     , m_buffer(&m_pending)
     , m_document(m_buffer)
+    , m_limits(limits)
 {
     // Thousands of small text files. Measured: all cores cost about a
     // quarter more CPU than two threads and gain no wall time; one thread
@@ -50,7 +78,11 @@ QFuture<QByteArray> BackupDocumentStream::encodeBatch(qsizetype first)
         // One read buffer per thread of the pool, kept while it lives.
         thread_local QByteArray buffer;
         const auto readText = [this](const QString& path) { return m_files.readText(path, m_folder, buffer); };
-        return BackupDocumentWriter::itemBytes(BackupWriter::payloadOf(m_prompts.at(i), readText));
+        const BackupItemPayload item = BackupWriter::payloadOf(m_prompts.at(i), readText);
+        // Empty: the item does not fit (a real item is never empty).
+        if (!fits(item, m_limits.maxStringBytes))
+            return QByteArray();
+        return BackupDocumentWriter::itemBytes(item);
     });
 }
 
@@ -75,6 +107,10 @@ bool BackupDocumentStream::refill()
             m_next = encodeBatch(m_first + kBatch);
         m_first += kBatch;
         const QList<QByteArray> encoded = current.results();
+        if (std::any_of(encoded.begin(), encoded.end(), [](const QByteArray& item) { return item.isEmpty(); })) {
+            m_exceeded = true;
+            return false;
+        }
         return std::all_of(encoded.begin(), encoded.end(),
                            [this](const QByteArray& item) { return m_document.append(item); });
     }
@@ -90,7 +126,14 @@ qint64 BackupDocumentStream::read(char* data, qint64 maxSize)
             if (m_finished)
                 break;
             if (!refill()) {
-                qCWarning(lcBackupDocument) << "cannot write data.json";
+                qCWarning(lcBackupDocument) << (m_exceeded ? "data.json would be too large to restore"
+                                                           : "cannot write data.json");
+                return -1;
+            }
+            m_size += m_pending.size();
+            if (m_limits.maxBytes >= 0 && m_size > m_limits.maxBytes) {
+                qCWarning(lcBackupDocument) << "data.json would be too large to restore";
+                m_exceeded = true;
                 return -1;
             }
             continue;

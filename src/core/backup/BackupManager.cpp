@@ -20,6 +20,8 @@
 #include <QUuid>
 #include <QtConcurrent>
 #include <algorithm>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 
 Q_LOGGING_CATEGORY(lcBackupManager, "kestrum.backup.manager")
 
@@ -34,8 +36,37 @@ std::unique_ptr<BackupManager>& sharedSlot()
 
 QString messageKey(BackupError error)
 {
-    return error == BackupError::unsupportedVersion ? QStringLiteral("backupUnsupportedVersion")
-                                                    : QStringLiteral("backupInvalidArchive");
+    switch (error) {
+    case BackupError::unsupportedVersion:
+        return QStringLiteral("backupUnsupportedVersion");
+    case BackupError::diskFull:
+        return QStringLiteral("backupDiskFull");
+    case BackupError::tooLarge:
+        return QStringLiteral("backupTooLarge");
+    case BackupError::packFailed:
+    case BackupError::unpackFailed:
+    case BackupError::invalidArchive:
+        break;
+    }
+    return QStringLiteral("backupInvalidArchive");
+}
+
+QString messageKey(BackupRestore::Failure failure)
+{
+    return failure == BackupRestore::Failure::diskFull ? QStringLiteral("backupDiskFull")
+                                                       : QStringLiteral("backupRestoreRolledBack");
+}
+
+// A failed copy of `needed` bytes into `folder`: out of space, or anything
+// else. Qt reports a write that found no space as a resource error; a copy
+// says only that it failed, so the room left decides then.
+QString copyFailureKey(const QFileDevice& file, const QString& folder, qint64 needed)
+{
+    bool full = file.error() == QFileDevice::ResourceError;
+    struct statvfs fs;
+    if (!full && ::statvfs(QFile::encodeName(folder).constData(), &fs) == 0)
+        full = qint64(fs.f_bavail) * qint64(fs.f_frsize) < std::max<qint64>(needed, 1024 * 1024);
+    return full ? QStringLiteral("backupDiskFull") : QStringLiteral("backupFileFailed");
 }
 
 bool isArchiveName(const QFileInfo& info)
@@ -131,7 +162,7 @@ bool BackupManager::createBackup()
     setBusy(true);
     struct Outcome {
         std::optional<BackupError> failure;
-        QString error; // the store's words when it could not be read
+        bool unreadable = false; // the store could not be read
     };
     const StringMap colours = CategoryColorManager::storage(*m_services.defaults);
     // The store is read on the worker too, on a read-only connection of its
@@ -141,18 +172,19 @@ bool BackupManager::createBackup()
                                    colours, backups = m_services.backupFolder] {
         Outcome outcome;
         std::optional<QList<PromptItem>> prompts;
+        QString error;
         if (std::unique_ptr<StoreReader> reader = StoreReader::open(store))
-            prompts = BackupPromptRows::readAll(reader->database(), &outcome.error);
+            prompts = BackupPromptRows::readAll(reader->database(), &error);
         if (!prompts) {
-            if (outcome.error.isEmpty())
-                outcome.error = QStringLiteral("the library could not be read (%1)").arg(store);
+            qCWarning(lcBackupManager) << "the library could not be read for a backup:" << error;
+            outcome.unreadable = true;
             return outcome;
         }
         outcome.failure = BackupWriter::writeArchive(*zip, *prompts, *files, colours, backups);
         return outcome;
     }), this, [this](const Outcome& outcome) {
-        if (!outcome.error.isEmpty()) {
-            emit failed(QStringLiteral("exportFailed"), QString(), outcome.error);
+        if (outcome.unreadable) {
+            emit failed(QStringLiteral("exportFailed"), QStringLiteral("backupLibraryUnreadable"), QString());
         } else if (outcome.failure) {
             fail(QStringLiteral("exportFailed"), *outcome.failure);
         } else {
@@ -173,17 +205,24 @@ bool BackupManager::importBackup(const QString& path)
         fail(QStringLiteral("importFailed"), BackupError::invalidArchive);
         return true;
     }
+    // The file the user chose, also through a link; links inside the
+    // archive are refused when it is opened.
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    if (resolved.isEmpty()) {
+        fail(QStringLiteral("importFailed"), BackupError::invalidArchive);
+        return true;
+    }
     setBusy(true);
     // The same checks as a restore, so nothing is kept that cannot be restored.
-    thenLater(QtConcurrent::run([zip = m_services.zip, path] { return BackupRestore::check(*zip, path); }), this,
-        [this, path](std::optional<BackupError> failure) {
+    thenLater(QtConcurrent::run([zip = m_services.zip, resolved] { return BackupRestore::check(*zip, resolved); }),
+        this, [this, path, resolved](std::optional<BackupError> failure) {
             if (failure) {
                 fail(QStringLiteral("importFailed"), *failure);
             } else {
                 QString error;
-                const QString copy = copyImported(path, &error);
+                const QString copy = copyImported(path, resolved, &error);
                 if (copy.isEmpty()) {
-                    emit failed(QStringLiteral("importFailed"), QString(), error);
+                    emit failed(QStringLiteral("importFailed"), error, QString());
                 } else {
                     enforceLimit(m_services.backupFolder, maximumBackups, copy);
                     refresh();
@@ -194,7 +233,7 @@ bool BackupManager::importBackup(const QString& path)
     return true;
 }
 
-QString BackupManager::copyImported(const QString& path, QString* error)
+QString BackupManager::copyImported(const QString& path, const QString& source, QString* error)
 {
     const QString folder = m_services.backupFolder + u'/';
     const QString ext = QStringLiteral(".") + QLatin1String(extension);
@@ -210,10 +249,11 @@ QString BackupManager::copyImported(const QString& path, QString* error)
     }
     const QString part = folder + QStringLiteral(".import-")
         + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".part");
-    QFile source(path);
-    if (!source.copy(part)) {
+    QFile original(source);
+    if (!original.copy(part)) {
+        qCWarning(lcBackupManager) << "could not copy an imported backup:" << original.errorString();
         if (error)
-            *error = source.errorString();
+            *error = copyFailureKey(original, m_services.backupFolder, QFileInfo(source).size());
         QFile::remove(part);
         return {};
     }
@@ -221,13 +261,14 @@ QString BackupManager::copyImported(const QString& path, QString* error)
     copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // The archive keeps its own date in the list.
     if (copy.open(QIODevice::ReadWrite)) {
-        copy.setFileTime(QFileInfo(path).lastModified(), QFileDevice::FileModificationTime);
+        copy.setFileTime(QFileInfo(source).lastModified(), QFileDevice::FileModificationTime);
         copy.close();
     }
     // rename() never replaces: a name taken meanwhile fails here instead.
     if (!copy.rename(destination)) {
+        qCWarning(lcBackupManager) << "could not name an imported backup:" << copy.errorString();
         if (error)
-            *error = copy.errorString();
+            *error = QStringLiteral("backupFileFailed");
         QFile::remove(part);
         return {};
     }
@@ -243,7 +284,7 @@ bool BackupManager::restoreBackup(const BackupInfo& info)
     // connection of its own: replacing a large library takes seconds.
     struct Outcome {
         std::optional<BackupError> refused;
-        QString error; // the store's or the file system's words
+        std::optional<BackupRestore::Failure> failure;
         std::optional<QMap<QString, QString>> categoryColors;
     };
     thenLater(QtConcurrent::run([zip = m_services.zip, path = info.path, files = m_services.files,
@@ -255,18 +296,23 @@ bool BackupManager::restoreBackup(const BackupInfo& info)
             return outcome;
         }
         std::shared_ptr<StagedRestore> staged = std::get<std::shared_ptr<StagedRestore>>(std::move(result));
-        std::unique_ptr<Database> db = AppModelContainer::openConnection(store, &outcome.error);
-        if (!db)
+        QString error;
+        std::unique_ptr<Database> db = AppModelContainer::openConnection(store, &error);
+        if (!db) {
+            qCWarning(lcBackupManager) << "the library could not be opened for a restore:" << error;
+            outcome.failure = BackupRestore::Failure::store;
             return outcome;
+        }
         ModelContext context(*db);
-        if (BackupRestore::apply(*staged, context, *files, makeTag, &outcome.error)) {
-            outcome.error.clear();
+        BackupRestore::Failure failure = BackupRestore::Failure::store;
+        if (BackupRestore::apply(*staged, context, *files, makeTag, &error, &failure)) {
             // Records from an archive may be in an older shape.
             DataMigrationService::forgetCompletion(context);
             if (staged->head.hasCategoryColors)
                 outcome.categoryColors = staged->head.categoryColors;
-        } else if (outcome.error.isEmpty()) {
-            outcome.error = QStringLiteral("the restore was rolled back");
+        } else {
+            qCWarning(lcBackupManager) << "a restore was rolled back:" << error;
+            outcome.failure = failure;
         }
         // After a restore the staging folder holds the old library's files:
         // thousands to remove, done here before anyone hears of the result.
@@ -275,8 +321,8 @@ bool BackupManager::restoreBackup(const BackupInfo& info)
     }), this, [this](const Outcome& outcome) {
         if (outcome.refused) {
             fail(QStringLiteral("restoreFailed"), *outcome.refused);
-        } else if (!outcome.error.isEmpty()) {
-            emit failed(QStringLiteral("restoreFailed"), QString(), outcome.error);
+        } else if (outcome.failure) {
+            emit failed(QStringLiteral("restoreFailed"), messageKey(*outcome.failure), QString());
         } else {
             if (outcome.categoryColors)
                 BackupRestore::saveCategoryColors(*outcome.categoryColors, *m_services.defaults);
@@ -302,33 +348,40 @@ QString BackupManager::exportDestination(const QString& chosen)
 
 bool BackupManager::exportArchive(const BackupInfo& info, const QString& destination, QString* error)
 {
-    auto fail = [&](const QString& message) {
+    auto fail = [&](const QFileDevice& file) {
+        qCWarning(lcBackupManager) << "could not export a backup:" << file.errorString();
+        const QString key = copyFailureKey(file, QFileInfo(destination).absolutePath(), QFileInfo(info.path).size());
         if (error)
-            *error = message;
-        emit failed(QStringLiteral("exportFailed"), QString(), message);
+            *error = key;
+        emit failed(QStringLiteral("exportFailed"), key, QString());
         return false;
     };
     QFile source(info.path);
     if (!source.open(QIODevice::ReadOnly))
-        return fail(source.errorString());
+        return fail(source);
     // Written beside the target and renamed over it only when complete, so a
     // failure leaves an existing file as it was.
     QSaveFile target(destination);
     if (!target.open(QIODevice::WriteOnly))
-        return fail(target.errorString());
+        return fail(target);
+    // As private as the library it holds, whatever the umask or an old file's mode.
+    if (::fchmod(target.handle(), S_IRUSR | S_IWUSR) != 0) {
+        target.cancelWriting();
+        return fail(target);
+    }
     QByteArray chunk;
     while (!(chunk = source.read(1 << 20)).isEmpty()) {
         if (target.write(chunk) != chunk.size()) {
             target.cancelWriting();
-            return fail(target.errorString());
+            return fail(target);
         }
     }
     if (source.error() != QFileDevice::NoError) {
         target.cancelWriting();
-        return fail(source.errorString());
+        return fail(source);
     }
     if (!target.commit())
-        return fail(target.errorString());
+        return fail(target);
     return true;
 }
 

@@ -79,8 +79,11 @@ signals:
     void backupsChanged();
     void busyChanged(bool busy);
     // `titleKey`: "exportFailed", "importFailed" or "restoreFailed";
-    // `messageKey`: "backupInvalidArchive" or "backupUnsupportedVersion", or
-    // empty with the system's words in `detail`.
+    // `messageKey`: the text that says why ("backupInvalidArchive",
+    // "backupUnsupportedVersion", "backupDiskFull", "backupTooLarge",
+    // "backupLibraryUnreadable", "backupRestoreRolledBack",
+    // "backupFileFailed"). `detail` is left empty: the store's and the file
+    // system's own words (with paths) go to the log only.
     void failed(const QString& titleKey, const QString& messageKey, const QString& detail);
     // After a restore was committed.
     void restored();
@@ -88,7 +91,9 @@ signals:
 private:
     void setBusy(bool busy);
     void fail(const QString& titleKey, BackupError error);
-    QString copyImported(const QString& path, QString* error);
+    // Copies `source` (the chosen `path` resolved) into the backup folder,
+    // named after `path`; its path, or empty with the message key in `error`.
+    QString copyImported(const QString& path, const QString& source, QString* error);
 
     Services m_services;
     QList<BackupInfo> m_backups;

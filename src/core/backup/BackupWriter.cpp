@@ -1,10 +1,12 @@
 #include "BackupWriter.h"
 
 #include "BackupDocumentStream.h"
+#include "BackupRestore.h"
 #include "core/store/FileStorageManager.h"
 #include "core/store/OpenFolder.h"
 #include "core/store/PrivateFiles.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSet>
@@ -86,7 +88,8 @@ bool BackupWriter::isPlainFileName(const QString& name)
 std::optional<BackupError> BackupWriter::writeArchive(const ZipEngine& zip, const QList<PromptItem>& prompts,
                                                       FileStorageManager& files,
                                                       const QMap<QString, QString>& categoryColors,
-                                                      const QString& backupFolder, QString* archivePath)
+                                                      const QString& backupFolder, QString* archivePath,
+                                                      const BackupRestore::Limits& limits)
 {
     if (!PrivateFiles::ensureDirectory(backupFolder))
         return BackupError::packFailed;
@@ -105,22 +108,48 @@ std::optional<BackupError> BackupWriter::writeArchive(const ZipEngine& zip, cons
         images.append(name);
     }
 
+    // A backup reported made must restore: what the restore refuses is not
+    // written. data.json is checked while it is made.
+    const QString dataFolder = files.baseDirectory() + u'/';
+    if (images.size() + 2 > limits.archive.maxEntries)
+        return BackupError::tooLarge;
+    qint64 imageBytes = 0;
+    for (const QString& name : std::as_const(images)) {
+        const qint64 size = QFileInfo(dataFolder + name).size();
+        if (size > limits.archive.maxEntryBytes)
+            return BackupError::tooLarge;
+        imageBytes += size;
+    }
+    if (imageBytes > limits.archive.maxTotalBytes)
+        return BackupError::tooLarge;
+    BackupDocumentStream::Limits documentLimits;
+    documentLimits.maxStringBytes = limits.document.maxStringBytes;
+    documentLimits.maxBytes = std::min(limits.archive.maxEntryBytes, limits.archive.maxTotalBytes - imageBytes);
+
     // data.json is printed while libzip reads it.
-    BackupDocumentStream document(prompts, files, *folder, categoryColors, QDateTime::currentDateTimeUtc());
+    BackupDocumentStream document(prompts, files, *folder, categoryColors, QDateTime::currentDateTimeUtc(),
+                                  documentLimits);
     QList<ZipEngine::PackItem> entries;
     entries.reserve(images.size() + 2);
     entries.append({QStringLiteral("data.json"), {}, {}, true,
                     [&document](char* data, qint64 maxSize) { return document.read(data, maxSize); }});
     entries.append({QStringLiteral("Images/"), {}, {}, true});
     // JPEG does not shrink further; storing it saves the time.
-    const QString dataFolder = files.baseDirectory() + u'/';
     for (const QString& name : std::as_const(images))
         entries.append({QStringLiteral("Images/") + name, dataFolder + name, {}, false});
 
     const QString path = freeArchivePath(backupFolder, QDateTime::currentDateTime());
     if (const std::optional<BackupError> error = zip.pack(entries, path)) {
         qCWarning(lcBackupWriter) << "packing the backup failed";
-        return error;
+        return document.exceededLimits() ? BackupError::tooLarge : *error;
+    }
+    // Opened as a restore opens it (entry sizes, ratios): a text that packs
+    // too well would make an archive its own restore takes for a bomb.
+    BackupError refused = BackupError::invalidArchive;
+    if (!zip.open(path, limits.archive, &refused)) {
+        qCWarning(lcBackupWriter) << "the new backup would not restore; removed";
+        QFile::remove(path);
+        return BackupError::tooLarge;
     }
     if (archivePath)
         *archivePath = path;

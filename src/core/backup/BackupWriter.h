@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BackupDocument.h"
+#include "BackupRestore.h"
 #include "core/store/PromptItem.h"
 #include "platform/ZipEngine.h"
 
@@ -37,11 +38,13 @@ public:
     // data.json is printed as the archive is written, about a thousand
     // prompts at a time (texts read in parallel), so memory does not grow
     // with the library. Only files; safe on any thread. Nothing is left
-    // behind on failure.
+    // behind on failure. An archive that a restore with `limits` would
+    // refuse is not made (tooLarge).
     static std::optional<BackupError> writeArchive(const ZipEngine& zip, const QList<PromptItem>& prompts,
                                                    FileStorageManager& files,
                                                    const QMap<QString, QString>& categoryColors,
-                                                   const QString& backupFolder, QString* archivePath = nullptr);
+                                                   const QString& backupFolder, QString* archivePath = nullptr,
+                                                   const BackupRestore::Limits& limits = {});
 
     // A name that may stand for a file directly inside a folder: no
     // separators, no control characters, not "." or "..".

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QLocale>
 #include <algorithm>
+#include <limits>
 
 namespace kestrum {
 
@@ -99,6 +100,20 @@ LibraryStatistics LibraryStatistics::compute(const QList<PromptItem>& prompts)
     return compute(rows);
 }
 
+namespace {
+
+// Stored counts can be anything an old restore let in: a sum stops at the
+// largest value instead of overflowing, and a negative count adds nothing.
+qint64 addSaturated(qint64 sum, qint64 value)
+{
+    qint64 out = 0;
+    if (value <= 0)
+        return sum;
+    return __builtin_add_overflow(sum, value, &out) ? std::numeric_limits<qint64>::max() : out;
+}
+
+} // namespace
+
 LibraryStatistics LibraryStatistics::compute(const QList<PromptStatRow>& rows)
 {
     LibraryStatistics s;
@@ -114,7 +129,7 @@ LibraryStatistics LibraryStatistics::compute(const QList<PromptStatRow>& rows)
             ++s.withScreenshotCount;
         if (row.isFavorite && !row.isArchived)
             ++s.favoriteCount;
-        s.totalUses += row.clickCount;
+        s.totalUses = addSaturated(s.totalUses, row.clickCount);
         const PromptCaptureType type =
             promptCaptureTypeFromRaw(row.captureTypeRaw).value_or(PromptCaptureType::text);
         ++typeCount[static_cast<int>(type)];
@@ -122,7 +137,7 @@ LibraryStatistics LibraryStatistics::compute(const QList<PromptStatRow>& rows)
         if (row.sourceApp != QLatin1String("Unknown"))
             sources.append(row.sourceApp);
         if (row.rating > 0) {
-            ratingSum += row.rating;
+            ratingSum = addSaturated(ratingSum, row.rating);
             ++rated;
         }
         if (!s.oldest || row.createdAt < *s.oldest)

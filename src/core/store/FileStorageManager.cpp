@@ -42,9 +42,16 @@ FileStorageManager::LibrarySwap::LibrarySwap(FileStorageManager& files)
     m_files.m_swapLock.lockForWrite();
 }
 
+FileStorageManager::LibrarySwap::LibrarySwap(FileStorageManager& files, int timeoutMs)
+    : m_files(files)
+    , m_held(files.m_swapLock.tryLockForWrite(timeoutMs))
+{
+}
+
 FileStorageManager::LibrarySwap::~LibrarySwap()
 {
-    m_files.m_swapLock.unlock();
+    if (m_held)
+        m_files.m_swapLock.unlock();
 }
 
 FileStorageManager::WriteAccess::WriteAccess(FileStorageManager& files)

@@ -33,18 +33,22 @@ class FileStorageManager {
 public:
     static constexpr qint64 textCacheLimitBytes = 64ll * 1024 * 1024;
 
-    // Held by a restore while it replaces the library's files (from before
-    // its transaction until the files are in place or back): waits for the
-    // writes under way, and writes that come meanwhile wait for it.
+    // Held by a restore while it moves the library's files (until its
+    // commit, or until the files are back): waits for the writes under way,
+    // and writes that come meanwhile wait for it.
     class LibrarySwap {
     public:
         explicit LibrarySwap(FileStorageManager& files);
+        // Waits at most `timeoutMs`; held() says whether it got the lock.
+        LibrarySwap(FileStorageManager& files, int timeoutMs);
         ~LibrarySwap();
         LibrarySwap(const LibrarySwap&) = delete;
         LibrarySwap& operator=(const LibrarySwap&) = delete;
+        bool held() const { return m_held; }
 
     private:
         FileStorageManager& m_files;
+        bool m_held = true;
     };
 
     // Held by a change to prompt files: every write and delete below takes

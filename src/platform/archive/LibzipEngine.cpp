@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -114,10 +115,19 @@ public:
         const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0)
             return false;
-        const bool ok = stream(name, -1, [fd](const char* data, qint64 size) { return writeAll(fd, data, size); });
+        int writeError = 0;
+        const bool ok = stream(name, -1, [fd, &writeError](const char* data, qint64 size) {
+            if (writeAll(fd, data, size))
+                return true;
+            writeError = errno;
+            return false;
+        });
         const bool closed = ::close(fd) == 0;
+        if (!closed && writeError == 0)
+            writeError = errno;
         if (!ok || !closed) {
             ::unlink(target.constData());
+            errno = writeError;
             return false;
         }
         return true;
@@ -268,8 +278,13 @@ std::optional<BackupError> LibzipEngine::pack(const QList<PackItem>& items, cons
         if (!item.compress && zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0) != 0)
             return fail("cannot set compression:");
     }
-    if (zip_close(archive) != 0)
-        return fail("cannot write archive:");
+    if (zip_close(archive) != 0) {
+        const int system = zip_error_code_system(zip_get_error(archive));
+        const bool full = zip_error_system_type(zip_get_error(archive)) == ZIP_ET_SYS
+                          && (system == ENOSPC || system == EDQUOT);
+        fail("cannot write archive:");
+        return full ? BackupError::diskFull : BackupError::packFailed;
+    }
     // libzip makes the file after the umask; backups hold private texts.
     QFile::setPermissions(archivePath, QFile::ReadOwner | QFile::WriteOwner);
     return std::nullopt;
@@ -310,6 +325,9 @@ std::unique_ptr<ZipArchiveReader> LibzipEngine::open(const QString& archivePath,
         if (!isSafeEntryName(name) || !isPlainEntry(archive, i, isFolder))
             return refuse(archive);
         if (qint64(st.size) < 0 || qint64(st.size) > limits.maxEntryBytes)
+            return refuse(archive);
+        if (qint64(st.size) > limits.ratioFloorBytes
+            && (!(st.valid & ZIP_STAT_COMP_SIZE) || qint64(st.size) / std::max<qint64>(qint64(st.comp_size), 1) > limits.maxRatio))
             return refuse(archive);
         total += qint64(st.size);
         if (total > limits.maxTotalBytes)

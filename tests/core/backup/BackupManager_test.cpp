@@ -1,6 +1,7 @@
 #include "BackupFixture.h"
 
 #include "core/l10n/CategoryColorManager.h"
+#include "core/l10n/L10n.h"
 #include "core/store/Database.h"
 
 #include <QMutex>
@@ -8,6 +9,7 @@
 #include <QThread>
 #include <QSignalSpy>
 #include <QTest>
+#include <sys/stat.h>
 #include <utime.h>
 
 using namespace kestrum;
@@ -146,6 +148,13 @@ TEST_F(BackupManagerTest, ImportRefusalsCopyNothing)
     ASSERT_TRUE(ArchiveBuilder().file("data.json", documentJson({})).file("../x", "x").write(unsafe));
     const QString text = dir.filePath("notes.txt");
     writeAll(text, "hello");
+    const QString notAnImage = dir.filePath("not-an-image.kestrumbackup");
+    ASSERT_TRUE(ArchiveBuilder()
+                    .file("data.json", documentJson({itemJson(QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                                              R"("imageFileName":"a.jpg")")}))
+                    .folder("Images/")
+                    .file("Images/a.jpg", QByteArray(5000, 'j'))
+                    .write(notAnImage));
 
     const struct {
         QString path;
@@ -155,6 +164,7 @@ TEST_F(BackupManagerTest, ImportRefusalsCopyNothing)
         {v2, "backupUnsupportedVersion", true},
         {unsafe, "backupInvalidArchive", true},
         {text, "backupInvalidArchive", false},
+        {notAnImage, "backupInvalidArchive", true},
     };
     for (const auto& c : cases) {
         failed.clear();
@@ -287,8 +297,110 @@ TEST_F(BackupManagerTest, CreateReportsAStoreThatCannotBeReadAndWritesNothing)
     waitIdle();
     ASSERT_EQ(failed.count(), 1);
     EXPECT_EQ(failed[0][0].toString(), "exportFailed");
-    EXPECT_TRUE(failed[0][1].toString().isEmpty());
-    EXPECT_TRUE(failed[0][2].toString().contains("prompt_version")) << failed[0][2].toString().toStdString();
+    // Its own text, never the store's words or its path.
+    EXPECT_EQ(failed[0][1].toString(), "backupLibraryUnreadable");
+    EXPECT_TRUE(failed[0][2].toString().isEmpty()) << failed[0][2].toString().toStdString();
     EXPECT_TRUE(manager->backups().isEmpty());
     EXPECT_TRUE(QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(BackupManagerTest, ALinkChosenByTheUserIsFollowedLinksInsideTheArchiveAreNot)
+{
+    const QString archive = dir.filePath("elsewhere/real.kestrumbackup");
+    QDir().mkpath(dir.filePath("elsewhere"));
+    ASSERT_TRUE(ArchiveBuilder().file("data.json", documentJson({})).folder("Images/").write(archive));
+    const QString chosen = dir.filePath("Chosen link.kestrumbackup");
+    ASSERT_TRUE(QFile::link(archive, chosen));
+    const QString linkInside = dir.filePath("link-inside.kestrumbackup");
+    ASSERT_TRUE(ArchiveBuilder().file("data.json", documentJson({})).symlink("Images/a.jpg", "/etc/passwd").write(linkInside));
+    const QString linkToLinkInside = dir.filePath("to-link-inside.kestrumbackup");
+    ASSERT_TRUE(QFile::link(linkInside, linkToLinkInside));
+    const QString dangling = dir.filePath("dangling.kestrumbackup");
+    ASSERT_TRUE(QFile::link(dir.filePath("nothing here"), dangling));
+
+    const struct {
+        QString path;
+        const char* messageKey; // empty: imported
+    } cases[] = {
+        {chosen, ""},
+        {linkToLinkInside, "backupInvalidArchive"},
+        {dangling, "backupInvalidArchive"},
+    };
+    for (const auto& c : cases) {
+        QSignalSpy failed(manager.get(), &BackupManager::failed);
+        EXPECT_TRUE(manager->importBackup(c.path));
+        waitIdle();
+        if (*c.messageKey) {
+            ASSERT_EQ(failed.count(), 1) << c.path.toStdString();
+            EXPECT_EQ(failed[0][1].toString(), c.messageKey);
+        } else {
+            EXPECT_EQ(failed.count(), 0) << c.path.toStdString();
+        }
+    }
+    // The archive itself was copied under the chosen name, not the link.
+    ASSERT_EQ(names(), QStringList{"Chosen link.kestrumbackup"});
+    const QFileInfo copy(backupFolder() + "/Chosen link.kestrumbackup");
+    EXPECT_FALSE(copy.isSymLink());
+    EXPECT_EQ(readAll(copy.filePath()), readAll(archive));
+}
+
+TEST_F(BackupManagerTest, AnExportIsAsPrivateAsTheLibrary)
+{
+    const QString archive = makeArchive("Kestrum-2025-03-01 09-15.kestrumbackup", 1700000000);
+    manager->refresh();
+    const BackupInfo info = manager->backups().value(0);
+    const mode_t oldMask = ::umask(022);
+    const QString fresh = dir.filePath("fresh.kestrumbackup");
+    const QString replaced = dir.filePath("replaced.kestrumbackup");
+    writeAll(replaced, "an older file");
+    ASSERT_TRUE(QFile::setPermissions(replaced, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                                    | QFile::ReadOther));
+    for (const QString& destination : {fresh, replaced}) {
+        EXPECT_TRUE(manager->exportArchive(info, destination));
+        struct stat st;
+        ASSERT_EQ(::stat(QFile::encodeName(destination).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << destination.toStdString();
+        EXPECT_EQ(readAll(destination), readAll(archive));
+    }
+    ::umask(oldMask);
+}
+
+TEST_F(BackupManagerTest, FailuresSayWhyInTheirOwnWordsWithoutAPath)
+{
+    Spec s;
+    addPrompt(s);
+    ASSERT_TRUE(manager->createBackup());
+    waitIdle();
+    ASSERT_EQ(manager->backups().size(), 1);
+    const PromptItem later = addPrompt(s);
+    // The restore's records cannot be committed: a row elsewhere holds on to
+    // a prompt the backup does not have through a deferred foreign key.
+    {
+        const QByteArray sql = "CREATE TABLE pin (prompt TEXT REFERENCES prompt_item(id) DEFERRABLE INITIALLY DEFERRED);"
+                               "INSERT INTO pin VALUES ('"
+                               + later.id.toString(QUuid::WithoutBraces).toUpper().toUtf8() + "');";
+        ASSERT_TRUE(context().database().exec(sql.constData()));
+    }
+    const QString before = snapshot();
+    QSignalSpy failed(manager.get(), &BackupManager::failed);
+    ASSERT_TRUE(manager->restoreBackup(manager->backups()[0]));
+    waitIdle();
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed[0][0].toString(), "restoreFailed");
+    EXPECT_EQ(failed[0][1].toString(), "backupRestoreRolledBack");
+    EXPECT_TRUE(failed[0][2].toString().isEmpty());
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(leftovers().isEmpty());
+
+    // An export into a folder that does not exist: a file that could not be copied.
+    failed.clear();
+    EXPECT_FALSE(manager->exportArchive(manager->backups()[0], dir.filePath("missing/x.kestrumbackup")));
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed[0][1].toString(), "backupFileFailed");
+    EXPECT_TRUE(failed[0][2].toString().isEmpty());
+    for (const char* key : {"backupDiskFull", "backupTooLarge", "backupLibraryUnreadable", "backupRestoreRolledBack",
+                            "backupFileFailed"}) {
+        for (AppLanguage language : allAppLanguages())
+            EXPECT_NE(L10n::text(key, language), key) << key;
+    }
 }

@@ -15,6 +15,10 @@
 #include <QSignalSpy>
 #include <QtConcurrent>
 #include <sqlite3.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 using namespace kestrum;
@@ -306,6 +310,9 @@ TEST_F(BackupRestoreTest, HostileOrBrokenArchivesChangeNothing)
     shortStrings.document.maxStringBytes = 100;
     BackupRestore::Limits shallow;
     shallow.document.maxDepth = 8;
+    // The ratio rule, at a size a test can afford.
+    BackupRestore::Limits bomb;
+    bomb.archive.ratioFloorBytes = 100000;
     const QByteArray damagedJson = [&] {
         // data.json stored, so one flipped byte lands in the text, not in the packing.
         const QString p = dir.filePath("damaged-json.zip");
@@ -362,7 +369,18 @@ TEST_F(BackupRestoreTest, HostileOrBrokenArchivesChangeNothing)
         {"duplicate id", [&] { return archiveWith(documentJson({itemJson(id), itemJson(id.toLower())})); },
          BackupError::invalidArchive},
         {"damaged image", [&] { const QString p = dir.filePath("damaged.zip"); writeAll(p, damaged); return p; },
-         BackupError::unpackFailed},
+         BackupError::invalidArchive},
+        {"image that is not an image", [&] {
+             return archiveWith(documentJson(goodItems), goodImages.mid(0, 39) + QList<QPair<QString, QByteArray>>{
+                                                            {"39.jpg", QByteArray(3000, 'j')}});
+         }, BackupError::invalidArchive},
+        {"image with only a header", [&] {
+             return archiveWith(documentJson(goodItems), goodImages.mid(0, 39) + QList<QPair<QString, QByteArray>>{
+                                                            {"39.jpg", jpeg(39).left(2)}});
+         }, BackupError::invalidArchive},
+        {"data.json that unpacks far beyond its packed size", [&] {
+             return archiveWith(documentJson({itemJson(id)}) + QByteArray(300000, ' '));
+         }, BackupError::invalidArchive, bomb},
         {"damaged data.json", [&] { const QString p = dir.filePath("damaged-json.kestrumbackup"); writeAll(p, damagedJson); return p; },
          BackupError::invalidArchive},
         {"data.json cut short after good items", [&] {
@@ -450,7 +468,7 @@ TEST_F(BackupRestoreTest, FailedCommitLeavesTheOldLibraryExactly)
     EXPECT_EQ(files->loadText(*first.textFilePath).value_or(""), "changed since the backup");
 }
 
-TEST_F(BackupRestoreTest, AnEditorSaveDuringTheSwapWaitsAndGoesToTheRestoredLibrary)
+TEST_F(BackupRestoreTest, AnEditorSaveDuringARestoreGoesBeforeOrAfterTheSwapNeverBetween)
 {
     Spec s;
     s.title = "restored title";
@@ -502,12 +520,15 @@ TEST_F(BackupRestoreTest, AnEditorSaveDuringTheSwapWaitsAndGoesToTheRestoredLibr
     EXPECT_EQ(restoring.result(), QString());
     ASSERT_TRUE(result.saved);
 
-    // Not in the middle of the swap: after it, on the restored record.
+    // Not in the middle of the swap: either before it (the restore then
+    // replaced the saved text, as it replaces the whole library) or after
+    // it, on the restored record.
     const PromptItem after = *context().fetchPrompt(prompt.id);
     EXPECT_EQ(after.title, "restored title");
     ASSERT_TRUE(after.textFilePath);
-    EXPECT_EQ(readAll(*after.textFilePath), "saved from the editor");
-    EXPECT_EQ(files->loadText(*after.textFilePath).value_or(""), "saved from the editor");
+    const QString text = QString::fromUtf8(readAll(*after.textFilePath));
+    EXPECT_TRUE(text == "saved from the editor" || text == "restored text") << text.toStdString();
+    EXPECT_EQ(files->loadText(*after.textFilePath).value_or(""), text);
     staged.reset();
     EXPECT_TRUE(leftovers().isEmpty());
 }
@@ -676,4 +697,157 @@ TEST_F(BackupRestoreTest, AnArchiveOfTheEarlierWriterRestoresAndIsWrittenBackThe
     ASSERT_FALSE(againJson.isEmpty());
     EXPECT_EQ(withoutDate(againJson), withoutDate(earlierJson));
     EXPECT_NE(withoutDate(earlierJson), earlierJson) << "the date line was found";
+}
+
+TEST_F(BackupRestoreTest, TheWriterMakesNoArchiveItsRestoreWouldRefuse)
+{
+    auto prompt = [this](const QString& title, const QString& text, const QByteArray& image = {}) {
+        Spec s;
+        s.title = title;
+        s.text = text;
+        s.image = image;
+        return addPrompt(s);
+    };
+    // Small limits, so the table stays quick; the defaults are the same rules.
+    BackupRestore::Limits strings;
+    strings.document.maxStringBytes = 1000;
+    BackupRestore::Limits document;
+    document.archive.maxEntryBytes = 4096;
+    BackupRestore::Limits entries;
+    entries.archive.maxEntries = 3;
+    // Room for the two images and a few bytes: data.json does not fit.
+    BackupRestore::Limits total;
+    total.archive.maxTotalBytes = jpeg(3).size() + jpeg(4).size() + 10;
+    BackupRestore::Limits ratio;
+    ratio.archive.ratioFloorBytes = 100000;
+    QList<PromptItem> many;
+    for (int i = 0; i < 40; ++i)
+        many << prompt(QString("many %1").arg(i), QString("text of prompt %1 ").repeated(8).arg(i));
+
+    const struct {
+        const char* what;
+        QList<PromptItem> prompts;
+        BackupRestore::Limits limits;
+        bool fits;
+    } cases[] = {
+        {"a text at the string cap", {prompt("t", QString(1000, 'a'))}, strings, true},
+        {"a text over the string cap", {prompt("t", QString(1001, 'a'))}, strings, false},
+        {"a text over the cap in UTF-8 only", {prompt("t", QString(501, QChar(0xe9)))}, strings, false},
+        {"a title over the string cap", {prompt(QString(1001, 't'), "x")}, strings, false},
+        {"data.json over the entry cap", many, document, false},
+        {"data.json within the entry cap", many.mid(0, 2), document, true},
+        {"more entries than a restore reads", {prompt("a", "a", jpeg(1)), prompt("b", "b", jpeg(2))}, entries, false},
+        {"more bytes than a restore reads", {prompt("a", "a", jpeg(3)), prompt("b", "b", jpeg(4))}, total, false},
+        {"a text that packs like a bomb", {prompt("t", QString(300000, 'a'))}, ratio, false},
+    };
+    for (const auto& c : cases) {
+        const QStringList before = QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden);
+        QString path;
+        const std::optional<BackupError> error =
+            BackupWriter::writeArchive(*zip, c.prompts, *files, {}, backupFolder(), &path, c.limits);
+        if (!c.fits) {
+            EXPECT_EQ(error, BackupError::tooLarge) << c.what;
+            EXPECT_EQ(QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden), before) << c.what;
+            continue;
+        }
+        ASSERT_FALSE(error) << c.what;
+        // Made, so it restores under the same limits.
+        BackupError refused{};
+        EXPECT_TRUE(prepare(path, &refused, c.limits)) << c.what << " refused " << int(refused);
+        QFile::remove(path);
+    }
+}
+
+TEST_F(BackupRestoreTest, ClickCountsAndRatingsAreBroughtWithinTheirRanges)
+{
+    const struct {
+        const char* clickCount;
+        const char* rating;
+        qint64 storedClicks;
+        qint64 storedRating;
+    } cases[] = {
+        {"7", "3", 7, 3},
+        {"-5", "-1", 0, 0},
+        {"9223372036854775807", "99", BackupRestore::maxClickCount, 5},
+        {"-9223372036854775808", "6", 0, 5},
+    };
+    QStringList items;
+    QList<QUuid> ids;
+    for (const auto& c : cases) {
+        const QUuid id = QUuid::createUuid();
+        ids << id;
+        QString item = itemJson(id.toString(QUuid::WithoutBraces));
+        item.replace(R"("clickCount":0)", QString(R"("clickCount":%1)").arg(c.clickCount));
+        item.replace(R"("rating":0)", QString(R"("rating":%1)").arg(c.rating));
+        items << item;
+    }
+    QString error;
+    ASSERT_TRUE(restore(archiveWith(documentJson(items)), &error)) << error.toStdString();
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const std::optional<PromptItem> p = context().fetchPrompt(ids[i]);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->clickCount, cases[i].storedClicks) << cases[i].clickCount;
+        EXPECT_EQ(p->rating, cases[i].storedRating) << cases[i].rating;
+    }
+}
+
+namespace {
+
+// Runs `work` in a child process whose `folder` is a fresh 64 KiB tmpfs
+// (a mount namespace of its own; a user namespace too when not root). The
+// child's exit status, or -1 when the machine allows no such mount.
+int onASmallDisk(const QString& folder, const std::function<int()>& work)
+{
+    QDir().mkpath(folder);
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        auto writeFile = [](const char* path, const QByteArray& text) {
+            QFile f(QString::fromLatin1(path));
+            return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+        };
+        if (uid != 0) {
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !writeFile("/proc/self/setgroups", "deny")
+                || !writeFile("/proc/self/uid_map", "0 " + QByteArray::number(uid) + " 1")
+                || !writeFile("/proc/self/gid_map", "0 " + QByteArray::number(gid) + " 1"))
+                ::_exit(77);
+        } else if (::unshare(CLONE_NEWNS) != 0) {
+            ::_exit(77);
+        }
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=64k") != 0)
+            ::_exit(77);
+        ::_exit(work());
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 77)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+} // namespace
+
+TEST_F(BackupRestoreTest, ARestoreThatRunsOutOfSpaceSaysSo)
+{
+    Spec s;
+    s.text = QString("a text that does not fit on a small disk ").repeated(2000);
+    addPrompt(s);
+    s.text = "short";
+    s.image = jpeg(5);
+    addPrompt(s);
+    const QString archive = writeBackup();
+    const QString small = dir.filePath("small");
+    const int result = onASmallDisk(small, [&] {
+        auto prepared = BackupRestore::prepare(*zip, archive, small + "/Data");
+        const BackupError* error = std::get_if<BackupError>(&prepared);
+        // Nothing of the staging is left on the small disk either.
+        const bool clean = QDir(small + "/Data").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty();
+        return error ? int(*error) * 2 + (clean ? 0 : 1) : 100;
+    });
+    if (result < 0)
+        GTEST_SKIP() << "no private tmpfs mount on this machine";
+    EXPECT_EQ(result, int(BackupError::diskFull) * 2);
 }

@@ -66,7 +66,7 @@ TEST(L10nData, EveryFileIsAnObjectOfStringsWithoutDuplicateKeys)
 TEST(L10nData, EveryKeyHasSixTextsExceptTheFourRussianEnglishOnes)
 {
     const L10nStringTable english = textTable(AppLanguage::en);
-    ASSERT_EQ(english.keys().size(), 337);
+    ASSERT_EQ(english.keys().size(), 344);
     for (const QString& key : kRussianEnglishOnly)
         EXPECT_TRUE(english.contains(key)) << qPrintable(key);
 

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace kestrum;
 
@@ -204,5 +205,31 @@ TEST(LibraryStatistics, CountsAreGroupedAsTheRegionWritesThem)
     {
         LocaleScope de(QLocale(QStringLiteral("de_DE")));
         EXPECT_EQ(LibraryStatistics::countText(1234), QStringLiteral("1.234"));
+    }
+}
+
+TEST(LibraryStatistics, SumsStopAtTheLargestValueAndNeverGoNegative)
+{
+    constexpr qint64 top = std::numeric_limits<qint64>::max();
+    const struct {
+        QList<qint64> counts;
+        qint64 uses;
+    } cases[] = {
+        {{1, 2, 3}, 6},
+        {{top, 1}, top},
+        {{top, top, top}, top},
+        {{-5, 3}, 3},
+        {{std::numeric_limits<qint64>::min(), 2}, 2},
+    };
+    for (const auto& c : cases) {
+        QList<PromptStatRow> rows;
+        for (qint64 count : c.counts) {
+            rows << row();
+            rows.last().clickCount = count;
+            rows.last().rating = count;
+        }
+        const LibraryStatistics s = LibraryStatistics::compute(rows);
+        EXPECT_EQ(s.totalUses, c.uses) << c.uses;
+        EXPECT_GE(s.averageRating, 0.0) << c.uses;
     }
 }

@@ -5,6 +5,7 @@
 // of the test run.
 //
 // Usage: soak_driver editor ROOT | annotate ROOT | backup ROOT | restore ROOT ARCHIVE
+//        soak_driver seed ROOT COUNT LABEL DROP   (fills a library for the restore soak)
 //        soak_driver dbus-input [no-burst]   (the application must hold the bus name)
 //        soak_driver hotkey-editor     (on X11: one capture per line of stdin)
 //        soak_driver lexicons          (builds the lexicons into the cache folder)
@@ -181,6 +182,65 @@ int restore(const QString& root, const QString& archive)
         }
         return false;
     });
+}
+
+// Fills the library for the restore soak: COUNT prompts labelled LABEL
+// (every third with two earlier versions, every fifth a screenshot), after
+// deleting the DROP oldest prompts and rewriting the text of every seventh
+// one that stays.
+int seed(const QString& root, int count, const QString& label, int drop)
+{
+    Library lib(root);
+    QList<PromptItem> existing = lib.prompts();
+    QList<QUuid> dropped;
+    for (int i = 0; i < drop && i < existing.size(); ++i)
+        dropped << existing[i].id;
+    if (!lib.container->mainContext().deletePrompts(dropped)) {
+        std::printf("delete failed\n");
+        return 1;
+    }
+    for (const QUuid& id : std::as_const(dropped))
+        lib.files->deleteFiles(id);
+    for (int i = drop; i < existing.size(); i += 7)
+        lib.files->saveText(QStringLiteral("%1 rewrote this text %2").arg(label).arg(i), existing[i].id);
+    const bool ok = lib.container->mainContext().transaction([&] {
+        for (int i = 0; i < count; ++i) {
+            const QUuid id = QUuid::createUuid();
+            const QString text = QStringLiteral("%1 prompt %2: ").arg(label).arg(i).repeated(1 + i % 9);
+            const std::optional<QString> textPath = lib.files->saveText(text, id);
+            std::optional<QString> imagePath;
+            PromptCaptureType type = PromptCaptureType::text;
+            if (i % 5 == 0) {
+                QImage image(64, 48, QImage::Format_RGB32);
+                image.fill(QColor::fromHsv((i * 37) % 360, 180, 200));
+                QPainter(&image).drawText(4, 24, QString::number(i));
+                imagePath = lib.files->saveImage(image, id);
+                type = PromptCaptureType::textWithScreenshot;
+            }
+            QList<PromptVersion> versions;
+            if (i % 3 == 0) {
+                for (qint64 v = 1; v <= 2; ++v) {
+                    const std::optional<QString> path = lib.files->saveVersionText(text + QString::number(v), id, v);
+                    if (path)
+                        versions << PromptVersion(QUuid::createUuid(), v, *path, QDateTime::currentDateTimeUtc(), 10);
+                }
+            }
+            const QStringList tagNames{label, QStringLiteral("tag%1").arg(i % 13)};
+            QList<TagEntity> tags;
+            for (const QString& name : tagNames)
+                tags << plainTag(name);
+            const PromptItem prompt(id, QStringLiteral("%1 %2").arg(label).arg(i), QStringLiteral("code"),
+                                    QStringLiteral("Soak"), std::nullopt, type, tagNames, tags, i % 11, i % 6,
+                                    i % 4 == 0, false, QDateTime::fromSecsSinceEpoch(1700000000 + i, Qt::UTC),
+                                    textPath, imagePath, std::nullopt, std::nullopt, versions,
+                                    versions.size() + 1);
+            if (!lib.container->mainContext().insertPrompt(prompt))
+                return false;
+        }
+        return true;
+    });
+    std::printf("%s\n", ok ? "seeded" : "seed failed");
+    return ok ? 0 : 1;
 }
 
 // --- hostile input to the session service ---
@@ -418,7 +478,9 @@ int main(int argc, char** argv)
         return hotkeyEditor();
     if (command == QLatin1String("lexicons") && args.size() == 1)
         return lexicons();
+    if (command == QLatin1String("seed") && args.size() == 5)
+        return seed(args[1], args[2].toInt(), args[3], args[4].toInt());
     std::fprintf(stderr, "usage: soak_driver editor|annotate|backup ROOT | restore ROOT ARCHIVE | dbus-input | hotkey-editor"
-                         " | lexicons\n");
+                         " | lexicons | seed ROOT COUNT LABEL DROP\n");
     return 2;
 }
