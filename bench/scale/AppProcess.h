@@ -23,7 +23,9 @@ public:
     qint64 pid() const { return m_process.processId(); }
 
     // Resident memory (VmRSS) in KiB; -1 when unknown.
-    long residentKiB() const;
+    long residentKiB() const { return statusKiB("VmRSS:"); }
+    // Its anonymous part (heap, stacks), without mapped files.
+    long anonymousKiB() const { return statusKiB("RssAnon:"); }
     // User and system CPU time used so far, in milliseconds.
     qint64 cpuMs() const;
     // The same per thread (thread id -> ms), leaving out the main thread and
@@ -33,6 +35,8 @@ public:
     qint64 mainThreadCpuMs() const;
 
 private:
+    long statusKiB(const char* field) const;
+
     QString m_program;
     QProcessEnvironment m_environment;
     QString m_log;

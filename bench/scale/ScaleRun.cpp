@@ -28,6 +28,7 @@ const QString kPath = QStringLiteral("/org/kestrum/Kestrum");
 constexpr int kLaunchTimeoutMs = 180000;
 constexpr int kCallTimeoutMs = 120000;
 constexpr int kQuietMs = 1000;
+constexpr double kQuietStallMs = 100;
 // Where a user clicks into the library window's search field.
 constexpr int kSearchFieldX = 390;
 constexpr int kSearchFieldY = 54;
@@ -289,6 +290,7 @@ void ScaleRun::settle(const QString& label)
     noteStall(label + QStringLiteral(" (icon → settled)"));
     m_idleKiB = m_app->residentKiB();
     note(label + QStringLiteral(": idle resident memory, MiB"), mib(m_idleKiB));
+    note(label + QStringLiteral(": of it anonymous (heap), MiB"), mib(m_app->anonymousKiB()));
 }
 
 QString ScaleRun::saveText(const QString& text, double* elapsedMs)
@@ -347,19 +349,24 @@ void ScaleRun::waitAfterCaptures()
     const long right = m_app->residentKiB();
     spin(m_settings.afterCapturesWaitMs);
     const long later = m_app->residentKiB();
+    const long laterAnonymous = m_app->anonymousKiB();
     note(QStringLiteral("resident right after the captures, MiB"), mib(right));
     note(QStringLiteral("resident %1 s after the captures, MiB (× idle)").arg(m_settings.afterCapturesWaitMs / 1000),
          QStringLiteral("%1 (%2×)").arg(mib(later), m_idleKiB > 0 ? QString::number(double(later) / m_idleKiB, 'f', 2)
                                                                   : QStringLiteral("–")));
+    note(QStringLiteral("of it anonymous (heap), MiB"), mib(laterAnonymous));
 }
 
 qint64 ScaleRun::lastChangeNs(unsigned window, const QByteArray& beforeData, int beforeWidth, int beforeHeight,
                               int quietMs, int timeoutMs, bool* blank, bool* timedOut)
 {
+    // Still: no change for `quietMs` while the main thread answered every
+    // ping within kQuietStallMs (a frozen window does not change either).
     AppWindows::Pixels reference{beforeWidth, beforeHeight, beforeData};
     qint64 changed = 0;
     qint64 lastGrab = 0;
-    const qint64 start = monotonicNs();
+    qint64 quietFrom = monotonicNs();
+    m_probe.beginWindow();
     *timedOut = !spinUntil([&] {
         const qint64 now = monotonicNs();
         if (now - lastGrab < 15'000'000)
@@ -371,8 +378,18 @@ qint64 ScaleRun::lastChangeNs(unsigned window, const QByteArray& beforeData, int
         if (!reference.isValid() || AppWindows::differs(reference, pixels)) {
             reference = pixels;
             changed = now;
+            quietFrom = now;
+            m_probe.beginWindow();
+            return false;
         }
-        return now - std::max(changed, start) >= qint64(quietMs) * 1'000'000;
+        if (now - quietFrom < qint64(quietMs) * 1'000'000)
+            return false;
+        if (m_probe.windowLongestMs() >= kQuietStallMs) {
+            quietFrom = now;
+            m_probe.beginWindow();
+            return false;
+        }
+        return true;
     }, timeoutMs);
     *blank = reference.isValid() && AppWindows::isBlank(reference);
     return changed;
@@ -405,7 +422,7 @@ bool ScaleRun::openLibrary()
                              : ms((std::max(painted, m_windows.shownWindowMappedNs()) - start) / 1e6);
     if (blank)
         value += QStringLiteral(" (blank)");
-    note(QStringLiteral("first library open: content drawn (last change before 1 s still), ms"), value);
+    note(QStringLiteral("first library open: content drawn (last change before 1 s still and answering), ms"), value);
     noteStall(QStringLiteral("first library open"));
     return true;
 }

@@ -59,8 +59,9 @@ private:
     // `done` holds or `timeoutMs` passed; false on timeout.
     bool spinUntil(const std::function<bool()>& done, int timeoutMs);
     void spin(int ms);
-    // Waits until the window's pixels have not changed for `quietMs`; the
-    // time of their last change (0 when they did not change from `before`).
+    // Waits until the window's pixels have not changed for `quietMs` while
+    // its main thread kept answering; the time of their last change (0 when
+    // they did not change from `before`).
     qint64 lastChangeNs(unsigned window, const QByteArray& beforeData, int beforeWidth, int beforeHeight, int quietMs,
                         int timeoutMs, bool* blank, bool* timedOut);
     QString saveText(const QString& text, double* ms);
