@@ -59,7 +59,7 @@ std::optional<FoldedTextIndex::Entry> LibrarySnapshot::textEntryOf(const PromptI
 }
 
 LibrarySnapshot LibrarySnapshot::read(const QString& storePath, const QString& language, FileStorageManager& files,
-                                      bool reread, FoldedTextCache& cache)
+                                      bool reread, FoldedTextCache& cache, const Consumer& each)
 {
     LibrarySnapshot snapshot;
     std::optional<QList<IndexedPromptRows::Row>> rows;
@@ -100,13 +100,14 @@ LibrarySnapshot LibrarySnapshot::read(const QString& storePath, const QString& l
     const auto confining = [&files, folder](const QString& path) {
         return folder ? files.confinedPathInFolder(path) : files.confinedPath(path);
     };
-    snapshot.prompts.reserve(rows->size());
-    for (const IndexedPromptRows::Row& row : std::as_const(*rows)) {
+    for (IndexedPromptRows::Row& row : *rows) {
         const PromptItem& prompt = row.prompt;
         if (reread && prompt.textFilePath)
             files.removeCachedText(*prompt.textFilePath);
-        snapshot.prompts.append(
-            Prompt{prompt.id, countedOf(prompt, language), textEntryOf(prompt, row.order, confining, hashing)});
+        each(Prompt{prompt.id, countedOf(prompt, language), textEntryOf(prompt, row.order, confining, hashing)});
+        // Each row is let go once used, so the rows and what is made of
+        // them are not all held at once.
+        row = {};
     }
     snapshot.cacheChanged = snapshot.filesRead > 0 || seen.size() != cache.size();
     cache = std::move(seen);
