@@ -62,17 +62,6 @@ LibrarySnapshot LibrarySnapshot::read(const QString& storePath, const QString& l
                                       bool reread, FoldedTextCache& cache, const Consumer& each)
 {
     LibrarySnapshot snapshot;
-    std::optional<QList<IndexedPromptRows::Row>> rows;
-    {
-        // One read transaction: one state of the store.
-        std::unique_ptr<StoreReader> reader = StoreReader::open(storePath);
-        if (!reader)
-            return snapshot;
-        rows = IndexedPromptRows::readAll(reader->database());
-    }
-    if (!rows)
-        return snapshot;
-
     FoldedTextCache seen;
     const auto hashing = [&](const QString& path, const std::optional<QString>& confined) -> std::optional<quint64> {
         // Paths outside the data folder are never read (hashAt gives nothing).
@@ -100,15 +89,19 @@ LibrarySnapshot LibrarySnapshot::read(const QString& storePath, const QString& l
     const auto confining = [&files, folder](const QString& path) {
         return folder ? files.confinedPathInFolder(path) : files.confinedPath(path);
     };
-    for (IndexedPromptRows::Row& row : *rows) {
-        const PromptItem& prompt = row.prompt;
-        if (reread && prompt.textFilePath)
-            files.removeCachedText(*prompt.textFilePath);
-        each(Prompt{prompt.id, countedOf(prompt, language), textEntryOf(prompt, row.order, confining, hashing)});
-        // Each row is let go once used, so the rows and what is made of
-        // them are not all held at once.
-        row = {};
+    bool read = false;
+    {
+        // One read transaction: one state of the store.
+        std::unique_ptr<StoreReader> reader = StoreReader::open(storePath);
+        read = reader && IndexedPromptRows::readEach(reader->database(), [&](IndexedPromptRows::Row&& row) {
+            const PromptItem& prompt = row.prompt;
+            if (reread && prompt.textFilePath)
+                files.removeCachedText(*prompt.textFilePath);
+            each(Prompt{prompt.id, countedOf(prompt, language), textEntryOf(prompt, row.order, confining, hashing)});
+        });
     }
+    if (!read)
+        return snapshot;
     snapshot.cacheChanged = snapshot.filesRead > 0 || seen.size() != cache.size();
     cache = std::move(seen);
     snapshot.complete = true;
