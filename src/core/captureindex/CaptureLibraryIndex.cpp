@@ -42,7 +42,6 @@ CaptureLibraryIndex::CaptureLibraryIndex(ModelContext& context, FileStorageManag
     , m_storePath(QString::fromUtf8(sqlite3_db_filename(context.database().handle(), "main")))
     , m_log(changeLogName())
     , m_tally(std::make_shared<TagLibraryTally>())
-    , m_textCache(std::make_shared<std::optional<FoldedTextCache>>())
     , m_textCachePath(FoldedTextCache::pathFor(files.baseDirectory()))
     , m_watcher(std::make_unique<TextFolderWatcher>(files.baseDirectory()))
 {
@@ -260,19 +259,24 @@ void CaptureLibraryIndex::startRebuild()
     FileStorageManager* files = &m_files;
     // The destructor waits for the worker, so `this` outlives the task; the
     // queued call dies with the object.
-    m_worker.start([this, generation, path, language, files, reread, tally = m_tally, cache = m_textCache,
-                    cachePath = m_textCachePath] {
-        if (!cache->has_value())
-            *cache = FoldedTextCache::load(cachePath);
-        const LibrarySnapshot snapshot = LibrarySnapshot::read(path, language, *files, reread, **cache);
-        if (snapshot.complete && snapshot.cacheChanged && !(*cache)->save(cachePath))
-            qCWarning(lcIndex) << "cannot keep the folded texts in the cache folder";
+    m_worker.start([this, generation, path, language, files, reread, tally = m_tally, cachePath = m_textCachePath] {
+        // The folded texts of the last read live in their file between
+        // reads, not in memory: a full read is rare, and for a large library
+        // they are tens of megabytes.
+        FoldedTextCache cache = FoldedTextCache::load(cachePath);
         tally->clear();
         auto texts = std::make_shared<FoldedTextIndex>();
-        for (const LibrarySnapshot::Prompt& prompt : snapshot.prompts) {
-            tally->set(prompt.id, prompt.counted);
-            if (prompt.text)
-                texts->set(*prompt.text);
+        const LibrarySnapshot snapshot =
+            LibrarySnapshot::read(path, language, *files, reread, cache, [&](LibrarySnapshot::Prompt&& prompt) {
+                tally->set(prompt.id, prompt.counted);
+                if (prompt.text)
+                    texts->set(*prompt.text);
+            });
+        if (!snapshot.complete) {
+            tally->clear();
+            texts->clear();
+        } else if (snapshot.cacheChanged && !cache.save(cachePath)) {
+            qCWarning(lcIndex) << "cannot keep the folded texts in the cache folder";
         }
         QMetaObject::invokeMethod(
             this,

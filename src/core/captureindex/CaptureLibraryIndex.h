@@ -36,7 +36,8 @@ class TextFolderWatcher;
 // that. Text files are followed by name (TextFolderWatcher), so a text
 // edited outside the application is compared by its new content. A full
 // read reads only the text files whose stamp changed since the last one
-// (FoldedTextCache, kept in the cache folder between launches).
+// (FoldedTextCache, kept in the cache folder between reads and launches,
+// and in memory only during a read).
 //
 // The statistics live on a serial worker; the main thread only hands it the
 // changed prompts. Everything else runs on the main thread, and none of it
@@ -87,7 +88,6 @@ private:
 
     QThreadPool m_worker;
     std::shared_ptr<TagLibraryTally> m_tally; // touched only on m_worker
-    std::shared_ptr<std::optional<FoldedTextCache>> m_textCache; // touched only on m_worker; loaded there
     QString m_textCachePath;
     FoldedTextIndex m_texts;
     std::unique_ptr<TextFolderWatcher> m_watcher;

@@ -1,5 +1,7 @@
 #include "FoldedTextIndex.h"
 
+#include "core/store/PromptFileNames.h"
+
 namespace kestrum {
 
 quint64 FoldedTextIndex::hashOf(const QString& folded)
@@ -15,13 +17,32 @@ quint64 FoldedTextIndex::hashOf(const QString& folded)
     return hash;
 }
 
+QString FoldedTextIndex::pathOf(const QUuid& id, const Kept& kept) const
+{
+    return kept.folder.isEmpty() ? kept.path : kept.folder + QLatin1Char('/') + PromptFileNames::text(id);
+}
+
+FoldedTextIndex::Entry FoldedTextIndex::entryOf(const QUuid& id, const Kept& kept) const
+{
+    return Entry{id, kept.order, kept.createdAt, pathOf(id, kept), kept.hash};
+}
+
 void FoldedTextIndex::set(const Entry& entry)
 {
     remove(entry.id);
-    m_entries.insert(entry.id, entry);
+    Kept kept{entry.order, entry.createdAt, {}, {}, entry.hash};
+    const QString usualName = QLatin1Char('/') + PromptFileNames::text(entry.id);
+    if (entry.path.size() > usualName.size() && entry.path.endsWith(usualName)) {
+        const QString folder = entry.path.chopped(usualName.size());
+        const auto known = m_folders.constFind(folder);
+        kept.folder = known != m_folders.cend() ? *known : *m_folders.insert(folder);
+    } else {
+        kept.path = entry.path;
+        m_byPath.insert(entry.path, entry.id);
+    }
     if (entry.hash)
         m_byHash.insert(*entry.hash, entry.id);
-    m_byPath.insert(entry.path, entry.id);
+    m_entries.insert(entry.id, std::move(kept));
 }
 
 void FoldedTextIndex::remove(const QUuid& id)
@@ -31,7 +52,8 @@ void FoldedTextIndex::remove(const QUuid& id)
         return;
     if (old->hash)
         m_byHash.remove(*old->hash, id);
-    m_byPath.remove(old->path, id);
+    if (old->folder.isEmpty())
+        m_byPath.remove(old->path, id);
     m_entries.erase(old);
 }
 
@@ -40,21 +62,39 @@ void FoldedTextIndex::clear()
     m_entries.clear();
     m_byHash.clear();
     m_byPath.clear();
+    m_folders.clear();
 }
 
-const FoldedTextIndex::Entry* FoldedTextIndex::entry(const QUuid& id) const
+std::optional<FoldedTextIndex::Entry> FoldedTextIndex::entry(const QUuid& id) const
 {
     const auto it = m_entries.constFind(id);
-    return it == m_entries.constEnd() ? nullptr : &*it;
+    if (it == m_entries.constEnd())
+        return std::nullopt;
+    return entryOf(id, *it);
+}
+
+QList<QUuid> FoldedTextIndex::idsWithPath(const QString& path) const
+{
+    QList<QUuid> ids = m_byPath.values(path);
+    // A text at its usual place: the file name gives the prompt.
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString name = path.sliced(slash + 1);
+    if (slash <= 0 || !name.endsWith(QLatin1String(".txt")))
+        return ids;
+    const QUuid id = QUuid::fromString(QStringView(name).chopped(4));
+    const auto it = id.isNull() ? m_entries.constEnd() : m_entries.constFind(id);
+    if (it != m_entries.constEnd() && !it->folder.isEmpty() && pathOf(id, *it) == path)
+        ids.append(id);
+    return ids;
 }
 
 std::optional<QUuid> FoldedTextIndex::find(
     const QString& folded, const std::function<std::optional<QString>(const QString& path)>& foldedTextAt) const
 {
-    const Entry* newest = nullptr;
+    std::optional<Entry> newest;
     const QList<QUuid> candidates = m_byHash.values(hashOf(folded));
     for (const QUuid& id : candidates) {
-        const Entry* candidate = entry(id);
+        const std::optional<Entry> candidate = entry(id);
         if (!candidate)
             continue;
         if (newest

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QMultiHash>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 #include <functional>
@@ -32,9 +33,9 @@ public:
     void remove(const QUuid& id);
     void clear();
 
-    const Entry* entry(const QUuid& id) const;
+    std::optional<Entry> entry(const QUuid& id) const;
     // The prompts whose text lives at `path` (normally one).
-    QList<QUuid> idsWithPath(const QString& path) const { return m_byPath.values(path); }
+    QList<QUuid> idsWithPath(const QString& path) const;
     qsizetype size() const { return m_entries.size(); }
 
     // The newest prompt whose folded text equals `folded`; of equally new
@@ -44,9 +45,23 @@ public:
                               const std::function<std::optional<QString>(const QString& path)>& foldedTextAt) const;
 
 private:
-    QHash<QUuid, Entry> m_entries;
+    // An entry as kept: a text at its usual place (<folder>/<UUID>.txt) keeps
+    // only its folder, one copy shared by all of them; a library holds
+    // hundreds of thousands.
+    struct Kept {
+        qint64 order = 0;
+        QDateTime createdAt;
+        QString folder; // the usual place in this folder, or empty
+        QString path;   // any other place
+        std::optional<quint64> hash;
+    };
+    QString pathOf(const QUuid& id, const Kept& kept) const;
+    Entry entryOf(const QUuid& id, const Kept& kept) const;
+
+    QHash<QUuid, Kept> m_entries;
     QMultiHash<quint64, QUuid> m_byHash;
-    QMultiHash<QString, QUuid> m_byPath;
+    QMultiHash<QString, QUuid> m_byPath; // texts elsewhere than their usual place
+    QSet<QString> m_folders;
 };
 
 } // namespace kestrum

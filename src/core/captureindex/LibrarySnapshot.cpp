@@ -18,7 +18,10 @@ std::optional<TagLibraryContext::CountedPrompt> LibrarySnapshot::countedOf(const
 
 std::optional<QString> LibrarySnapshot::foldedTextAt(const QString& path, FileStorageManager& files)
 {
-    const std::optional<QString> text = files.loadText(path);
+    // Not kept in the file store's text cache: a full read passes every text
+    // of the library through here, and would leave the cache full of texts
+    // nobody shows.
+    const std::optional<QString> text = files.readText(path);
     if (!text)
         return std::nullopt;
     return DuplicateTextFinder::fold(*text);
@@ -56,20 +59,9 @@ std::optional<FoldedTextIndex::Entry> LibrarySnapshot::textEntryOf(const PromptI
 }
 
 LibrarySnapshot LibrarySnapshot::read(const QString& storePath, const QString& language, FileStorageManager& files,
-                                      bool reread, FoldedTextCache& cache)
+                                      bool reread, FoldedTextCache& cache, const Consumer& each)
 {
     LibrarySnapshot snapshot;
-    std::optional<QList<IndexedPromptRows::Row>> rows;
-    {
-        // One read transaction: one state of the store.
-        std::unique_ptr<StoreReader> reader = StoreReader::open(storePath);
-        if (!reader)
-            return snapshot;
-        rows = IndexedPromptRows::readAll(reader->database());
-    }
-    if (!rows)
-        return snapshot;
-
     FoldedTextCache seen;
     const auto hashing = [&](const QString& path, const std::optional<QString>& confined) -> std::optional<quint64> {
         // Paths outside the data folder are never read (hashAt gives nothing).
@@ -97,14 +89,19 @@ LibrarySnapshot LibrarySnapshot::read(const QString& storePath, const QString& l
     const auto confining = [&files, folder](const QString& path) {
         return folder ? files.confinedPathInFolder(path) : files.confinedPath(path);
     };
-    snapshot.prompts.reserve(rows->size());
-    for (const IndexedPromptRows::Row& row : std::as_const(*rows)) {
-        const PromptItem& prompt = row.prompt;
-        if (reread && prompt.textFilePath)
-            files.removeCachedText(*prompt.textFilePath);
-        snapshot.prompts.append(
-            Prompt{prompt.id, countedOf(prompt, language), textEntryOf(prompt, row.order, confining, hashing)});
+    bool read = false;
+    {
+        // One read transaction: one state of the store.
+        std::unique_ptr<StoreReader> reader = StoreReader::open(storePath);
+        read = reader && IndexedPromptRows::readEach(reader->database(), [&](IndexedPromptRows::Row&& row) {
+            const PromptItem& prompt = row.prompt;
+            if (reread && prompt.textFilePath)
+                files.removeCachedText(*prompt.textFilePath);
+            each(Prompt{prompt.id, countedOf(prompt, language), textEntryOf(prompt, row.order, confining, hashing)});
+        });
     }
+    if (!read)
+        return snapshot;
     snapshot.cacheChanged = snapshot.filesRead > 0 || seen.size() != cache.size();
     cache = std::move(seen);
     snapshot.complete = true;

@@ -11,13 +11,25 @@ void TagLibraryTally::set(const QUuid& id, const std::optional<TagLibraryContext
     }
     if (!counted)
         return;
-    Contribution contribution{counted->category, TagLibraryContext::keysOf(counted->tags)};
+    Contribution contribution{intern(counted->category), TagLibraryContext::keysOf(counted->tags)};
+    for (QString& key : contribution.keys)
+        key = intern(key);
     add(contribution);
     m_prompts.insert(id, std::move(contribution));
 }
 
+QString TagLibraryTally::intern(const QString& text)
+{
+    const auto known = m_names.constFind(text);
+    if (known != m_names.cend())
+        return *known;
+    m_names.insert(text);
+    return text;
+}
+
 void TagLibraryTally::clear()
 {
+    m_names.clear();
     m_prompts.clear();
     m_categories.clear();
     m_usages.clear();

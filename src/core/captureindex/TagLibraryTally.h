@@ -3,6 +3,7 @@
 #include "core/tags/TagLibraryContext.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 #include <optional>
@@ -29,9 +30,13 @@ private:
         QString category;
         QStringList keys;
     };
+    // The one copy of a name or category that every contribution shares: a
+    // large library repeats a few hundred names hundreds of thousands of times.
+    QString intern(const QString& text);
     void add(const Contribution& contribution);
     void remove(const Contribution& contribution);
 
+    QSet<QString> m_names; // grows with the distinct names only
     QHash<QUuid, Contribution> m_prompts;
     // Per key, how many counted prompts carry it in each category.
     QHash<QString, QHash<QString, qint64>> m_categories;

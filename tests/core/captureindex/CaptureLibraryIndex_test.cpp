@@ -353,3 +353,42 @@ TEST(CaptureLibraryIndex, LookUpsInsideAnOpenTransactionWaitForItsEnd)
     EXPECT_FALSE(*duplicateOfDropped);
     EXPECT_EQ(f.indexedDuplicate(QStringLiteral("KEPT")), kept.id);
 }
+
+TEST(CaptureLibraryIndex, ReadingTheLibraryAddsNoTextToTheFileStoresCache)
+{
+    struct Row {
+        const char* name;
+        // What the index reads: the texts it hashes or compares.
+        std::function<void(IndexFixture&)> read;
+    };
+    const Row rows[] = {
+        {"the read at launch", [](IndexFixture& f) { f.indexedContext(); }},
+        {"a read after the whole library changed elsewhere",
+         [](IndexFixture& f) {
+             f.indexedContext();
+             std::unique_ptr<Database> other = f.otherConnection();
+             ASSERT_TRUE(other && other->exec("UPDATE prompt_item SET rating = 1"));
+             f.indexedContext();
+         }},
+        {"the duplicate test among prompts with the same text",
+         [](IndexFixture& f) { EXPECT_TRUE(f.indexedDuplicate(QStringLiteral("plan a GARDEN")).has_value()); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        IndexFixture f;
+        QStringList paths;
+        for (const QString& text : {QStringLiteral("Plan a garden"), QStringLiteral("Plan a garden"),
+                                    QStringLiteral("Budget for spring")}) {
+            const PromptItem p = f.makePrompt(text, PromptCaptureType::text, "code", {"design"});
+            ASSERT_TRUE(f.context().insertPrompt(p));
+            paths.append(*p.textFilePath);
+            f.files.removeCachedText(*p.textFilePath);
+        }
+
+        row.read(f);
+
+        // The texts were read (the duplicate is found above) but not kept.
+        for (const QString& path : std::as_const(paths))
+            EXPECT_EQ(f.files.cachedText(path), std::nullopt) << path.toStdString();
+    }
+}

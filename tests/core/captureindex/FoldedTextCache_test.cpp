@@ -4,6 +4,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -83,4 +84,48 @@ TEST(FoldedTextIndex, HashesAreTheSameInEveryRun)
     EXPECT_EQ(FoldedTextIndex::hashOf(QStringLiteral("a")), 0xaf63dc4c8601ec8cull);
     EXPECT_NE(FoldedTextIndex::hashOf(QStringLiteral("plan a garden")),
               FoldedTextIndex::hashOf(QStringLiteral("plan a garret")));
+}
+
+TEST(FoldedTextIndex, GivesBackEveryPathAsSetAndFindsThePromptsOfAPath)
+{
+    const QUuid a = QUuid::createUuid();
+    const QUuid b = QUuid::createUuid();
+    const QUuid c = QUuid::createUuid();
+    const QUuid d = QUuid::createUuid();
+    const QString folder = QStringLiteral("/data/Kestrum/Data");
+    const QString usualA = folder + u'/' + PromptFileNames::text(a);
+    struct Row {
+        const char* name;
+        QUuid id;
+        QString path;
+    };
+    const Row rows[] = {
+        {"the usual place", a, usualA},
+        {"the usual name in another folder", b, QStringLiteral("/elsewhere/") + PromptFileNames::text(b)},
+        {"another prompt's file", c, usualA},
+        {"the name in lower case", d, folder + u'/' + PromptFileNames::text(d).toLower()},
+    };
+    FoldedTextIndex index;
+    for (const Row& row : rows)
+        index.set({row.id, 1, QDateTime::fromMSecsSinceEpoch(1000, Qt::UTC), row.path, 7});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(index.entry(row.id).has_value());
+        EXPECT_EQ(index.entry(row.id)->path, row.path);
+        EXPECT_TRUE(index.idsWithPath(row.path).contains(row.id));
+    }
+    auto sorted = [](QList<QUuid> ids) {
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    EXPECT_EQ(sorted(index.idsWithPath(usualA)), sorted({a, c}));
+    EXPECT_EQ(index.idsWithPath(folder + u'/' + PromptFileNames::text(b)), QList<QUuid>());
+    EXPECT_EQ(index.idsWithPath(folder + u'/' + PromptFileNames::text(d)), QList<QUuid>());
+
+    index.remove(a);
+    EXPECT_FALSE(index.entry(a).has_value());
+    EXPECT_EQ(index.idsWithPath(usualA), QList<QUuid>{c});
+    index.remove(c);
+    EXPECT_EQ(index.idsWithPath(usualA), QList<QUuid>());
+    EXPECT_EQ(index.size(), 2);
 }

@@ -1,0 +1,464 @@
+#include "ScaleRun.h"
+
+#include "AppProcess.h"
+#include "AppWindows.h"
+#include "FileArrivals.h"
+#include "MonotonicClock.h"
+#include "ScaleLibrary.h"
+#include "StallProbe.h"
+
+#include <QCoreApplication>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+#include <algorithm>
+#include <cstdio>
+#include <poll.h>
+#include <sqlite3.h>
+
+namespace kestrum::bench {
+namespace {
+
+const QString kService = QStringLiteral("org.kestrum.Kestrum");
+const QString kPath = QStringLiteral("/org/kestrum/Kestrum");
+constexpr int kLaunchTimeoutMs = 180000;
+constexpr int kCallTimeoutMs = 120000;
+constexpr int kQuietMs = 1000;
+constexpr double kQuietStallMs = 100;
+// Where a user clicks into the library window's search field.
+constexpr int kSearchFieldX = 390;
+constexpr int kSearchFieldY = 54;
+constexpr int kPaintTimeoutMs = 120000;
+// Settled: less than this much CPU time of the workers over the last
+// window, and no ping waiting longer on the main thread.
+constexpr int kSettleWindowMs = 4000;
+constexpr int kSettleCpuMs = 100;
+constexpr double kSettleStallMs = 20;
+
+QString ms(double value)
+{
+    if (value < 0)
+        return QStringLiteral("–");
+    return value < 100 ? QString::number(value, 'f', 1) : QString::number(value, 'f', 0);
+}
+
+QString mib(long kib)
+{
+    return kib < 0 ? QStringLiteral("–") : QString::number(kib / 1024.0, 'f', 0);
+}
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void log(const QString& text)
+{
+    std::fprintf(stderr, "  %s\n", qPrintable(text));
+    std::fflush(stderr);
+}
+
+} // namespace
+
+ScaleRun::ScaleRun(Settings settings, AppWindows& windows, StallProbe& probe)
+    : m_settings(std::move(settings))
+    , m_windows(windows)
+    , m_probe(probe)
+    , m_bus(QDBusConnection::connectToBus(m_settings.busAddress,
+                                          QStringLiteral("scale-%1").arg(m_settings.count)))
+{
+}
+
+ScaleRun::~ScaleRun()
+{
+    m_probe.setTarget(0);
+    if (m_app)
+        m_app->stop();
+    QDBusConnection::disconnectFromBus(m_bus.name());
+}
+
+void ScaleRun::note(const QString& row, const QString& value)
+{
+    m_figures.append({row, value});
+    log(row + QStringLiteral(": ") + value);
+}
+
+void ScaleRun::noteStall(const QString& step)
+{
+    note(QStringLiteral("%1: longest main-thread stall, ms").arg(step), ms(m_probe.longestMs()));
+}
+
+bool ScaleRun::spinUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        m_windows.poll();
+        if (m_arrivals)
+            m_arrivals->poll();
+        if (done())
+            return true;
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        pollfd fds[2] = {{m_windows.fd(), POLLIN, 0}, {m_arrivals ? m_arrivals->fd() : -1, POLLIN, 0}};
+        ::poll(fds, 2, 1);
+    }
+}
+
+void ScaleRun::spin(int ms)
+{
+    spinUntil([] { return false; }, ms);
+}
+
+bool ScaleRun::run()
+{
+    std::fprintf(stderr, "library of %d prompts\n", m_settings.count);
+    if (!prepareHome() || !generate())
+        return false;
+    measureFts();
+    if (!launch(QStringLiteral("first launch")))
+        return false;
+    settle(QStringLiteral("first launch"));
+    captureTexts();
+    waitAfterCaptures();
+    if (openLibrary())
+        typeSearch();
+    m_probe.setTarget(0);
+    m_app->stop();
+    m_app.reset();
+    if (!launch(QStringLiteral("launch after captures")))
+        return false;
+    settle(QStringLiteral("launch after captures"));
+    m_probe.setTarget(0);
+    m_app->stop();
+    m_app.reset();
+    return true;
+}
+
+bool ScaleRun::prepareHome()
+{
+    const QString w = m_settings.work;
+    for (const char* sub : {"home", "data/Kestrum", "config", "cache/Kestrum"})
+        QDir().mkpath(w + QLatin1Char('/') + QLatin1String(sub));
+    QDir().mkpath(w + QStringLiteral("/runtime"));
+    QFile::setPermissions(w + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!QFile::link(m_settings.lexicons, w + QStringLiteral("/cache/Kestrum/lexicon"))) {
+        log(QStringLiteral("cannot link the lexicons"));
+        return false;
+    }
+    m_env = QProcessEnvironment::systemEnvironment();
+    m_env.insert(QStringLiteral("HOME"), w + QStringLiteral("/home"));
+    m_env.insert(QStringLiteral("XDG_DATA_HOME"), w + QStringLiteral("/data"));
+    m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), w + QStringLiteral("/config"));
+    m_env.insert(QStringLiteral("XDG_CACHE_HOME"), w + QStringLiteral("/cache"));
+    m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), w + QStringLiteral("/runtime"));
+    m_env.insert(QStringLiteral("DISPLAY"), QString::fromUtf8(m_settings.display));
+    m_env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_settings.busAddress);
+    m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    m_env.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
+    m_env.remove(QStringLiteral("SESSION_MANAGER"));
+    return true;
+}
+
+bool ScaleRun::generate()
+{
+    QElapsedTimer timer;
+    timer.start();
+    QString error;
+    ScaleLibrary::Options options;
+    options.count = m_settings.count;
+    if (!ScaleLibrary::write(m_settings.work + QStringLiteral("/data/Kestrum"), options, &error)) {
+        log(QStringLiteral("cannot write the library: ") + error);
+        return false;
+    }
+    note(QStringLiteral("library written (store and text files), s"), QString::number(timer.elapsed() / 1000.0, 'f', 1));
+    m_arrivals = std::make_unique<FileArrivals>(m_settings.work + QStringLiteral("/data/Kestrum/Data"));
+    return m_arrivals->ok();
+}
+
+void ScaleRun::measureFts()
+{
+    // The same texts in an FTS5 table of a database of its own: what a
+    // prefix query over them costs on this machine, in these minutes.
+    const QByteArray path = QString(m_settings.work + QStringLiteral("/fts.sqlite")).toUtf8();
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.constData(), &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        return;
+    }
+    sqlite3_exec(db, "PRAGMA journal_mode=OFF; CREATE VIRTUAL TABLE t USING fts5(body); BEGIN", nullptr, nullptr,
+                 nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO t(body) VALUES (?)", -1, &insert, nullptr);
+    for (int i = 0; i < m_settings.count; ++i) {
+        const QByteArray text = ScaleLibrary::textOf(i).toUtf8();
+        sqlite3_bind_text(insert, 1, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    QList<double> times;
+    const QString word = ScaleLibrary::searchWords().first();
+    sqlite3_stmt* query = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rowid FROM t WHERE t MATCH ?", -1, &query, nullptr);
+    for (int length = 1; length <= 4; ++length) {
+        const QByteArray pattern = "\"" + word.left(length).toUtf8() + "\"*";
+        const qint64 start = monotonicNs();
+        sqlite3_bind_text(query, 1, pattern.constData(), static_cast<int>(pattern.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(query) == SQLITE_ROW) {
+        }
+        sqlite3_reset(query);
+        times.append((monotonicNs() - start) / 1e6);
+    }
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    QFile::remove(QString::fromUtf8(path));
+    note(QStringLiteral("FTS5 prefix query on the same texts (\"g\"…\"gard\"), median ms"), ms(median(times)));
+}
+
+bool ScaleRun::launch(const QString& label)
+{
+    m_app = std::make_unique<AppProcess>(m_settings.program, m_env, m_settings.work + QStringLiteral("/kestrum.log"));
+    m_probe.setTarget(0);
+    const qint64 start = monotonicNs();
+    if (!m_app->start()) {
+        log(QStringLiteral("cannot start ") + m_settings.program);
+        return false;
+    }
+    m_windows.follow(m_app->pid());
+    const bool shown = spinUntil([&] { return m_windows.trayIcon() != 0 || !m_app->running(); }, kLaunchTimeoutMs);
+    if (!shown || !m_windows.trayIcon()) {
+        note(label + QStringLiteral(": exec → tray icon mapped, ms"), QStringLiteral("none"));
+        return false;
+    }
+    note(label + QStringLiteral(": exec → tray icon mapped, ms"), ms((m_windows.trayIconMappedNs() - start) / 1e6));
+    m_probe.setTarget(m_windows.trayIcon());
+    m_probe.beginStep();
+    return true;
+}
+
+void ScaleRun::settle(const QString& label)
+{
+    // After the icon: until the process has been idle for a while. The
+    // pings cost the main thread (and Qt's event reader) CPU of their own, so
+    // idle means: the other threads nearly without CPU, and the main thread
+    // answering every ping at once.
+    QElapsedTimer timer;
+    timer.start();
+    struct Sample {
+        qint64 at;
+        QHash<qint64, qint64> workers;
+    };
+    QList<Sample> samples;
+    bool settled = false;
+    while (timer.elapsed() < m_settings.settleCapMs && m_app->running()) {
+        m_probe.beginWindow();
+        spin(500);
+        samples.append({timer.elapsed(), m_app->workerCpuMs()});
+        m_windowStalls.append(m_probe.windowLongestMs());
+        while (samples.size() > 1 && samples.last().at - samples[1].at >= kSettleWindowMs) {
+            samples.removeFirst();
+            m_windowStalls.removeFirst();
+        }
+        if (samples.last().at - samples.first().at < kSettleWindowMs)
+            continue;
+        qint64 workers = 0;
+        for (auto it = samples.last().workers.cbegin(); it != samples.last().workers.cend(); ++it)
+            workers += it.value() - samples.first().workers.value(it.key(), 0);
+        const double mainStall = *std::max_element(m_windowStalls.cbegin(), m_windowStalls.cend());
+        if (workers < kSettleCpuMs && mainStall < kSettleStallMs) {
+            settled = true;
+            break;
+        }
+    }
+    m_windowStalls.clear();
+    const qint64 quietSince = samples.isEmpty() ? timer.elapsed() : samples.first().at;
+    note(label + QStringLiteral(": busy after the icon until, s"),
+         settled ? QString::number(quietSince / 1000.0, 'f', 1)
+                 : QStringLiteral("> %1").arg(m_settings.settleCapMs / 1000));
+    noteStall(label + QStringLiteral(" (icon → settled)"));
+    m_idleKiB = m_app->residentKiB();
+    note(label + QStringLiteral(": idle resident memory, MiB"), mib(m_idleKiB));
+    note(label + QStringLiteral(": of it anonymous (heap), MiB"), mib(m_app->anonymousKiB()));
+}
+
+QString ScaleRun::saveText(const QString& text, double* elapsedMs)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("SaveText"));
+    call << text;
+    m_arrivals->poll();
+    m_arrivals->reset();
+    const qint64 start = monotonicNs();
+    QDBusPendingCall pending = m_bus.asyncCall(call, kCallTimeoutMs);
+    qint64 answered = 0;
+    spinUntil([&] {
+        if (!answered && pending.isFinished())
+            answered = monotonicNs();
+        return answered != 0;
+    }, kCallTimeoutMs + 1000);
+    QDBusPendingReply<QString> reply = pending;
+    const QString outcome = reply.isError() ? reply.error().name() : reply.value();
+    if (outcome == QLatin1String("saved")) {
+        // Answered once the file is on disk; wait for it if not.
+        spinUntil([&] { return m_arrivals->firstArrivalNs() != 0; }, 10000);
+        if (!m_arrivals->firstArrivalNs())
+            return QStringLiteral("saved without a file");
+    }
+    const qint64 end = std::max(answered, m_arrivals->firstArrivalNs());
+    *elapsedMs = (end - start) / 1e6;
+    return outcome;
+}
+
+void ScaleRun::captureTexts()
+{
+    m_probe.beginStep();
+    QList<double> times;
+    QMap<QString, int> others;
+    for (int k = 0; k < m_settings.captures; ++k) {
+        double elapsed = 0;
+        const QString outcome = saveText(
+            QStringLiteral("Captured while measuring, number %1: ").arg(k) + ScaleLibrary::textOf(1000000 + k), &elapsed);
+        if (outcome == QLatin1String("saved"))
+            times.append(elapsed);
+        else
+            others[outcome] += 1;
+        spin(50);
+    }
+    const QString n = QString::number(m_settings.captures);
+    note(QStringLiteral("SaveText → file on disk, median of %1, ms").arg(n), ms(median(times)));
+    note(QStringLiteral("SaveText → file on disk, slowest of %1, ms").arg(n),
+         ms(times.isEmpty() ? -1 : *std::max_element(times.begin(), times.end())));
+    for (auto it = others.cbegin(); it != others.cend(); ++it)
+        note(QStringLiteral("SaveText answered \"%1\"").arg(it.key()), QString::number(it.value()));
+    noteStall(QStringLiteral("captures"));
+}
+
+void ScaleRun::waitAfterCaptures()
+{
+    const long right = m_app->residentKiB();
+    spin(m_settings.afterCapturesWaitMs);
+    const long later = m_app->residentKiB();
+    const long laterAnonymous = m_app->anonymousKiB();
+    note(QStringLiteral("resident right after the captures, MiB"), mib(right));
+    note(QStringLiteral("resident %1 s after the captures, MiB (× idle)").arg(m_settings.afterCapturesWaitMs / 1000),
+         QStringLiteral("%1 (%2×)").arg(mib(later), m_idleKiB > 0 ? QString::number(double(later) / m_idleKiB, 'f', 2)
+                                                                  : QStringLiteral("–")));
+    note(QStringLiteral("of it anonymous (heap), MiB"), mib(laterAnonymous));
+}
+
+qint64 ScaleRun::lastChangeNs(unsigned window, const QByteArray& beforeData, int beforeWidth, int beforeHeight,
+                              int quietMs, int timeoutMs, bool* blank, bool* timedOut)
+{
+    // Still: no change for `quietMs` while the main thread answered every
+    // ping within kQuietStallMs (a frozen window does not change either).
+    AppWindows::Pixels reference{beforeWidth, beforeHeight, beforeData};
+    qint64 changed = 0;
+    qint64 lastGrab = 0;
+    qint64 quietFrom = monotonicNs();
+    m_probe.beginWindow();
+    *timedOut = !spinUntil([&] {
+        const qint64 now = monotonicNs();
+        if (now - lastGrab < 15'000'000)
+            return false;
+        lastGrab = now;
+        const AppWindows::Pixels pixels = m_windows.grab(window);
+        if (!pixels.isValid())
+            return false;
+        if (!reference.isValid() || AppWindows::differs(reference, pixels)) {
+            reference = pixels;
+            changed = now;
+            quietFrom = now;
+            m_probe.beginWindow();
+            return false;
+        }
+        if (now - quietFrom < qint64(quietMs) * 1'000'000)
+            return false;
+        if (m_probe.windowLongestMs() >= kQuietStallMs) {
+            quietFrom = now;
+            m_probe.beginWindow();
+            return false;
+        }
+        return true;
+    }, timeoutMs);
+    *blank = reference.isValid() && AppWindows::isBlank(reference);
+    return changed;
+}
+
+bool ScaleRun::openLibrary()
+{
+    m_probe.beginStep();
+    m_windows.forgetShownWindow();
+    const qint64 start = monotonicNs();
+    QDBusPendingCall pending = m_bus.asyncCall(
+        QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("ShowLibrary")), kCallTimeoutMs);
+    qint64 answered = 0;
+    const bool mapped = spinUntil([&] {
+        if (!answered && pending.isFinished())
+            answered = monotonicNs();
+        return answered && m_windows.shownWindow();
+    }, kPaintTimeoutMs);
+    note(QStringLiteral("first library open: ShowLibrary answered, ms"),
+         answered ? ms((answered - start) / 1e6) : QStringLiteral("none"));
+    if (!mapped) {
+        note(QStringLiteral("first library open: window mapped, ms"), QStringLiteral("none"));
+        return false;
+    }
+    note(QStringLiteral("first library open: window mapped, ms"), ms((m_windows.shownWindowMappedNs() - start) / 1e6));
+    bool blank = false;
+    bool timedOut = false;
+    const qint64 painted = lastChangeNs(m_windows.shownWindow(), {}, 0, 0, kQuietMs, kPaintTimeoutMs, &blank, &timedOut);
+    QString value = timedOut ? QStringLiteral("still changing after %1 s").arg(kPaintTimeoutMs / 1000)
+                             : ms((std::max(painted, m_windows.shownWindowMappedNs()) - start) / 1e6);
+    if (blank)
+        value += QStringLiteral(" (blank)");
+    note(QStringLiteral("first library open: content drawn (last change before 1 s still and answering), ms"), value);
+    noteStall(QStringLiteral("first library open"));
+    return true;
+}
+
+void ScaleRun::typeSearch()
+{
+    const unsigned window = m_windows.shownWindow();
+    m_windows.activate(window);
+    spin(300);
+    // The search field sits in the toolbar, right of the sidebar.
+    m_windows.click(window, kSearchFieldX, kSearchFieldY);
+    spin(300);
+    m_probe.beginStep();
+    QList<double> times;
+    int unchanged = 0;
+    const QString word = ScaleLibrary::searchWords().first();
+    for (const QChar c : word.left(4)) {
+        const AppWindows::Pixels before = m_windows.grab(window);
+        const qint64 start = monotonicNs();
+        if (!m_windows.tap(c.unicode()))
+            break;
+        bool blank = false;
+        bool timedOut = false;
+        const qint64 changed =
+            lastChangeNs(window, before.data, before.width, before.height, kQuietMs, kPaintTimeoutMs, &blank, &timedOut);
+        if (!changed)
+            ++unchanged;
+        else
+            times.append((changed - start) / 1e6);
+    }
+    note(QStringLiteral("search keystroke → window settled (\"g\"…\"gard\"), median ms"), ms(median(times)));
+    note(QStringLiteral("search keystroke → window settled, slowest ms"),
+         ms(times.isEmpty() ? -1 : *std::max_element(times.begin(), times.end())));
+    if (unchanged)
+        note(QStringLiteral("search keystrokes that changed nothing"), QString::number(unchanged));
+    noteStall(QStringLiteral("search keystrokes"));
+}
+
+} // namespace kestrum::bench

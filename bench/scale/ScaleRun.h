@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QList>
+#include <QPair>
+#include <QProcessEnvironment>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace kestrum::bench {
+
+class AppProcess;
+class AppWindows;
+class FileArrivals;
+class StallProbe;
+
+// One library size, measured as a user meets it: a generated library of
+// `count` prompts in a home of its own, the real application started on the
+// harness's desktop, then launch, idle memory, text captures over D-Bus, the
+// first library open, search keystrokes and a second launch. Every step
+// notes the longest wait of the application's main thread (StallProbe).
+class ScaleRun {
+public:
+    struct Settings {
+        QString program;
+        QString work;     // this run's folder
+        QString lexicons; // compiled lexicons shared by every home
+        QString busAddress;
+        QByteArray display;
+        int count = 0;
+        int captures = 100;
+        int afterCapturesWaitMs = 60000;
+        int settleCapMs = 300000;
+    };
+    using Figures = QList<QPair<QString, QString>>; // row name, value, in order
+
+    ScaleRun(Settings settings, AppWindows& windows, StallProbe& probe);
+    ~ScaleRun();
+
+    // False when a step could not be run at all (the figures so far are kept).
+    bool run();
+    const Figures& figures() const { return m_figures; }
+
+private:
+    bool prepareHome();
+    bool generate();
+    void measureFts();
+    bool launch(const QString& label);
+    void settle(const QString& label);
+    void captureTexts();
+    void waitAfterCaptures();
+    bool openLibrary();
+    void typeSearch();
+
+    void note(const QString& row, const QString& value);
+    void noteStall(const QString& step);
+    // Runs the event loops (ours, the X events, the file events) until
+    // `done` holds or `timeoutMs` passed; false on timeout.
+    bool spinUntil(const std::function<bool()>& done, int timeoutMs);
+    void spin(int ms);
+    // Waits until the window's pixels have not changed for `quietMs` while
+    // its main thread kept answering; the time of their last change (0 when
+    // they did not change from `before`).
+    qint64 lastChangeNs(unsigned window, const QByteArray& beforeData, int beforeWidth, int beforeHeight, int quietMs,
+                        int timeoutMs, bool* blank, bool* timedOut);
+    QString saveText(const QString& text, double* ms);
+
+    Settings m_settings;
+    AppWindows& m_windows;
+    StallProbe& m_probe;
+    QProcessEnvironment m_env;
+    std::unique_ptr<AppProcess> m_app;
+    std::unique_ptr<FileArrivals> m_arrivals;
+    QDBusConnection m_bus;
+    long m_idleKiB = 0;
+    QList<double> m_windowStalls;
+    Figures m_figures;
+};
+
+} // namespace kestrum::bench

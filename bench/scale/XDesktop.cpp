@@ -1,0 +1,143 @@
+#include "XDesktop.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <xcb/xcb.h>
+
+namespace kestrum::bench {
+namespace {
+
+constexpr int kStartMs = 15000;
+
+const char* const kBusConfig = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=%1</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
+
+} // namespace
+
+XDesktop::XDesktop(const QString& display, const QString& workFolder)
+    : m_display(display)
+    , m_work(workFolder)
+{
+}
+
+XDesktop::~XDesktop()
+{
+    stop(m_trayer);
+    stop(m_openbox);
+    stop(m_bus);
+    stop(m_xvfb);
+}
+
+void XDesktop::stop(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(3000)) {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+}
+
+bool XDesktop::trayOwned()
+{
+    int screenNumber = 0;
+    xcb_connection_t* c = xcb_connect(m_display.toUtf8().constData(), &screenNumber);
+    bool owned = false;
+    if (!xcb_connection_has_error(c)) {
+        const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(screenNumber);
+        auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.constData()),
+                                           nullptr);
+        if (atom) {
+            auto* owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
+            owned = owner && owner->owner != XCB_WINDOW_NONE;
+            std::free(owner);
+        }
+        std::free(atom);
+    }
+    xcb_disconnect(c);
+    return owned;
+}
+
+bool XDesktop::start(QString* error)
+{
+    const QString socket = QStringLiteral("/tmp/.X11-unix/X") + m_display.mid(1);
+    if (QFile::exists(socket)) {
+        *error = QStringLiteral("display %1 is in use (%2 exists)").arg(m_display, socket);
+        return false;
+    }
+    m_xvfb.setStandardOutputFile(m_work + QStringLiteral("/xvfb.log"));
+    m_xvfb.setStandardErrorFile(m_work + QStringLiteral("/xvfb.log"));
+    m_xvfb.start(QStringLiteral("Xvfb"), {m_display, QStringLiteral("-screen"), QStringLiteral("0"),
+                                          QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                                          QStringLiteral("tcp")});
+    QElapsedTimer timer;
+    timer.start();
+    auto waitFor = [&](const std::function<bool()>& ready) {
+        while (!ready()) {
+            if (timer.elapsed() > kStartMs)
+                return false;
+            QThread::msleep(20);
+        }
+        return true;
+    };
+    if (!waitFor([&] { return QFile::exists(socket) || m_xvfb.state() == QProcess::NotRunning; })
+        || m_xvfb.state() == QProcess::NotRunning) {
+        *error = QStringLiteral("Xvfb did not start on %1").arg(m_display);
+        return false;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+
+    QFile config(m_work + QStringLiteral("/bus.conf"));
+    if (!config.open(QIODevice::WriteOnly) || config.write(QString::fromLatin1(kBusConfig).arg(m_work).toUtf8()) < 0) {
+        *error = QStringLiteral("cannot write the bus configuration");
+        return false;
+    }
+    config.close();
+    m_bus.setProcessEnvironment(env);
+    m_bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config.fileName(),
+                                                QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    if (!m_bus.waitForStarted(5000) || !m_bus.waitForReadyRead(5000)) {
+        *error = QStringLiteral("no session bus (dbus-daemon)");
+        return false;
+    }
+    m_busAddress = QString::fromUtf8(m_bus.readLine()).trimmed();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
+
+    for (QProcess* p : {&m_openbox, &m_trayer}) {
+        p->setProcessEnvironment(env);
+        p->setStandardOutputFile(m_work + QStringLiteral("/desktop.log"), QIODevice::Append);
+        p->setStandardErrorFile(m_work + QStringLiteral("/desktop.log"), QIODevice::Append);
+    }
+    m_openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    QThread::msleep(300);
+    m_trayer.start(QStringLiteral("trayer"),
+                   {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
+                    QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"),
+                    QStringLiteral("24"), QStringLiteral("--SetDockType"), QStringLiteral("true"),
+                    QStringLiteral("--transparent"), QStringLiteral("false")});
+    if (!waitFor([&] { return trayOwned(); })) {
+        *error = QStringLiteral("trayer did not take the tray selection");
+        return false;
+    }
+    return true;
+}
+
+} // namespace kestrum::bench

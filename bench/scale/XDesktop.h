@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <memory>
+
+namespace kestrum::bench {
+
+// A desktop of the harness's own: Xvfb on the given display, openbox as the
+// window manager, trayer as the system tray, and a session bus that starts
+// no services (a package's installed service file would otherwise start
+// another kestrum). Processes are started with argument vectors.
+class XDesktop {
+public:
+    XDesktop(const QString& display, const QString& workFolder);
+    ~XDesktop();
+    XDesktop(const XDesktop&) = delete;
+    XDesktop& operator=(const XDesktop&) = delete;
+
+    // Starts everything and waits until the tray owns its selection.
+    bool start(QString* error);
+    QByteArray display() const { return m_display.toUtf8(); }
+    QString busAddress() const { return m_busAddress; }
+
+private:
+    bool trayOwned();
+    static void stop(QProcess& process);
+
+    QString m_display;
+    QString m_work;
+    QProcess m_xvfb;
+    QProcess m_openbox;
+    QProcess m_trayer;
+    QProcess m_bus;
+    QString m_busAddress;
+};
+
+} // namespace kestrum::bench
