@@ -15,6 +15,9 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sqlite3.h>
 
 namespace kestrum {
@@ -26,6 +29,15 @@ Q_LOGGING_CATEGORY(lcIndex, "kestrum.capture")
 // the main thread, than one by one on it.
 constexpr qsizetype kMaxRefresh = 256;
 constexpr int kMaxRebuildsInRow = 3;
+
+// Hands the heap that a large transient read freed back to the system;
+// glibc keeps a worker's arena at its peak otherwise.
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
+}
 
 QByteArray changeLogName()
 {
@@ -44,6 +56,7 @@ CaptureLibraryIndex::CaptureLibraryIndex(ModelContext& context, FileStorageManag
     , m_tally(std::make_shared<TagLibraryTally>())
     , m_textCache(std::make_shared<std::optional<FoldedTextCache>>())
     , m_textCachePath(FoldedTextCache::pathFor(files.baseDirectory()))
+    , m_texts(files.baseDirectory())
     , m_watcher(std::make_unique<TextFolderWatcher>(files.baseDirectory()))
 {
     m_worker.setObjectName(QStringLiteral("kestrum.capture.index"));
@@ -262,23 +275,32 @@ void CaptureLibraryIndex::startRebuild()
     // queued call dies with the object.
     m_worker.start([this, generation, path, language, files, reread, tally = m_tally, cache = m_textCache,
                     cachePath = m_textCachePath] {
-        if (!cache->has_value())
-            *cache = FoldedTextCache::load(cachePath);
-        const LibrarySnapshot snapshot = LibrarySnapshot::read(path, language, *files, reread, **cache);
-        if (snapshot.complete && snapshot.cacheChanged && !(*cache)->save(cachePath))
-            qCWarning(lcIndex) << "cannot keep the folded texts in the cache folder";
-        tally->clear();
-        auto texts = std::make_shared<FoldedTextIndex>();
-        for (const LibrarySnapshot::Prompt& prompt : snapshot.prompts) {
-            tally->set(prompt.id, prompt.counted);
-            if (prompt.text)
-                texts->set(*prompt.text);
+        auto texts = std::make_shared<FoldedTextIndex>(files->baseDirectory());
+        bool read = false;
+        qsizetype filesRead = 0;
+        {
+            if (!cache->has_value())
+                *cache = FoldedTextCache::load(cachePath);
+            const LibrarySnapshot snapshot = LibrarySnapshot::read(path, language, *files, reread, **cache);
+            if (snapshot.complete && snapshot.cacheChanged && !(*cache)->save(cachePath))
+                qCWarning(lcIndex) << "cannot keep the folded texts in the cache folder";
+            // Only the next full read needs the stamps; it loads them again
+            // from the file (a failed save costs it some file reads).
+            if (snapshot.complete)
+                cache->reset();
+            tally->clear();
+            for (const LibrarySnapshot::Prompt& prompt : snapshot.prompts) {
+                tally->set(prompt.id, prompt.counted);
+                if (prompt.text)
+                    texts->set(*prompt.text);
+            }
+            read = snapshot.complete;
+            filesRead = snapshot.filesRead;
         }
+        // The whole library's records were just freed.
+        releaseFreedMemory();
         QMetaObject::invokeMethod(
-            this,
-            [this, generation, texts, read = snapshot.complete, filesRead = snapshot.filesRead] {
-                install(generation, texts, read, filesRead);
-            },
+            this, [this, generation, texts, read, filesRead] { install(generation, texts, read, filesRead); },
             Qt::QueuedConnection);
     });
 }
@@ -292,7 +314,10 @@ void CaptureLibraryIndex::install(quint64 generation, const std::shared_ptr<Fold
     // The old index is freed on the worker: for a large library that takes
     // a while.
     auto old = std::make_shared<FoldedTextIndex>(std::exchange(m_texts, std::move(*texts)));
-    m_worker.start([old = std::move(old)]() mutable { old.reset(); });
+    m_worker.start([old = std::move(old)]() mutable {
+        old.reset();
+        releaseFreedMemory();
+    });
     m_rebuilding = false;
     if (!read) {
         // As an unreadable library: no statistics, no duplicates; try again next time.

@@ -87,7 +87,7 @@ private:
 
     QThreadPool m_worker;
     std::shared_ptr<TagLibraryTally> m_tally; // touched only on m_worker
-    std::shared_ptr<std::optional<FoldedTextCache>> m_textCache; // touched only on m_worker; loaded there
+    std::shared_ptr<std::optional<FoldedTextCache>> m_textCache; // touched only on m_worker; loaded for a full read
     QString m_textCachePath;
     FoldedTextIndex m_texts;
     std::unique_ptr<TextFolderWatcher> m_watcher;

@@ -87,6 +87,10 @@ LibrarySnapshot LibrarySnapshot::read(const QString& storePath, const QString& l
             files.removeCachedText(*confined);
         ++snapshot.filesRead;
         const std::optional<quint64> hash = hashAt(path, files);
+        // Only the hash is wanted: the text cache is for texts someone shows,
+        // and the whole library's would fill it.
+        if (confined)
+            files.removeCachedText(*confined);
         if (stamp && stamp->settled())
             seen.insert(name, *stamp, hash);
         return hash;

@@ -11,13 +11,28 @@ void TagLibraryTally::set(const QUuid& id, const std::optional<TagLibraryContext
     }
     if (!counted)
         return;
-    Contribution contribution{counted->category, TagLibraryContext::keysOf(counted->tags)};
+    Contribution contribution{shared(counted->category), TagLibraryContext::keysOf(counted->tags)};
+    // A library has few distinct keys and categories but many prompts: each
+    // prompt keeps copies that share the tally's own strings.
+    for (QString& key : contribution.keys)
+        key = shared(key);
+    contribution.keys.squeeze();
     add(contribution);
     m_prompts.insert(id, std::move(contribution));
 }
 
+QString TagLibraryTally::shared(const QString& text)
+{
+    const auto known = m_strings.constFind(text);
+    if (known != m_strings.constEnd())
+        return *known;
+    m_strings.insert(text);
+    return text;
+}
+
 void TagLibraryTally::clear()
 {
+    m_strings.clear();
     m_prompts.clear();
     m_categories.clear();
     m_usages.clear();

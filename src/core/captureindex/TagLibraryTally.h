@@ -3,6 +3,7 @@
 #include "core/tags/TagLibraryContext.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 #include <optional>
@@ -31,7 +32,9 @@ private:
     };
     void add(const Contribution& contribution);
     void remove(const Contribution& contribution);
+    QString shared(const QString& text);
 
+    QSet<QString> m_strings; // only grows until clear(): keys and categories are few
     QHash<QUuid, Contribution> m_prompts;
     // Per key, how many counted prompts carry it in each category.
     QHash<QString, QHash<QString, qint64>> m_categories;
