@@ -339,6 +339,7 @@ void PromptCaptureService::finishCurrent(CaptureOutcome outcome)
     const std::shared_ptr<ToStore> current = std::exchange(m_current, nullptr);
     if (current)
         finishLater(current->completion, outcome);
+    m_heapTrim.noteWork();
 }
 
 void PromptCaptureService::storeNext()

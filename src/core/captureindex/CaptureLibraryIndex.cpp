@@ -5,6 +5,7 @@
 #include "TagLibraryTally.h"
 #include "TextFolderWatcher.h"
 #include "core/capture/DuplicateTextFinder.h"
+#include "core/capture/IdleHeapTrim.h"
 #include "core/settings/AppLanguage.h"
 #include "core/store/Database.h"
 #include "core/store/FileStorageManager.h"
@@ -15,9 +16,6 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <sqlite3.h>
 
 namespace kestrum {
@@ -29,15 +27,6 @@ Q_LOGGING_CATEGORY(lcIndex, "kestrum.capture")
 // the main thread, than one by one on it.
 constexpr qsizetype kMaxRefresh = 256;
 constexpr int kMaxRebuildsInRow = 3;
-
-// Hands the heap that a large transient read freed back to the system;
-// glibc keeps a worker's arena at its peak otherwise.
-void releaseFreedMemory()
-{
-#ifdef __GLIBC__
-    ::malloc_trim(0);
-#endif
-}
 
 QByteArray changeLogName()
 {
@@ -297,8 +286,9 @@ void CaptureLibraryIndex::startRebuild()
             read = snapshot.complete;
             filesRead = snapshot.filesRead;
         }
-        // The whole library's records were just freed.
-        releaseFreedMemory();
+        // The whole library's records were just freed; glibc would keep this
+        // thread's arena at its peak.
+        IdleHeapTrim::trimHeap();
         QMetaObject::invokeMethod(
             this, [this, generation, texts, read, filesRead] { install(generation, texts, read, filesRead); },
             Qt::QueuedConnection);
@@ -316,7 +306,7 @@ void CaptureLibraryIndex::install(quint64 generation, const std::shared_ptr<Fold
     auto old = std::make_shared<FoldedTextIndex>(std::exchange(m_texts, std::move(*texts)));
     m_worker.start([old = std::move(old)]() mutable {
         old.reset();
-        releaseFreedMemory();
+        IdleHeapTrim::trimHeap();
     });
     m_rebuilding = false;
     if (!read) {
