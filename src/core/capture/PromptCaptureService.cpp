@@ -100,8 +100,12 @@ void PromptCaptureService::setModelContext(ModelContext* context)
         QMetaObject::invokeMethod(this, &PromptCaptureService::storeNext, Qt::QueuedConnection);
     }
     m_context = context;
-    if (context)
+    if (context) {
         m_index = std::make_unique<CaptureLibraryIndex>(*context, m_files);
+        // A new store comes with launch reads of the whole library (the
+        // index's own, clean-ups, migrations): their freed heap goes too.
+        m_heapTrim.noteWork();
+    }
 }
 
 QUuid PromptCaptureService::newId() const
@@ -339,6 +343,7 @@ void PromptCaptureService::finishCurrent(CaptureOutcome outcome)
     const std::shared_ptr<ToStore> current = std::exchange(m_current, nullptr);
     if (current)
         finishLater(current->completion, outcome);
+    m_heapTrim.noteWork();
 }
 
 void PromptCaptureService::storeNext()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CaptureOutcome.h"
+#include "IdleHeapTrim.h"
 #include "core/store/PromptCaptureType.h"
 #include "core/store/PromptItem.h"
 #include "core/store/TagEntity.h"
@@ -131,6 +132,9 @@ private:
     // Screenshots whose picture file was written before they were stored;
     // removed when the service goes away first.
     QSet<QUuid> m_earlyImages;
+    // After the analysers' idle release (half a minute), before a user who
+    // waits a minute looks again.
+    IdleHeapTrim m_heapTrim{std::chrono::seconds(40)};
 };
 
 } // namespace kestrum

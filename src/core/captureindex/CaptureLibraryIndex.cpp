@@ -5,6 +5,7 @@
 #include "TagLibraryTally.h"
 #include "TextFolderWatcher.h"
 #include "core/capture/DuplicateTextFinder.h"
+#include "core/capture/IdleHeapTrim.h"
 #include "core/settings/AppLanguage.h"
 #include "core/store/Database.h"
 #include "core/store/FileStorageManager.h"
@@ -42,7 +43,9 @@ CaptureLibraryIndex::CaptureLibraryIndex(ModelContext& context, FileStorageManag
     , m_storePath(QString::fromUtf8(sqlite3_db_filename(context.database().handle(), "main")))
     , m_log(changeLogName())
     , m_tally(std::make_shared<TagLibraryTally>())
+    , m_textCache(std::make_shared<std::optional<FoldedTextCache>>())
     , m_textCachePath(FoldedTextCache::pathFor(files.baseDirectory()))
+    , m_texts(files.baseDirectory())
     , m_watcher(std::make_unique<TextFolderWatcher>(files.baseDirectory()))
 {
     m_worker.setObjectName(QStringLiteral("kestrum.capture.index"));
@@ -259,30 +262,35 @@ void CaptureLibraryIndex::startRebuild()
     FileStorageManager* files = &m_files;
     // The destructor waits for the worker, so `this` outlives the task; the
     // queued call dies with the object.
-    m_worker.start([this, generation, path, language, files, reread, tally = m_tally, cachePath = m_textCachePath] {
-        // The folded texts of the last read live in their file between
-        // reads, not in memory: a full read is rare, and for a large library
-        // they are tens of megabytes.
-        FoldedTextCache cache = FoldedTextCache::load(cachePath);
-        tally->clear();
-        auto texts = std::make_shared<FoldedTextIndex>();
-        const LibrarySnapshot snapshot =
-            LibrarySnapshot::read(path, language, *files, reread, cache, [&](LibrarySnapshot::Prompt&& prompt) {
+    m_worker.start([this, generation, path, language, files, reread, tally = m_tally, cache = m_textCache,
+                    cachePath = m_textCachePath] {
+        auto texts = std::make_shared<FoldedTextIndex>(files->baseDirectory());
+        bool read = false;
+        qsizetype filesRead = 0;
+        {
+            if (!cache->has_value())
+                *cache = FoldedTextCache::load(cachePath);
+            const LibrarySnapshot snapshot = LibrarySnapshot::read(path, language, *files, reread, **cache);
+            if (snapshot.complete && snapshot.cacheChanged && !(*cache)->save(cachePath))
+                qCWarning(lcIndex) << "cannot keep the folded texts in the cache folder";
+            // Only the next full read needs the stamps; it loads them again
+            // from the file (a failed save costs it some file reads).
+            if (snapshot.complete)
+                cache->reset();
+            tally->clear();
+            for (const LibrarySnapshot::Prompt& prompt : snapshot.prompts) {
                 tally->set(prompt.id, prompt.counted);
                 if (prompt.text)
                     texts->set(*prompt.text);
-            });
-        if (!snapshot.complete) {
-            tally->clear();
-            texts->clear();
-        } else if (snapshot.cacheChanged && !cache.save(cachePath)) {
-            qCWarning(lcIndex) << "cannot keep the folded texts in the cache folder";
+            }
+            read = snapshot.complete;
+            filesRead = snapshot.filesRead;
         }
+        // The whole library's records were just freed; glibc would keep this
+        // thread's arena at its peak.
+        IdleHeapTrim::trimHeap();
         QMetaObject::invokeMethod(
-            this,
-            [this, generation, texts, read = snapshot.complete, filesRead = snapshot.filesRead] {
-                install(generation, texts, read, filesRead);
-            },
+            this, [this, generation, texts, read, filesRead] { install(generation, texts, read, filesRead); },
             Qt::QueuedConnection);
     });
 }
@@ -296,7 +304,10 @@ void CaptureLibraryIndex::install(quint64 generation, const std::shared_ptr<Fold
     // The old index is freed on the worker: for a large library that takes
     // a while.
     auto old = std::make_shared<FoldedTextIndex>(std::exchange(m_texts, std::move(*texts)));
-    m_worker.start([old = std::move(old)]() mutable { old.reset(); });
+    m_worker.start([old = std::move(old)]() mutable {
+        old.reset();
+        IdleHeapTrim::trimHeap();
+    });
     m_rebuilding = false;
     if (!read) {
         // As an unreadable library: no statistics, no duplicates; try again next time.

@@ -36,8 +36,7 @@ class TextFolderWatcher;
 // that. Text files are followed by name (TextFolderWatcher), so a text
 // edited outside the application is compared by its new content. A full
 // read reads only the text files whose stamp changed since the last one
-// (FoldedTextCache, kept in the cache folder between reads and launches,
-// and in memory only during a read).
+// (FoldedTextCache, kept in the cache folder between launches).
 //
 // The statistics live on a serial worker; the main thread only hands it the
 // changed prompts. Everything else runs on the main thread, and none of it
@@ -88,6 +87,7 @@ private:
 
     QThreadPool m_worker;
     std::shared_ptr<TagLibraryTally> m_tally; // touched only on m_worker
+    std::shared_ptr<std::optional<FoldedTextCache>> m_textCache; // touched only on m_worker; loaded for a full read
     QString m_textCachePath;
     FoldedTextIndex m_texts;
     std::unique_ptr<TextFolderWatcher> m_watcher;

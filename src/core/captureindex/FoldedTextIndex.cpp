@@ -4,6 +4,11 @@
 
 namespace kestrum {
 
+FoldedTextIndex::FoldedTextIndex(const QString& folder)
+    : m_folder(folder)
+{
+}
+
 quint64 FoldedTextIndex::hashOf(const QString& folded)
 {
     // FNV-1a over the UTF-16 units: hashes are kept in a file between
@@ -17,32 +22,32 @@ quint64 FoldedTextIndex::hashOf(const QString& folded)
     return hash;
 }
 
-QString FoldedTextIndex::pathOf(const QUuid& id, const Kept& kept) const
+QString FoldedTextIndex::standardPath(const QUuid& id) const
 {
-    return kept.folder.isEmpty() ? kept.path : kept.folder + QLatin1Char('/') + PromptFileNames::text(id);
+    return m_folder.isEmpty() ? QString() : m_folder + QLatin1Char('/') + PromptFileNames::text(id);
 }
 
-FoldedTextIndex::Entry FoldedTextIndex::entryOf(const QUuid& id, const Kept& kept) const
+QString FoldedTextIndex::pathOf(const QUuid& id, const Stored& stored) const
 {
-    return Entry{id, kept.order, kept.createdAt, pathOf(id, kept), kept.hash};
+    return stored.ownPath ? standardPath(id) : stored.otherPath;
 }
 
 void FoldedTextIndex::set(const Entry& entry)
 {
     remove(entry.id);
-    Kept kept{entry.order, entry.createdAt, {}, {}, entry.hash};
-    const QString usualName = QLatin1Char('/') + PromptFileNames::text(entry.id);
-    if (entry.path.size() > usualName.size() && entry.path.endsWith(usualName)) {
-        const QString folder = entry.path.chopped(usualName.size());
-        const auto known = m_folders.constFind(folder);
-        kept.folder = known != m_folders.cend() ? *known : *m_folders.insert(folder);
-    } else {
-        kept.path = entry.path;
-        m_byPath.insert(entry.path, entry.id);
+    Stored stored;
+    stored.order = entry.order;
+    stored.createdAt = entry.createdAt;
+    stored.hash = entry.hash.value_or(0);
+    stored.hasHash = entry.hash.has_value();
+    stored.ownPath = !m_folder.isEmpty() && entry.path == standardPath(entry.id);
+    if (!stored.ownPath) {
+        stored.otherPath = entry.path;
+        m_byOtherPath.insert(entry.path, entry.id);
     }
     if (entry.hash)
         m_byHash.insert(*entry.hash, entry.id);
-    m_entries.insert(entry.id, std::move(kept));
+    m_entries.insert(entry.id, std::move(stored));
 }
 
 void FoldedTextIndex::remove(const QUuid& id)
@@ -50,10 +55,10 @@ void FoldedTextIndex::remove(const QUuid& id)
     const auto old = m_entries.constFind(id);
     if (old == m_entries.constEnd())
         return;
-    if (old->hash)
-        m_byHash.remove(*old->hash, id);
-    if (old->folder.isEmpty())
-        m_byPath.remove(old->path, id);
+    if (old->hasHash)
+        m_byHash.remove(old->hash, id);
+    if (!old->ownPath)
+        m_byOtherPath.remove(old->otherPath, id);
     m_entries.erase(old);
 }
 
@@ -61,8 +66,7 @@ void FoldedTextIndex::clear()
 {
     m_entries.clear();
     m_byHash.clear();
-    m_byPath.clear();
-    m_folders.clear();
+    m_byOtherPath.clear();
 }
 
 std::optional<FoldedTextIndex::Entry> FoldedTextIndex::entry(const QUuid& id) const
@@ -70,44 +74,52 @@ std::optional<FoldedTextIndex::Entry> FoldedTextIndex::entry(const QUuid& id) co
     const auto it = m_entries.constFind(id);
     if (it == m_entries.constEnd())
         return std::nullopt;
-    return entryOf(id, *it);
+    return Entry{id, it->order, it->createdAt, pathOf(id, *it),
+                 it->hasHash ? std::optional<quint64>(it->hash) : std::nullopt};
 }
 
 QList<QUuid> FoldedTextIndex::idsWithPath(const QString& path) const
 {
-    QList<QUuid> ids = m_byPath.values(path);
-    // A text at its usual place: the file name gives the prompt.
+    QList<QUuid> ids = m_byOtherPath.values(path);
+    // A path the folder would give a prompt: that prompt, if it keeps it.
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const QString name = path.sliced(slash + 1);
-    if (slash <= 0 || !name.endsWith(QLatin1String(".txt")))
-        return ids;
-    const QUuid id = QUuid::fromString(QStringView(name).chopped(4));
-    const auto it = id.isNull() ? m_entries.constEnd() : m_entries.constFind(id);
-    if (it != m_entries.constEnd() && !it->folder.isEmpty() && pathOf(id, *it) == path)
-        ids.append(id);
+    if (!m_folder.isEmpty() && slash >= 0 && QStringView(path).first(slash) == m_folder) {
+        const QString name = path.sliced(slash + 1);
+        if (name.endsWith(QLatin1String(".txt"))) {
+            const QUuid id = QUuid::fromString(QStringView(name).chopped(4));
+            const auto it = id.isNull() ? m_entries.constEnd() : m_entries.constFind(id);
+            if (it != m_entries.constEnd() && it->ownPath && standardPath(id) == path
+                && !ids.contains(id))
+                ids.append(id);
+        }
+    }
     return ids;
 }
 
 std::optional<QUuid> FoldedTextIndex::find(
     const QString& folded, const std::function<std::optional<QString>(const QString& path)>& foldedTextAt) const
 {
-    std::optional<Entry> newest;
+    const QUuid* newestId = nullptr;
+    const Stored* newest = nullptr;
     const QList<QUuid> candidates = m_byHash.values(hashOf(folded));
     for (const QUuid& id : candidates) {
-        const std::optional<Entry> candidate = entry(id);
-        if (!candidate)
+        const auto it = m_entries.constFind(id);
+        if (it == m_entries.constEnd())
             continue;
+        const Stored* candidate = &*it;
         if (newest
             && (candidate->createdAt < newest->createdAt
                 || (candidate->createdAt == newest->createdAt && candidate->order > newest->order)))
             continue;
-        const std::optional<QString> text = foldedTextAt(candidate->path);
-        if (text && *text == folded)
+        const std::optional<QString> text = foldedTextAt(pathOf(id, *candidate));
+        if (text && *text == folded) {
             newest = candidate;
+            newestId = &id;
+        }
     }
-    if (!newest)
+    if (!newestId)
         return std::nullopt;
-    return newest->id;
+    return *newestId;
 }
 
 } // namespace kestrum

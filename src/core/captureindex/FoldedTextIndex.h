@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QHash>
 #include <QMultiHash>
-#include <QSet>
 #include <QString>
 #include <QUuid>
 #include <functional>
@@ -14,10 +13,14 @@ namespace kestrum {
 // The text prompts of the library by the hash of their folded stored text
 // (DuplicateTextFinder::fold), so that a new text is compared only with the
 // few prompts that share its hash. Plain data; the owner keeps it current.
+//
+// It holds one entry per text prompt of the library, so an entry is kept
+// small: no text, and no path when the prompt's text lives where the data
+// folder names it (`<folder>/<UUID>.txt`, nearly always).
 class FoldedTextIndex {
 public:
     // One text prompt with a text file. `order` is its place in the store
-    // (insertion order); `folded` is absent when its text cannot be read.
+    // (insertion order); `hash` is absent when its text cannot be read.
     struct Entry {
         QUuid id;
         qint64 order = 0;
@@ -25,6 +28,10 @@ public:
         QString path;
         std::optional<quint64> hash;
     };
+
+    // `folder` is the data folder as the file store spells it (no trailing
+    // slash); empty keeps every path.
+    explicit FoldedTextIndex(const QString& folder = QString());
 
     static quint64 hashOf(const QString& folded);
 
@@ -45,23 +52,21 @@ public:
                               const std::function<std::optional<QString>(const QString& path)>& foldedTextAt) const;
 
 private:
-    // An entry as kept: a text at its usual place (<folder>/<UUID>.txt) keeps
-    // only its folder, one copy shared by all of them; a library holds
-    // hundreds of thousands.
-    struct Kept {
+    struct Stored {
         qint64 order = 0;
         QDateTime createdAt;
-        QString folder; // the usual place in this folder, or empty
-        QString path;   // any other place
-        std::optional<quint64> hash;
+        quint64 hash = 0;
+        bool hasHash = false;
+        bool ownPath = false; // at the folder's own path for the prompt
+        QString otherPath; // the path when not
     };
-    QString pathOf(const QUuid& id, const Kept& kept) const;
-    Entry entryOf(const QUuid& id, const Kept& kept) const;
+    QString standardPath(const QUuid& id) const;
+    QString pathOf(const QUuid& id, const Stored& stored) const;
 
-    QHash<QUuid, Kept> m_entries;
+    QString m_folder;
+    QHash<QUuid, Stored> m_entries;
     QMultiHash<quint64, QUuid> m_byHash;
-    QMultiHash<QString, QUuid> m_byPath; // texts elsewhere than their usual place
-    QSet<QString> m_folders;
+    QMultiHash<QString, QUuid> m_byOtherPath;
 };
 
 } // namespace kestrum

@@ -74,27 +74,18 @@ std::optional<QList<IndexedPromptRows::Row>> IndexedPromptRows::readAll(Database
 {
     QList<Row> rows;
     rows.reserve(promptCountHint(db));
-    if (!readEach(db, [&rows](Row&& row) { rows.append(std::move(row)); }))
-        return std::nullopt;
-    return rows;
-}
-
-bool IndexedPromptRows::readEach(Database& db, const std::function<void(Row&& row)>& each)
-{
-    std::vector<Row> rows;
-    rows.reserve(size_t(promptCountHint(db)));
     QHash<QUuid, qsizetype> indexById;
-    indexById.reserve(qsizetype(rows.capacity()));
+    indexById.reserve(rows.capacity());
     SharedTexts texts;
 
     Statement prompts = db.prepare("SELECT " KESTRUM_INDEXED_COLUMNS " FROM prompt_item ORDER BY rowid");
     Statement::Step step = prompts.step();
     for (; step == Statement::Step::Row; step = prompts.step()) {
-        rows.push_back(readRow(prompts, texts));
-        indexById.insert(rows.back().prompt.id, qsizetype(rows.size()) - 1);
+        rows.append(readRow(prompts, texts));
+        indexById.insert(rows.constLast().prompt.id, rows.size() - 1);
     }
     if (step != Statement::Step::Done)
-        return false;
+        return std::nullopt;
 
     // The table in its own order reads each page once (the prompt index
     // would visit the rows at random); the relation order, by position and
@@ -119,17 +110,11 @@ bool IndexedPromptRows::readEach(Database& db, const std::function<void(Row&& ro
             links.push_back(Link{at, tags.integer(1), prototypes.indexOf(tags.utf8(2), tags.utf8(3))});
     }
     if (step != Statement::Step::Done)
-        return false;
-    indexById = {};
+        return std::nullopt;
     sortByPromptThen(links);
-    auto link = links.cbegin();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        Row row = std::exchange(rows[i], Row());
-        for (; link != links.cend() && link->prompt == qsizetype(i); ++link)
-            row.prompt.tagsRelation.append(prototypes.at(link->tag));
-        each(std::move(row));
-    }
-    return true;
+    for (const Link& link : links)
+        rows[link.prompt].prompt.tagsRelation.append(prototypes.at(link.tag));
+    return rows;
 }
 
 std::optional<std::optional<IndexedPromptRows::Row>> IndexedPromptRows::readOne(Database& db, const QUuid& id)

@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QUuid>
-#include <functional>
 #include <optional>
 
 namespace kestrum {
@@ -27,10 +26,6 @@ public:
     // Every prompt, in store order; nothing when the read fails. Tag records
     // of one name and translations share their decoded translations.
     static std::optional<QList<Row>> readAll(Database& db);
-    // The same rows handed to `each` one at a time, each with its tag records
-    // made only just before: the records of every prompt are never held at
-    // once. False when the read fails (`each` may have seen some rows).
-    static bool readEach(Database& db, const std::function<void(Row&& row)>& each);
     // One prompt; an empty inner value when it is not stored, nothing when
     // the read fails.
     static std::optional<std::optional<Row>> readOne(Database& db, const QUuid& id);

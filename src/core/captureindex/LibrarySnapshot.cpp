@@ -18,10 +18,7 @@ std::optional<TagLibraryContext::CountedPrompt> LibrarySnapshot::countedOf(const
 
 std::optional<QString> LibrarySnapshot::foldedTextAt(const QString& path, FileStorageManager& files)
 {
-    // Not kept in the file store's text cache: a full read passes every text
-    // of the library through here, and would leave the cache full of texts
-    // nobody shows.
-    const std::optional<QString> text = files.readText(path);
+    const std::optional<QString> text = files.loadText(path);
     if (!text)
         return std::nullopt;
     return DuplicateTextFinder::fold(*text);
@@ -59,9 +56,20 @@ std::optional<FoldedTextIndex::Entry> LibrarySnapshot::textEntryOf(const PromptI
 }
 
 LibrarySnapshot LibrarySnapshot::read(const QString& storePath, const QString& language, FileStorageManager& files,
-                                      bool reread, FoldedTextCache& cache, const Consumer& each)
+                                      bool reread, FoldedTextCache& cache)
 {
     LibrarySnapshot snapshot;
+    std::optional<QList<IndexedPromptRows::Row>> rows;
+    {
+        // One read transaction: one state of the store.
+        std::unique_ptr<StoreReader> reader = StoreReader::open(storePath);
+        if (!reader)
+            return snapshot;
+        rows = IndexedPromptRows::readAll(reader->database());
+    }
+    if (!rows)
+        return snapshot;
+
     FoldedTextCache seen;
     const auto hashing = [&](const QString& path, const std::optional<QString>& confined) -> std::optional<quint64> {
         // Paths outside the data folder are never read (hashAt gives nothing).
@@ -79,6 +87,10 @@ LibrarySnapshot LibrarySnapshot::read(const QString& storePath, const QString& l
             files.removeCachedText(*confined);
         ++snapshot.filesRead;
         const std::optional<quint64> hash = hashAt(path, files);
+        // Only the hash is wanted: the text cache is for texts someone shows,
+        // and the whole library's would fill it.
+        if (confined)
+            files.removeCachedText(*confined);
         if (stamp && stamp->settled())
             seen.insert(name, *stamp, hash);
         return hash;
@@ -89,19 +101,14 @@ LibrarySnapshot LibrarySnapshot::read(const QString& storePath, const QString& l
     const auto confining = [&files, folder](const QString& path) {
         return folder ? files.confinedPathInFolder(path) : files.confinedPath(path);
     };
-    bool read = false;
-    {
-        // One read transaction: one state of the store.
-        std::unique_ptr<StoreReader> reader = StoreReader::open(storePath);
-        read = reader && IndexedPromptRows::readEach(reader->database(), [&](IndexedPromptRows::Row&& row) {
-            const PromptItem& prompt = row.prompt;
-            if (reread && prompt.textFilePath)
-                files.removeCachedText(*prompt.textFilePath);
-            each(Prompt{prompt.id, countedOf(prompt, language), textEntryOf(prompt, row.order, confining, hashing)});
-        });
+    snapshot.prompts.reserve(rows->size());
+    for (const IndexedPromptRows::Row& row : std::as_const(*rows)) {
+        const PromptItem& prompt = row.prompt;
+        if (reread && prompt.textFilePath)
+            files.removeCachedText(*prompt.textFilePath);
+        snapshot.prompts.append(
+            Prompt{prompt.id, countedOf(prompt, language), textEntryOf(prompt, row.order, confining, hashing)});
     }
-    if (!read)
-        return snapshot;
     snapshot.cacheChanged = snapshot.filesRead > 0 || seen.size() != cache.size();
     cache = std::move(seen);
     snapshot.complete = true;

@@ -5,6 +5,7 @@
 #include "core/store/PromptItem.h"
 #include "core/tags/TagLibraryContext.h"
 
+#include <QList>
 #include <QString>
 #include <QUuid>
 #include <functional>
@@ -23,20 +24,18 @@ struct LibrarySnapshot {
         std::optional<TagLibraryContext::CountedPrompt> counted;
         std::optional<FoldedTextIndex::Entry> text;
     };
-    using Consumer = std::function<void(Prompt&& prompt)>;
+    QList<Prompt> prompts;
     bool complete = false; // the store was read
     qsizetype filesRead = 0; // text files read (the others were known by their stamp)
     bool cacheChanged = false; // `cache` now holds other files or stamps
 
     // Reads every prompt of the store file at `storePath` in one read
-    // transaction and hands each to `each`, in store order, as it is made
-    // (no list of every prompt is kept). A text file whose stamp `cache`
-    // knows is not read; the others are read from disk, and `cache` is made
-    // to hold the files of this read. With `reread`, no text cached by
-    // `files` is trusted any more (file events were lost). When the store
-    // cannot be read, `complete` is false and `each` may have seen some.
+    // transaction. A text file whose stamp `cache` knows is not read; the
+    // others are read from disk, and `cache` is made to hold the files of
+    // this read. With `reread`, no text cached by `files` is trusted any
+    // more (file events were lost).
     static LibrarySnapshot read(const QString& storePath, const QString& language, FileStorageManager& files,
-                                bool reread, FoldedTextCache& cache, const Consumer& each);
+                                bool reread, FoldedTextCache& cache);
 
     // The prompt's part in the tag statistics; nothing when it does not count.
     static std::optional<TagLibraryContext::CountedPrompt> countedOf(const PromptItem& prompt,

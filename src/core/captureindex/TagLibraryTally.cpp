@@ -11,25 +11,28 @@ void TagLibraryTally::set(const QUuid& id, const std::optional<TagLibraryContext
     }
     if (!counted)
         return;
-    Contribution contribution{intern(counted->category), TagLibraryContext::keysOf(counted->tags)};
+    Contribution contribution{shared(counted->category), TagLibraryContext::keysOf(counted->tags)};
+    // A library has few distinct keys and categories but many prompts: each
+    // prompt keeps copies that share the tally's own strings.
     for (QString& key : contribution.keys)
-        key = intern(key);
+        key = shared(key);
+    contribution.keys.squeeze();
     add(contribution);
     m_prompts.insert(id, std::move(contribution));
 }
 
-QString TagLibraryTally::intern(const QString& text)
+QString TagLibraryTally::shared(const QString& text)
 {
-    const auto known = m_names.constFind(text);
-    if (known != m_names.cend())
+    const auto known = m_strings.constFind(text);
+    if (known != m_strings.constEnd())
         return *known;
-    m_names.insert(text);
+    m_strings.insert(text);
     return text;
 }
 
 void TagLibraryTally::clear()
 {
-    m_names.clear();
+    m_strings.clear();
     m_prompts.clear();
     m_categories.clear();
     m_usages.clear();

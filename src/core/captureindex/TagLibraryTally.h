@@ -30,13 +30,11 @@ private:
         QString category;
         QStringList keys;
     };
-    // The one copy of a name or category that every contribution shares: a
-    // large library repeats a few hundred names hundreds of thousands of times.
-    QString intern(const QString& text);
     void add(const Contribution& contribution);
     void remove(const Contribution& contribution);
+    QString shared(const QString& text);
 
-    QSet<QString> m_names; // grows with the distinct names only
+    QSet<QString> m_strings; // only grows until clear(): keys and categories are few
     QHash<QUuid, Contribution> m_prompts;
     // Per key, how many counted prompts carry it in each category.
     QHash<QString, QHash<QString, qint64>> m_categories;

@@ -70,18 +70,10 @@ bool ModelContext::transaction(const std::function<bool()>& work)
 
 std::optional<QList<PromptItem>> ModelContext::fetchAllPrompts()
 {
-    // Inside a transaction the serial can go back on a rollback and later
-    // name other contents, so such reads are neither served nor kept.
-    const bool cacheable = !m_db.inTransaction();
-    const std::optional<qint64> serial = cacheable ? writeSerial() : std::nullopt;
-    if (serial && m_promptsRead && m_promptsRead->serial == *serial)
-        return m_promptsRead->prompts;
-    std::optional<QList<PromptItem>> prompts = readAllPrompts();
-    if (serial && prompts)
-        m_promptsRead = PromptsRead{*serial, *prompts};
-    else
-        m_promptsRead.reset();
-    return prompts;
+    // Read afresh every time: a kept copy of the whole library would stay in
+    // memory for the rest of the run, which at library scale is hundreds of
+    // megabytes that nothing shows.
+    return readAllPrompts();
 }
 
 std::optional<QList<PromptItem>> ModelContext::readAllPrompts()
@@ -173,20 +165,9 @@ bool ModelContext::linkTags(const QUuid& promptId, const QList<TagEntity>& tags)
 
 bool ModelContext::insertPrompt(const PromptItem& prompt)
 {
-    // Only an insert that commits on its own can keep the whole-library read
-    // current: inside an outer transaction it may still be rolled back.
-    // Without a kept read there is nothing to keep current.
-    const bool onItsOwn = !m_db.inTransaction() && m_promptsRead.has_value();
-    std::optional<qint64> before;
-    std::optional<qint64> after;
-    bool movesStoredTag = false;
-    const bool inserted = write([&] {
+    return write([&] {
         if (prompt.id.isNull())
             return fail(QStringLiteral("the prompt has no id"));
-        if (onItsOwn) {
-            before = readSerial();
-            movesStoredTag = storesAnyTag(prompt.tagsRelation);
-        }
         Statement st = m_db.prepare(StoreRows::insertPromptSql());
         StoreRows::bindPromptForInsert(st, prompt);
         if (!st.run())
@@ -202,51 +183,8 @@ bool ModelContext::insertPrompt(const PromptItem& prompt)
             if (!versions.run())
                 return fail(versions.errorMessage());
         }
-        if (onItsOwn)
-            after = readSerial();
         return true;
     });
-    if (onItsOwn)
-        keepReadAfterInsert(inserted && !movesStoredTag ? before : std::nullopt, inserted ? after : std::nullopt,
-                            prompt.id);
-    return inserted;
-}
-
-void ModelContext::keepReadAfterInsert(std::optional<qint64> before, std::optional<qint64> after, const QUuid& id)
-{
-    if (!m_promptsRead)
-        return;
-    // Writers are serialised, so the counter moved between `before` and
-    // `after` by this insert alone; a read kept at `before` differs from the
-    // store by exactly the new prompt.
-    if (!before || !after || m_promptsRead->serial != *before) {
-        // A listener of the commit may already have read the store anew.
-        if (!after || m_promptsRead->serial != *after)
-            m_promptsRead.reset();
-        return;
-    }
-    const QString error = m_lastError;
-    std::optional<PromptItem> stored = fetchPrompt(id);
-    m_lastError = error;
-    if (!stored) {
-        m_promptsRead.reset();
-        return;
-    }
-    m_promptsRead->prompts.append(std::move(*stored));
-    m_promptsRead->serial = *after;
-}
-
-bool ModelContext::storesAnyTag(const QList<TagEntity>& tags)
-{
-    Statement st = m_db.prepare("SELECT 1 FROM tag_entity WHERE id = ?");
-    for (const TagEntity& tag : tags) {
-        st.reset();
-        st.bindUuid(1, tag.id);
-        // A failed look-up counts as stored: the kept read is then dropped.
-        if (st.step() != Statement::Step::Done)
-            return true;
-    }
-    return false;
 }
 
 bool ModelContext::updatePrompt(const PromptItem& prompt)

@@ -29,9 +29,8 @@ public:
     ModelContext& operator=(const ModelContext&) = delete;
 
     // Every prompt in insertion order, each with its tag records (in relation
-    // order) and its versions. Served from the last read while nothing was
-    // written to the store since (by anyone) except this context's own
-    // inserts, which keep that read current.
+    // order) and its versions, read from the store on every call: nothing
+    // keeps a copy of the whole library.
     std::optional<QList<PromptItem>> fetchAllPrompts();
     // One prompt with its tags and versions; nothing when there is no such
     // prompt (lastError() stays empty) or the read failed.
@@ -94,22 +93,9 @@ private:
     std::optional<QList<PromptItem>> readAllPrompts();
     // The write counter, without touching lastError().
     std::optional<qint64> readSerial(QString* error = nullptr);
-    bool storesAnyTag(const QList<TagEntity>& tags);
-    // After an insert that committed on its own: brings the kept read from
-    // the counter `before` the insert to `after` it by appending the stored
-    // prompt; drops the read when that cannot be done soundly (nothing in
-    // `before` means so).
-    void keepReadAfterInsert(std::optional<qint64> before, std::optional<qint64> after, const QUuid& id);
 
     Database& m_db;
     QString m_lastError;
-    // The whole library as read at this write serial. A large library takes
-    // a quarter of a second to read, and a capture needs it twice.
-    struct PromptsRead {
-        qint64 serial = -1;
-        QList<PromptItem> prompts;
-    };
-    std::optional<PromptsRead> m_promptsRead;
 };
 
 } // namespace kestrum

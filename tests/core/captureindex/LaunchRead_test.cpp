@@ -5,6 +5,8 @@
 #include "core/captureindex/FileStamp.h"
 #include "core/captureindex/FoldedTextCache.h"
 
+#include <QSignalSpy>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -158,4 +160,34 @@ TEST(LaunchRead, ReadsOnlyChangedFilesAndAnswersAsAFullRead)
         EXPECT_EQ(launch.relaunch(), 0);
         f.expectEquivalent(kLaunchProbes);
     }
+}
+
+// A full read leaves nothing of the library in memory that it does not need:
+// the texts it read are not kept in the file store's cache, and the stamps
+// of the files are loaded again for the next full read of the same run,
+// which then reads no file it knows.
+TEST(LaunchRead, AFullReadKeepsNoTextsAndALaterOneReadsNoKnownFile)
+{
+    IndexFixture f;
+    Launch launch{f, {}};
+    f.indexedContext();
+    for (const QString& text : kStoredTexts) {
+        launch.stored.append(f.makePrompt(text, PromptCaptureType::text, "writing", {"design"}));
+        ASSERT_TRUE(f.context().insertPrompt(launch.stored.last()));
+    }
+    waitUntilSettled(launch.stored);
+    ASSERT_EQ(launch.relaunch(), kStoredTexts.size());
+    for (const PromptItem& p : launch.stored)
+        EXPECT_FALSE(f.files.cachedText(*p.textFilePath)) << "cached: " << p.textFilePath->toStdString();
+
+    // A write by another connection makes the same index read the library again.
+    std::unique_ptr<Database> other = f.otherConnection();
+    ASSERT_TRUE(other);
+    Statement rename = other->prepare("UPDATE prompt_item SET title = 'renamed' WHERE id = ?");
+    rename.bindUuid(1, launch.stored[1].id);
+    ASSERT_TRUE(rename.run());
+    QSignalSpy rebuilt(f.index.get(), &CaptureLibraryIndex::rebuilt);
+    f.expectEquivalent(kLaunchProbes);
+    EXPECT_EQ(rebuilt.count(), 1);
+    EXPECT_EQ(f.index->filesReadByLastRebuild(), 0);
 }

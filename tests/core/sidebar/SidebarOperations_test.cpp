@@ -26,7 +26,9 @@ protected:
     // Tag records for every stored tag name, as captures make them.
     static void giveTagRecords(LibraryStore& s)
     {
-        for (const PromptItem& p : s.context().fetchAllPrompts().value()) {
+        // Held here: a range over value() of the returned temporary would dangle.
+        const QList<PromptItem> prompts = s.context().fetchAllPrompts().value();
+        for (const PromptItem& p : prompts) {
             QList<TagEntity> tags;
             for (const QString& name : p.tagsStorage.split(u'\n', Qt::SkipEmptyParts))
                 tags.append(TagEntity(QUuid::createUuid(), name, {{"en", name}}, QDateTime::currentDateTimeUtc(), {}));

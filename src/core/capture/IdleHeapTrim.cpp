@@ -1,0 +1,32 @@
+#include "IdleHeapTrim.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace kestrum {
+
+IdleHeapTrim::IdleHeapTrim(std::chrono::milliseconds quiet, std::function<void()> trim, QObject* parent)
+    : QObject(parent)
+    , m_trim(std::move(trim))
+{
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(quiet);
+    connect(&m_timer, &QTimer::timeout, this, [this] { (void)QtConcurrent::run(m_trim); });
+}
+
+void IdleHeapTrim::noteWork()
+{
+    m_timer.start();
+}
+
+void IdleHeapTrim::trimHeap()
+{
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
+}
+
+} // namespace kestrum
