@@ -484,15 +484,13 @@ void BM_TextPart_IndexRebuild(benchmark::State& state)
     const bool kept = state.range(0) != 0;
     FoldedTextCache cache;
     if (kept)
-        LibrarySnapshot::read(library.storePath(), QStringLiteral("en"), library.files(), false, cache,
-                              [](LibrarySnapshot::Prompt&&) {});
+        LibrarySnapshot::read(library.storePath(), QStringLiteral("en"), library.files(), false, cache);
     qsizetype filesRead = 0;
     for (auto _ : state) {
         if (!kept)
             cache = FoldedTextCache();
-        const LibrarySnapshot snapshot = LibrarySnapshot::read(library.storePath(), QStringLiteral("en"),
-                                                               library.files(), false, cache,
-                                                               [](LibrarySnapshot::Prompt&&) {});
+        const LibrarySnapshot snapshot =
+            LibrarySnapshot::read(library.storePath(), QStringLiteral("en"), library.files(), false, cache);
         if (!snapshot.complete)
             state.SkipWithError("the library could not be read");
         filesRead = snapshot.filesRead;
