@@ -18,7 +18,10 @@ std::optional<TagLibraryContext::CountedPrompt> LibrarySnapshot::countedOf(const
 
 std::optional<QString> LibrarySnapshot::foldedTextAt(const QString& path, FileStorageManager& files)
 {
-    const std::optional<QString> text = files.loadText(path);
+    // Not kept in the file store's text cache: a full read passes every text
+    // of the library through here, and would leave the cache full of texts
+    // nobody shows.
+    const std::optional<QString> text = files.readText(path);
     if (!text)
         return std::nullopt;
     return DuplicateTextFinder::fold(*text);

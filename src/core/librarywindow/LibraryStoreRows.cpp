@@ -183,7 +183,7 @@ bool LibraryStoreRows::applyEdit(const LibraryRowsEdit& edit)
     edit.apply(m_records, m_positions, m_annotations);
     // No text file or annotation changed: what is built from them stays,
     // less the prompts that are gone.
-    m_onChange(Change{std::nullopt, false, edit.removed});
+    announce(Change{std::nullopt, false, edit.removed});
     return true;
 }
 

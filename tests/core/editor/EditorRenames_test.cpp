@@ -102,7 +102,8 @@ TEST_F(EditorRenamesTest, MenusFromTheLibraryRowsListWhatTheWholeStoreLists)
         EXPECT_EQ(EditorRenames::existingSources(read->rows, row.manual, locale),
                   EditorRenames::existingSources(all, row.manual, locale))
             << row.locale;
-        EXPECT_EQ(categories.size(), 8) << row.locale; // not empty alike
+        // Not empty alike; the two forms of "café" are one name.
+        EXPECT_EQ(categories.size(), 7) << row.locale;
     }
 }
 

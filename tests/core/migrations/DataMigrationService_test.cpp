@@ -485,7 +485,7 @@ TEST_F(DataMigration, StepsWorkThroughALibraryOfSeveralPages)
     QSet<QUuid> changed;
     EXPECT_TRUE(service->runStartupMigrations(context(), &changed));
     EXPECT_EQ(changed, legacy + images);
-    for (const PromptItem& p : context().fetchAllPrompts().value()) {
+    for (const PromptItem& p : QList<PromptItem>(context().fetchAllPrompts().value())) {
         EXPECT_EQ(p.category, legacy.contains(p.id) ? QStringLiteral("food") : QStringLiteral("general"));
         EXPECT_EQ(p.captureTypeRaw, images.contains(p.id) ? "textWithScreenshot" : "text");
     }

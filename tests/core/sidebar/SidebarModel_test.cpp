@@ -248,7 +248,7 @@ TEST(SidebarModel, EachOperationLeavesTheRowsAWholeReadMakesWithoutReadingAgain)
         f.store.add({"composed", T::text, composed, composed, {composed}, "one"});
         f.store.add({"decomposed", T::text, decomposed, decomposed, {decomposed}, "two"});
         // Tag records for every tag line, as captures make them.
-        for (const PromptItem& p : f.store.context().fetchAllPrompts().value()) {
+        for (const PromptItem& p : QList<PromptItem>(f.store.context().fetchAllPrompts().value())) {
             QList<TagEntity> tags;
             for (const QString& name : p.tagsStorage.split(u'\n', Qt::SkipEmptyParts))
                 tags.append(TagEntity(QUuid::createUuid(), name, {{"en", name}}, QDateTime::currentDateTimeUtc(), {}));

@@ -171,7 +171,7 @@ TEST_F(LaunchHousekeepingTest, ASweepThatWouldRemoveMoreThanItsShareRemovesNothi
         SCOPED_TRACE(testing::Message() << c.ownedPrompts << " owned, " << c.orphans << " unowned");
         ASSERT_TRUE(context().deletePrompts([&] {
             QList<QUuid> ids;
-            for (const PromptItem& p : context().fetchAllPrompts().value())
+            for (const PromptItem& p : QList<PromptItem>(context().fetchAllPrompts().value()))
                 ids.append(p.id);
             return ids;
         }()));
