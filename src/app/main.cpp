@@ -29,8 +29,11 @@ int main(int argc, char** argv)
     auto service = std::make_unique<KestrumSessionService>();
     const KestrumSessionService::Registration registration = service->registerOn(bus);
     if (registration == KestrumSessionService::Registration::alreadyRunning) {
-        const bool asked = KestrumSessionService::askRunningInstanceToShowLibrary(bus);
-        return asked ? 0 : 1;
+        const KestrumSessionService::ShowLibraryAnswer answer =
+            KestrumSessionService::askRunningInstanceToShowLibrary(bus);
+        if (!answer.shown)
+            std::fprintf(stderr, "%s\n", qPrintable(answer.problem));
+        return answer.shown ? 0 : 1;
     }
     if (registration == KestrumSessionService::Registration::noBus)
         std::fprintf(stderr, "kestrum: no session bus; running without the session service\n");
