@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # X server loss: the application runs on an Xvfb of its own; captures arrive
 # over the session bus (10-30 a round) and the X server is killed with
-# SIGKILL 0-1.5 s after the last was sent. The application must end by
+# SIGKILL 0-1.5 s after the last was sent (even rounds: 0-3 s after the
+# first answer). The application must end by
 # itself within a minute with status 1, its one-line message and no crash
 # (no signal, no core, no "QMutex: destroying locked mutex"); after a
 # restart on a new X server the library is checked as after the crash soak
@@ -61,7 +62,18 @@ for round in $(seq 1 "$rounds"); do
         ( out=$(call SaveText "'$text'") && [[ $out == *saved* ]] && echo "text $text" >>"$ledger" ) &
         pids+=($!)
     done
-    delay=$((RANDOM % 1500))
+    # Odd rounds 0-1.5 s after the last was sent; even rounds once a capture
+    # of the round has been answered, then 0-3 s later, among the inserts.
+    if [ $((round % 2)) -eq 0 ]; then
+        answered=$(wc -l <"$ledger")
+        for _ in $(seq 1 600); do
+            [ "$(wc -l <"$ledger")" -gt "$answered" ] && break
+            sleep 0.1
+        done
+        delay=$((RANDOM % 3000))
+    else
+        delay=$((RANDOM % 1500))
+    fi
     sleep "$((delay / 1000)).$(printf '%03d' $((delay % 1000)))"
     stop_x KILL
     for _ in $(seq 1 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
@@ -96,6 +108,6 @@ for round in $(seq 1 "$rounds"); do
     stop_app
     stop_x
 done
-echo "rounds=$rounds captures=$captures clean_exits=$clean unclean_exits=$unclean hung=$hung" \
+echo "rounds=$rounds captures=$captures saved=$(wc -l <"$ledger") clean_exits=$clean unclean_exits=$unclean hung=$hung" \
      "libraries_whole=$survived libraries_damaged=$corrupted"
 [ "$unclean" -eq 0 ] && [ "$hung" -eq 0 ] && [ "$corrupted" -eq 0 ]
