@@ -24,7 +24,10 @@ protected:
     // Tag records for every stored tag name, as captures make them.
     static void giveTagRecords(LibraryStore& s)
     {
-        for (const PromptItem& p : s.context().fetchAllPrompts().value()) {
+        // Held here: a loop over value() of the returned optional would read
+        // it after its end.
+        const QList<PromptItem> prompts = s.context().fetchAllPrompts().value();
+        for (const PromptItem& p : prompts) {
             QList<TagEntity> tags;
             for (const QString& name : p.tagsStorage.split(u'\n', Qt::SkipEmptyParts))
                 tags.append(TagEntity(QUuid::createUuid(), name, {{"en", name}}, QDateTime::currentDateTimeUtc(), {}));
