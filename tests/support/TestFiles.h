@@ -50,8 +50,8 @@ inline bool makeFifo(const QString& path)
 }
 
 // Releases whatever waits on the FIFO at `fifo` once `limit` has passed
-// (generous: it stands for "does not hang") by opening it for writing, so a
-// test reports a hang instead of hanging itself.
+// (generous: it stands for "does not hang") by opening it for writing, again
+// and again until stopped, so a test reports a hang instead of hanging itself.
 class FifoWatchdog {
 public:
     explicit FifoWatchdog(const QString& fifo, std::chrono::seconds limit = std::chrono::seconds(20))
@@ -61,9 +61,12 @@ public:
             if (m_wake.wait_for(lock, limit, [this] { return m_stopped; }))
                 return;
             m_released = true;
-            const int writer = ::open(m_fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (writer >= 0)
-                ::close(writer);
+            // Each later open of the FIFO would wait again: go on releasing.
+            do {
+                const int writer = ::open(m_fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (writer >= 0)
+                    ::close(writer);
+            } while (!m_wake.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_stopped; }));
         })
     {
     }
