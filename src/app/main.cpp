@@ -1,4 +1,5 @@
 #include "app/ApplicationServices.h"
+#include "app/X11ConnectionLoss.h"
 #include "core/settings/UserDefaults.h"
 #include "core/store/AppModelContainer.h"
 #include "core/store/DataLocations.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     QApplication app(argc, argv);
+    X11ConnectionLoss::install();
     QApplication::setOrganizationName(QStringLiteral("Kestrum"));
     QApplication::setApplicationName(QStringLiteral("Kestrum"));
     QApplication::setApplicationVersion(QStringLiteral(KESTRUM_VERSION));
@@ -31,8 +33,11 @@ int main(int argc, char** argv)
     auto service = std::make_unique<KestrumSessionService>();
     const KestrumSessionService::Registration registration = service->registerOn(bus);
     if (registration == KestrumSessionService::Registration::alreadyRunning) {
-        const bool asked = KestrumSessionService::askRunningInstanceToShowLibrary(bus);
-        return asked ? 0 : 1;
+        const KestrumSessionService::ShowLibraryAnswer answer =
+            KestrumSessionService::askRunningInstanceToShowLibrary(bus);
+        if (!answer.shown)
+            std::fprintf(stderr, "%s\n", qPrintable(answer.problem));
+        return answer.shown ? 0 : 1;
     }
     if (registration == KestrumSessionService::Registration::noBus)
         std::fprintf(stderr, "kestrum: no session bus; running without the session service\n");

@@ -23,7 +23,7 @@ declare -A sources=(
     [scene]="core/capture/ScreenshotContentAnalyzer.cpp core/capture/TextSceneDetectors.cpp core/capture/MediaSceneDetector.cpp core/capture/CommentThreadDetector.cpp core/capture/SceneText.cpp core/capture/ScreenTextPattern.cpp core/capture/ScreenshotSceneKind.cpp core/language/BoundedRegex.cpp core/language/Graphemes.cpp"
     [image]="core/shell/ServiceRequest.cpp"
     [markdown_editor]="core/markdown/InlineMarkScanner.cpp core/markdown/MarkdownInlineRenderer.cpp core/markdown/MarkdownLine.cpp core/markdown/MarkdownStyle.cpp core/markdown/MarkdownText.cpp core/markdown/MarkdownWriter.cpp core/markdown/TextStyle.cpp core/markdown/MarkdownConversion.cpp core/editor/MarkdownFormatting.cpp"
-    [backup]="core/backup/BackupDocumentCodec.cpp platform/ZipEngine.cpp platform/archive/LibzipEngine.cpp"
+    [backup]="core/backup/BackupDocumentCodec.cpp core/backup/BackupDocumentReader.cpp core/backup/JsonPullReader.cpp platform/ZipEngine.cpp platform/archive/LibzipEngine.cpp"
     [svg_path]="core/glyphs/SvgPathParser.cpp"
 )
 targets=("$@")

@@ -2,9 +2,9 @@
 
 #include "core/language/Graphemes.h"
 #include "core/store/ExportedFile.h"
+#include "core/store/PrivateFiles.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageWriter>
 
 namespace kestrum {
@@ -29,13 +29,10 @@ QString PhotoExport::suggestedFileName(const QString& title, const QUuid& id)
 std::optional<QByteArray> PhotoExport::bytesToWrite(const std::optional<QString>& storedPath, const QImage& shown)
 {
     if (storedPath) {
-        QFile file(*storedPath);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = file.readAll();
-            // Only a JPEG goes out unchanged: the file is saved as one.
-            if (bytes.startsWith("\xFF\xD8\xFF"))
-                return bytes;
-        }
+        // Only a JPEG goes out unchanged: the file is saved as one.
+        if (const std::optional<QByteArray> bytes = PrivateFiles::readRegularFile(*storedPath);
+            bytes && bytes->startsWith("\xFF\xD8\xFF"))
+            return *bytes;
     }
     if (shown.isNull())
         return std::nullopt;

@@ -63,13 +63,17 @@ DecodedImage checkImage(const QByteArray& bytes)
     QImageReader reader(&buffer, format);
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
+    const auto tooLarge = [&bytes](QSize size) {
+        const qint64 pixels = qint64(size.width()) * size.height();
+        return pixels > maxImagePixels || pixels > qint64(bytes.size()) * maxPixelsPerByte;
+    };
     const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > maxImagePixels)
+    if (size.isValid() && tooLarge(size))
         return {ImageVerdict::tooLarge, {}};
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return {ImageVerdict::undecodable, {}};
-    if (qint64(image.width()) * image.height() > maxImagePixels)
+    if (tooLarge(image.size()))
         return {ImageVerdict::tooLarge, {}};
     return {ImageVerdict::decoded, image};
 }

@@ -20,6 +20,12 @@ constexpr qsizetype maxImageBytes = 32 << 20;
 constexpr int imageAllocationLimitMb = 256;
 // Pixels of one decoded image (a 7680 x 5120 screen fits).
 constexpr qint64 maxImagePixels = 40'000'000;
+// Pixels an image may declare per byte of its encoding. Deflate packs at
+// most about 1,032 bytes into one, so even a one-bit PNG stays near 8,300
+// pixels a byte, and GIF's LZW far below; a header that claims more is a
+// bomb (a 32-byte GIF that claims 38 million pixels decodes for seconds
+// into a blank canvas).
+constexpr qint64 maxPixelsPerByte = 10'000;
 
 enum class TextVerdict { accepted, empty, tooLong };
 
@@ -49,9 +55,10 @@ struct DecodedImage {
 };
 
 // Decodes the bytes with the reader of their raster format only. Bytes over
-// the cap and images of more pixels than the bound are `tooLarge` (checked
-// on the header before any pixel is decoded); bytes of no raster format are
-// `unsupported`. Safe to call from any thread.
+// the cap, images of more pixels than the bound and images that claim more
+// pixels than their bytes can hold are `tooLarge` (checked on the header
+// before any pixel is decoded); bytes of no raster format are `unsupported`.
+// Safe to call from any thread.
 DecodedImage checkImage(const QByteArray& bytes);
 
 // The decoded image of checkImage(), or a null image.

@@ -20,14 +20,14 @@ std::atomic<bool> g_noAtime {true};
 
 int openAt(int folder, const char* name)
 {
-    constexpr int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC;
     if (g_noAtime.load(std::memory_order_relaxed)) {
-        const int fd = ::openat(folder, name, flags | O_NOATIME);
+        errno = 0;
+        const int fd = PrivateFiles::openRegularForReading(folder, name, O_NOATIME);
         if (fd >= 0 || errno != EPERM)
             return fd;
         g_noAtime.store(false, std::memory_order_relaxed);
     }
-    return ::openat(folder, name, flags);
+    return PrivateFiles::openRegularForReading(folder, name);
 }
 
 } // namespace

@@ -3,10 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,8 +14,6 @@
 
 namespace kestrum {
 namespace {
-
-constexpr QFileDevice::Permissions kOwnerReadWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 QString errnoText()
 {
@@ -70,33 +68,54 @@ bool PrivateFiles::createEmptyFile(const QString& path, QString* error)
 
 bool PrivateFiles::writeAtomically(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Not QSaveFile: it writes to the target of a symbolic link at `path`
+    // and gives the new file the old one's mode. rename() replaces the name
+    // itself, whatever it was.
+    QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
         return false;
-    // Applies to the temporary file, so the content is never readable by others.
-    if (!file.setPermissions(kOwnerReadWrite)) {
-        file.cancelWriting();
+    bool written = ::fchmod(fd, 0600) == 0;
+    for (qsizetype done = 0; written && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            written = false;
+        else
+            done += n;
+    }
+    // On disk before the rename, so a crash leaves the old or the new file.
+    written = written && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    if (!written || ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
+        ::unlink(temporary.constData());
         return false;
     }
-    // commit() does not see a failed flush of the last buffered bytes (a
-    // full disk): flush here so a short write never replaces the old file.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
+    return true;
+}
+
+int PrivateFiles::openRegularForReading(int folder, const char* name, int extraFlags)
+{
+    // O_NONBLOCK: opening a FIFO for reading would wait for a writer.
+    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | extraFlags);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0
+        || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
     }
-    return file.commit();
+    return fd;
 }
 
 std::unique_ptr<QFile> PrivateFiles::openRegularFile(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = openRegularForReading(AT_FDCWD, QFile::encodeName(path).constData());
     if (fd < 0)
         return nullptr;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
     auto file = std::make_unique<QFile>();
     if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
@@ -109,7 +128,7 @@ std::optional<QByteArray> PrivateFiles::readRegularFile(const QString& path)
 {
     // Plain system calls: the library reads thousands of small texts this
     // way, and QFile spends several more calls on each.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = openRegularForReading(AT_FDCWD, QFile::encodeName(path).constData());
     if (fd < 0)
         return std::nullopt;
     QByteArray bytes;

@@ -21,8 +21,14 @@ public:
     static bool createEmptyFile(const QString& path, QString* error = nullptr);
     // Writes the bytes to a temporary file beside `path` and renames it over
     // `path`, so a reader sees the old or the new content, never a mix. The
-    // file ends up with mode 0600.
+    // file ends up with mode 0600. Whatever was at `path` (a symbolic link, a
+    // FIFO) is replaced by the new file; nothing is written through it.
     static bool writeAtomically(const QString& path, const QByteArray& bytes);
+    // Opens `name` for reading, relative to the folder open at `folder` (or
+    // AT_FDCWD), only when it is a regular file: a symbolic link is not
+    // followed, and a FIFO or device neither blocks nor is opened. The file
+    // descriptor is blocking again when returned; -1 for anything else.
+    static int openRegularForReading(int folder, const char* name, int extraFlags = 0);
     // Opens a regular file for reading without following a symbolic link at
     // `path`; null for anything else or when it cannot be opened.
     static std::unique_ptr<QFile> openRegularFile(const QString& path);

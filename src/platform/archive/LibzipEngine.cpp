@@ -221,6 +221,66 @@ zip_int64_t readStream(void* state, void* data, zip_uint64_t length, zip_source_
     }
 }
 
+// A file as a libzip source, opened only when libzip reads it (an archive of
+// thousands of images would otherwise hold a descriptor for each) and only
+// when it is a regular file: a link is not followed, a FIFO not waited on.
+struct FileSource {
+    QByteArray path;
+    int fd = -1;
+};
+
+zip_int64_t readFile(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto* source = static_cast<FileSource*>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN: {
+        if (source->fd >= 0)
+            return -1;
+        const int fd = ::open(source->path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        struct stat st {};
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0
+            || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        source->fd = fd;
+        return 0;
+    }
+    case ZIP_SOURCE_READ: {
+        for (;;) {
+            const ssize_t n = ::read(source->fd, data, size_t(std::min<zip_uint64_t>(length, 1u << 30)));
+            if (n < 0 && errno == EINTR)
+                continue;
+            return n < 0 ? -1 : zip_int64_t(n);
+        }
+    }
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
+        if (source->fd >= 0)
+            ::close(source->fd);
+        source->fd = -1;
+        return 0;
+    case ZIP_SOURCE_STAT:
+        zip_stat_init(static_cast<zip_stat_t*>(data));
+        return sizeof(zip_stat_t);
+    case ZIP_SOURCE_ERROR: {
+        zip_error_t error;
+        zip_error_init_with_code(&error, ZIP_ER_READ);
+        const zip_int64_t n = zip_error_to_data(&error, data, length);
+        zip_error_fini(&error);
+        return n;
+    }
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        return -1;
+    }
+}
+
 bool isPlainEntry(zip_t* archive, zip_uint64_t index, bool isFolder)
 {
     zip_uint8_t opsys = 0;
@@ -252,6 +312,7 @@ std::optional<BackupError> LibzipEngine::pack(const QList<PackItem>& items, cons
         return BackupError::packFailed;
     };
     std::vector<std::unique_ptr<StreamSource>> streams; // read in zip_close below
+    std::vector<std::unique_ptr<FileSource>> files;
     for (const PackItem& item : items) {
         const QByteArray name = item.name.toUtf8();
         if (item.sourcePath.isEmpty() && item.bytes.isEmpty() && !item.stream) {
@@ -264,7 +325,8 @@ std::optional<BackupError> LibzipEngine::pack(const QList<PackItem>& items, cons
             streams.push_back(std::make_unique<StreamSource>(StreamSource {&item.stream}));
             source = zip_source_function(archive, readStream, streams.back().get());
         } else if (!item.sourcePath.isEmpty()) {
-            source = zip_source_file(archive, QFile::encodeName(item.sourcePath).constData(), 0, -1);
+            files.push_back(std::make_unique<FileSource>(FileSource {QFile::encodeName(item.sourcePath)}));
+            source = zip_source_function(archive, readFile, files.back().get());
         } else { // `items` outlives zip_close below, so the bytes need no copy
             source = zip_source_buffer(archive, item.bytes.constData(), zip_uint64_t(item.bytes.size()), 0);
         }

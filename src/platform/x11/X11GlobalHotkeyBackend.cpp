@@ -152,8 +152,11 @@ void X11GlobalHotkeyBackend::readKeyNames() const
     for (int i = 0; i < reply->nKeyAliases; ++i) {
         const QByteArray alias = keyName(list.keyAliases[i].alias);
         const auto real = m_keycodeByName.constFind(keyName(list.keyAliases[i].real));
-        if (real != m_keycodeByName.cend() && !m_keycodeByName.contains(alias))
-            m_keycodeByName.insert(alias, *real);
+        if (real == m_keycodeByName.cend() || m_keycodeByName.contains(alias))
+            continue;
+        // A copy: an insert may move the hash's entries, `*real` among them.
+        const quint8 keycode = *real;
+        m_keycodeByName.insert(alias, keycode);
     }
     std::free(reply);
 }

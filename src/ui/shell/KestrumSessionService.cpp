@@ -3,6 +3,7 @@
 #include "core/shell/ServiceRequest.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QFile>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -41,21 +42,39 @@ KestrumSessionService::Registration KestrumSessionService::registerOn(QDBusConne
     return reply.isValid() ? Registration::alreadyRunning : Registration::noBus;
 }
 
-bool KestrumSessionService::askRunningInstanceToShowLibrary(QDBusConnection bus)
+KestrumSessionService::ShowLibraryAnswer KestrumSessionService::askRunningInstanceToShowLibrary(QDBusConnection bus,
+                                                                                                int timeoutMs)
 {
     if (!bus.isConnected())
-        return false;
+        return {false, QStringLiteral("kestrum: no session bus to reach the running instance")};
     const QDBusMessage call = QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName,
                                                              QStringLiteral("ShowLibrary"));
     // A local loop rather than a blocking call: the answer may come from an
     // object served by this very thread.
-    const QDBusPendingCall pending = bus.asyncCall(call, 5000);
+    const QDBusPendingCall pending = bus.asyncCall(call, timeoutMs);
     QDBusPendingCallWatcher watcher(pending);
     QEventLoop loop;
     QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
     if (!watcher.isFinished())
         loop.exec();
-    return !watcher.isError() && watcher.reply().type() == QDBusMessage::ReplyMessage;
+    if (!watcher.isError() && watcher.reply().type() == QDBusMessage::ReplyMessage)
+        return {true, {}};
+
+    // Without a word the user would not know why nothing opened.
+    QString running = QStringLiteral("Kestrum is already running");
+    if (QDBusConnectionInterface* busInterface = bus.interface()) {
+        const QDBusReply<uint> pid = busInterface->servicePid(serviceName);
+        if (pid.isValid())
+            running += QStringLiteral(" (process %1)").arg(pid.value());
+    }
+    const QDBusError error = watcher.error();
+    if (error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout)
+        return {false, QStringLiteral("kestrum: %1 but did not answer within %2 seconds; it may be stopped or "
+                                      "hanging. Resume it (kill -CONT) or end it, then start Kestrum again.")
+                           .arg(running)
+                           .arg(timeoutMs / 1000.0)};
+    return {false, QStringLiteral("kestrum: %1 but could not be asked to show its library: %2")
+                       .arg(running, error.message())};
 }
 
 KestrumSessionService::Reply KestrumSessionService::deferredReply(const std::shared_ptr<QString>& immediate)

@@ -40,8 +40,17 @@ public:
     // Exports the object and claims the service name on `bus`.
     Registration registerOn(QDBusConnection bus);
 
-    // Asks the instance that holds the name on `bus` to show its library.
-    static bool askRunningInstanceToShowLibrary(QDBusConnection bus);
+    // What a second start learned from the instance it asked.
+    struct ShowLibraryAnswer {
+        bool shown = false;
+        // Why not, for the terminal; empty when shown.
+        QString problem;
+    };
+    static constexpr int showLibraryTimeoutMs = 5000;
+    // Asks the instance that holds the name on `bus` to show its library,
+    // waiting at most `timeoutMs` for its answer.
+    static ShowLibraryAnswer askRunningInstanceToShowLibrary(QDBusConnection bus,
+                                                             int timeoutMs = showLibraryTimeoutMs);
 
     void setTextHandler(TextHandler handler) { m_textHandler = std::move(handler); }
     void setImageHandler(ImageHandler handler) { m_imageHandler = std::move(handler); }

@@ -132,10 +132,13 @@ void PhotoViewerManager::checkPromptStillExists()
 
 bool PhotoViewerManager::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!m_window || m_forwarding || !watched->isWidgetType())
-        return false;
+    // The type first: every event of the application passes here, also
+    // while the viewer window is being destroyed, when m_window must not be
+    // looked at (it would cast a half-destroyed widget to the window class).
     const QEvent::Type type = event->type();
     if (type != QEvent::Wheel && type != QEvent::KeyPress)
+        return false;
+    if (!m_window || m_forwarding || !watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
     if (widget->window() != m_window)

@@ -87,7 +87,21 @@ TEST_F(ZipEngineFiles, PackNeverReplacesAndLeavesNothingOnFailure)
     EXPECT_EQ(readAll(archive), "mine");
 
     const QString second = dir.filePath("b.kestrumbackup");
-    EXPECT_EQ(zip.pack({{"Images/x.jpg", dir.filePath("gone.jpg"), {}, false}}, second), BackupError::packFailed);
+    // A source that is missing, a link or a FIFO fails the pack; none is
+    // followed or waited on.
+    QTemporaryDir sources;
+    writeAll(sources.filePath("real.jpg"), "jpeg");
+    ASSERT_TRUE(QFile::link(sources.filePath("real.jpg"), sources.filePath("link.jpg")));
+    ASSERT_TRUE(makeFifo(sources.filePath("fifo.jpg")));
+    for (const char* name : {"gone.jpg", "link.jpg", "fifo.jpg"}) {
+        SCOPED_TRACE(name);
+        const QString source = sources.filePath(QString::fromLatin1(name));
+        FifoWatchdog watchdog(sources.filePath("fifo.jpg"));
+        EXPECT_EQ(zip.pack({{"Images/x.jpg", source, {}, false}}, second), BackupError::packFailed);
+        EXPECT_FALSE(watchdog.released()) << "the pack waited on a FIFO";
+    }
+    ASSERT_FALSE(zip.pack({{"Images/x.jpg", sources.filePath("real.jpg"), {}, false}}, second));
+    ASSERT_TRUE(QFile::remove(second));
     // A stream that fails part way.
     int calls = 0;
     const ZipEngine::Stream failing = [&](char* data, qint64 maxSize) -> qint64 {

@@ -3,9 +3,11 @@
 #include "core/capture/ScreenshotAnnotation.h"
 #include "core/language/NLPService.h"
 #include "core/l10n/L10n.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QImageReader>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace kestrum;
@@ -146,6 +148,40 @@ TEST(PromptCaptureText, OnlyReadableTextPromptsMakeADuplicate)
     EXPECT_EQ(f.captureText("missing file"), kSavedText);
     // An unknown stored type reads as text.
     EXPECT_EQ(f.captureText("ODD TYPE"), CaptureOutcome::duplicate());
+}
+
+TEST(PromptCaptureText, APromptFileThatIsAFifoOrALinkNeitherBlocksNorMatches)
+{
+    CaptureFixture f;
+    QTemporaryDir outside;
+    const QString outsideFile = outside.filePath("words.txt");
+    test::writeAll(outsideFile, "linked words");
+    QStringList fifos;
+    auto store = [&](bool fifo) {
+        PromptItem p;
+        p.id = QUuid::createUuid();
+        p.captureTypeRaw = QStringLiteral("text");
+        p.createdAt = QDateTime::currentDateTimeUtc();
+        p.textFilePath = f.files.textFilePath(p.id);
+        if (fifo) {
+            ASSERT_TRUE(test::makeFifo(*p.textFilePath));
+            fifos.append(*p.textFilePath);
+        } else {
+            ASSERT_TRUE(QFile::link(outsideFile, *p.textFilePath));
+        }
+        ASSERT_TRUE(f.context().insertPrompt(p)) << f.context().lastError().toStdString();
+    };
+    store(true);
+    store(false);
+    store(true);
+
+    // Each capture compares its text with every stored one; none may wait.
+    test::FifoWatchdog first(fifos[0]), second(fifos[1]);
+    EXPECT_EQ(f.captureText("piped words"), kSavedText);
+    EXPECT_EQ(f.captureText("linked words"), kSavedText);
+    EXPECT_EQ(f.captureText("linked words"), CaptureOutcome::duplicate());
+    EXPECT_FALSE(first.released() || second.released()) << "a capture waited on a FIFO";
+    EXPECT_EQ(test::readAll(outsideFile), "linked words");
 }
 
 TEST(PromptCaptureText, BlankTextFailsAfterTheCallAndStoresNothing)

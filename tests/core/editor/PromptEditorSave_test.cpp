@@ -1,6 +1,9 @@
 #include "EditorStoreFixture.h"
 
 #include "core/capture/ScreenshotAnnotation.h"
+#include "support/TestFiles.h"
+
+#include <QFileInfo>
 
 namespace kestrum::test {
 namespace {
@@ -204,6 +207,56 @@ TEST_F(PromptEditorSaveTest, NothingIsWrittenForABlankDraftOrAPromptDeletedMeanw
     PromptSaveRequest late{gone.id, false, QStringLiteral("text"), std::nullopt, {}, {}, {}, {}};
     EXPECT_FALSE(save(late).saved);
     EXPECT_FALSE(QFile::exists(files->textFilePath(gone.id)));
+}
+
+TEST_F(PromptEditorSaveTest, ASaveReplacesALinkOrFifoAtTheTextsNameAndNeverWritesThroughIt)
+{
+    QTemporaryDir outside;
+    const QString outsideFile = outside.filePath("diary.txt");
+    writeAll(outsideFile, "outside text");
+    ASSERT_TRUE(QFile::setPermissions(outsideFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+
+    struct Case {
+        const char* name;
+        bool link; // else a FIFO
+        bool storeRefuses;
+    };
+    const Case cases[] = {
+        {"link, saved", true, false},
+        {"link, store refuses", true, true},
+        {"FIFO, saved", false, false},
+        {"FIFO, store refuses", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PromptItem p = storePrompt(PromptCaptureType::text, "was here");
+        const QString path = files->textFilePath(p.id);
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(c.link ? QFile::link(outsideFile, path) : makeFifo(path));
+        if (c.storeRefuses)
+            failPromptUpdates();
+
+        PromptSaveRequest r{p.id, true, QStringLiteral("new words"), QStringLiteral("was here"), {}, {}, {}, {}};
+        FifoWatchdog watchdog(path);
+        const PromptSaveResult result = save(r);
+        EXPECT_FALSE(watchdog.released()) << "the save waited on a FIFO";
+        EXPECT_EQ(result.saved, !c.storeRefuses);
+        if (c.storeRefuses) {
+            EXPECT_FALSE(QFileInfo::exists(path) || QFileInfo(path).isSymLink());
+        } else {
+            EXPECT_FALSE(QFileInfo(path).isSymLink());
+            EXPECT_TRUE(QFileInfo(path).isFile());
+            EXPECT_EQ(permissionBits(path), 0600u);
+            EXPECT_EQ(fileBytes(p.id), QByteArray("new words"));
+        }
+        EXPECT_EQ(readAll(outsideFile), "outside text");
+        EXPECT_EQ(permissionBits(outsideFile), 0640u);
+
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(dir.filePath("store.sqlite")).constData(), &db), SQLITE_OK);
+        sqlite3_exec(db, "DROP TRIGGER IF EXISTS injected_failure", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
 }
 
 } // namespace

@@ -163,8 +163,10 @@ TEST(ServiceRequestTest, ImagesBeyondThePixelBoundAreTooLargeBeforeAnyPixelIsDec
         {8000, 7000, ServiceRequest::ImageVerdict::tooLarge}, // the size that piled up memory
         {60000, 60000, ServiceRequest::ImageVerdict::tooLarge},
         {900000, 100, ServiceRequest::ImageVerdict::tooLarge},
-        // Within the bound the header passes, and the tiny stream then fails to fill it.
-        {2000, 2000, ServiceRequest::ImageVerdict::undecodable},
+        // More pixels than a stream of this size can hold, whatever its format.
+        {2000, 2000, ServiceRequest::ImageVerdict::tooLarge},
+        // Within both bounds the header passes, and the tiny stream then fails to fill it.
+        {500, 500, ServiceRequest::ImageVerdict::undecodable},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
@@ -174,6 +176,51 @@ TEST(ServiceRequestTest, ImagesBeyondThePixelBoundAreTooLargeBeforeAnyPixelIsDec
     }
     EXPECT_EQ(ServiceRequest::checkImage(QByteArray(ServiceRequest::maxImageBytes + 1, '\xff')).verdict,
               ServiceRequest::ImageVerdict::tooLarge);
+}
+
+namespace {
+
+// A GIF of one pixel on a logical screen of `width` x `height`: the reader
+// paints the whole screen, a few dozen bytes for any number of pixels.
+QByteArray gifScreen(quint16 width, quint16 height)
+{
+    QByteArray bytes("GIF89a");
+    bytes += char(width & 0xff);
+    bytes += char(width >> 8);
+    bytes += char(height & 0xff);
+    bytes += char(height >> 8);
+    bytes += QByteArray("\x80\x00\x00" "\x00\x00\x00\xff\xff\xff", 9); // two global colours
+    bytes += QByteArray("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10); // a 1 x 1 image at 0,0
+    bytes += QByteArray("\x02\x02\x44\x01\x00\x3b", 6);                 // its LZW data, the end
+    return bytes;
+}
+
+} // namespace
+
+TEST(ServiceRequestTest, AnImageThatClaimsMorePixelsThanItsBytesCanHoldIsTooLarge)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        ServiceRequest::ImageVerdict verdict;
+        QSize size; // 0 x 0: no image
+    };
+    QImage white(7680, 5120, QImage::Format_Mono);
+    white.fill(1);
+    const Case cases[] = {
+        {"a 35-byte GIF of 38.8 million pixels", gifScreen(7000, 5540), ServiceRequest::ImageVerdict::tooLarge, {0, 0}},
+        {"a 35-byte GIF of 10,000 pixels", gifScreen(100, 100), ServiceRequest::ImageVerdict::decoded, {100, 100}},
+        // The most a real screenshot can shrink to: a blank screen in one bit.
+        {"a one-bit PNG of a blank 7680 x 5120 screen", encoded(white, "png"), ServiceRequest::ImageVerdict::decoded,
+         {7680, 5120}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        const ServiceRequest::DecodedImage decoded = ServiceRequest::checkImage(c.bytes);
+        EXPECT_EQ(decoded.verdict, c.verdict);
+        EXPECT_EQ(decoded.image.size(), c.size);
+    }
 }
 
 TEST(ServiceRequestTest, TruncatedAndGarbledImagesAreUndecodable)

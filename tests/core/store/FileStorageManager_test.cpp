@@ -222,6 +222,84 @@ TEST_F(FileStorageManagerTest, StoredPathsOutsideTheDataFolderAreNeverUsed)
     EXPECT_EQ(files.confinedPathInFolder(base() + "/./" + stem() + ".txt"), base() + "/" + stem() + ".txt");
 }
 
+TEST_F(FileStorageManagerTest, ALinkOrFifoInThePlaceOfAPromptFileIsNeitherFollowedNorWaitedOn)
+{
+    QTemporaryDir outside;
+    const QString outsideFile = outside.filePath("notes.txt");
+    writeAll(outsideFile, "outside, left alone");
+    ASSERT_TRUE(QFile::setPermissions(outsideFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                                        | QFile::ReadOther));
+    const QString outsideFifo = outside.filePath("pipe");
+    ASSERT_TRUE(test::makeFifo(outsideFifo));
+
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make; // puts the thing at the prompt file's name
+    };
+    const Case cases[] = {
+        {"link to a file outside", [&](const QString& at) { ASSERT_TRUE(QFile::link(outsideFile, at)); }},
+        {"link to a FIFO outside", [&](const QString& at) { ASSERT_TRUE(QFile::link(outsideFifo, at)); }},
+        {"FIFO", [&](const QString& at) { ASSERT_TRUE(test::makeFifo(at)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QUuid prompt = QUuid::createUuid();
+        const QString text = files.textFilePath(prompt);
+        const QString image = files.imageFilePath(prompt);
+        const QString version = files.versionFilePath(prompt, 2);
+        for (const QString& at : {text, image, version})
+            c.make(at);
+
+        // Every way of reading answers "absent" without waiting for a writer.
+        const std::unique_ptr<OpenFolder> folder = files.openFolder();
+        QByteArray buffer;
+        std::optional<QString> loaded, read, readInFolder, readVersion;
+        std::optional<QImage> loadedImage;
+        {
+            // A read that waits is let go after a while, and reported.
+            test::FifoWatchdog textWatch(text), imageWatch(image), versionWatch(version);
+            loaded = files.loadText(text);
+            read = files.readText(text);
+            readInFolder = files.readText(text, *folder, buffer);
+            readVersion = files.readText(version, *folder, buffer);
+            loadedImage = files.loadImage(image);
+            EXPECT_FALSE(textWatch.released() || imageWatch.released() || versionWatch.released())
+                << "a read waited on a FIFO";
+        }
+        EXPECT_FALSE(loaded);
+        EXPECT_FALSE(read);
+        EXPECT_FALSE(readInFolder);
+        EXPECT_FALSE(readVersion);
+        EXPECT_FALSE(loadedImage);
+        EXPECT_FALSE(folder->holdsRegularFile(QFileInfo(image).fileName()));
+
+        // A write replaces the name itself with a private regular file.
+        ASSERT_EQ(files.saveText("mine", prompt), text);
+        ASSERT_EQ(files.saveVersionText("old", prompt, 2), version);
+        ASSERT_EQ(files.saveImage(filled(40, 30), prompt), image);
+        for (const QString& at : {text, image, version}) {
+            SCOPED_TRACE(at.toStdString());
+            EXPECT_FALSE(QFileInfo(at).isSymLink());
+            EXPECT_TRUE(QFileInfo(at).isFile());
+            EXPECT_EQ(test::permissionBits(at), 0600u);
+        }
+        EXPECT_EQ(readAll(text), "mine");
+        EXPECT_EQ(readAll(version), "old");
+        EXPECT_EQ(files.readText(text), QString("mine"));
+        const std::optional<QImage> stored = files.loadImage(image);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->size(), QSize(40, 30));
+    }
+    EXPECT_EQ(readAll(outsideFile), "outside, left alone");
+    EXPECT_EQ(test::permissionBits(outsideFile), 0644u);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(outsideFifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    // Nothing but the prompt files is left in the folder.
+    for (const QString& name : QDir(base()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        EXPECT_TRUE(PromptFileNames::isPromptFileName(name)) << name.toStdString();
+}
+
 TEST_F(FileStorageManagerTest, PathsOfAMissingDataFolderAreNotConfined)
 {
     ASSERT_EQ(files.confinedPath(files.textFilePath(id)), base() + "/" + stem() + ".txt");

@@ -19,6 +19,8 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QTest>
+#include <QThread>
+#include <future>
 #include <gtest/gtest.h>
 
 using namespace kestrum;
@@ -263,6 +265,46 @@ TEST_F(SessionServiceTest, SecondInstanceFindsTheFirstAndAsksItToShowTheLibrary)
     KestrumSessionService second;
     QDBusConnection secondBus = connect(QStringLiteral("second"));
     ASSERT_EQ(second.registerOn(secondBus), KestrumSessionService::Registration::alreadyRunning);
-    EXPECT_TRUE(KestrumSessionService::askRunningInstanceToShowLibrary(secondBus));
+    const KestrumSessionService::ShowLibraryAnswer answer =
+        KestrumSessionService::askRunningInstanceToShowLibrary(secondBus);
+    EXPECT_TRUE(answer.shown);
+    EXPECT_EQ(answer.problem, QString());
     EXPECT_EQ(windows.calls, QStringList{QStringLiteral("showLibrary")});
+}
+
+TEST(SecondStart, AFirstInstanceThatDoesNotAnswerIsNamedWithTheReason)
+{
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    const QString firstName = QStringLiteral("stopped-first"), secondName = QStringLiteral("second-start");
+    {
+        // The first instance's object lives on a thread that serves nothing,
+        // as a stopped process would.
+        QThread stopped;
+        stopped.start();
+        KestrumSessionService first;
+        first.moveToThread(&stopped);
+        std::promise<void> resume;
+        std::shared_future<void> resumed = resume.get_future().share();
+        QMetaObject::invokeMethod(&first, [resumed] { resumed.wait(); }, Qt::QueuedConnection);
+        ASSERT_EQ(first.registerOn(QDBusConnection::connectToBus(bus.address(), firstName)),
+                  KestrumSessionService::Registration::registered);
+
+        KestrumSessionService second;
+        QDBusConnection secondBus = QDBusConnection::connectToBus(bus.address(), secondName);
+        ASSERT_EQ(second.registerOn(secondBus), KestrumSessionService::Registration::alreadyRunning);
+        const KestrumSessionService::ShowLibraryAnswer answer =
+            KestrumSessionService::askRunningInstanceToShowLibrary(secondBus, 500);
+        EXPECT_FALSE(answer.shown);
+        EXPECT_TRUE(answer.problem.contains(
+            QStringLiteral("already running (process %1) but did not answer within 0.5 seconds")
+                .arg(QCoreApplication::applicationPid())))
+            << answer.problem.toStdString();
+
+        resume.set_value();
+        stopped.quit();
+        stopped.wait();
+    }
+    QDBusConnection::disconnectFromBus(firstName);
+    QDBusConnection::disconnectFromBus(secondName);
 }
