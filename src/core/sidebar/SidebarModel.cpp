@@ -216,7 +216,7 @@ void SidebarModel::selectTag(const QString& name)
 
 void SidebarModel::failed()
 {
-    emit actionFailed(L10n::text(QStringLiteral("captureFailed"), language()));
+    emit actionFailed(L10n::text(QStringLiteral("promptChangeFailed"), language()));
 }
 
 void SidebarModel::setBusy(bool busy)

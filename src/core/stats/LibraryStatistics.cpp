@@ -2,6 +2,7 @@
 
 #include "core/l10n/L10n.h"
 #include "core/librarywindow/LibraryRecord.h"
+#include "core/settings/AppLanguage.h"
 #include "core/store/PromptItem.h"
 
 #include <QHash>
@@ -194,7 +195,10 @@ QString LibraryStatistics::dateText(const std::optional<QDateTime>& date, AppLan
 
 QString LibraryStatistics::countText(qint64 value)
 {
-    return QLocale().toString(value);
+    // In the interface language, as the library header writes its total,
+    // never in the process locale.
+    const QLocale locale(currentAppLanguage() == AppLanguage::ru ? QStringLiteral("ru_RU") : QStringLiteral("en_US"));
+    return locale.toString(value);
 }
 
 double LibraryStatistics::barLength(double trackWidth, qint64 count, qint64 maximum)

@@ -1,3 +1,4 @@
+#include "core/settings/UserDefaults.h"
 #include "core/stats/LibraryStatistics.h"
 
 #include <QLocale>
@@ -196,16 +197,28 @@ TEST(LibraryStatistics, BarsScaleAgainstTheMaximumAndNeverFallUnderEight)
     EXPECT_DOUBLE_EQ(LibraryStatistics::barLength(300, 0, 0), 8);
 }
 
-TEST(LibraryStatistics, CountsAreGroupedAsTheRegionWritesThem)
+TEST(LibraryStatistics, CountsFollowTheInterfaceLanguageNeverTheProcessLocale)
 {
-    {
-        LocaleScope us(QLocale(QStringLiteral("en_US")));
-        EXPECT_EQ(LibraryStatistics::countText(1234), QStringLiteral("1,234"));
+    const QString russian = QLocale(QStringLiteral("ru_RU")).toString(qint64(1234));
+    ASSERT_NE(russian, QStringLiteral("1,234"));
+    const QString before = UserDefaults::shared().value(QStringLiteral("appLanguage")).toString();
+    const struct {
+        const char* process;
+        const char* language;
+        QString expected;
+    } cases[] = {
+        {"en_US", "en", QStringLiteral("1,234")},
+        {"de_DE", "en", QStringLiteral("1,234")},
+        {"de_DE", "de", QStringLiteral("1,234")},
+        {"en_US", "ru", russian},
+        {"fr_FR", "ru", russian},
+    };
+    for (const auto& c : cases) {
+        LocaleScope scope{QLocale(QString::fromLatin1(c.process))};
+        UserDefaults::shared().setValue(QStringLiteral("appLanguage"), QString::fromLatin1(c.language));
+        EXPECT_EQ(LibraryStatistics::countText(1234), c.expected) << c.process << " " << c.language;
     }
-    {
-        LocaleScope de(QLocale(QStringLiteral("de_DE")));
-        EXPECT_EQ(LibraryStatistics::countText(1234), QStringLiteral("1.234"));
-    }
+    UserDefaults::shared().setValue(QStringLiteral("appLanguage"), before);
 }
 
 TEST(LibraryStatistics, SumsStopAtTheLargestValueAndNeverGoNegative)
