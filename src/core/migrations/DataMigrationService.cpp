@@ -81,6 +81,24 @@ int runWrites(ModelContext& context, QList<PlannedWrite>& writes, bool& failed, 
     return count;
 }
 
+// Reads `sql` page by page (rowid > ?1 … LIMIT ?2); `plan` adds the writes
+// a row needs, and each page's writes are committed before the next page.
+template<typename RunState>
+int writeInPages(ModelContext& context, RunState& run, const char* sql,
+                 const std::function<bool(const Statement&, QList<PlannedWrite>&)>& plan)
+{
+    QList<PlannedWrite> writes;
+    int changed = 0;
+    const bool read = StorePages::forEach(
+        context.database(), sql, [&](const Statement& row) { return plan(row, writes); },
+        [&] {
+            changed += runWrites(context, writes, run.failed, run.changedPrompts);
+            return run.goOn();
+        });
+    run.failed = run.failed || !read;
+    return changed;
+}
+
 // Runs a fixed UPDATE with its values bound by `bind`; rows changed or -1.
 int runUpdate(Database& db, const char* sql, const std::function<void(Statement&)>& bind)
 {
@@ -210,13 +228,10 @@ int DataMigrationService::migrateImageCaptureTypes(ModelContext& context)
     Run& run = m_run ? *m_run : local;
     Database& db = context.database();
     // A raw type other than the two image ones reads as "text".
-    QList<PlannedWrite> writes;
-    int changed = 0;
-    const bool read = StorePages::forEach(
-        db,
-        "SELECT rowid, id FROM prompt_item WHERE rowid > ?1 AND image_file_path IS NOT NULL"
-        " AND capture_type_raw NOT IN ('textWithScreenshot', 'screenshot') ORDER BY rowid LIMIT ?2",
-        [&](const Statement& row) {
+    return writeInPages(
+        context, run, "SELECT rowid, id FROM prompt_item WHERE rowid > ?1 AND image_file_path IS NOT NULL"
+            " AND capture_type_raw NOT IN ('textWithScreenshot', 'screenshot') ORDER BY rowid LIMIT ?2",
+        [&](const Statement& row, QList<PlannedWrite>& writes) {
             const QUuid id = row.uuid(1);
             writes.append({id, [&db, id] {
                                return runUpdate(db,
@@ -226,13 +241,7 @@ int DataMigrationService::migrateImageCaptureTypes(ModelContext& context)
                                                 [&id](Statement& st) { st.bindUuid(1, id); });
                            }});
             return true;
-        },
-        [&] {
-            changed += runWrites(context, writes, run.failed, run.changedPrompts);
-            return run.goOn();
         });
-    run.failed = run.failed || !read;
-    return changed;
 }
 
 int DataMigrationService::migrateLegacyCategories(ModelContext& context)
@@ -240,11 +249,9 @@ int DataMigrationService::migrateLegacyCategories(ModelContext& context)
     Run local;
     Run& run = m_run ? *m_run : local;
     Database& db = context.database();
-    QList<PlannedWrite> writes;
-    int changed = 0;
-    const bool read = StorePages::forEach(
-        db, "SELECT rowid, id, category FROM prompt_item WHERE rowid > ?1 ORDER BY rowid LIMIT ?2",
-        [&](const Statement& row) {
+    return writeInPages(
+        context, run, "SELECT rowid, id, category FROM prompt_item WHERE rowid > ?1 ORDER BY rowid LIMIT ?2",
+        [&](const Statement& row, QList<PlannedWrite>& writes) {
             const QString category = row.text(2);
             const auto key = legacyCategoryMap().constFind(category);
             if (key == legacyCategoryMap().constEnd())
@@ -259,13 +266,7 @@ int DataMigrationService::migrateLegacyCategories(ModelContext& context)
                                                 });
                            }});
             return true;
-        },
-        [&] {
-            changed += runWrites(context, writes, run.failed, run.changedPrompts);
-            return run.goOn();
         });
-    run.failed = run.failed || !read;
-    return changed;
 }
 
 int DataMigrationService::migrateLegacyTags(ModelContext& context)
@@ -273,14 +274,11 @@ int DataMigrationService::migrateLegacyTags(ModelContext& context)
     Run local;
     Run& run = m_run ? *m_run : local;
     Database& db = context.database();
-    QList<PlannedWrite> writes;
-    int changed = 0;
-    const bool read = StorePages::forEach(
-        db,
-        // Only a relation that was never set: an empty one is the user's.
-        "SELECT rowid, id, tags_storage FROM prompt_item WHERE rowid > ?1 AND NOT tags_relation_set"
-        " AND tags_storage <> '' ORDER BY rowid LIMIT ?2",
-        [&](const Statement& row) {
+    return writeInPages(
+        context, run, // Only a relation that was never set: an empty one is the user's.
+            "SELECT rowid, id, tags_storage FROM prompt_item WHERE rowid > ?1 AND NOT tags_relation_set"
+            " AND tags_storage <> '' ORDER BY rowid LIMIT ?2",
+        [&](const Statement& row, QList<PlannedWrite>& writes) {
             const QString storage = row.text(2);
             QList<TagEntity> records;
             for (const QString& piece : storage.split(u'\n', Qt::SkipEmptyParts)) {
@@ -305,13 +303,7 @@ int DataMigrationService::migrateLegacyTags(ModelContext& context)
                                return context.replaceTags(id, records) ? 1 : -1;
                            }});
             return true;
-        },
-        [&] {
-            changed += runWrites(context, writes, run.failed, run.changedPrompts);
-            return run.goOn();
         });
-    run.failed = run.failed || !read;
-    return changed;
 }
 
 int DataMigrationService::cleanupJunkTags(ModelContext& context)
@@ -459,12 +451,10 @@ int DataMigrationService::enrichTagTranslations(ModelContext& context)
     Database& db = context.database();
     const auto& reverse = SmartTagEngine::reverseIndex();
     const auto& multi = SmartTagEngine::multiLangMap();
-    QList<PlannedWrite> writes;
-    int changed = 0;
-    const bool read = StorePages::forEach(
-        db, "SELECT rowid, id, canonical, translations_data, prompt_id FROM tag_entity WHERE rowid > ?1"
-            " ORDER BY rowid LIMIT ?2",
-        [&](const Statement& row) {
+    return writeInPages(
+        context, run, "SELECT rowid, id, canonical, translations_data, prompt_id FROM tag_entity WHERE rowid > ?1"
+                " ORDER BY rowid LIMIT ?2",
+        [&](const Statement& row, QList<PlannedWrite>& writes) {
             const QString canonical = row.text(2);
             // Only dictionary tags get anything here.
             const auto english = reverse.constFind(canonical.toLower());
@@ -509,13 +499,7 @@ int DataMigrationService::enrichTagTranslations(ModelContext& context)
                                                 });
                            }});
             return true;
-        },
-        [&] {
-            changed += runWrites(context, writes, run.failed, run.changedPrompts);
-            return run.goOn();
         });
-    run.failed = run.failed || !read;
-    return changed;
 }
 
 void DataMigrationService::enrichTagTranslationsWithAI(AppModelContainer& container, std::function<void()> finished)
