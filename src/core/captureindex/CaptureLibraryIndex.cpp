@@ -8,6 +8,7 @@
 #include "core/capture/DuplicateTextFinder.h"
 #include "core/capture/IdleHeapTrim.h"
 #include "core/settings/AppLanguage.h"
+#include "core/store/AppModelContainer.h"
 #include "core/store/Database.h"
 #include "core/store/FileStorageManager.h"
 #include "core/store/ModelContext.h"
@@ -244,6 +245,14 @@ void CaptureLibraryIndex::startRebuild()
             read = snapshot.complete;
             filesRead = snapshot.filesRead;
             changeMark = snapshot.changeMark;
+            // After a large change set the log is long: its entries are
+            // deleted here, on a connection of this thread's own.
+            if (read && changeMark) {
+                QString error;
+                const std::unique_ptr<Database> db = AppModelContainer::openConnection(path, &error);
+                if (!db || !PromptChangeLog::prune(*db, *changeMark))
+                    qCWarning(lcIndex) << "cannot delete the read entries of the change log" << error;
+            }
         }
         // The whole library's records were just freed; glibc would keep this
         // thread's arena at its peak.

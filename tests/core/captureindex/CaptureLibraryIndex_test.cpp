@@ -531,6 +531,7 @@ TEST(CaptureLibraryIndex, ReadsTheLibraryAgainWhenTheChangeLogCannotBeFollowed)
         ASSERT_NO_FATAL_FAILURE(c.write(f));
         ASSERT_NO_FATAL_FAILURE(f.expectEquivalent(kProbes));
         EXPECT_EQ(rebuilt.count(), 1);
+        EXPECT_LT(loggedEntries(f), 64) << "the entries the full read holds were deleted";
 
         // From the new read on, writes are followed again.
         ASSERT_NO_FATAL_FAILURE(writer.apply(Op::foreignArchive));
