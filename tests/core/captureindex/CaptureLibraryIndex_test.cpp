@@ -457,7 +457,8 @@ TEST(CaptureLibraryIndex, FollowsWritesOfOtherConnectionsWithoutReadingTheLibrar
              p.isArchived = true;
              ASSERT_TRUE(other.updatePrompt(p));
          }},
-        {"a prompt deleted", [&](ModelContext& other, Database&) { ASSERT_TRUE(other.deletePrompts({f.prompts()[0].id})); }},
+        {"a prompt deleted",
+         [&](ModelContext& other, Database&) { ASSERT_TRUE(other.deletePrompts({f.prompts()[0].id})); }},
         {"a prompt added",
          [&](ModelContext& other, Database&) {
              ASSERT_TRUE(other.insertPrompt(

@@ -45,9 +45,19 @@ TEST(PromptChangeLog, ReadsWhatFollowsTheMarkOrNothingWhenThatCannotBeKnown)
          },
          2, 10, PromptChangeLog::Changes{{b}, 3}},
         {"nothing after the mark", [&](Database& db) { note(db, a); }, 1, 10, PromptChangeLog::Changes{{}, 1}},
-        {"exactly the bound", [&](Database& db) { note(db, a); note(db, b); }, 0, 2,
-         PromptChangeLog::Changes{{a, b}, 2}},
-        {"more than the bound", [&](Database& db) { note(db, a); note(db, b); note(db, a); }, 0, 2, std::nullopt},
+        {"exactly the bound",
+         [&](Database& db) {
+             note(db, a);
+             note(db, b);
+         },
+         0, 2, PromptChangeLog::Changes{{a, b}, 2}},
+        {"more than the bound",
+         [&](Database& db) {
+             note(db, a);
+             note(db, b);
+             note(db, a);
+         },
+         0, 2, std::nullopt},
         {"entries after the mark deleted, later ones kept",
          [&](Database& db) {
              for (const QUuid& id : {a, b, a})
