@@ -2,11 +2,13 @@
 
 #include "IndexedPromptRows.h"
 #include "LibrarySnapshot.h"
+#include "PromptChangeLog.h"
 #include "TagLibraryTally.h"
 #include "TextFolderWatcher.h"
 #include "core/capture/DuplicateTextFinder.h"
 #include "core/capture/IdleHeapTrim.h"
 #include "core/settings/AppLanguage.h"
+#include "core/store/AppModelContainer.h"
 #include "core/store/Database.h"
 #include "core/store/FileStorageManager.h"
 #include "core/store/ModelContext.h"
@@ -15,7 +17,6 @@
 #include <QPromise>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
-#include <atomic>
 #include <sqlite3.h>
 
 namespace kestrum {
@@ -27,12 +28,11 @@ Q_LOGGING_CATEGORY(lcIndex, "kestrum.capture")
 // the main thread, than one by one on it.
 constexpr qsizetype kMaxRefresh = 256;
 constexpr int kMaxRebuildsInRow = 3;
-
-QByteArray changeLogName()
-{
-    static std::atomic<int> serial{0};
-    return "kestrum_capture_changes_" + QByteArray::number(++serial);
-}
+// Log entries read on the main thread at most; past this (a restore, a
+// maintenance pass over the library) the whole library is read instead.
+constexpr qsizetype kMaxLogged = 2000;
+// Applied log entries are deleted in batches, not with every look-up.
+constexpr qint64 kPruneEvery = 64;
 
 } // namespace
 
@@ -41,7 +41,6 @@ CaptureLibraryIndex::CaptureLibraryIndex(ModelContext& context, FileStorageManag
     , m_db(context.database())
     , m_files(files)
     , m_storePath(QString::fromUtf8(sqlite3_db_filename(context.database().handle(), "main")))
-    , m_log(changeLogName())
     , m_tally(std::make_shared<TagLibraryTally>())
     , m_textCache(std::make_shared<std::optional<FoldedTextCache>>())
     , m_textCachePath(FoldedTextCache::pathFor(files.baseDirectory()))
@@ -50,9 +49,6 @@ CaptureLibraryIndex::CaptureLibraryIndex(ModelContext& context, FileStorageManag
 {
     m_worker.setObjectName(QStringLiteral("kestrum.capture.index"));
     m_worker.setMaxThreadCount(1);
-    m_following = installTriggers();
-    if (!m_following)
-        qCWarning(lcIndex) << "cannot follow the store's writes; every capture reads the library again";
     startRebuild();
 }
 
@@ -61,53 +57,6 @@ CaptureLibraryIndex::~CaptureLibraryIndex()
     // Waiting look-ups end without a result; then nothing runs on the worker.
     m_waiting.clear();
     m_worker.waitForDone();
-    dropTriggers();
-}
-
-bool CaptureLibraryIndex::installTriggers()
-{
-    // Temporary triggers fire for this connection's writes only; writes of
-    // other connections are found through data_version instead.
-    const QByteArray t = m_log;
-    // No unique key: a conflict clause inside a trigger gives way to the
-    // firing statement's, so repeats are removed when the ids are read.
-    const QByteArray note = "INSERT INTO " + t;
-    const QByteArray sql =
-        "CREATE TEMP TABLE " + t + " (id TEXT NOT NULL);"
-        "CREATE TEMP TRIGGER " + t + "_pi AFTER INSERT ON main.prompt_item BEGIN " + note + " VALUES (new.id); END;"
-        "CREATE TEMP TRIGGER " + t + "_pu AFTER UPDATE ON main.prompt_item BEGIN " + note + " VALUES (old.id); "
-        + note + " VALUES (new.id); END;"
-        "CREATE TEMP TRIGGER " + t + "_pd AFTER DELETE ON main.prompt_item BEGIN " + note + " VALUES (old.id); END;"
-        "CREATE TEMP TRIGGER " + t + "_ti AFTER INSERT ON main.tag_entity WHEN new.prompt_id IS NOT NULL BEGIN "
-        + note + " VALUES (new.prompt_id); END;"
-        "CREATE TEMP TRIGGER " + t + "_tu AFTER UPDATE ON main.tag_entity BEGIN "
-        + note + " SELECT old.prompt_id WHERE old.prompt_id IS NOT NULL; "
-        + note + " SELECT new.prompt_id WHERE new.prompt_id IS NOT NULL; END;"
-        "CREATE TEMP TRIGGER " + t + "_td AFTER DELETE ON main.tag_entity WHEN old.prompt_id IS NOT NULL BEGIN "
-        + note + " VALUES (old.prompt_id); END;";
-    QString error;
-    if (m_db.exec(sql.constData(), &error))
-        return true;
-    qCWarning(lcIndex) << "change triggers:" << error;
-    dropTriggers();
-    return false;
-}
-
-void CaptureLibraryIndex::dropTriggers()
-{
-    QByteArray sql;
-    for (const char* suffix : {"_pi", "_pu", "_pd", "_ti", "_tu", "_td"})
-        sql += "DROP TRIGGER IF EXISTS temp." + m_log + suffix + ";";
-    sql += "DROP TABLE IF EXISTS temp." + m_log + ";";
-    m_db.exec(sql.constData());
-}
-
-std::optional<qint64> CaptureLibraryIndex::dataVersion()
-{
-    Statement st = m_db.prepare("PRAGMA data_version");
-    if (st.step() != Statement::Step::Row)
-        return std::nullopt;
-    return st.integer(0);
 }
 
 void CaptureLibraryIndex::postTally(std::function<void(TagLibraryTally&)> change)
@@ -187,21 +136,30 @@ void CaptureLibraryIndex::collectChanges()
             m_changed.insert(id);
     }
 
-    if (m_following) {
-        Statement read = m_db.prepare(QByteArray("SELECT id FROM temp." + m_log).constData());
-        Statement::Step step = read.step();
-        for (; step == Statement::Step::Row; step = read.step())
-            m_changed.insert(read.uuid(0));
-        read.reset();
-        if (step != Statement::Step::Done || !m_db.exec(QByteArray("DELETE FROM temp." + m_log).constData()))
+    // While a full read runs its mark is not known yet; it reads the log
+    // from there once installed.
+    if (!m_rebuilding) {
+        const std::optional<PromptChangeLog::Changes> logged =
+            m_changeMark ? PromptChangeLog::readAfter(m_db, *m_changeMark, kMaxLogged) : std::nullopt;
+        if (logged) {
+            m_changed.unite(logged->ids);
+            m_changeMark = logged->mark;
+        } else {
             m_stale = true;
-    } else {
-        m_stale = true;
+        }
     }
-
-    const std::optional<qint64> version = dataVersion();
-    if (!version || version != m_dataVersion || currentAppLanguageCode() != m_language)
+    if (currentAppLanguageCode() != m_language)
         m_stale = true;
+}
+
+void CaptureLibraryIndex::pruneChanges()
+{
+    if (!m_changeMark || *m_changeMark - m_pruned < kPruneEvery)
+        return;
+    if (PromptChangeLog::prune(m_db, *m_changeMark))
+        m_pruned = *m_changeMark;
+    else
+        qCWarning(lcIndex) << "cannot delete the applied entries of the change log";
 }
 
 bool CaptureLibraryIndex::catchUp()
@@ -225,6 +183,7 @@ bool CaptureLibraryIndex::catchUp()
     const QSet<QUuid> changed = std::exchange(m_changed, {});
     for (const QUuid& id : changed)
         refresh(id);
+    pruneChanges();
     return true;
 }
 
@@ -252,7 +211,6 @@ void CaptureLibraryIndex::startRebuild()
     m_rebuilding = true;
     m_stale = false;
     const bool reread = std::exchange(m_lostFiles, false);
-    m_dataVersion = dataVersion();
     m_language = currentAppLanguageCode();
     // Everything changed so far is committed, so the new read holds it.
     m_changed.clear();
@@ -267,6 +225,7 @@ void CaptureLibraryIndex::startRebuild()
         auto texts = std::make_shared<FoldedTextIndex>(files->baseDirectory());
         bool read = false;
         qsizetype filesRead = 0;
+        std::optional<qint64> changeMark;
         {
             if (!cache->has_value())
                 *cache = FoldedTextCache::load(cachePath);
@@ -285,22 +244,37 @@ void CaptureLibraryIndex::startRebuild()
             }
             read = snapshot.complete;
             filesRead = snapshot.filesRead;
+            changeMark = snapshot.changeMark;
+            // After a large change set the log is long: its entries are
+            // deleted here, on a connection of this thread's own.
+            if (read && changeMark) {
+                QString error;
+                const std::unique_ptr<Database> db = AppModelContainer::openConnection(path, &error);
+                if (!db || !PromptChangeLog::prune(*db, *changeMark))
+                    qCWarning(lcIndex) << "cannot delete the read entries of the change log" << error;
+            }
         }
         // The whole library's records were just freed; glibc would keep this
         // thread's arena at its peak.
         IdleHeapTrim::trimHeap();
         QMetaObject::invokeMethod(
-            this, [this, generation, texts, read, filesRead] { install(generation, texts, read, filesRead); },
+            this,
+            [this, generation, texts, read, filesRead, changeMark] {
+                install(generation, texts, read, filesRead, changeMark);
+            },
             Qt::QueuedConnection);
     });
 }
 
 void CaptureLibraryIndex::install(quint64 generation, const std::shared_ptr<FoldedTextIndex>& texts, bool read,
-                                  qsizetype filesRead)
+                                  qsizetype filesRead, std::optional<qint64> changeMark)
 {
     if (generation != m_generation)
         return;
     m_filesRead = filesRead;
+    m_changeMark = read ? changeMark : std::nullopt;
+    if (read && !changeMark)
+        qCWarning(lcIndex) << "the store keeps no change log; every capture reads the library again";
     // The old index is freed on the worker: for a large library that takes
     // a while.
     auto old = std::make_shared<FoldedTextIndex>(std::exchange(m_texts, std::move(*texts)));

@@ -27,13 +27,13 @@ class TextFolderWatcher;
 // recomputed per capture: the tag statistics (TagLibraryContext) and the
 // text prompts by the hash of their folded stored text (duplicate test).
 //
-// It follows the store through its own connection: temporary triggers (they
-// fire for this connection's writes only) note every prompt a write touched,
-// and each look-up first re-reads just those prompts. A write made by
-// another connection (PRAGMA data_version), a change of the interface
-// language, or lost track of the data folder makes it read the whole library
-// again, on a worker thread with a connection of its own; look-ups wait for
-// that. Text files are followed by name (TextFolderWatcher), so a text
+// It follows the store through its change log (PromptChangeLog), which notes
+// every prompt any connection's write touched: each look-up first re-reads
+// just the prompts logged since the last one, and deletes the log entries it
+// applied. A log it cannot follow (entries deleted before it read them, or
+// too many of them), a change of the interface language, or lost track of
+// the data folder makes it read the whole library again, on a worker thread
+// with a connection of its own; look-ups wait for that. Text files are followed by name (TextFolderWatcher), so a text
 // edited outside the application is compared by its new content. A full
 // read reads only the text files whose stamp changed since the last one
 // (FoldedTextCache, kept in the cache folder between launches).
@@ -72,18 +72,15 @@ private:
     void collectChanges();
     void refresh(const QUuid& id);
     void startRebuild();
-    void install(quint64 generation, const std::shared_ptr<FoldedTextIndex>& texts, bool read, qsizetype filesRead);
+    void install(quint64 generation, const std::shared_ptr<FoldedTextIndex>& texts, bool read, qsizetype filesRead,
+                 std::optional<qint64> changeMark);
     void pump();
     void postTally(std::function<void(TagLibraryTally&)> change);
-    std::optional<qint64> dataVersion();
-    bool installTriggers();
-    void dropTriggers();
+    void pruneChanges();
 
     Database& m_db;
     FileStorageManager& m_files;
     QString m_storePath;
-    QByteArray m_log; // name of this index's temporary change table
-    bool m_following = false;
 
     QThreadPool m_worker;
     std::shared_ptr<TagLibraryTally> m_tally; // touched only on m_worker
@@ -102,7 +99,8 @@ private:
     int m_rebuildsInRow = 0;
     qsizetype m_filesRead = 0;
     quint64 m_generation = 0;
-    std::optional<qint64> m_dataVersion;
+    std::optional<qint64> m_changeMark; // the last change log entry applied; nothing: no log to follow
+    qint64 m_pruned = 0; // log entries up to this one are deleted
     QString m_language;
     QList<std::function<void()>> m_waiting;
 };

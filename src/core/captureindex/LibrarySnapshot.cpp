@@ -1,6 +1,7 @@
 #include "LibrarySnapshot.h"
 
 #include "IndexedPromptRows.h"
+#include "PromptChangeLog.h"
 #include "core/capture/DuplicateTextFinder.h"
 #include "core/store/FileStorageManager.h"
 #include "core/store/StoreReader.h"
@@ -69,6 +70,7 @@ LibrarySnapshot LibrarySnapshot::read(const QString& storePath, const QString& l
         if (!reader)
             return snapshot;
         rows = IndexedPromptRows::readAll(reader->database());
+        snapshot.changeMark = PromptChangeLog::mark(reader->database());
     }
     if (!rows)
         return snapshot;

@@ -28,6 +28,8 @@ struct LibrarySnapshot {
     bool complete = false; // the store was read
     qsizetype filesRead = 0; // text files read (the others were known by their stamp)
     bool cacheChanged = false; // `cache` now holds other files or stamps
+    // The store's change log as of this read (PromptChangeLog::mark).
+    std::optional<qint64> changeMark;
 
     // Reads every prompt of the store file at `storePath` in one read
     // transaction. A text file whose stamp `cache` knows is not read; the

@@ -92,6 +92,33 @@ constexpr std::array kMigrations = {
     CREATE INDEX IF NOT EXISTS prompt_item_by_source ON prompt_item(source_app);
     CREATE INDEX IF NOT EXISTS tag_entity_by_name ON tag_entity(canonical, translations_data);
     )SQL",
+    // 5: which prompts each write touched, in order, for whoever follows the
+    // library without reading it whole; the reader deletes what it applied.
+    R"SQL(
+    CREATE TABLE IF NOT EXISTS prompt_change (
+        seq INTEGER PRIMARY KEY AUTOINCREMENT,
+        prompt_id TEXT NOT NULL
+    );
+    CREATE TRIGGER IF NOT EXISTS prompt_item_change_inserted AFTER INSERT ON prompt_item
+        BEGIN INSERT INTO prompt_change (prompt_id) VALUES (new.id); END;
+    CREATE TRIGGER IF NOT EXISTS prompt_item_change_updated AFTER UPDATE ON prompt_item
+        BEGIN
+            INSERT INTO prompt_change (prompt_id) VALUES (old.id);
+            INSERT INTO prompt_change (prompt_id) SELECT new.id WHERE new.id IS NOT old.id;
+        END;
+    CREATE TRIGGER IF NOT EXISTS prompt_item_change_deleted AFTER DELETE ON prompt_item
+        BEGIN INSERT INTO prompt_change (prompt_id) VALUES (old.id); END;
+    CREATE TRIGGER IF NOT EXISTS tag_entity_change_inserted AFTER INSERT ON tag_entity WHEN new.prompt_id IS NOT NULL
+        BEGIN INSERT INTO prompt_change (prompt_id) VALUES (new.prompt_id); END;
+    CREATE TRIGGER IF NOT EXISTS tag_entity_change_updated AFTER UPDATE ON tag_entity
+        BEGIN
+            INSERT INTO prompt_change (prompt_id) SELECT old.prompt_id WHERE old.prompt_id IS NOT NULL;
+            INSERT INTO prompt_change (prompt_id) SELECT new.prompt_id
+                WHERE new.prompt_id IS NOT NULL AND new.prompt_id IS NOT old.prompt_id;
+        END;
+    CREATE TRIGGER IF NOT EXISTS tag_entity_change_deleted AFTER DELETE ON tag_entity WHEN old.prompt_id IS NOT NULL
+        BEGIN INSERT INTO prompt_change (prompt_id) VALUES (old.prompt_id); END;
+    )SQL",
 };
 
 // PRAGMA takes no bound parameters; the number comes from our own table.

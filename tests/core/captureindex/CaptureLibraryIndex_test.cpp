@@ -1,5 +1,7 @@
 #include "IndexFixture.h"
 
+#include <QSignalSpy>
+#include <functional>
 #include <random>
 
 using namespace kestrum;
@@ -390,5 +392,151 @@ TEST(CaptureLibraryIndex, ReadingTheLibraryAddsNoTextToTheFileStoresCache)
         // The texts were read (the duplicate is found above) but not kept.
         for (const QString& path : std::as_const(paths))
             EXPECT_EQ(f.files.cachedText(path), std::nullopt) << path.toStdString();
+    }
+}
+
+namespace {
+
+qint64 loggedEntries(IndexFixture& f)
+{
+    Statement st = f.context().database().prepare("SELECT count(*) FROM prompt_change");
+    EXPECT_EQ(st.step(), Statement::Step::Row) << st.errorMessage().toStdString();
+    return st.integer(0);
+}
+
+// Runs `write` on a connection of its own to the fixture's store.
+void otherWrites(IndexFixture& f, const std::function<void(ModelContext&, Database&)>& write)
+{
+    std::unique_ptr<Database> db = f.otherConnection();
+    ASSERT_TRUE(db);
+    ModelContext other(*db);
+    write(other, *db);
+}
+
+} // namespace
+
+// Renames, deletes and edits made on worker connections are applied prompt by
+// prompt, as this connection's own writes are.
+TEST(CaptureLibraryIndex, FollowsWritesOfOtherConnectionsWithoutReadingTheLibraryAgain)
+{
+    IndexFixture f;
+    Writer writer(f, 21);
+    for (int i = 0; i < 5; ++i)
+        writer.apply(Op::insertText);
+    f.expectEquivalent(kProbes); // the read at launch is done
+    QSignalSpy rebuilt(f.index.get(), &CaptureLibraryIndex::rebuilt);
+
+    const struct {
+        const char* write;
+        std::function<void(ModelContext&, Database&)> run;
+    } writes[] = {
+        {"a tag renamed",
+         [&](ModelContext& other, Database&) {
+             const QList<PromptItem> prompts = f.prompts();
+             for (const PromptItem& p : prompts)
+                 for (TagEntity tag : p.tagsRelation) {
+                     tag.canonical = QStringLiteral("renamed");
+                     tag.setTranslations({{QStringLiteral("en"), QStringLiteral("Renamed")}});
+                     ASSERT_TRUE(other.updateTag(tag));
+                     return;
+                 }
+             FAIL() << "no prompt has tags";
+         }},
+        {"a category renamed",
+         [&](ModelContext&, Database& db) {
+             ASSERT_TRUE(db.exec("UPDATE prompt_item SET category = 'renamed'"
+                                " WHERE category = (SELECT category FROM prompt_item LIMIT 1)"));
+         }},
+        {"tags replaced",
+         [&](ModelContext& other, Database&) {
+             ASSERT_TRUE(other.replaceTags(f.prompts()[1].id, IndexFixture::tagRecords({"travel", "budget"})));
+         }},
+        {"a prompt archived",
+         [&](ModelContext& other, Database&) {
+             PromptItem p = f.prompts()[2];
+             p.isArchived = true;
+             ASSERT_TRUE(other.updatePrompt(p));
+         }},
+        {"a prompt deleted",
+         [&](ModelContext& other, Database&) { ASSERT_TRUE(other.deletePrompts({f.prompts()[0].id})); }},
+        {"a prompt added",
+         [&](ModelContext& other, Database&) {
+             ASSERT_TRUE(other.insertPrompt(
+                 f.makePrompt(QStringLiteral("Plan a garden"), PromptCaptureType::text, "code", {"design"})));
+         }},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.write);
+        ASSERT_NO_FATAL_FAILURE(otherWrites(f, w.run));
+        ASSERT_NO_FATAL_FAILURE(f.expectEquivalent(kProbes));
+        EXPECT_EQ(rebuilt.count(), 0) << "the library was read again";
+    }
+
+    // Many small writes: the applied entries are deleted as they go.
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_NO_FATAL_FAILURE(writer.apply(Op::foreignInsert));
+        f.indexedContext();
+    }
+    ASSERT_NO_FATAL_FAILURE(f.expectEquivalent(kProbes));
+    EXPECT_EQ(rebuilt.count(), 0);
+    EXPECT_LT(loggedEntries(f), 64);
+}
+
+TEST(CaptureLibraryIndex, ReadsTheLibraryAgainWhenTheChangeLogCannotBeFollowed)
+{
+    const struct {
+        const char* log;
+        std::function<void(IndexFixture&)> write;
+    } cases[] = {
+        {"entries deleted before they were applied",
+         [](IndexFixture& f) {
+             otherWrites(f, [&](ModelContext& other, Database& db) {
+                 ASSERT_TRUE(other.insertPrompt(
+                     f.makePrompt(QStringLiteral("Budget for spring"), PromptCaptureType::text, "code", {"rust"})));
+                 ASSERT_TRUE(db.exec("DELETE FROM prompt_change"));
+             });
+         }},
+        {"entries deleted before they were applied, later ones kept",
+         [](IndexFixture& f) {
+             otherWrites(f, [&](ModelContext& other, Database& db) {
+                 ASSERT_TRUE(other.insertPrompt(
+                     f.makePrompt(QStringLiteral("Budget for spring"), PromptCaptureType::text, "code", {"rust"})));
+                 ASSERT_TRUE(db.exec("DELETE FROM prompt_change"));
+                 PromptItem p = f.prompts()[0];
+                 p.category = QStringLiteral("writing");
+                 ASSERT_TRUE(other.updatePrompt(p));
+             });
+         }},
+        {"more entries than are applied one by one",
+         [](IndexFixture& f) {
+             otherWrites(f, [&](ModelContext&, Database& db) {
+                 ASSERT_TRUE(db.transaction([&] {
+                     // Each round notes every prompt once.
+                     for (int round = 0; round < 700; ++round)
+                         if (!db.exec("UPDATE prompt_item SET rating = rating + 1"))
+                             return false;
+                     return db.exec("UPDATE prompt_item SET is_archived = 1 WHERE category = 'code'");
+                 }));
+             });
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.log);
+        IndexFixture f;
+        Writer writer(f, 5);
+        for (int i = 0; i < 4; ++i)
+            writer.apply(Op::insertText);
+        f.expectEquivalent(kProbes);
+        QSignalSpy rebuilt(f.index.get(), &CaptureLibraryIndex::rebuilt);
+
+        ASSERT_NO_FATAL_FAILURE(c.write(f));
+        ASSERT_NO_FATAL_FAILURE(f.expectEquivalent(kProbes));
+        EXPECT_EQ(rebuilt.count(), 1);
+        EXPECT_LT(loggedEntries(f), 64) << "the entries the full read holds were deleted";
+
+        // From the new read on, writes are followed again.
+        ASSERT_NO_FATAL_FAILURE(writer.apply(Op::foreignArchive));
+        ASSERT_NO_FATAL_FAILURE(f.expectEquivalent(kProbes));
+        EXPECT_EQ(rebuilt.count(), 1);
     }
 }

@@ -180,12 +180,8 @@ TEST(LaunchRead, AFullReadKeepsNoTextsAndALaterOneReadsNoKnownFile)
     for (const PromptItem& p : launch.stored)
         EXPECT_FALSE(f.files.cachedText(*p.textFilePath)) << "cached: " << p.textFilePath->toStdString();
 
-    // A write by another connection makes the same index read the library again.
-    std::unique_ptr<Database> other = f.otherConnection();
-    ASSERT_TRUE(other);
-    Statement rename = other->prepare("UPDATE prompt_item SET title = 'renamed' WHERE id = ?");
-    rename.bindUuid(1, launch.stored[1].id);
-    ASSERT_TRUE(rename.run());
+    // A new interface language makes the same index read the library again.
+    UserDefaults::shared().setValue(QStringLiteral("appLanguage"), QStringLiteral("de"));
     QSignalSpy rebuilt(f.index.get(), &CaptureLibraryIndex::rebuilt);
     f.expectEquivalent(kLaunchProbes);
     EXPECT_EQ(rebuilt.count(), 1);
