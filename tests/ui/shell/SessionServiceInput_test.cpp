@@ -198,9 +198,16 @@ TEST_F(SessionServiceInputTest, ABurstOfTwoThousandCallsStoresEachDistinctTextOn
     EXPECT_EQ(capture.dataFiles().size(), distinct);
 
     // Two thousand small texts need a few megabytes, never hundreds.
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory in its quarantine (256 MiB by
+    // default) instead of reusing it.
+    constexpr qint64 allowanceKb = (200 + 256) * 1024;
+#else
+    constexpr qint64 allowanceKb = 200 * 1024;
+#endif
     const qint64 residentAfter = residentKb();
     ASSERT_GT(residentBefore, 0);
-    EXPECT_LT(residentAfter - residentBefore, 200 * 1024) << residentBefore << " kB -> " << residentAfter << " kB";
+    EXPECT_LT(residentAfter - residentBefore, allowanceKb) << residentBefore << " kB -> " << residentAfter << " kB";
 }
 
 TEST_F(SessionServiceInputTest, AnUnwritableDataFolderFailsTheCaptureAndStoresNothing)
