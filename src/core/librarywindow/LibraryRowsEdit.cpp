@@ -1,5 +1,6 @@
 #include "LibraryRowsEdit.h"
 
+#include "LibraryRowsUpdate.h"
 #include "LibraryText.h"
 
 #include <QSet>
@@ -34,20 +35,7 @@ void LibraryRowsEdit::apply(QList<LibraryRecord>& records, QHash<QUuid, qsizetyp
     const QSet<QUuid> gone(removed.cbegin(), removed.cend());
     for (const QUuid& id : removed)
         annotations.remove(id);
-    // One pass keeps the store's order for the rest.
-    qsizetype kept = 0;
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        if (gone.contains(std::as_const(records)[i].id))
-            continue;
-        if (kept != i)
-            records[kept] = std::move(records[i]);
-        ++kept;
-    }
-    records.resize(kept);
-    positions.clear();
-    positions.reserve(kept);
-    for (qsizetype i = 0; i < kept; ++i)
-        positions.insert(std::as_const(records)[i].id, i);
+    LibraryRowsUpdate::removeRows(records, positions, gone);
 }
 
 } // namespace kestrum

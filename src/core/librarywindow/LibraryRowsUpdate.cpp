@@ -33,6 +33,12 @@ void LibraryRowsUpdate::apply(QList<LibraryRecord>& records, QHash<QUuid, qsizet
     }
     if (gone.isEmpty())
         return;
+    removeRows(records, positions, gone);
+}
+
+void LibraryRowsUpdate::removeRows(QList<LibraryRecord>& records, QHash<QUuid, qsizetype>& positions,
+                                   const QSet<QUuid>& gone)
+{
     // One pass keeps the store's order for the rest.
     qsizetype kept = 0;
     for (qsizetype i = 0; i < records.size(); ++i) {

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 #include <optional>
@@ -29,6 +30,10 @@ public:
     static void apply(QList<LibraryRecord>& records, QHash<QUuid, qsizetype>& positions,
                       QHash<QUuid, QByteArray>& annotations, const QList<Changed>& changed,
                       const QString& language);
+    // Drops the rows of `gone` in one pass, keeping the order of the rest,
+    // and makes `positions` anew.
+    static void removeRows(QList<LibraryRecord>& records, QHash<QUuid, qsizetype>& positions,
+                           const QSet<QUuid>& gone);
 };
 
 } // namespace kestrum

@@ -179,6 +179,29 @@ private:
     QList<QString> m_names;
 };
 
+// What both read-once sources answer alike: no size known, every failure a
+// read error, and the commands they support.
+zip_int64_t answerOther(void* data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    switch (command) {
+    case ZIP_SOURCE_STAT:
+        zip_stat_init(static_cast<zip_stat_t*>(data));
+        return sizeof(zip_stat_t);
+    case ZIP_SOURCE_ERROR: {
+        zip_error_t error;
+        zip_error_init_with_code(&error, ZIP_ER_READ);
+        const zip_int64_t n = zip_error_to_data(&error, data, length);
+        zip_error_fini(&error);
+        return n;
+    }
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        return -1;
+    }
+}
+
 // A stream as a libzip source: read once, front to back, while the archive
 // is written. Its size is known only at its end.
 struct StreamSource {
@@ -203,21 +226,8 @@ zip_int64_t readStream(void* state, void* data, zip_uint64_t length, zip_source_
         const qint64 n = (*source->stream)(static_cast<char*>(data), qint64(std::min<zip_uint64_t>(length, 1u << 30)));
         return n < 0 ? -1 : zip_int64_t(n);
     }
-    case ZIP_SOURCE_STAT:
-        zip_stat_init(static_cast<zip_stat_t*>(data));
-        return sizeof(zip_stat_t);
-    case ZIP_SOURCE_ERROR: {
-        zip_error_t error;
-        zip_error_init_with_code(&error, ZIP_ER_READ);
-        const zip_int64_t n = zip_error_to_data(&error, data, length);
-        zip_error_fini(&error);
-        return n;
-    }
-    case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
     default:
-        return -1;
+        return answerOther(data, length, command);
     }
 }
 
@@ -263,21 +273,8 @@ zip_int64_t readFile(void* state, void* data, zip_uint64_t length, zip_source_cm
             ::close(source->fd);
         source->fd = -1;
         return 0;
-    case ZIP_SOURCE_STAT:
-        zip_stat_init(static_cast<zip_stat_t*>(data));
-        return sizeof(zip_stat_t);
-    case ZIP_SOURCE_ERROR: {
-        zip_error_t error;
-        zip_error_init_with_code(&error, ZIP_ER_READ);
-        const zip_int64_t n = zip_error_to_data(&error, data, length);
-        zip_error_fini(&error);
-        return n;
-    }
-    case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
     default:
-        return -1;
+        return answerOther(data, length, command);
     }
 }
 
