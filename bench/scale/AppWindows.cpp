@@ -1,6 +1,7 @@
 #include "AppWindows.h"
 
 #include "MonotonicClock.h"
+#include "XcbScreen.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -20,25 +21,13 @@ constexpr uint32_t kControlL = 0xffe3;
 template <typename T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
-uint32_t internAtom(xcb_connection_t* c, const char* name)
-{
-    Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name), nullptr), &std::free);
-    return reply ? reply->atom : 0;
-}
-
 } // namespace
 
 AppWindows::AppWindows(const QByteArray& display)
 {
-    int screenNumber = 0;
-    m_c = xcb_connect(display.constData(), &screenNumber);
+    m_c = connectToScreen(display, m_root);
     if (xcb_connection_has_error(m_c))
         return;
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_c));
-    for (int i = 0; i < screenNumber; ++i)
-        xcb_screen_next(&it);
-    m_root = it.data->root;
     m_pidAtom = internAtom(m_c, "_NET_WM_PID");
     m_activeAtom = internAtom(m_c, "_NET_ACTIVE_WINDOW");
     m_keys = xcb_key_symbols_alloc(m_c);

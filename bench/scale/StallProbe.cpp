@@ -1,6 +1,7 @@
 #include "StallProbe.h"
 
 #include "MonotonicClock.h"
+#include "XcbScreen.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,26 +14,13 @@ namespace {
 
 constexpr qint64 kIntervalNs = 5'000'000;
 
-uint32_t internAtom(xcb_connection_t* c, const char* name)
-{
-    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
-    const uint32_t atom = reply ? reply->atom : 0;
-    std::free(reply);
-    return atom;
-}
-
 } // namespace
 
 StallProbe::StallProbe(const QByteArray& display)
 {
-    int screenNumber = 0;
-    m_c = xcb_connect(display.constData(), &screenNumber);
+    m_c = connectToScreen(display, m_root);
     if (xcb_connection_has_error(m_c))
         return;
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_c));
-    for (int i = 0; i < screenNumber; ++i)
-        xcb_screen_next(&it);
-    m_root = it.data->root;
     m_protocols = internAtom(m_c, "WM_PROTOCOLS");
     m_ping = internAtom(m_c, "_NET_WM_PING");
     // Qt sends its answers to the root window for its structure.
@@ -75,11 +63,7 @@ void StallProbe::beginStep()
 double StallProbe::longestMs()
 {
     std::lock_guard lock(m_mutex);
-    double longest = m_longestMs;
-    const qint64 now = monotonicNs();
-    for (qint64 sent : std::as_const(m_pending))
-        longest = std::max(longest, (now - sent) / 1e6);
-    return longest;
+    return withUnanswered(m_longestMs);
 }
 
 void StallProbe::beginWindow()
@@ -91,7 +75,12 @@ void StallProbe::beginWindow()
 double StallProbe::windowLongestMs()
 {
     std::lock_guard lock(m_mutex);
-    double longest = m_windowLongestMs;
+    return withUnanswered(m_windowLongestMs);
+}
+
+double StallProbe::withUnanswered(double longest) const
+{
+    // A ping not answered yet counts by its age.
     const qint64 now = monotonicNs();
     for (qint64 sent : std::as_const(m_pending))
         longest = std::max(longest, (now - sent) / 1e6);

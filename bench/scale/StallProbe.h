@@ -39,6 +39,8 @@ public:
 
 private:
     void run();
+    // `longest`, or the age of the oldest unanswered ping if greater. Under m_mutex.
+    double withUnanswered(double longest) const;
 
     xcb_connection_t* m_c = nullptr;
     uint32_t m_root = 0;
