@@ -5,6 +5,8 @@
 // store, so nothing is cached), and one search keystroke: the reload after
 // the debounce, including the new page of badges; and choosing a source filter.
 // Usage: bench_tags_window [prompts] [tag records] [runs]
+#include "core/librarywindow/LibraryRowsSource.h"
+#include "core/settings/UserDefaults.h"
 #include "core/store/AppModelContainer.h"
 #include "core/tagmanager/AllTagsModel.h"
 #include "ui/tags/AllTagsView.h"
@@ -149,11 +151,12 @@ int main(int argc, char** argv)
         timer.start();
         double cpu = threadCpuMs();
         const double allCpu = processCpuMs();
-        auto* window = new AllTagsWindow(&container->mainContext());
+        LibraryRowsSource rows(container->mainContext(), container.get(), UserDefaults::shared());
+        auto* window = new AllTagsWindow(&container->mainContext(), &rows);
         window->show();
         AllTagsView* view = window->view();
-        // Sleeps between events: the list is read off this thread.
-        while (view->gridState() == AllTagsView::GridState::loading)
+        // Sleeps between events: the list and the filters' rows are read off this thread.
+        while (view->gridState() == AllTagsView::GridState::loading || !rows.hasRows())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents(); // the first page's layout and paint
         opens.append(timer.nsecsElapsed() / 1e6);

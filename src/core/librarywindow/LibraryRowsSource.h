@@ -28,14 +28,14 @@ public:
     bool hasRows() const { return m_rows.hasRows(); }
     // Starts the first read unless it ran or runs; rowsChanged() follows it.
     void request();
+    // The interface language the rows are made in.
+    QString languageCode() const;
 
 signals:
     // The rows changed: after a read or after an action changed some of them.
     void rowsChanged();
 
 private:
-    QString languageCode() const;
-
     UserDefaults& m_defaults;
     LibraryStoreRows m_rows;
 };

@@ -1,30 +1,14 @@
 #include "SidebarWriteJob.h"
 
-#include "core/librarywindow/LibraryRows.h"
 #include "core/store/FileStorageManager.h"
 #include "core/store/ModelContext.h"
 #include "core/tagmanager/TagOperations.h"
+#include "core/tagmanager/TagWriteJob.h"
 
 namespace kestrum {
 namespace {
 
 using Field = SidebarOperations::Field;
-
-// The rows of the prompts a tag operation rewrote, made as a whole read
-// makes them.
-bool rowsOf(ModelContext& context, const QList<QUuid>& ids, const QString& language, LibraryRowsEdit& edit)
-{
-    LibraryRows rows(language);
-    edit.language = language;
-    edit.replaced.reserve(ids.size());
-    for (const QUuid& id : ids) {
-        const std::optional<PromptItem> prompt = context.fetchPrompt(id);
-        if (!prompt)
-            return false;
-        edit.replaced.append(rows.row(*prompt));
-    }
-    return true;
-}
 
 } // namespace
 
@@ -78,7 +62,7 @@ SidebarWriteJob::Work SidebarWriteJob::renameTag(const QString& from, const QStr
         if (!records)
             return false;
         const std::optional<QList<QUuid>> prompts = TagOperations::renameRecords(context, *records, to, language);
-        return prompts && rowsOf(context, *prompts, rowsLanguage, edit);
+        return prompts && TagWriteJob::replaceRows(context, *prompts, rowsLanguage, edit);
     };
 }
 
@@ -90,7 +74,7 @@ SidebarWriteJob::Work SidebarWriteJob::deleteTag(const QString& name, const QStr
         if (!records)
             return false;
         const std::optional<QList<QUuid>> prompts = TagOperations::removeRecords(context, *records);
-        return prompts && rowsOf(context, *prompts, rowsLanguage, edit);
+        return prompts && TagWriteJob::replaceRows(context, *prompts, rowsLanguage, edit);
     };
 }
 

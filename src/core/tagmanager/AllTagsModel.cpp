@@ -2,8 +2,10 @@
 
 #include "TagOperations.h"
 #include "TagPaging.h"
+#include "TagPromptFacets.h"
 #include "core/async/ThenLater.h"
 #include "core/l10n/TagPalette.h"
+#include "core/librarywindow/LibraryRowsSource.h"
 #include "core/settings/UserDefaults.h"
 #include "core/store/ModelContext.h"
 #include "core/store/StoreReader.h"
@@ -13,16 +15,50 @@
 
 namespace kestrum {
 
-AllTagsModel::AllTagsModel(ModelContext& context, UserDefaults& defaults, AppLanguage language, QObject* parent)
+AllTagsModel::AllTagsModel(ModelContext& context, UserDefaults& defaults, LibraryRowsSource& rows,
+                           AppLanguage language, QObject* parent)
     : QObject(parent)
     , m_context(context)
     , m_defaults(defaults)
+    , m_rows(rows)
     , m_language(language)
     , m_source(context, rawValue(language))
 {
     m_searchTimer.setSingleShot(true);
     m_searchTimer.setInterval(kSearchDebounceMs);
     connect(&m_searchTimer, &QTimer::timeout, this, &AllTagsModel::loadEntries);
+    connect(&m_rows, &LibraryRowsSource::rowsChanged, this, &AllTagsModel::onRowsChanged);
+}
+
+QString AllTagsModel::rowsLanguage() const
+{
+    return m_rows.languageCode();
+}
+
+void AllTagsModel::onRowsChanged()
+{
+    m_allowedQuery.reset();
+    if (m_applying)
+        return; // the write's end makes both once
+    loadFilterOptions();
+    // Only what the rows decide changes: the filtered list.
+    if (m_query.hasPromptFilter())
+        loadEntries();
+}
+
+const QSet<QUuid>* AllTagsModel::allowedPrompts()
+{
+    if (!m_rows.hasRows())
+        return nullptr;
+    const auto sameFilters = [this](const TagListQuery& q) {
+        return q.filterSource == m_query.filterSource && q.filterCategory == m_query.filterCategory
+               && q.filterPromptTypeRaw == m_query.filterPromptTypeRaw;
+    };
+    if (!m_allowedQuery || !sameFilters(*m_allowedQuery)) {
+        m_allowed = TagPromptFacets::matchingIds(m_rows.records(), m_query);
+        m_allowedQuery = m_query;
+    }
+    return &m_allowed;
 }
 
 int AllTagsModel::totalPages() const
@@ -50,6 +86,7 @@ QString AllTagsModel::countText() const
 
 void AllTagsModel::start()
 {
+    m_rows.request();
     loadFilterOptions();
     loadEntries();
 }
@@ -63,6 +100,8 @@ void AllTagsModel::startInBackground()
         start();
         return;
     }
+    m_rows.request();
+    loadFilterOptions();
     m_readingInBackground = true;
     m_backgroundAttempts = 0;
     readInBackground();
@@ -71,9 +110,18 @@ void AllTagsModel::startInBackground()
 void AllTagsModel::readInBackground()
 {
     ++m_backgroundAttempts;
-    m_requestedQuery = m_query;
-    TagListRequest request{m_storePath, rawValue(m_language), m_query,
-                           m_defaults.string(QStringLiteral("manualSourcesData"), QStringLiteral("[]"))};
+    TagListRequest request{m_storePath, rawValue(m_language), m_query, {}};
+    if (m_query.hasPromptFilter()) {
+        if (const QSet<QUuid>* allowed = allowedPrompts()) {
+            request.allowed = *allowed;
+        } else {
+            // Rows not in yet: the records are read, the filter applied later.
+            request.query.filterSource.reset();
+            request.query.filterCategory.reset();
+            request.query.filterPromptTypeRaw.reset();
+        }
+    }
+    m_requestedQuery = request.query;
     // Shared, not copied: the load holds every record of the library.
     const QFuture<std::shared_ptr<std::optional<TagListLoad>>> read =
         QtConcurrent::run([loader = m_loader, request = std::move(request)] {
@@ -100,9 +148,6 @@ void AllTagsModel::finishBackgroundRead(const std::shared_ptr<std::optional<TagL
     m_readingInBackground = false;
     TagListLoad& done = **load;
     m_source.adopt(std::move(done.read));
-    m_availableSources = std::move(done.options.sources);
-    m_availableCategories = std::move(done.options.categories);
-    emit filtersChanged();
     if (m_requestedQuery != m_query) {
         loadEntries(); // changed while reading: served from what was just read
         return;
@@ -116,14 +161,15 @@ void AllTagsModel::finishBackgroundRead(const std::shared_ptr<std::optional<TagL
 
 void AllTagsModel::loadFilterOptions()
 {
-    if (m_readingInBackground)
-        return; // the load brings them
-    const std::optional<TagFilterOptions> options =
-        m_source.filterOptions(m_defaults.string(QStringLiteral("manualSourcesData"), QStringLiteral("[]")));
-    if (!options)
+    if (!m_rows.hasRows())
+        return; // made when the rows are in
+    TagFilterOptions options =
+        TagListSource::filterOptions(TagPromptFacets::menuValues(m_rows.records()),
+                                     m_defaults.string(QStringLiteral("manualSourcesData"), QStringLiteral("[]")));
+    if (options.sources == m_availableSources && options.categories == m_availableCategories)
         return;
-    m_availableSources = options->sources;
-    m_availableCategories = options->categories;
+    m_availableSources = std::move(options.sources);
+    m_availableCategories = std::move(options.categories);
     emit filtersChanged();
 }
 
@@ -133,7 +179,18 @@ void AllTagsModel::loadEntries()
     m_currentPage = 0;
     if (m_readingInBackground)
         return; // the load's end applies the query as it is then
-    m_allEntries = m_source.entries(m_query).value_or(QList<TagEntry>());
+    const QSet<QUuid>* allowed = nullptr;
+    if (m_query.hasPromptFilter()) {
+        allowed = allowedPrompts();
+        if (!allowed) {
+            // Shown when the rows are in.
+            m_allEntries.clear();
+            m_isLoading = true;
+            emit entriesChanged();
+            return;
+        }
+    }
+    m_allEntries = m_source.entries(m_query, allowed).value_or(QList<TagEntry>());
     m_isLoading = false;
     emit entriesChanged();
 }
@@ -217,19 +274,40 @@ void AllTagsModel::setWorking(bool working)
     emit workingChanged(working);
 }
 
-void AllTagsModel::runWrite(std::function<bool(ModelContext&)> work, std::function<void()> committed)
+void AllTagsModel::runWrite(TagWriteJob::Work work, std::function<void()> committed)
 {
     setWorking(true);
-    const auto finish = [this, committed = std::move(committed)](const StoreWorker::Outcome& outcome) {
-        setWorking(false);
-        if (!outcome.ok) {
-            emit operationFinished(false);
-            return;
-        }
-        committed();
-        if (m_announceWrite)
-            m_announceWrite();
-        emit operationFinished(true);
+    const QString path = StoreReader::pathOf(m_context.database());
+    if (path.isEmpty()) {
+        // A store without a file has no second connection: written here.
+        finishWrite(*TagWriteJob::run(path, &m_context, work), committed);
+        return;
+    }
+    thenLater(QtConcurrent::run([path, work = std::move(work)] { return TagWriteJob::run(path, nullptr, work); }),
+              this, [this, committed = std::move(committed)](const std::shared_ptr<TagWriteJob::Result>& result) {
+                  finishWrite(*result, committed);
+              });
+}
+
+void AllTagsModel::finishWrite(const TagWriteJob::Result& result, const std::function<void()>& committed)
+{
+    setWorking(false);
+    if (!result.write.ok) {
+        emit operationFinished(false);
+        return;
+    }
+    committed();
+    // The list first: the rows' signal must find it current.
+    const bool listFollows = !m_readingInBackground && m_source.applyEdit(result.tags);
+    m_applying = true;
+    m_rows.rows().applyEdit(result.rows);
+    m_applying = false;
+    if (m_announceWrite)
+        m_announceWrite();
+    loadFilterOptions();
+    if (listFollows) {
+        loadEntries();
+    } else {
         // The list again, read and grouped off the main thread.
         if (m_storePath.isEmpty())
             m_storePath = StoreReader::pathOf(m_context.database());
@@ -240,13 +318,8 @@ void AllTagsModel::runWrite(std::function<bool(ModelContext&)> work, std::functi
             m_backgroundAttempts = 0;
             readInBackground();
         }
-    };
-    const QString path = StoreReader::pathOf(m_context.database());
-    if (path.isEmpty()) {
-        finish(StoreWorker::run(m_context, work));
-        return;
     }
-    thenLater(QtConcurrent::run([path, work = std::move(work)] { return StoreWorker::run(path, work); }), this, finish);
+    emit operationFinished(true);
 }
 
 bool AllTagsModel::renameTag(const TagEntry& entry, const QString& newName)
@@ -255,11 +328,8 @@ bool AllTagsModel::renameTag(const TagEntry& entry, const QString& newName)
     if (!name || m_working)
         return false;
     const QString language = m_defaults.string(QStringLiteral("appLanguage"), QStringLiteral("en"));
-    runWrite(
-        [ids = entry.recordIds, name = *name, language](ModelContext& context) {
-            return TagOperations::renameRecords(context, ids, name, language).has_value();
-        },
-        [this, display = entry.display, name = *name] { TagOperations::moveColor(m_defaults, display, name); });
+    runWrite(TagWriteJob::rename(entry.recordIds, *name, language, rowsLanguage()),
+             [this, display = entry.display, name = *name] { TagOperations::moveColor(m_defaults, display, name); });
     return true;
 }
 
@@ -267,8 +337,7 @@ bool AllTagsModel::deleteTag(const TagEntry& entry)
 {
     if (m_working)
         return false;
-    runWrite([ids = entry.recordIds](
-                 ModelContext& context) { return TagOperations::removeRecords(context, ids).has_value(); },
+    runWrite(TagWriteJob::remove(entry.recordIds, rowsLanguage()),
              [this, display = entry.display] { TagOperations::dropColor(m_defaults, display); });
     return true;
 }

@@ -4,6 +4,7 @@
 #include "TagListLoader.h"
 #include "TagListQuery.h"
 #include "TagListSource.h"
+#include "TagWriteJob.h"
 #include "core/settings/AppLanguage.h"
 
 #include <QList>
@@ -16,15 +17,17 @@
 
 namespace kestrum {
 
+class LibraryRowsSource;
 class ModelContext;
 class UserDefaults;
 
 // The state of the tags window: search, order, filters, the loaded groups and
-// the page shown. Every load reads the store again and shows the first page.
-// The search reloads 0.25 s after the last change of the text; the order and
-// the filters reload at once. Lives for one opening of the window; its
-// language is fixed when it is made. Main thread; only the first load of
-// startInBackground() runs elsewhere.
+// the page shown. Every load shows the first page. The search reloads 0.25 s
+// after the last change of the text; the order and the filters reload at
+// once. The filters' choices and the prompts they allow come from the
+// library's shared rows, followed while the model lives: it lives for one
+// opening of the window. Its language is fixed when it is made. Main thread;
+// the first load of startInBackground() and the writes run elsewhere.
 class AllTagsModel : public QObject {
     Q_OBJECT
 public:
@@ -32,7 +35,8 @@ public:
     // A first load that keeps meeting writes is finally made on the main thread.
     static constexpr int kBackgroundAttempts = 3;
 
-    AllTagsModel(ModelContext& context, UserDefaults& defaults, AppLanguage language, QObject* parent = nullptr);
+    AllTagsModel(ModelContext& context, UserDefaults& defaults, LibraryRowsSource& rows, AppLanguage language,
+                 QObject* parent = nullptr);
 
     AppLanguage language() const { return m_language; }
 
@@ -58,7 +62,7 @@ public:
     QList<int> visiblePageRange() const;
     QString countText() const;
 
-    // Reads the filter choices, then the entries.
+    // Asks for the library's rows, makes the filter choices, then the entries.
     void start();
     // The window's first showing: what start() does, read and folded off the
     // main thread on a connection of its own. A load the store was written to
@@ -86,8 +90,9 @@ public:
     // Rename and delete write the store on a worker over a connection of
     // its own (a store without a file: at once, here); meanwhile the model
     // is working and starts no other. When the write committed, the colour
-    // map follows, the write is announced and the list is read again off the
-    // main thread. False when nothing was started.
+    // map follows, the list and the library's rows take the change in place
+    // (read again off the main thread when they did not show the store just
+    // before it) and the write is announced. False when nothing was started.
     bool renameTag(const TagEntry& entry, const QString& newName);
     bool deleteTag(const TagEntry& entry);
     bool isWorking() const { return m_working; }
@@ -113,14 +118,21 @@ signals:
 
 private:
     void readInBackground();
-    // Runs a store part of TagOperations on a worker; `committed` follows on
-    // this thread when it committed.
-    void runWrite(std::function<bool(ModelContext&)> work, std::function<void()> committed);
+    // Runs a write on a worker; `committed` follows on this thread when it
+    // committed.
+    void runWrite(TagWriteJob::Work work, std::function<void()> committed);
+    void finishWrite(const TagWriteJob::Result& result, const std::function<void()>& committed);
+    void onRowsChanged();
+    // The prompts the query's filters allow, from the rows; null until the
+    // rows are in.
+    const QSet<QUuid>* allowedPrompts();
+    QString rowsLanguage() const;
     void setWorking(bool working);
     void finishBackgroundRead(const std::shared_ptr<std::optional<TagListLoad>>& load);
 
     ModelContext& m_context;
     UserDefaults& m_defaults;
+    LibraryRowsSource& m_rows;
     AppLanguage m_language;
     TagListSource m_source;
     TagListQuery m_query;
@@ -136,7 +148,12 @@ private:
     bool m_readingInBackground = false;
     int m_backgroundAttempts = 0;
     bool m_working = false;
+    // A write's change is being applied: the rows' signal reloads nothing.
+    bool m_applying = false;
     std::function<void()> m_announceWrite;
+    // What the filters allowed at the last look at the rows.
+    std::optional<TagListQuery> m_allowedQuery; // only its filters count
+    QSet<QUuid> m_allowed;
 };
 
 } // namespace kestrum

@@ -5,7 +5,9 @@
 #include "TagListSource.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QUuid>
 #include <optional>
 
 namespace kestrum {
@@ -15,13 +17,13 @@ struct TagListRequest {
     QString storePath;
     QString languageCode;
     TagListQuery query;
-    QString manualSourcesData;
+    // The prompts the query's filters allow, when it sets any.
+    QSet<QUuid> allowed;
 };
 
-// The tags window's first load: the filter choices, the groups of the query
-// and the folded records behind them, all at one write serial.
+// The tags window's first load: the groups of the query and the folded
+// records behind them, at one write serial.
 struct TagListLoad {
-    TagFilterOptions options;
     QList<TagEntry> entries;
     TagListSource::Read read;
 };
@@ -32,7 +34,6 @@ class TagListLoader {
 public:
     TagListLoader() = delete;
 
-    // Reads everything in one read transaction (one state of the store).
     // Nothing when the store file cannot be opened or read.
     static std::optional<TagListLoad> load(const TagListRequest& request);
 };

@@ -1,6 +1,7 @@
 #include "TagListSource.h"
 
 #include "core/store/ModelContext.h"
+#include "core/store/TagEntity.h"
 #include "core/text/TextFolding.h"
 
 #include <QJsonArray>
@@ -52,20 +53,6 @@ QStringList TagListSource::manualSources(const QString& manualSourcesData)
     return names;
 }
 
-bool TagListSource::refreshMenu(std::optional<qint64> serial)
-{
-    if (serial && m_menuSerial == serial)
-        return true;
-    std::optional<PromptMenuValues> menu = PromptFacetReader::readMenuValues(m_context.database());
-    if (!menu) {
-        m_menuSerial.reset();
-        return false;
-    }
-    m_menu = std::move(*menu);
-    m_menuSerial = serial;
-    return true;
-}
-
 bool TagListSource::refreshTags(std::optional<qint64> serial)
 {
     if (serial && m_tagsSerial == serial)
@@ -80,59 +67,44 @@ bool TagListSource::refreshTags(std::optional<qint64> serial)
     return true;
 }
 
-const QSet<QUuid>* TagListSource::allowedPrompts(const TagListQuery& query, std::optional<qint64> serial)
-{
-    const bool sameFilters = m_allowedQuery.filterSource == query.filterSource
-        && m_allowedQuery.filterCategory == query.filterCategory
-        && m_allowedQuery.filterPromptTypeRaw == query.filterPromptTypeRaw;
-    if (serial && m_allowedSerial == serial && sameFilters)
-        return &m_allowed;
-    std::optional<QSet<QUuid>> ids = PromptFacetReader::readMatchingIds(m_context.database(), query);
-    if (!ids) {
-        m_allowedSerial.reset();
-        return nullptr;
-    }
-    m_allowed = std::move(*ids);
-    m_allowedQuery = query;
-    m_allowedSerial = serial;
-    return &m_allowed;
-}
-
-void TagListSource::adoptMenu(qint64 serial, PromptMenuValues&& menu)
-{
-    m_menu = std::move(menu);
-    m_menuSerial = serial;
-}
-
 std::optional<TagListSource::Read> TagListSource::takeRead()
 {
-    const bool same = m_tagsSerial && m_menuSerial && *m_tagsSerial == *m_menuSerial;
     std::optional<Read> read;
-    if (same)
-        read = Read{*m_tagsSerial, std::move(m_tags), std::move(m_menu)};
+    if (m_tagsSerial)
+        read = Read{*m_tagsSerial, std::move(m_tags)};
     m_tagsSerial.reset();
-    m_menuSerial.reset();
-    m_allowedSerial.reset();
     m_tags = {};
-    m_menu = {};
-    m_allowed.clear();
     return read;
 }
 
 void TagListSource::adopt(Read&& read)
 {
     m_tags = std::move(read.tags);
-    m_menu = std::move(read.menu);
     m_tagsSerial = read.serial;
-    m_menuSerial = read.serial;
 }
 
-std::optional<TagFilterOptions> TagListSource::filterOptions(const QString& manualSourcesData)
+bool TagListSource::applyEdit(const TagRecordsEdit& edit)
 {
-    if (!refreshMenu(m_context.writeSerial()))
-        return std::nullopt;
-    QSet<QString> sources(m_menu.sources.cbegin(), m_menu.sources.cend());
-    const QSet<QString> categories(m_menu.categories.cbegin(), m_menu.categories.cend());
+    if (!m_tagsSerial || *m_tagsSerial != edit.before) {
+        m_tagsSerial.reset();
+        return false;
+    }
+    if (!edit.removed.isEmpty())
+        m_tags.remove(QSet<QUuid>(edit.removed.cbegin(), edit.removed.cend()));
+    if (!edit.relabelled.isEmpty()) {
+        TagEntity tag;
+        tag.canonical = edit.name;
+        tag.setTranslations({{edit.language, edit.name}});
+        m_tags.relabel(QSet<QUuid>(edit.relabelled.cbegin(), edit.relabelled.cend()), tag, m_language, m_nameOrder);
+    }
+    m_tagsSerial = edit.after;
+    return true;
+}
+
+TagFilterOptions TagListSource::filterOptions(const PromptMenuValues& menu, const QString& manualSourcesData)
+{
+    QSet<QString> sources(menu.sources.cbegin(), menu.sources.cend());
+    const QSet<QString> categories(menu.categories.cbegin(), menu.categories.cend());
     for (const QString& manual : manualSources(manualSourcesData)) {
         const bool known = std::any_of(sources.cbegin(), sources.cend(), [&](const QString& s) {
             return s.compare(manual, Qt::CaseInsensitive) == 0;
@@ -147,15 +119,14 @@ std::optional<TagFilterOptions> TagListSource::filterOptions(const QString& manu
     return options;
 }
 
-std::optional<QList<TagEntry>> TagListSource::entries(const TagListQuery& query)
+std::optional<QList<TagEntry>> TagListSource::entries(const TagListQuery& query, const QSet<QUuid>* allowed)
 {
     const std::optional<qint64> serial = m_context.writeSerial();
-    const QSet<QUuid>* allowed = nullptr;
-    if (query.hasPromptFilter()) {
-        allowed = allowedPrompts(query, serial);
-        if (!allowed)
-            return std::nullopt;
-    }
+    static const QSet<QUuid> none;
+    if (!query.hasPromptFilter())
+        allowed = nullptr;
+    else if (!allowed)
+        allowed = &none;
     if (!refreshTags(serial))
         return std::nullopt;
 

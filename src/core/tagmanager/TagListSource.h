@@ -1,10 +1,11 @@
 #pragma once
 
-#include "PromptFacetReader.h"
 #include "TagEntry.h"
 #include "TagListQuery.h"
 #include "TagNameCollator.h"
+#include "TagPromptFacets.h"
 #include "TagRecordTable.h"
+#include "TagRecordsEdit.h"
 
 #include <QList>
 #include <QSet>
@@ -24,9 +25,10 @@ struct TagFilterOptions {
 };
 
 // Reads the tag list of the tags window from the store, for one interface
-// language. Every call looks at the store; what was read is kept and used
-// again only while the store's write counter has not moved, so typing in the
-// search field does not read and fold the whole library on each key.
+// language. Every call looks at the store's write counter; the records read
+// are kept and used again while it has not moved, so typing in the search
+// field does not read and fold the whole library on each key. What the
+// prompt filters allow comes from the caller (the library's rows).
 // Used on the thread of its store context; what one source read can be handed
 // to another (takeRead/adopt), so the first read can be made on a connection
 // of its own off the main thread.
@@ -36,7 +38,6 @@ public:
     struct Read {
         qint64 serial = 0;
         TagRecordTable tags;
-        PromptMenuValues menu;
     };
 
     TagListSource(ModelContext& context, const QString& languageCode);
@@ -44,37 +45,34 @@ public:
     TagListSource(const TagListSource&) = delete;
     TagListSource& operator=(const TagListSource&) = delete;
 
-    // Sources and categories of the prompts that are not archived, not
-    // screenshots and not from "Unknown"; the manual sources (a JSON array of
-    // texts, anything else counts as none) join unless a source equal to one
-    // ignoring case is already there. Both sorted by code point. Nothing when
-    // the prompts cannot be read.
-    std::optional<TagFilterOptions> filterOptions(const QString& manualSourcesData);
+    // The menus' choices: `menu`'s sources and categories, with the manual
+    // sources (a JSON array of texts, anything else counts as none) added
+    // unless a source equal to one ignoring case is there. Both sorted by
+    // code point.
+    static TagFilterOptions filterOptions(const PromptMenuValues& menu, const QString& manualSourcesData);
 
     // The groups for `query`: records whose name or any of its translations
     // contains the trimmed search text, ignoring case and diacritics (every
-    // character literal); with a filter, only records of a prompt matching
-    // every filter set; grouped by the localized name ignoring case and
-    // sorted by `query.sortOption`. Nothing when the store cannot be read.
-    std::optional<QList<TagEntry>> entries(const TagListQuery& query);
+    // character literal); with a prompt filter, only records of a prompt in
+    // `allowed` (required then); grouped by the localized name ignoring case
+    // and sorted by `query.sortOption`. Nothing when the store cannot be read.
+    std::optional<QList<TagEntry>> entries(const TagListQuery& query, const QSet<QUuid>* allowed = nullptr);
 
     // The manual sources of the library window's stored list.
     static QStringList manualSources(const QString& manualSourcesData);
 
-    // Everything read so far, when the tags and the menu values were both
-    // read at the same write serial; the source keeps nothing afterwards.
+    // Everything read so far; the source keeps nothing afterwards.
     std::optional<Read> takeRead();
     // Serves later calls from `read` while the store's write serial stays at
     // `read.serial`.
     void adopt(Read&& read);
-    // The same for the menu values alone, read elsewhere at `serial`.
-    void adoptMenu(qint64 serial, PromptMenuValues&& menu);
+    // Follows a write committed elsewhere in place, when what was read
+    // showed the store just before it; otherwise the next call reads again.
+    // Returns whether it was applied.
+    bool applyEdit(const TagRecordsEdit& edit);
 
 private:
     bool refreshTags(std::optional<qint64> serial);
-    bool refreshMenu(std::optional<qint64> serial);
-    // The ids of the prompts the query's filters allow.
-    const QSet<QUuid>* allowedPrompts(const TagListQuery& query, std::optional<qint64> serial);
     void sortEntries(QList<TagEntry>& entries, TagSortOption option) const;
 
     ModelContext& m_context;
@@ -84,14 +82,6 @@ private:
 
     std::optional<qint64> m_tagsSerial;
     TagRecordTable m_tags;
-
-    std::optional<qint64> m_menuSerial;
-    PromptMenuValues m_menu;
-
-    // The last filter's prompts, kept for paging through orders and searches.
-    std::optional<qint64> m_allowedSerial;
-    TagListQuery m_allowedQuery; // only its filters count
-    QSet<QUuid> m_allowed;
 };
 
 } // namespace kestrum

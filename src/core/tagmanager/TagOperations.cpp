@@ -122,7 +122,8 @@ std::optional<QList<QUuid>> TagOperations::recordsNamed(ModelContext& context, c
 }
 
 std::optional<QList<QUuid>> TagOperations::renameRecords(ModelContext& context, const QList<QUuid>& recordIds,
-                                                         const QString& name, const QString& language)
+                                                         const QString& name, const QString& language,
+                                                         QList<QUuid>* droppedIds)
 {
     TagEntity::Translations translations;
     translations.insert(language, name);
@@ -172,6 +173,8 @@ std::optional<QList<QUuid>> TagOperations::renameRecords(ModelContext& context, 
     }
     if (!dropped.isEmpty() && !context.deleteTags(dropped))
         return std::nullopt;
+    if (droppedIds)
+        *droppedIds = std::move(dropped);
     return promptIds;
 }
 

@@ -37,10 +37,12 @@ public:
     // Gives the records `name` (already trimmed and lower-cased) and, as
     // their only translation, `name` under `language`. Every owning prompt's
     // tagsStorage is rebuilt from its records; a prompt that already carries
-    // the new name keeps only its first record of it (no tag twice). Returns
-    // the owning prompts, in first-seen order.
+    // the new name keeps only its first record of it (no tag twice; the
+    // others are deleted and listed in `dropped`). Returns the owning
+    // prompts, in first-seen order.
     static std::optional<QList<QUuid>> renameRecords(ModelContext& context, const QList<QUuid>& recordIds,
-                                                     const QString& name, const QString& language);
+                                                     const QString& name, const QString& language,
+                                                     QList<QUuid>* dropped = nullptr);
     // Removes the records from every prompt (the other tags keep their
     // order) and from the store, records without a prompt included. Returns
     // the prompts that lost a tag.

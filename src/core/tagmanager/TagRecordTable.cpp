@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 
@@ -22,6 +23,32 @@ std::string_view view(QByteArrayView bytes)
 }
 
 } // namespace
+
+template<typename Fold>
+int TagRecordTable::addName(const TagEntity& tag, const QString& languageCode, QByteArray sortKey, Fold&& fold)
+{
+    Name name;
+    name.display = TagDisplayNames::localized(tag, languageCode);
+    // Names that differ only in letter case or normal form are one group.
+    const QString groupKey = tagKey(name.display);
+    name.group = groups.value(groupKey, -1);
+    if (name.group < 0) {
+        name.group = groupCount++;
+        groups.insert(groupKey, name.group);
+    }
+    name.folded.append(fold(tag.canonical));
+    const TagEntity::Translations values = tag.translations();
+    for (const QString& value : values) {
+        if (value.isEmpty())
+            continue;
+        const QString f = fold(value);
+        if (!name.folded.contains(f))
+            name.folded.append(f);
+    }
+    names.push_back(std::move(name));
+    nameKeys.push_back(std::move(sortKey));
+    return int(names.size()) - 1;
+}
 
 std::optional<TagRecordTable> TagRecordTable::read(Database& db, const QString& languageCode,
                                                    const TagNameCollator& nameOrder)
@@ -38,10 +65,8 @@ std::optional<TagRecordTable> TagRecordTable::read(Database& db, const QString& 
     // name and translations is localized, folded and keyed once.
     std::unordered_map<std::string, int> nameOf;
     std::unordered_map<std::string, int> colorOf; // colours fit in a short string
-    QHash<QString, int> groupOf;
     QHash<QString, QString> foldCache;
     QHash<QString, QByteArray> keyOf; // by canonical name
-    std::vector<QByteArray> nameKeys;
     const auto fold = [&foldCache](const QString& text) {
         auto it = foldCache.constFind(text);
         if (it == foldCache.constEnd())
@@ -68,30 +93,10 @@ std::optional<TagRecordTable> TagRecordTable::read(Database& db, const QString& 
             TagEntity tag;
             tag.canonical = QString::fromUtf8(canonical);
             tag.setTranslationsData(QString::fromUtf8(translations));
-            Name name;
-            name.display = TagDisplayNames::localized(tag, languageCode);
-            // Names that differ only in letter case or normal form are one group.
-            const QString groupKey = tagKey(name.display);
-            name.group = groupOf.value(groupKey, -1);
-            if (name.group < 0) {
-                name.group = int(groupOf.size());
-                groupOf.insert(groupKey, name.group);
-            }
-            name.folded.append(fold(tag.canonical));
-            const TagEntity::Translations values = tag.translations();
-            for (const QString& value : values) {
-                if (value.isEmpty())
-                    continue;
-                const QString f = fold(value);
-                if (!name.folded.contains(f))
-                    name.folded.append(f);
-            }
             auto key = keyOf.constFind(tag.canonical);
             if (key == keyOf.constEnd())
                 key = keyOf.insert(tag.canonical, nameOrder.sortKey(tag.canonical));
-            nameKeys.push_back(key.value());
-            known = nameOf.emplace(pair, int(table.names.size())).first;
-            table.names.push_back(std::move(name));
+            known = nameOf.emplace(pair, table.addName(tag, languageCode, key.value(), fold)).first;
         }
         record.name = known->second;
 
@@ -104,12 +109,13 @@ std::optional<TagRecordTable> TagRecordTable::read(Database& db, const QString& 
         record.createdAt = st.dateTime(3);
         if (!st.isNull(5))
             record.promptId = st.uuid(5);
+        record.order = int(table.records.size());
         table.records.push_back(std::move(record));
     }
-    table.groupCount = int(groupOf.size());
 
     // Name order by rank: names with equal keys share one, so a stable
     // counting sort keeps the store order among them.
+    const std::vector<QByteArray>& nameKeys = table.nameKeys;
     std::vector<int> byKey(table.names.size());
     for (size_t i = 0; i < byKey.size(); ++i)
         byKey[i] = int(i);
@@ -131,6 +137,48 @@ std::optional<TagRecordTable> TagRecordTable::read(Database& db, const QString& 
         ordered[start[size_t(rank[size_t(r.name)])]++] = std::move(r);
     table.records = std::move(ordered);
     return table;
+}
+
+void TagRecordTable::relabel(const QSet<QUuid>& ids, const TagEntity& tag, const QString& languageCode,
+                             const TagNameCollator& nameOrder)
+{
+    std::vector<Record> kept;
+    std::vector<Record> moved;
+    kept.reserve(records.size());
+    for (Record& r : records)
+        (ids.contains(r.id) ? moved : kept).push_back(std::move(r));
+    if (moved.empty()) {
+        records = std::move(kept);
+        return;
+    }
+    const int name = addName(tag, languageCode, nameOrder.sortKey(tag.canonical),
+                             [](const QString& text) { return TextFolding::fold(text); });
+    for (Record& r : moved)
+        r.name = name;
+    const auto byOrder = [](const Record& a, const Record& b) { return a.order < b.order; };
+    std::sort(moved.begin(), moved.end(), byOrder);
+
+    // The records of names with the same key, in store order: the moved
+    // ones join them there, as a read would place them.
+    const QByteArray& key = nameKeys[size_t(name)];
+    const auto first = std::lower_bound(kept.begin(), kept.end(), key, [&](const Record& r, const QByteArray& k) {
+        return nameKeys[size_t(r.name)] < k;
+    });
+    const auto last = std::upper_bound(first, kept.end(), key, [&](const QByteArray& k, const Record& r) {
+        return k < nameKeys[size_t(r.name)];
+    });
+    std::vector<Record> merged;
+    merged.reserve(kept.size() + moved.size());
+    std::move(kept.begin(), first, std::back_inserter(merged));
+    std::merge(std::make_move_iterator(first), std::make_move_iterator(last), std::make_move_iterator(moved.begin()),
+               std::make_move_iterator(moved.end()), std::back_inserter(merged), byOrder);
+    std::move(last, kept.end(), std::back_inserter(merged));
+    records = std::move(merged);
+}
+
+void TagRecordTable::remove(const QSet<QUuid>& ids)
+{
+    std::erase_if(records, [&](const Record& r) { return ids.contains(r.id); });
 }
 
 } // namespace kestrum

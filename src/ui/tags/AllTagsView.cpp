@@ -38,10 +38,11 @@ constexpr int kShadow = 3;
 
 } // namespace
 
-AllTagsView::AllTagsView(ModelContext& context, UserDefaults& defaults, AppLanguage language, QWidget* parent)
+AllTagsView::AllTagsView(ModelContext& context, UserDefaults& defaults, LibraryRowsSource& rows,
+                         AppLanguage language, QWidget* parent)
     : QWidget(parent)
     , m_defaults(defaults)
-    , m_model(context, defaults, language)
+    , m_model(context, defaults, rows, language)
 {
     setAutoFillBackground(true);
     auto* column = new QVBoxLayout(this);

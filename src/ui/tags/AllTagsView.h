@@ -19,6 +19,7 @@ class AllTagsFilterRow;
 class BusyOverlay;
 class FloatingTextButton;
 class FlowLayout;
+class LibraryRowsSource;
 class ModelContext;
 class TagBadge;
 class TagPaginationBar;
@@ -32,7 +33,8 @@ class UserDefaults;
 class AllTagsView : public QWidget {
     Q_OBJECT
 public:
-    AllTagsView(ModelContext& context, UserDefaults& defaults, AppLanguage language, QWidget* parent = nullptr);
+    AllTagsView(ModelContext& context, UserDefaults& defaults, LibraryRowsSource& rows, AppLanguage language,
+                QWidget* parent = nullptr);
 
     AllTagsModel& model() { return m_model; }
 

@@ -21,13 +21,13 @@ SecondaryWindow::Options allTagsOptions()
 
 } // namespace
 
-AllTagsWindow::AllTagsWindow(ModelContext* context, QWidget* parent)
+AllTagsWindow::AllTagsWindow(ModelContext* context, LibraryRowsSource* rows, QWidget* parent)
     : SecondaryWindow(allTagsOptions(), parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    if (!context)
+    if (!context || !rows)
         return;
-    m_view = new AllTagsView(*context, UserDefaults::shared(), currentAppLanguage());
+    m_view = new AllTagsView(*context, UserDefaults::shared(), *rows, currentAppLanguage());
     connect(m_view, &AllTagsView::tagChosen, this, &AllTagsWindow::chooseTag);
     connect(m_view, &AllTagsView::dismissRequested, this, &AllTagsWindow::dismiss);
     setContent(m_view);

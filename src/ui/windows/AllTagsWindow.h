@@ -5,6 +5,7 @@
 namespace kestrum {
 
 class AllTagsView;
+class LibraryRowsSource;
 class ModelContext;
 
 // The tags window. Unlike the other secondary windows it is deleted when it
@@ -14,9 +15,10 @@ class ModelContext;
 class AllTagsWindow : public SecondaryWindow {
     Q_OBJECT
 public:
-    // Without a store context the window stays empty. The view reads the
-    // interface language once, now.
-    explicit AllTagsWindow(ModelContext* context = nullptr, QWidget* parent = nullptr);
+    // Without a store context or the library's rows the window stays
+    // empty. The view reads the interface language once, now.
+    explicit AllTagsWindow(ModelContext* context = nullptr, LibraryRowsSource* rows = nullptr,
+                           QWidget* parent = nullptr);
 
     // Null without a store context.
     AllTagsView* view() const { return m_view; }

@@ -204,7 +204,7 @@ void ShellWindowActions::openAbout()
 void ShellWindowActions::openTags()
 {
     if (!m_allTags) {
-        auto* window = new AllTagsWindow(m_modelContext);
+        auto* window = new AllTagsWindow(m_modelContext, m_libraryRows.get());
         // Its renames and deletes are written on a connection of their own.
         if (window->view() && m_storeContainer)
             window->view()->model().setWriteAnnouncer(

@@ -48,9 +48,9 @@ TEST_F(AllTagsModelBackgroundTest, GivesWhatTheReadOnTheMainThreadGives)
     addLibrary();
     defaults->setValue(QStringLiteral("manualSourcesData"), QStringLiteral("[\"Notes\"]"));
     for (AppLanguage language : {AppLanguage::en, AppLanguage::ru}) {
-        AllTagsModel here(context(), *defaults, language);
+        AllTagsModel here(context(), *defaults, libraryRows(), language);
         here.start();
-        AllTagsModel background(context(), *defaults, language);
+        AllTagsModel background(context(), *defaults, libraryRows(), language);
         std::atomic<int> reads{0};
         background.setLoader([&reads](const TagListRequest& request) {
             reads.fetch_add(1);
@@ -79,7 +79,7 @@ TEST_F(AllTagsModelBackgroundTest, GivesWhatTheReadOnTheMainThreadGives)
 TEST_F(AllTagsModelBackgroundTest, AWriteDuringTheReadIsNotShownStale)
 {
     addPrompt({tag("zold"), tag("zother")});
-    AllTagsModel model(context(), *defaults, AppLanguage::en);
+    AllTagsModel model(context(), *defaults, libraryRows(), AppLanguage::en);
     std::atomic<int> reads{0};
     const QString path = storePath();
     model.setLoader([&reads, path](const TagListRequest& request) {
@@ -103,7 +103,7 @@ TEST_F(AllTagsModelBackgroundTest, AWriteDuringTheReadIsNotShownStale)
 TEST_F(AllTagsModelBackgroundTest, ALoadThatKeepsMeetingWritesEndsOnTheMainThread)
 {
     addPrompt({tag("zfirst")});
-    AllTagsModel model(context(), *defaults, AppLanguage::en);
+    AllTagsModel model(context(), *defaults, libraryRows(), AppLanguage::en);
     std::atomic<int> reads{0};
     const QString path = storePath();
     model.setLoader([&reads, path](const TagListRequest& request) {
@@ -123,7 +123,7 @@ TEST_F(AllTagsModelBackgroundTest, ALoadThatKeepsMeetingWritesEndsOnTheMainThrea
 TEST_F(AllTagsModelBackgroundTest, AFailedReadFallsBackToTheMainThread)
 {
     addPrompt({tag("zonly")});
-    AllTagsModel model(context(), *defaults, AppLanguage::en);
+    AllTagsModel model(context(), *defaults, libraryRows(), AppLanguage::en);
     model.setLoader([](const TagListRequest&) { return std::optional<TagListLoad>(); });
     startAndWait(model);
     EXPECT_EQ(displays(model.allEntries()), QStringList{"zonly:1"});
@@ -133,7 +133,7 @@ TEST_F(AllTagsModelBackgroundTest, ChangesMadeDuringTheReadApplyToItsResult)
 {
     addPrompt({tag("zapple"), tag("zbanana")}, {.source = "Mail", .category = "code", .type = "text"});
     addPrompt({tag("zapricot")}, {.source = "Kate", .category = "design", .type = "text"});
-    AllTagsModel model(context(), *defaults, AppLanguage::en);
+    AllTagsModel model(context(), *defaults, libraryRows(), AppLanguage::en);
     QSemaphore reading;
     QSemaphore release;
     model.setLoader([&](const TagListRequest& request) {
@@ -165,12 +165,12 @@ TEST_F(AllTagsModelBackgroundTest, ANewModelReadsAfresh)
 {
     addPrompt({tag("zone")});
     {
-        AllTagsModel first(context(), *defaults, AppLanguage::en);
+        AllTagsModel first(context(), *defaults, libraryRows(), AppLanguage::en);
         startAndWait(first);
         EXPECT_EQ(displays(first.allEntries()), QStringList{"zone:1"});
     }
     addPrompt({tag("ztwo"), tag("zone")});
-    AllTagsModel second(context(), *defaults, AppLanguage::en);
+    AllTagsModel second(context(), *defaults, libraryRows(), AppLanguage::en);
     startAndWait(second);
     EXPECT_EQ(displays(second.allEntries()), (QStringList{"zone:2", "ztwo:1"}));
 }

@@ -1,8 +1,11 @@
 #include "TagLibraryFixture.h"
+#include "core/librarywindow/LibraryRowsLoader.h"
+#include "core/store/Database.h"
 #include "core/tagmanager/AllTagsModel.h"
 
 #include <QSignalSpy>
 #include <QTest>
+#include <atomic>
 
 using namespace kestrum;
 using kestrum::test::TagLibraryFixture;
@@ -30,7 +33,7 @@ protected:
 TEST_F(AllTagsModelTest, StartsLoadingAndShowsTheFirstPage)
 {
     addManyTags(101);
-    AllTagsModel model(context(), *defaults, AppLanguage::en);
+    AllTagsModel model(context(), *defaults, libraryRows(), AppLanguage::en);
     EXPECT_TRUE(model.isLoading());
     model.start();
     EXPECT_FALSE(model.isLoading());
@@ -49,7 +52,7 @@ TEST_F(AllTagsModelTest, StartsLoadingAndShowsTheFirstPage)
 TEST_F(AllTagsModelTest, SearchWaitsForTheLastKeystroke)
 {
     addPrompt({tag("zapple"), tag("zapricot"), tag("zbanana")});
-    AllTagsModel model(context(), *defaults, AppLanguage::en);
+    AllTagsModel model(context(), *defaults, libraryRows(), AppLanguage::en);
     model.start();
     QSignalSpy loads(&model, &AllTagsModel::entriesChanged);
 
@@ -73,7 +76,7 @@ TEST_F(AllTagsModelTest, FiltersReloadAtOnceOnTheFirstPage)
 {
     addManyTags(250);
     addPrompt({tag("zmailonly")}, {.source = "Mail", .category = "code", .type = "text"});
-    AllTagsModel model(context(), *defaults, AppLanguage::en);
+    AllTagsModel model(context(), *defaults, libraryRows(), AppLanguage::en);
     model.start();
     model.setCurrentPage(2);
     ASSERT_EQ(model.currentPage(), 2);
@@ -108,7 +111,7 @@ TEST_F(AllTagsModelTest, FiltersReloadAtOnceOnTheFirstPage)
 TEST_F(AllTagsModelTest, RecolourUpdatesTheLoadedEntryWithoutAReload)
 {
     addPrompt({tag("zred", {}, "FF0000")});
-    AllTagsModel model(context(), *defaults, AppLanguage::en);
+    AllTagsModel model(context(), *defaults, libraryRows(), AppLanguage::en);
     model.start();
     QSignalSpy loads(&model, &AllTagsModel::entriesChanged);
     QSignalSpy colours(&model, &AllTagsModel::entryColorChanged);
@@ -120,16 +123,32 @@ TEST_F(AllTagsModelTest, RecolourUpdatesTheLoadedEntryWithoutAReload)
     EXPECT_EQ(model.allEntries().at(0).colorHex, "");
 }
 
-TEST_F(AllTagsModelTest, RenameAndDeleteAreWrittenOffTheMainThreadThenReload)
+TEST_F(AllTagsModelTest, RenameAndDeleteAreWrittenOffTheMainThreadAndFollowedInPlace)
 {
-    addPrompt({tag("zold"), tag("zother")});
-    AllTagsModel model(context(), *defaults, AppLanguage::en);
+    const PromptItem p = addPrompt({tag("zold"), tag("zother")});
+    LibraryRowsSource& rows = libraryRows();
+    int rowReads = 0;
+    rows.rows().setLoader([&rowReads](const QString& path, const QString& language) {
+        ++rowReads;
+        return LibraryRowsLoader::load(path, language);
+    });
+    AllTagsModel model(context(), *defaults, rows, AppLanguage::en);
+    std::atomic<int> tagReads{0};
+    model.setLoader([&tagReads](const TagListRequest& request) {
+        tagReads.fetch_add(1);
+        return TagListLoader::load(request);
+    });
     int announced = 0;
-    model.setWriteAnnouncer([&] { ++announced; });
-    model.start();
+    model.setWriteAnnouncer([&] {
+        ++announced;
+        container->announceWrite();
+    });
+    model.startInBackground();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLoading(); }, 10000));
     const auto settle = [&] {
         return QTest::qWaitFor([&] { return !model.isWorking() && !model.isReadingInBackground(); }, 10000);
     };
+    const auto rowTags = [&] { return rows.records().at(*rows.rows().positionOf(p.id)).tags; };
     QSignalSpy working(&model, &AllTagsModel::workingChanged);
     ASSERT_TRUE(model.renameTag(model.allEntries().at(0), "znew"));
     EXPECT_TRUE(model.isWorking());
@@ -138,10 +157,62 @@ TEST_F(AllTagsModelTest, RenameAndDeleteAreWrittenOffTheMainThreadThenReload)
     EXPECT_EQ(working.size(), 2);
     EXPECT_EQ(announced, 1);
     EXPECT_EQ(displays(model.allEntries()), (QStringList{"znew", "zother"}));
+    EXPECT_EQ(rowTags(), (QStringList{"znew", "zother"}));
     ASSERT_TRUE(model.deleteTag(model.allEntries().at(1)));
     ASSERT_TRUE(settle());
     EXPECT_EQ(announced, 2);
     EXPECT_EQ(displays(model.allEntries()), QStringList{"znew"});
+    EXPECT_EQ(rowTags(), QStringList{"znew"});
+    settleRows();
+    // Neither the tag records nor the library were read again.
+    EXPECT_EQ(tagReads.load(), 1);
+    EXPECT_EQ(rowReads, 0);
+    EXPECT_FALSE(rows.rows().isRefreshing());
+}
+
+TEST_F(AllTagsModelTest, FilterChoicesAndMatchesComeFromTheLibraryRows)
+{
+    addPrompt({tag("zmail")}, {.source = "Mail", .category = "code"});
+    LibraryRowsSource& rows = libraryRows();
+    AllTagsModel model(context(), *defaults, rows, AppLanguage::en);
+    model.start();
+    EXPECT_EQ(model.availableSources(), QStringList{"Mail"});
+    model.setFilterSource(QStringLiteral("Kate"));
+    EXPECT_TRUE(model.allEntries().isEmpty());
+
+    // Written on another connection and not yet announced: the rows, and
+    // so the filters, do not show it.
+    {
+        QString error;
+        std::unique_ptr<Database> db = Database::open(container->path(), false, &error);
+        ASSERT_TRUE(db && db->exec("UPDATE prompt_item SET source_app = 'Kate'")) << error.toStdString();
+    }
+    model.loadFilterOptions();
+    model.loadEntries();
+    EXPECT_EQ(model.availableSources(), QStringList{"Mail"});
+    EXPECT_TRUE(model.allEntries().isEmpty());
+
+    // Once the rows follow the write, the model follows them by itself.
+    QSignalSpy filters(&model, &AllTagsModel::filtersChanged);
+    container->announceWrite();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.availableSources() == QStringList{"Kate"}; }, 10000));
+    EXPECT_GE(filters.size(), 1);
+    EXPECT_EQ(displays(model.allEntries()), QStringList{"zmail"});
+}
+
+TEST_F(AllTagsModelTest, AFilterChosenBeforeTheRowsAreInWaitsForThem)
+{
+    addPrompt({tag("zmail")}, {.source = "Mail", .category = "code"});
+    addPrompt({tag("zshot")}, {.source = "Mail", .category = "code", .type = "screenshot"});
+    LibraryRowsSource rows(context(), container.get(), *defaults); // not read yet
+    AllTagsModel model(context(), *defaults, rows, AppLanguage::en);
+    model.setFilterPromptTypeRaw(QStringLiteral("screenshot"));
+    EXPECT_TRUE(model.isLoading());
+    EXPECT_TRUE(model.allEntries().isEmpty());
+    model.start(); // asks for the rows
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLoading(); }, 10000));
+    EXPECT_EQ(displays(model.allEntries()), QStringList{"zshot"});
+    EXPECT_EQ(model.availableSources(), QStringList{"Mail"});
 }
 
 TEST_F(AllTagsModelTest, NamesThatDifferOnlyInNormalFormAreOneEntryRenamedTogether)
@@ -151,7 +222,7 @@ TEST_F(AllTagsModelTest, NamesThatDifferOnlyInNormalFormAreOneEntryRenamedTogeth
     const PromptItem a = addPrompt({tag(composed)});
     const PromptItem b = addPrompt({tag(decomposed)});
     addPrompt({tag("cafe")});
-    AllTagsModel model(context(), *defaults, AppLanguage::en);
+    AllTagsModel model(context(), *defaults, libraryRows(), AppLanguage::en);
     model.start();
     ASSERT_EQ(model.allEntries().size(), 2);
     const TagEntry& both = model.allEntries().at(0).count == 2 ? model.allEntries().at(0) : model.allEntries().at(1);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/librarywindow/LibraryRowsSource.h"
 #include "core/settings/UserDefaults.h"
 #include "core/store/AppModelContainer.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -31,6 +33,25 @@ protected:
     }
 
     ModelContext& context() { return container->mainContext(); }
+
+    // The library's shared rows, following the store's writes; read once
+    // before they are handed out.
+    LibraryRowsSource& libraryRows()
+    {
+        if (!rowsSource) {
+            rowsSource = std::make_unique<LibraryRowsSource>(context(), container.get(), *defaults);
+            rowsSource->request();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return rowsSource->hasRows(); }, 10000));
+        }
+        return *rowsSource;
+    }
+
+    // Waits until the shared rows show the store's last write.
+    void settleRows()
+    {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !rowsSource || (rowsSource->hasRows() && !rowsSource->rows().isRefreshing()); }, 10000));
+    }
 
     // A record named `canonical` with these translations (none: "{}").
     static TagEntity tag(const QString& canonical, const TagEntity::Translations& translations = {},
@@ -80,6 +101,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<AppModelContainer> container;
     std::unique_ptr<UserDefaults> defaults;
+    std::unique_ptr<LibraryRowsSource> rowsSource;
 };
 
 } // namespace kestrum::test

@@ -1,6 +1,11 @@
 #include "TagLibraryFixture.h"
+#include "core/library/SameText.h"
+#include "core/librarywindow/LibraryRows.h"
+#include "core/librarywindow/LibraryRowsEdit.h"
 #include "core/tagmanager/TagListLoader.h"
 #include "core/tagmanager/TagListSource.h"
+#include "core/tagmanager/TagPromptFacets.h"
+#include "core/tagmanager/TagWriteJob.h"
 #include "core/tags/TagDisplayNames.h"
 #include "core/text/TextFolding.h"
 
@@ -44,13 +49,16 @@ QList<TagEntry> plainEntries(const QList<TagEntity>& stored, const QList<PromptI
             if (!tag.promptId || !byId.contains(*tag.promptId))
                 continue;
             const PromptItem& p = byId[*tag.promptId];
+            // A stored type the program does not know is a text prompt, as
+            // the library's rows show it.
             if ((query.filterSource && p.sourceApp != *query.filterSource)
                 || (query.filterCategory && p.category != *query.filterCategory)
-                || (query.filterPromptTypeRaw && p.captureTypeRaw != *query.filterPromptTypeRaw))
+                || (query.filterPromptTypeRaw && rawValue(p.captureType()) != *query.filterPromptTypeRaw))
                 continue;
         }
         const QString display = TagDisplayNames::localized(tag, language);
-        const QString key = display.toLower();
+        // Letter case and normal form apart, one name.
+        const QString key = tagKey(display);
         if (!entryOf.contains(key)) {
             entryOf.insert(key, entries.size());
             entries.append(TagEntry{display, 0, tag.colorHex, {}, tag.createdAt});
@@ -131,8 +139,10 @@ protected:
     // screenshot prompts.
     void addMixedLibrary()
     {
+        // "café" twice: composed and decomposed.
         const QStringList names{"tag2", "tag10", "Tag1", "café", "cafe", "Ünder", "under", "ёлка",
-                                "елка", "100%", "snake_case", "it's", "plain", "Zeta", "zeta", "ＡＢＣ"};
+                                "елка", "100%", "snake_case", "it's", "plain", "Zeta", "zeta", "ＡＢＣ",
+                                QString::fromUtf8("cafe\u0301")};
         const QStringList sources{"Mail", "mail", "Firefox", "Unknown", ""};
         const QStringList categories{"code", "design", "", "Code"};
         const QStringList types{"text", "textWithScreenshot", "screenshot", "bogus"};
@@ -193,7 +203,8 @@ protected:
         };
         for (const Filter& f : {Filter{"Mail", none, none}, Filter{"mail", "code", none},
                                 Filter{none, "Code", "text"}, Filter{none, none, "screenshot"},
-                                Filter{"Unknown", none, "bogus"}, Filter{"", none, none}}) {
+                                Filter{none, none, "textWithScreenshot"}, Filter{"Unknown", none, "bogus"},
+                                Filter{"", none, none}}) {
             TagListQuery q;
             q.filterSource = f.source;
             q.filterCategory = f.category;
@@ -207,6 +218,12 @@ protected:
     }
 };
 
+// What a query's prompt filters allow, from the rows.
+QSet<QUuid> allowedBy(const QList<LibraryRecord>& rows, const TagListQuery& q)
+{
+    return TagPromptFacets::matchingIds(rows, q);
+}
+
 TEST_F(TagListEquivalenceTest, GivesWhatThePlainComputationGives)
 {
     addMixedLibrary();
@@ -214,9 +231,11 @@ TEST_F(TagListEquivalenceTest, GivesWhatThePlainComputationGives)
     const QList<PromptItem> prompts = context().fetchAllPrompts().value();
     const QString manual = QStringLiteral(R"(["MAIL", "Notes"])");
     for (const char* language : {"en", "ru", "de", "es"}) {
+        const QList<LibraryRecord> rows = LibraryRows(language).rows(prompts);
         TagListSource source(context(), language);
         for (const TagListQuery& q : queries()) {
-            const std::optional<QList<TagEntry>> entries = source.entries(q);
+            const QSet<QUuid> allowed = allowedBy(rows, q);
+            const std::optional<QList<TagEntry>> entries = source.entries(q, &allowed);
             ASSERT_TRUE(entries);
             EXPECT_EQ(described(*entries), described(plainEntries(stored, prompts, language, q)))
                 << language << " '" << q.searchText.toStdString() << "' " << rawValue(q.sortOption).toStdString()
@@ -224,11 +243,11 @@ TEST_F(TagListEquivalenceTest, GivesWhatThePlainComputationGives)
                 << q.filterCategory.value_or("-").toStdString() << "/"
                 << q.filterPromptTypeRaw.value_or("-").toStdString();
         }
-        const std::optional<TagFilterOptions> options = source.filterOptions(manual);
-        ASSERT_TRUE(options);
+        // The menus from the rows list what the prompts of the store give.
+        const TagFilterOptions options = TagListSource::filterOptions(TagPromptFacets::menuValues(rows), manual);
         const TagFilterOptions expected = plainOptions(prompts, manual);
-        EXPECT_EQ(options->sources, expected.sources) << language;
-        EXPECT_EQ(options->categories, expected.categories) << language;
+        EXPECT_EQ(options.sources, expected.sources) << language;
+        EXPECT_EQ(options.categories, expected.categories) << language;
     }
 }
 
@@ -237,14 +256,13 @@ TEST_F(TagListEquivalenceTest, TheLoadOffTheMainThreadGivesTheSame)
     addMixedLibrary();
     const QList<TagEntity> stored = context().fetchAllTags().value();
     const QList<PromptItem> prompts = context().fetchAllPrompts().value();
-    const QString manual = QStringLiteral(R"(["Notes"])");
+    const QList<LibraryRecord> rows = LibraryRows("ru").rows(prompts);
     for (const TagListQuery& q : queries()) {
         const std::optional<TagListLoad> load =
-            TagListLoader::load(TagListRequest{container->path(), QStringLiteral("ru"), q, manual});
+            TagListLoader::load(TagListRequest{container->path(), QStringLiteral("ru"), q, allowedBy(rows, q)});
         ASSERT_TRUE(load);
         EXPECT_EQ(described(load->entries), described(plainEntries(stored, prompts, "ru", q)))
             << q.searchText.toStdString();
-        EXPECT_EQ(load->options.sources, plainOptions(prompts, manual).sources);
 
         // What the load kept serves the next query as a fresh read would.
         TagListSource adopted(context(), QStringLiteral("ru"));
@@ -252,8 +270,91 @@ TEST_F(TagListEquivalenceTest, TheLoadOffTheMainThreadGivesTheSame)
         adopted.adopt(std::move(copy.read));
         TagListQuery next = q;
         next.searchText = QStringLiteral("tag");
-        EXPECT_EQ(described(adopted.entries(next).value()), described(plainEntries(stored, prompts, "ru", next)));
+        const QSet<QUuid> allowed = allowedBy(rows, next);
+        EXPECT_EQ(described(adopted.entries(next, &allowed).value()),
+                  described(plainEntries(stored, prompts, "ru", next)));
     }
+}
+
+// Rows in store order, compared whole.
+QList<LibraryRecord> sortedById(QList<LibraryRecord> rows)
+{
+    std::sort(rows.begin(), rows.end(), [](const LibraryRecord& a, const LibraryRecord& b) { return a.id < b.id; });
+    return rows;
+}
+
+TEST_F(TagListEquivalenceTest, RenamesAndDeletesFollowedInPlaceGiveWhatAReadGives)
+{
+    // Each case acts on the entry whose shown name (in the list's language)
+    // is `entry`: a rename to `to`, or a delete when `to` is empty.
+    struct Case {
+        const char* language;
+        QString entry;
+        QString to;
+    };
+    const Case cases[] = {
+        {"ru", QString::fromUtf8("общий"), "plain"},       // a group made by a shared translation
+        {"en", "café", "latte"},                           // composed and decomposed spellings: one entry
+        {"en", "cafe", "café"},                            // onto another entry's name
+        {"en", "Zeta", "TAG1"},                            // onto a name first in name order
+        {"en", "tag2", "tag2 "},                           // letter case and blanks only: unchanged name
+        {"de", "plain", QString::fromUtf8("zubehör")},
+        {"en", "100%", QString()},
+        {"en", QString::fromUtf8("Ünder"), QString()},
+        {"en", "café", QString()},
+    };
+    addMixedLibrary();
+    for (const Case& c : cases) {
+        const QString language = QString::fromLatin1(c.language);
+        const QList<PromptItem> before = context().fetchAllPrompts().value();
+        QList<LibraryRecord> rows = LibraryRows(language).rows(before);
+        QHash<QUuid, qsizetype> positions;
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            positions.insert(rows[i].id, i);
+        QHash<QUuid, QByteArray> annotations;
+
+        TagListSource kept(context(), language);
+        const std::optional<QList<TagEntry>> shown = kept.entries({});
+        ASSERT_TRUE(shown);
+        const auto entry = std::find_if(shown->cbegin(), shown->cend(),
+                                        [&](const TagEntry& e) { return tagKey(e.display) == tagKey(c.entry); });
+        ASSERT_NE(entry, shown->cend()) << c.entry.toStdString();
+
+        const TagWriteJob::Work work =
+            c.to.isEmpty() ? TagWriteJob::remove(entry->recordIds, language)
+                           : TagWriteJob::rename(entry->recordIds, c.to.trimmed().toLower(), "de", language);
+        const std::shared_ptr<TagWriteJob::Result> result = TagWriteJob::run(container->path(), nullptr, work);
+        ASSERT_TRUE(result->write.ok) << result->write.error.toStdString();
+        EXPECT_TRUE(kept.applyEdit(result->tags));
+        result->rows.apply(rows, positions, annotations);
+
+        // The list kept and the rows equal what a read of the store gives now.
+        const QList<PromptItem> after = context().fetchAllPrompts().value();
+        TagListSource fresh(context(), language);
+        const QList<LibraryRecord> read = LibraryRows(language).rows(after);
+        for (const TagListQuery& q : queries()) {
+            const QSet<QUuid> allowed = allowedBy(read, q);
+            EXPECT_EQ(described(kept.entries(q, &allowed).value()), described(fresh.entries(q, &allowed).value()))
+                << c.entry.toStdString() << " -> " << c.to.toStdString() << " '" << q.searchText.toStdString()
+                << "' " << rawValue(q.sortOption).toStdString();
+        }
+        EXPECT_EQ(sortedById(rows), sortedById(read)) << c.entry.toStdString();
+    }
+}
+
+TEST_F(TagListEquivalenceTest, AnEditTheListDidNotSeeTheStoreBeforeIsNotApplied)
+{
+    addMixedLibrary();
+    TagListSource kept(context(), QStringLiteral("en"));
+    const QList<TagEntry> shown = kept.entries({}).value();
+    addPrompt({tag("zlater")}); // a write the list has not read
+    const std::shared_ptr<TagWriteJob::Result> result =
+        TagWriteJob::run(container->path(), nullptr, TagWriteJob::remove(shown.first().recordIds, "en"));
+    ASSERT_TRUE(result->write.ok);
+    EXPECT_FALSE(kept.applyEdit(result->tags));
+    // Read again instead: the later write is there too.
+    TagListSource fresh(context(), QStringLiteral("en"));
+    EXPECT_EQ(described(kept.entries({}).value()), described(fresh.entries({}).value()));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "TagLibraryFixture.h"
+#include "core/librarywindow/LibraryRows.h"
 #include "core/tagmanager/TagListSource.h"
+#include "core/tagmanager/TagPromptFacets.h"
 
 using namespace kestrum;
 using kestrum::test::TagLibraryFixture;
@@ -24,7 +26,17 @@ QList<int> counts(const QList<TagEntry>& entries)
 
 } // namespace
 
-class TagListSourceTest : public TagLibraryFixture {};
+class TagListSourceTest : public TagLibraryFixture {
+protected:
+    // The library's rows as a read makes them now.
+    QList<LibraryRecord> rows() { return LibraryRows("en").rows(context().fetchAllPrompts().value()); }
+
+    std::optional<QList<TagEntry>> filtered(TagListSource& source, const TagListQuery& q)
+    {
+        const QSet<QUuid> allowed = TagPromptFacets::matchingIds(rows(), q);
+        return source.entries(q, &allowed);
+    }
+};
 
 TEST_F(TagListSourceTest, GroupsByTheNameInTheWindowLanguage)
 {
@@ -62,7 +74,7 @@ TEST_F(TagListSourceTest, OrphansCountOnlyWithoutAFilter)
     TagListQuery mail;
     mail.filterSource = QStringLiteral("Mail");
     // The archived prompt takes part; the orphan has no prompt to match.
-    EXPECT_EQ(counts(source.entries(mail).value()), QList<int>{2});
+    EXPECT_EQ(counts(filtered(source, mail).value()), QList<int>{2});
 }
 
 TEST_F(TagListSourceTest, FiltersCombineExactly)
@@ -93,7 +105,7 @@ TEST_F(TagListSourceTest, FiltersCombineExactly)
         q.filterCategory = c.category;
         q.filterPromptTypeRaw = c.type;
         q.sortOption = TagSortOption::mostPopular; // ties: by name
-        EXPECT_EQ(displays(source.entries(q).value()), c.expected)
+        EXPECT_EQ(displays(filtered(source, q).value()), c.expected)
             << c.source.value_or("-").toStdString() << "/" << c.category.value_or("-").toStdString() << "/"
             << c.type.value_or("-").toStdString();
     }
@@ -188,14 +200,12 @@ TEST_F(TagListSourceTest, FilterOptions)
     addPrompt({}, {.source = "", .category = ""});
     addPrompt({}, {.source = "Odd", .category = "misc", .type = "bogus"}); // counts as text
 
-    TagListSource source(context(), "en");
-    const std::optional<TagFilterOptions> options =
-        source.filterOptions(R"(["MAIL", "Foo", "foo", "Bar"])");
-    ASSERT_TRUE(options);
+    const TagFilterOptions options = TagListSource::filterOptions(TagPromptFacets::menuValues(rows()),
+                                                                  R"(["MAIL", "Foo", "foo", "Bar"])");
     // "MAIL" equals a prompt's source ignoring case; of Foo and foo the
     // first one listed stays.
-    EXPECT_EQ(options->sources, (QStringList{"Bar", "Foo", "Mail", "Odd", "mail"}));
-    EXPECT_EQ(options->categories, (QStringList{"code", "misc", "writing"}));
+    EXPECT_EQ(options.sources, (QStringList{"Bar", "Foo", "Mail", "Odd", "mail"}));
+    EXPECT_EQ(options.categories, (QStringList{"code", "misc", "writing"}));
 }
 
 TEST_F(TagListSourceTest, ManualSourcesMustBeAnArrayOfTexts)

@@ -2,6 +2,7 @@
 // show. With KESTRUM_RENDER_DIR set, the pictures are also written there
 // (the project keeps them under docs/images).
 #include "core/l10n/TagColorManager.h"
+#include "core/librarywindow/LibraryRowsSource.h"
 #include "core/settings/UserDefaults.h"
 #include "core/store/AppModelContainer.h"
 #include "ui/tags/AllTagsFilterRow.h"
@@ -59,7 +60,9 @@ protected:
 
     std::unique_ptr<AllTagsView> open(AppLanguage language)
     {
-        auto view = std::make_unique<AllTagsView>(store->mainContext(), defaults, language);
+        if (!rows)
+            rows = std::make_unique<LibraryRowsSource>(store->mainContext(), store.get(), defaults);
+        auto view = std::make_unique<AllTagsView>(store->mainContext(), defaults, *rows, language);
         view->resize(900, 650);
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
@@ -87,6 +90,7 @@ protected:
     QTemporaryDir dir;
     UserDefaults defaults{dir.filePath("Kestrum.conf")};
     std::unique_ptr<AppModelContainer> store;
+    std::unique_ptr<LibraryRowsSource> rows;
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/l10n/TagColorManager.h"
+#include "core/librarywindow/LibraryRowsSource.h"
 #include "core/settings/UserDefaults.h"
 #include "core/store/AppModelContainer.h"
 #include "ui/tags/AllTagsFilterRow.h"
@@ -69,7 +70,10 @@ protected:
             return nullptr;
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
         AllTagsView* view = window->view();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return view->gridState() != AllTagsView::GridState::loading; }));
+        // The filters' choices come with the library's rows.
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return view->gridState() != AllTagsView::GridState::loading && actions->libraryRows()->hasRows();
+        }));
         return view;
     }
 
