@@ -291,8 +291,8 @@ void AllTagsModel::runWrite(TagWriteJob::Work work, std::function<void()> commit
 
 void AllTagsModel::finishWrite(const TagWriteJob::Result& result, const std::function<void()>& committed)
 {
-    setWorking(false);
     if (!result.write.ok) {
+        setWorking(false);
         emit operationFinished(false);
         return;
     }
@@ -304,22 +304,27 @@ void AllTagsModel::finishWrite(const TagWriteJob::Result& result, const std::fun
     m_applying = false;
     if (m_announceWrite)
         m_announceWrite();
-    loadFilterOptions();
-    if (listFollows) {
-        loadEntries();
-    } else {
-        // The list again, read and grouped off the main thread.
-        if (m_storePath.isEmpty())
-            m_storePath = StoreReader::pathOf(m_context.database());
-        if (m_storePath.isEmpty()) {
+    // What is shown from them in a turn of its own, so that neither turn
+    // holds the main thread for long on a large library.
+    QTimer::singleShot(0, this, [this, listFollows] {
+        setWorking(false);
+        loadFilterOptions();
+        if (listFollows) {
             loadEntries();
-        } else if (!m_readingInBackground) {
-            m_readingInBackground = true;
-            m_backgroundAttempts = 0;
-            readInBackground();
+        } else {
+            // The list again, read and grouped off the main thread.
+            if (m_storePath.isEmpty())
+                m_storePath = StoreReader::pathOf(m_context.database());
+            if (m_storePath.isEmpty()) {
+                loadEntries();
+            } else if (!m_readingInBackground) {
+                m_readingInBackground = true;
+                m_backgroundAttempts = 0;
+                readInBackground();
+            }
         }
-    }
-    emit operationFinished(true);
+        emit operationFinished(true);
+    });
 }
 
 bool AllTagsModel::renameTag(const TagEntry& entry, const QString& newName)

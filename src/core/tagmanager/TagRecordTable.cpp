@@ -10,7 +10,6 @@
 
 #include <QHash>
 #include <algorithm>
-#include <iterator>
 #include <string>
 #include <unordered_map>
 
@@ -142,15 +141,20 @@ std::optional<TagRecordTable> TagRecordTable::read(Database& db, const QString& 
 void TagRecordTable::relabel(const QSet<QUuid>& ids, const TagEntity& tag, const QString& languageCode,
                              const TagNameCollator& nameOrder)
 {
-    std::vector<Record> kept;
+    // In place: a second table-sized vector costs more in fresh pages than
+    // the moves themselves.
     std::vector<Record> moved;
-    kept.reserve(records.size());
-    for (Record& r : records)
-        (ids.contains(r.id) ? moved : kept).push_back(std::move(r));
-    if (moved.empty()) {
-        records = std::move(kept);
-        return;
+    moved.reserve(size_t(ids.size()));
+    size_t kept = 0;
+    for (Record& r : records) {
+        if (ids.contains(r.id))
+            moved.push_back(std::move(r));
+        else
+            records[kept++] = std::move(r);
     }
+    records.resize(kept);
+    if (moved.empty())
+        return;
     const int name = addName(tag, languageCode, nameOrder.sortKey(tag.canonical),
                              [](const QString& text) { return TextFolding::fold(text); });
     for (Record& r : moved)
@@ -161,19 +165,15 @@ void TagRecordTable::relabel(const QSet<QUuid>& ids, const TagEntity& tag, const
     // The records of names with the same key, in store order: the moved
     // ones join them there, as a read would place them.
     const QByteArray& key = nameKeys[size_t(name)];
-    const auto first = std::lower_bound(kept.begin(), kept.end(), key, [&](const Record& r, const QByteArray& k) {
-        return nameKeys[size_t(r.name)] < k;
-    });
-    const auto last = std::upper_bound(first, kept.end(), key, [&](const QByteArray& k, const Record& r) {
-        return k < nameKeys[size_t(r.name)];
-    });
-    std::vector<Record> merged;
-    merged.reserve(kept.size() + moved.size());
-    std::move(kept.begin(), first, std::back_inserter(merged));
-    std::merge(std::make_move_iterator(first), std::make_move_iterator(last), std::make_move_iterator(moved.begin()),
-               std::make_move_iterator(moved.end()), std::back_inserter(merged), byOrder);
-    std::move(last, kept.end(), std::back_inserter(merged));
-    records = std::move(merged);
+    const auto first = std::lower_bound(records.begin(), records.end(), key,
+                                        [&](const Record& r, const QByteArray& k) { return nameKeys[size_t(r.name)] < k; });
+    const auto last = std::upper_bound(first, records.end(), key,
+                                       [&](const QByteArray& k, const Record& r) { return k < nameKeys[size_t(r.name)]; });
+    const auto from = first - records.begin();
+    const auto equal = last - first;
+    records.insert(last, std::make_move_iterator(moved.begin()), std::make_move_iterator(moved.end()));
+    std::inplace_merge(records.begin() + from, records.begin() + from + equal,
+                       records.begin() + from + equal + qsizetype(moved.size()), byOrder);
 }
 
 void TagRecordTable::remove(const QSet<QUuid>& ids)

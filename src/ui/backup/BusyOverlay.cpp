@@ -19,7 +19,8 @@ BusyOverlay::BusyOverlay(QWidget* parent) : QWidget(parent), m_spin(new QVariant
     m_spin->setLoopCount(-1);
     connect(m_spin, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         m_angle = v.toReal();
-        update();
+        // Only the ring turns: the window under the dimmed rest is not drawn again.
+        update(ringRect().toAlignedRect().adjusted(-4, -4, 4, 4));
     });
     parent->installEventFilter(this);
     setGeometry(parent->rect());
@@ -52,6 +53,13 @@ void BusyOverlay::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
+QRectF BusyOverlay::ringRect() const
+{
+    // The large indeterminate indicator, a little enlarged.
+    const qreal size = 32 * 1.1;
+    return QRectF(width() / 2.0 - size / 2, height() / 2.0 - size / 2, size, size);
+}
+
 void BusyOverlay::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -60,9 +68,7 @@ void BusyOverlay::paintEvent(QPaintEvent*)
     dim.addRoundedRect(QRectF(rect()), 12, 12);
     p.fillPath(dim, QColor(0, 0, 0, 31));
 
-    // The large indeterminate indicator, a little enlarged.
-    const qreal size = 32 * 1.1;
-    const QRectF ring(width() / 2.0 - size / 2, height() / 2.0 - size / 2, size, size);
+    const QRectF ring = ringRect();
     QPen track(BackupStyle::secondary(palette(), 0.35), 4, Qt::SolidLine, Qt::RoundCap);
     p.setPen(track);
     p.drawEllipse(ring.adjusted(2, 2, -2, -2));

@@ -22,6 +22,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QRectF ringRect() const;
+
     QVariantAnimation* m_spin;
     qreal m_angle = 0;
 };

@@ -1,0 +1,222 @@
+// The windows that are computed from the library's shared rows, on a large
+// library over a real SQLite store: a tag rename in the tags window, the
+// statistics window's refresh after a favourite is toggled, and the editor's
+// category and source menus. Each is timed from the action until what it
+// shows is current, with the longest stall of the main thread meanwhile (the
+// largest gap between ticks of a 1 ms timer, less the 1 ms) and the most
+// processor time it spent between two ticks.
+// Usage: bench_window_facets [prompts]
+#include "core/librarywindow/LibraryRowsSource.h"
+#include "core/settings/UserDefaults.h"
+#include "core/store/AppModelContainer.h"
+#include "core/store/FileStorageManager.h"
+#include "core/store/ModelContext.h"
+#include "core/tagmanager/AllTagsModel.h"
+#include "ui/editor/EditorCategorySection.h"
+#include "ui/editor/QuickLookServices.h"
+#include "ui/statistics/StatisticsView.h"
+#include "ui/tags/AllTagsView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+
+using namespace kestrum;
+
+namespace {
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct Measured {
+    double totalMs = 0;
+    double longestStallMs = 0;
+    double longestCpuMs = 0;
+    double cpuMs = 0;
+    bool ok = false;
+};
+
+// Runs `start`, then the event loop until `done`; one more turn after it, so
+// what the change scheduled is counted too.
+Measured measure(const std::function<bool()>& start, const std::function<bool()>& done)
+{
+    Measured m;
+    QElapsedTimer clock;
+    QTimer ticker;
+    ticker.setInterval(1);
+    qint64 last = 0;
+    double lastCpu = threadCpuMs();
+    const double firstCpu = lastCpu;
+    const auto tick = [&] {
+        const qint64 now = clock.nsecsElapsed();
+        const double cpu = threadCpuMs();
+        m.longestStallMs = std::max(m.longestStallMs, double(now - last) / 1e6 - 1.0);
+        m.longestCpuMs = std::max(m.longestCpuMs, cpu - lastCpu);
+        last = now;
+        lastCpu = cpu;
+    };
+    QObject::connect(&ticker, &QTimer::timeout, tick);
+    clock.start();
+    ticker.start();
+    m.ok = start();
+    tick(); // the call itself holds the main thread too
+    while (m.ok && !done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
+    tick();
+    m.totalMs = double(clock.nsecsElapsed()) / 1e6;
+    m.cpuMs = threadCpuMs() - firstCpu;
+    return m;
+}
+
+void print(const char* what, const Measured& m)
+{
+    std::printf("%-34s %s  total %7.1f ms  main thread: longest stall %6.1f ms, longest busy %6.1f ms, "
+                "busy in all %6.1f ms\n",
+                what, m.ok ? "ok    " : "FAILED", m.totalMs, m.longestStallMs, m.longestCpuMs, m.cpuMs);
+}
+
+void waitFor(const std::function<bool()>& condition)
+{
+    while (!condition())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? std::max(1000, atoi(argv[1])) : 100000;
+    QTemporaryDir dir;
+    QString error;
+    std::unique_ptr<AppModelContainer> container = AppModelContainer::open(dir.filePath("store.sqlite"), &error);
+    if (!container) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    FileStorageManager files(dir.filePath("Data"));
+    QDir().mkpath(files.baseDirectory());
+    UserDefaults defaults(dir.filePath("k.conf"));
+    ModelContext& context = container->mainContext();
+    QElapsedTimer fill;
+    fill.start();
+    // As the sidebar bench: 50 categories, 100 sources, two tag records a
+    // prompt, "tag N" on every tenth prompt.
+    context.transaction([&] {
+        for (int i = 0; i < count; ++i) {
+            PromptItem p;
+            p.id = QUuid::createUuid();
+            p.title = QStringLiteral("Prompt %1").arg(i);
+            p.category = QStringLiteral("category %1").arg(i % 50);
+            p.sourceApp = QStringLiteral("source %1").arg(i % 100);
+            p.captureTypeRaw = i % 7 == 0 ? QStringLiteral("textWithScreenshot") : QStringLiteral("text");
+            p.createdAt = QDateTime::currentDateTimeUtc().addSecs(-i);
+            p.clickCount = i % 5;
+            p.rating = i % 6;
+            const QStringList names = {QStringLiteral("tag %1").arg(i % 10), QStringLiteral("word %1").arg(i % 997)};
+            for (const QString& name : names)
+                p.tagsRelation.append(
+                    TagEntity(QUuid::createUuid(), name, {{"en", name}}, QDateTime::currentDateTimeUtc(), {}));
+            p.tagsStorage = names.join(u'\n');
+            if (!context.insertPrompt(p))
+                return false;
+        }
+        return true;
+    });
+    std::printf("library of %d prompts made in %.1f s\n", count, double(fill.elapsed()) / 1e3);
+
+    LibraryRowsSource rows(context, container.get(), defaults);
+    rows.request();
+    waitFor([&] { return rows.hasRows(); });
+
+    // The tags window open, then a rename of a tag on 10% of the prompts.
+    {
+        AllTagsView tags(context, defaults, rows, AppLanguage::en);
+        tags.resize(900, 650);
+        tags.show();
+        waitFor([&] { return !tags.model().isLoading(); });
+        AllTagsModel& model = tags.model();
+        const auto entry = std::find_if(model.allEntries().cbegin(), model.allEntries().cend(),
+                                        [](const TagEntry& e) { return e.display == QStringLiteral("tag 4"); });
+        bool finished = false;
+        QObject::connect(&model, &AllTagsModel::operationFinished, [&] { finished = true; });
+        const Measured m = measure(
+            [&] { return entry != model.allEntries().cend() && model.renameTag(*entry, QStringLiteral("four")); },
+            [&] { return finished && !model.isReadingInBackground(); });
+        print("tags window: rename a tag (10%)", m);
+        std::printf("%-34s rows read again: %s, entries now: %lld\n", "", rows.rows().isRefreshing() ? "yes" : "no",
+                    qlonglong(model.allEntries().size()));
+    }
+
+    // The statistics window open while a favourite is toggled (written as
+    // the library window writes it, through the shared rows).
+    {
+        StatisticsView statistics(rows);
+        statistics.resize(640, 520);
+        statistics.show();
+        waitFor([&] { return statistics.isCurrent(); });
+        const QUuid id = rows.records().constFirst().id;
+        const qint64 favouritesBefore = statistics.statistics().favoriteCount;
+        for (int round = 0; round < 3; ++round) {
+            const Measured m = measure(
+                [&] {
+                    return rows.rows().write({id}, [&] {
+                        std::optional<PromptItem> prompt = context.fetchPrompt(id);
+                        if (!prompt)
+                            return false;
+                        prompt->isFavorite = !prompt->isFavorite;
+                        return context.updatePrompt(*prompt);
+                    });
+                },
+                [&] { return statistics.isCurrent(); });
+            print("statistics: refresh after a favourite", m);
+        }
+        std::printf("%-34s favourites %lld -> %lld\n", "", qlonglong(favouritesBefore),
+                    qlonglong(statistics.statistics().favoriteCount));
+    }
+
+    // The editor's category and source menus, opened as the user opens them.
+    {
+        QuickLookServices services;
+        services.store = container.get();
+        services.files = &files;
+        services.defaults = &defaults;
+        services.libraryRows = &rows;
+        const std::optional<PromptItem> prompt = context.fetchPrompt(rows.records().constFirst().id);
+        EditorCategorySection section(true, *prompt, std::nullopt, services, AppLanguage::en);
+        section.show();
+        for (const char* row : {"categoryRow", "sourceRow"}) {
+            QWidget* holder = section.findChild<QWidget*>(QString::fromLatin1(row));
+            QToolButton* button = holder ? holder->findChild<QToolButton*>(QStringLiteral("menuButton")) : nullptr;
+            QMenu* menu = button ? button->menu() : nullptr;
+            for (int round = 0; round < 3; ++round) {
+                const Measured m = measure(
+                    [&] {
+                        if (!menu)
+                            return false;
+                        emit menu->aboutToShow();
+                        return true;
+                    },
+                    [] { return true; });
+                print(row == std::string("categoryRow") ? "editor: category menu" : "editor: source menu", m);
+            }
+            std::printf("%-34s entries: %lld\n", "", menu ? qlonglong(menu->actions().size()) : -1LL);
+        }
+    }
+    return 0;
+}
