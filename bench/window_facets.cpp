@@ -1,5 +1,5 @@
 // The windows that are computed from the library's shared rows, on a large
-// library over a real SQLite store: a tag rename in the tags window, the
+// library over a real SQLite store: a tag rename and delete in the tags window, the
 // statistics window's refresh after a favourite is toggled, and the editor's
 // category and source menus. Each is timed from the action until what it
 // shows is current, with the longest stall of the main thread meanwhile (the
@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -144,23 +145,42 @@ int main(int argc, char** argv)
     rows.request();
     waitFor([&] { return rows.hasRows(); });
 
-    // The tags window open, then a rename of a tag on 10% of the prompts.
+    // The tags window open, then a rename and a delete of a tag on 10% of
+    // the prompts each.
     {
         AllTagsView tags(context, defaults, rows, AppLanguage::en);
         tags.resize(900, 650);
         tags.show();
         waitFor([&] { return !tags.model().isLoading(); });
         AllTagsModel& model = tags.model();
-        const auto entry = std::find_if(model.allEntries().cbegin(), model.allEntries().cend(),
-                                        [](const TagEntry& e) { return e.display == QStringLiteral("tag 4"); });
         bool finished = false;
         QObject::connect(&model, &AllTagsModel::operationFinished, [&] { finished = true; });
-        const Measured m = measure(
-            [&] { return entry != model.allEntries().cend() && model.renameTag(*entry, QStringLiteral("four")); },
-            [&] { return finished && !model.isReadingInBackground(); });
-        print("tags window: rename a tag (10%)", m);
-        std::printf("%-34s rows read again: %s, entries now: %lld\n", "", rows.rows().isRefreshing() ? "yes" : "no",
-                    qlonglong(model.allEntries().size()));
+        const auto entryNamed = [&](const QString& name) {
+            return std::find_if(model.allEntries().cbegin(), model.allEntries().cend(),
+                                [&](const TagEntry& e) { return e.display == name; });
+        };
+        const struct {
+            const char* what;
+            std::function<bool()> start;
+        } operations[] = {
+            {"tags window: rename a tag (10%)",
+             [&] {
+                 const auto entry = entryNamed(QStringLiteral("tag 4"));
+                 return entry != model.allEntries().cend() && model.renameTag(*entry, QStringLiteral("four"));
+             }},
+            {"tags window: delete a tag (10%)",
+             [&] {
+                 const auto entry = entryNamed(QStringLiteral("tag 5"));
+                 return entry != model.allEntries().cend() && model.deleteTag(*entry);
+             }},
+        };
+        for (const auto& op : operations) {
+            finished = false;
+            const Measured m = measure(op.start, [&] { return finished && !model.isReadingInBackground(); });
+            print(op.what, m);
+            std::printf("%-34s rows read again: %s, entries now: %lld\n", "",
+                        rows.rows().isRefreshing() ? "yes" : "no", qlonglong(model.allEntries().size()));
+        }
     }
 
     // The statistics window open while a favourite is toggled (written as

@@ -4,6 +4,8 @@
 #include "core/l10n/CategoryColorManager.h"
 #include "core/library/SameText.h"
 #include "core/librarywindow/LibraryRecord.h"
+#include "core/librarywindow/LibraryRowsEdit.h"
+#include "core/librarywindow/LibraryRowsSource.h"
 #include "core/settings/UserDefaults.h"
 #include "core/sidebar/SidebarOperations.h"
 #include "core/store/AppModelContainer.h"
@@ -17,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QPointer>
 #include <QSet>
 
 #include <algorithm>
@@ -153,12 +156,22 @@ QStringList EditorRenames::existingSources(const QList<LibraryRecord>& rows, con
 
 namespace {
 
-// The library part of a rename on a worker; `after` follows on the store's thread.
-void renameInLibrary(AppModelContainer& store, SidebarOperations::Field field, const QString& from, const QString& to,
-                     std::function<void(bool)> after)
+// The library part of a rename on a worker; `after` follows on the store's
+// thread. The shared rows, when given, take the known change in place.
+void renameInLibrary(AppModelContainer& store, LibraryRowsSource* rows, SidebarOperations::Field field,
+                     const QString& from, const QString& to, std::function<void(bool)> after)
 {
-    const auto work = [field, from, to](ModelContext& context) {
-        return SidebarOperations::renameField(context, field, from, to).has_value();
+    // Filled on the worker, read on the store's thread once it finished.
+    auto edit = std::make_shared<LibraryRowsEdit>();
+    const auto work = [field, from, to, edit](ModelContext& context) {
+        std::optional<QList<QUuid>> ids = SidebarOperations::renameField(context, field, from, to);
+        if (!ids)
+            return false;
+        edit->field = field == SidebarOperations::Field::category ? LibraryRowsEdit::Field::category
+                                                                  : LibraryRowsEdit::Field::source;
+        edit->value = to;
+        edit->fieldIds = std::move(*ids);
+        return true;
     };
     const QString path = StoreReader::pathOf(store.mainContext().database());
     if (path.isEmpty()) {
@@ -166,9 +179,16 @@ void renameInLibrary(AppModelContainer& store, SidebarOperations::Field field, c
         return;
     }
     thenLater(QtConcurrent::run([path, work] { return StoreWorker::run(path, work); }), &store,
-              [&store, after = std::move(after)](const StoreWorker::Outcome& outcome) {
-                  if (outcome.ok)
+              [&store, rows = QPointer<LibraryRowsSource>(rows), edit,
+               after = std::move(after)](const StoreWorker::Outcome& outcome) {
+                  if (outcome.ok) {
+                      if (rows) {
+                          edit->before = outcome.before;
+                          edit->after = outcome.after;
+                          rows->rows().applyEdit(*edit);
+                      }
                       store.announceWrite();
+                  }
                   after(outcome.ok);
               });
 }
@@ -176,7 +196,7 @@ void renameInLibrary(AppModelContainer& store, SidebarOperations::Field field, c
 } // namespace
 
 QString EditorRenames::renameCategory(AppModelContainer& store, UserDefaults& defaults, const QString& from,
-                                      const QString& to, std::function<void(bool)> done)
+                                      const QString& to, std::function<void(bool)> done, LibraryRowsSource* rows)
 {
     const QString name = trimBlanks(to);
     if (name.isEmpty() || name == from)
@@ -185,7 +205,7 @@ QString EditorRenames::renameCategory(AppModelContainer& store, UserDefaults& de
     // the new name is only this prompt's choice.
     if (from.isEmpty())
         return name;
-    renameInLibrary(store, SidebarOperations::Field::category, from, name,
+    renameInLibrary(store, rows, SidebarOperations::Field::category, from, name,
                     [&defaults, from, name, done = std::move(done)](bool written) {
                         const QString hex = CategoryColorManager::storage(defaults).value(from.toLower());
                         if (!hex.isEmpty() && from.toLower() != name.toLower()) {
@@ -200,7 +220,8 @@ QString EditorRenames::renameCategory(AppModelContainer& store, UserDefaults& de
 }
 
 bool EditorRenames::renameSource(AppModelContainer& store, UserDefaults& defaults, const QUuid& promptId,
-                                 const QString& from, const QString& to, std::function<void(bool)> done)
+                                 const QString& from, const QString& to, std::function<void(bool)> done,
+                                 LibraryRowsSource* rows)
 {
     const QString name = trimBlanks(to);
     if (name.isEmpty() || name == from)
@@ -211,7 +232,7 @@ bool EditorRenames::renameSource(AppModelContainer& store, UserDefaults& default
             done(written);
         return written;
     }
-    renameInLibrary(store, SidebarOperations::Field::source, from, name,
+    renameInLibrary(store, rows, SidebarOperations::Field::source, from, name,
                     [&defaults, from, name, done = std::move(done)](bool written) {
                         renameInManualList(defaults, manualSourcesKey, from, name);
                         if (done)

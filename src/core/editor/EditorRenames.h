@@ -8,6 +8,7 @@
 namespace kestrum {
 
 class AppModelContainer;
+class LibraryRowsSource;
 class ModelContext;
 class UserDefaults;
 struct LibraryRecord;
@@ -41,19 +42,21 @@ public:
     // them), on a worker over a connection of its own (at once for a store
     // without a file). Then, on the container's thread, its colour moves
     // (not for a change of letter case only) and its entry in the hand-added
-    // list, the write is announced, and `done` runs with whether the store
-    // took it. As the editor always did, the colour and list follow even
+    // list, the shared `rows` (when given) take the change in place, the
+    // write is announced, and `done` runs with whether the store took it. As the editor always did, the colour and list follow even
     // when the store write failed. With an empty `from` nothing of the
     // library changes: only this prompt would be meant, and the editor
     // gives it the name through its selection. Returns the category to
     // select, or an empty text when nothing is renamed.
     static QString renameCategory(AppModelContainer& store, UserDefaults& defaults, const QString& from,
-                                  const QString& to, std::function<void(bool written)> done = {});
+                                  const QString& to, std::function<void(bool written)> done = {},
+                                  LibraryRowsSource* rows = nullptr);
     // The same for sources (no colour). From an empty source or "Unknown"
     // (no source application) only `promptId` gets the new name, at once.
     // Returns whether anything is renamed.
     static bool renameSource(AppModelContainer& store, UserDefaults& defaults, const QUuid& promptId,
-                             const QString& from, const QString& to, std::function<void(bool written)> done = {});
+                             const QString& from, const QString& to, std::function<void(bool written)> done = {},
+                             LibraryRowsSource* rows = nullptr);
     // The prompt's source becomes `source`, saved at once.
     static bool chooseSource(ModelContext& context, const QUuid& promptId, const QString& source);
 

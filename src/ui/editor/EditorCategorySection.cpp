@@ -176,7 +176,8 @@ void EditorCategorySection::applyRenameCategory(const QString& draft)
 {
     m_categoryDraft = draft;
     const QString chosen =
-        EditorRenames::renameCategory(*m_services.store, *m_services.defaults, currentCategory(), draft);
+        EditorRenames::renameCategory(*m_services.store, *m_services.defaults, currentCategory(), draft, {},
+                                      m_services.libraryRows);
     if (!chosen.isEmpty())
         m_selected = {chosen};
     m_renamingCategory = false;
@@ -191,7 +192,8 @@ void EditorCategorySection::applyRenameSource(const QString& draft)
                                 [section = QPointer<EditorCategorySection>(this)](bool) {
                                     if (section)
                                         section->rebuild();
-                                });
+                                },
+                                m_services.libraryRows);
     m_renamingSource = false;
     rebuild();
 }

@@ -1,4 +1,7 @@
 #include "EditorStoreFixture.h"
+#include "core/librarywindow/LibraryRows.h"
+#include "core/librarywindow/LibraryRowsLoader.h"
+#include "core/librarywindow/LibraryRowsSource.h"
 
 #include "core/editor/EditorRenames.h"
 #include "core/l10n/CategoryColorManager.h"
@@ -188,6 +191,50 @@ TEST_F(EditorRenamesTest, NamesThatDifferOnlyInNormalFormAreOneNameInMenusAndRen
     EXPECT_EQ(categoryOf(b.id), QStringLiteral("Coffee"));
     EXPECT_EQ(sourceOf(a.id), QStringLiteral("Bar"));
     EXPECT_EQ(sourceOf(b.id), QStringLiteral("Bar"));
+}
+
+TEST_F(EditorRenamesTest, TheSharedRowsTakeARenameInPlace)
+{
+    const QString composed = QString::fromUtf8("Caf\u00e9");
+    const QString decomposed = QString::fromUtf8("Cafe\u0301");
+    withCategoryAndSource(composed, "Firefox");
+    withCategoryAndSource(decomposed, "Mail");
+    withCategoryAndSource("code", "Firefox");
+    LibraryRowsSource rows(context(), container.get(), *defaults);
+    rows.request();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.hasRows(); }, 10000));
+    int reads = 0;
+    rows.rows().setLoader([&reads](const QString& path, const QString& language) {
+        ++reads;
+        return LibraryRowsLoader::load(path, language);
+    });
+    const auto sortedRows = [](QList<LibraryRecord> list) {
+        std::sort(list.begin(), list.end(), [](const LibraryRecord& a, const LibraryRecord& b) { return a.id < b.id; });
+        return list;
+    };
+    struct Case {
+        bool category;
+        QString from, to;
+    };
+    const Case cases[] = {
+        {true, decomposed, "Coffee"}, // both spellings
+        {true, "Coffee", "coffee"},   // letter case only
+        {false, "Firefox", "Browser"},
+        {false, "Browser", "Mail"}, // onto an existing name
+    };
+    for (const Case& c : cases) {
+        renamed([&](std::function<void(bool)> done) {
+            return c.category
+                       ? !EditorRenames::renameCategory(*container, *defaults, c.from, c.to, std::move(done), &rows)
+                              .isEmpty()
+                       : EditorRenames::renameSource(*container, *defaults, QUuid(), c.from, c.to, std::move(done),
+                                                     &rows);
+        });
+        EXPECT_EQ(sortedRows(rows.records()), sortedRows(LibraryRows("en").rows(*context().fetchAllPrompts())))
+            << c.from.toStdString() << " -> " << c.to.toStdString();
+    }
+    EXPECT_FALSE(rows.rows().isRefreshing());
+    EXPECT_EQ(reads, 0); // never read again
 }
 
 } // namespace
