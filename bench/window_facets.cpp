@@ -1,11 +1,12 @@
 // The windows that are computed from the library's shared rows, on a large
 // library over a real SQLite store: a tag rename and delete in the tags window, the
 // statistics window's refresh after a favourite is toggled, and the editor's
-// category and source menus. Each is timed from the action until what it
+// category and source menus and a category rename from it. Each is timed from the action until what it
 // shows is current, with the longest stall of the main thread meanwhile (the
 // largest gap between ticks of a 1 ms timer, less the 1 ms) and the most
 // processor time it spent between two ticks.
 // Usage: bench_window_facets [prompts]
+#include "core/editor/EditorRenames.h"
 #include "core/librarywindow/LibraryRowsSource.h"
 #include "core/settings/UserDefaults.h"
 #include "core/store/AppModelContainer.h"
@@ -237,6 +238,24 @@ int main(int argc, char** argv)
             }
             std::printf("%-34s entries: %lld\n", "", menu ? qlonglong(menu->actions().size()) : -1LL);
         }
+        // A rename from the category row: every prompt of the category (2%).
+        bool written = false;
+        bool done = false;
+        const Measured m = measure(
+            [&] {
+                return !EditorRenames::renameCategory(
+                            *container, defaults, QStringLiteral("category 7"), QStringLiteral("renamed"),
+                            [&](bool ok) {
+                                written = ok;
+                                done = true;
+                            },
+                            &rows)
+                            .isEmpty();
+            },
+            [&] { return done; });
+        print("editor: rename a category (2%)", Measured{m.totalMs, m.longestStallMs, m.longestCpuMs, m.cpuMs,
+                                                         m.ok && written});
+        std::printf("%-34s rows read again: %s\n", "", rows.rows().isRefreshing() ? "yes" : "no");
     }
     return 0;
 }
