@@ -45,6 +45,23 @@ qint64 count(sqlite3* db, const char* sql, const QString& value = QString())
     return n;
 }
 
+// Closes a window that a step opened, however the step ends.
+class ClosesWindow {
+public:
+    ClosesWindow(AppWindows& windows, uint32_t window)
+        : m_windows(windows)
+        , m_window(window)
+    {
+    }
+    ~ClosesWindow() { m_windows.close(m_window); }
+    ClosesWindow(const ClosesWindow&) = delete;
+    ClosesWindow& operator=(const ClosesWindow&) = delete;
+
+private:
+    AppWindows& m_windows;
+    uint32_t m_window;
+};
+
 } // namespace
 
 LibrarySteps::LibrarySteps(ScaleRun& run, AppWindows& windows, StallProbe& probe, Atspi& atspi,
@@ -70,6 +87,7 @@ void LibrarySteps::step(const QString& name, const Body& body)
         return;
     }
     const QString failure = body();
+    settle();
     if (!failure.isEmpty()) {
         m_failed.append(name);
         m_run.note(name, QStringLiteral("FAILED (%1)").arg(failure));
@@ -174,7 +192,11 @@ std::optional<Atspi::Node> LibrarySteps::scrollTo(const Atspi::Predicate& match)
 
 QString LibrarySteps::filterSection(const QString& searchName, const QString& filter, Atspi::Node* row)
 {
-    const auto search = findInLibrary(byName(QStringLiteral("push button"), searchName));
+    if (m_libraryFrame.isEmpty())
+        findInLibrary(byName(QStringLiteral("push button"), searchName));
+    const auto search = scrollTo([&](const Atspi::Node& n) {
+        return n.top == m_libraryFrame && n.role == QLatin1String("push button") && n.name == searchName;
+    });
     if (!search)
         return QStringLiteral("no \"%1\" button").arg(searchName);
     click(*search);
@@ -270,35 +292,23 @@ void LibrarySteps::favouriteWithStatistics()
         const uint32_t statistics = m_windows.shownWindow();
         if (!statistics || statistics == m_library)
             return QStringLiteral("no statistics window was mapped");
-        // A heart of a card that the statistics window does not cover.
-        const QList<Atspi::Node> all = m_atspi.nodes();
-        QList<QRect> others;
-        for (const Atspi::Node& n : all) {
-            if (n.depth == 1 && n.path != m_libraryFrame && !n.extents.isEmpty())
-                others.append(n.extents);
-        }
-        std::optional<Atspi::Node> heart;
-        for (const Atspi::Node& n : all) {
-            if (n.top != m_libraryFrame || !byName(QStringLiteral("push button"), QStringLiteral("Add to favorites"))(n))
-                continue;
-            bool covered = false;
-            for (const QRect& r : others)
-                covered = covered || r.contains(n.center());
-            if (!covered && n.visible == n.extents) {
-                heart = n;
-                break;
-            }
-        }
+        const ClosesWindow closes(m_windows, statistics);
+        // The statistics window stays open behind the library window, whose
+        // card the user clicks.
+        m_windows.activate(m_library);
+        settle();
+        const auto heart = findInLibrary([](const Atspi::Node& n) {
+            return byName(QStringLiteral("push button"), QStringLiteral("Add to favorites"))(n)
+                && n.visible == n.extents;
+        });
         if (!heart)
-            return QStringLiteral("every card's heart is covered or none is shown");
+            return QStringLiteral("no card's heart is shown");
         m_probe.beginStep();
         const QString failure = timed(toggle, [&] {
             click(*heart);
             return true;
         });
         m_run.noteStall(QStringLiteral("favourite toggled with the statistics open"));
-        m_windows.close(statistics);
-        settle();
         return failure;
     });
 }
@@ -326,6 +336,7 @@ void LibrarySteps::renameTagInTagsWindow()
         const uint32_t tags = m_windows.shownWindow();
         if (!tags || tags == m_library)
             return QStringLiteral("no tags window was mapped");
+        const ClosesWindow closes(m_windows, tags);
         // Its search field, then the badge of the tag.
         const auto field = find([&](const Atspi::Node& n) {
             return n.top != m_libraryFrame && n.role == QLatin1String("text") && n.clickable();
@@ -357,8 +368,6 @@ void LibrarySteps::renameTagInTagsWindow()
         m_probe.beginStep();
         const QString failure = timed(rename, [&] { return m_windows.tap(kReturn); });
         m_run.noteStall(QStringLiteral("tags window: tag rename"));
-        m_windows.close(tags);
-        settle();
         return failure;
     });
 }
@@ -469,7 +478,8 @@ void LibrarySteps::verify(const QString& storePath, int generated, int prompts)
            QStringLiteral("%1 left, %2 renamed").arg(solo).arg(renamed));
 
     const qint64 favourites = count(db, "SELECT count(*) FROM prompt_item WHERE is_favorite = 1");
-    const qint64 expectedFavourites = ScaleLibrary::favouriteCount(generated) + 1;
+    // The deleted source took its favourites with it.
+    const qint64 expectedFavourites = ScaleLibrary::favouritesOutsideBulk(generated) + 1;
     result(QStringLiteral("favourite toggled with the statistics open"), favourites == expectedFavourites,
            QStringLiteral("%1 favourites, %2 expected").arg(favourites).arg(expectedFavourites));
 

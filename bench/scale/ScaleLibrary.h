@@ -32,12 +32,14 @@ public:
 
     // What the window steps work on: a category that holds one prompt, a
     // source that holds bulkCount() prompts, a tag shared by many, and how
-    // many prompts are favourites.
+    // many favourites are not from that source.
     static QString soloCategory();
     static QString bulkSource();
     static int bulkCount(int count);
+    static bool isBulk(int i, int count);
     static QString tagToRename();
-    static int favouriteCount(int count);
+    static bool isFavourite(int i);
+    static int favouritesOutsideBulk(int count);
 };
 
 } // namespace kestrum::bench
