@@ -6,6 +6,7 @@
 #include "ScaleRun.h"
 #include "StallProbe.h"
 
+#include <QImage>
 #include <sqlite3.h>
 
 namespace kestrum::bench {
@@ -65,12 +66,13 @@ private:
 } // namespace
 
 LibrarySteps::LibrarySteps(ScaleRun& run, AppWindows& windows, StallProbe& probe, Atspi& atspi,
-                           uint32_t libraryWindow)
+                           uint32_t libraryWindow, QString shots)
     : m_run(run)
     , m_windows(windows)
     , m_probe(probe)
     , m_atspi(atspi)
     , m_library(libraryWindow)
+    , m_shots(std::move(shots))
 {
 }
 
@@ -90,7 +92,14 @@ void LibrarySteps::step(const QString& name, const Body& body)
     settle();
     if (!failure.isEmpty()) {
         m_failed.append(name);
-        m_run.note(name, QStringLiteral("FAILED (%1)").arg(failure));
+        // What the screen showed, for the reader of the table.
+        const AppWindows::Pixels screen = m_windows.grab(m_windows.root());
+        const QString shot = m_shots + QStringLiteral("/failed-%1.png").arg(m_failed.size());
+        if (screen.isValid())
+            QImage(reinterpret_cast<const uchar*>(screen.data.constData()), screen.width, screen.height,
+                   QImage::Format_RGB32)
+                .save(shot);
+        m_run.note(name, QStringLiteral("FAILED (%1; the screen: %2)").arg(failure, shot));
         // Back to a known state for the next step: no menu, popup or dialog.
         key(kEscape);
         settle();
@@ -200,12 +209,19 @@ QString LibrarySteps::filterSection(const QString& searchName, const QString& fi
     if (!search)
         return QStringLiteral("no \"%1\" button").arg(searchName);
     click(*search);
-    m_run.spin(300);
+    // Its field replaces the button; typed into once it has the focus.
+    const QString header = search->parent;
+    const auto field = findInLibrary([&](const Atspi::Node& n) {
+        return n.parent == header && n.role == QLatin1String("text") && n.clickable();
+    });
+    if (!field)
+        return QStringLiteral("the search field of \"%1\" did not open").arg(searchName);
+    click(*field);
+    m_run.spin(200);
     if (!m_windows.type(filter))
         return QStringLiteral("cannot type");
     settle();
     // The header holds the search button; the rows are the header's next sibling's children.
-    const QString header = search->parent;
     QString section;
     QString container;
     for (const Atspi::Node& n : m_atspi.nodes()) {

@@ -22,7 +22,9 @@ class StallProbe;
 // once the application has quit.
 class LibrarySteps {
 public:
-    LibrarySteps(ScaleRun& run, AppWindows& windows, StallProbe& probe, Atspi& atspi, uint32_t libraryWindow);
+    // A failed step leaves a picture of the screen in `shots`.
+    LibrarySteps(ScaleRun& run, AppWindows& windows, StallProbe& probe, Atspi& atspi, uint32_t libraryWindow,
+                 QString shots);
 
     void clearSearch();
     void renameCategory();
@@ -62,6 +64,7 @@ private:
     StallProbe& m_probe;
     Atspi& m_atspi;
     uint32_t m_library;
+    QString m_shots;
     QString m_libraryFrame; // the library window's accessible path
     bool m_menuShown = false;
     int m_menuHeight = 0;

@@ -137,7 +137,7 @@ bool ScaleRun::run()
     if (opened)
         typeSearch();
     const uint32_t library = m_windows.shownWindow();
-    LibrarySteps steps(*this, m_windows, m_probe, m_atspi, library);
+    LibrarySteps steps(*this, m_windows, m_probe, m_atspi, library, m_settings.work);
     const bool stepsRun = opened && library && m_settings.count >= 20;
     if (stepsRun)
         windowSteps(steps);
