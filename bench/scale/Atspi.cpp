@@ -143,7 +143,8 @@ bool Atspi::read(Node& node)
         argument.endStructure();
         node.extents = QRect(x, y, w, h);
     }
-    node.visible = node.parentVisible.isNull() ? node.extents : node.extents.intersected(node.parentVisible);
+    // A window is its own bound; an empty intersection stays empty below.
+    node.visible = node.depth == 1 ? node.extents : node.extents.intersected(node.parentVisible);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "StallProbe.h"
 
 #include <QImage>
+#include <cstdio>
 #include <sqlite3.h>
 
 namespace kestrum::bench {
@@ -153,7 +154,9 @@ std::optional<Atspi::Node> LibrarySteps::findInLibrary(const Atspi::Predicate& m
 {
     if (m_libraryFrame.isEmpty()) {
         // The window that holds the sidebar.
-        if (const auto search = find(byName(QStringLiteral("push button"), QStringLiteral("Search categories"))))
+        if (const auto search = find([](const Atspi::Node& n) {
+                return n.role == QLatin1String("push button") && n.name == QLatin1String("Search categories");
+            }))
             m_libraryFrame = search->top;
         else
             return std::nullopt;
@@ -176,6 +179,9 @@ std::optional<Atspi::Node> LibrarySteps::scrollTo(const Atspi::Predicate& match)
         }
         if (!node)
             return std::nullopt;
+        std::fprintf(stderr, "    scroll to %s: %d,%d %dx%d, shown %d,%d %dx%d\n", qPrintable(node->name),
+                     node->extents.x(), node->extents.y(), node->extents.width(), node->extents.height(),
+                     node->visible.x(), node->visible.y(), node->visible.width(), node->visible.height());
         if (node->visible.height() >= node->extents.height() - 1 && node->visible.width() > 0)
             return *node;
         // Wheel over the nearest ancestor that shows (the scrolled area).
