@@ -7,7 +7,8 @@
 #include "StallProbe.h"
 
 #include <QImage>
-#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
 #include <sqlite3.h>
 
 namespace kestrum::bench {
@@ -179,9 +180,6 @@ std::optional<Atspi::Node> LibrarySteps::scrollTo(const Atspi::Predicate& match)
         }
         if (!node)
             return std::nullopt;
-        std::fprintf(stderr, "    scroll to %s: %d,%d %dx%d, shown %d,%d %dx%d\n", qPrintable(node->name),
-                     node->extents.x(), node->extents.y(), node->extents.width(), node->extents.height(),
-                     node->visible.x(), node->visible.y(), node->visible.width(), node->visible.height());
         if (node->visible.height() >= node->extents.height() - 1 && node->visible.width() > 0)
             return *node;
         // Wheel over the nearest ancestor that shows (the scrolled area).
@@ -199,8 +197,11 @@ std::optional<Atspi::Node> LibrarySteps::scrollTo(const Atspi::Predicate& match)
         }
         if (area.isEmpty())
             return std::nullopt;
-        m_windows.wheel(area.center().x(), area.center().y(), node->extents.center().y() > area.center().y());
-        m_run.spin(120);
+        // About 60 pixels a notch: most of the way at once, the rest after a look.
+        const int distance = std::abs(node->extents.center().y() - area.center().y());
+        for (int notch = std::clamp(distance / 80, 1, 20); notch > 0; --notch)
+            m_windows.wheel(area.center().x(), area.center().y(), node->extents.center().y() > area.center().y());
+        m_run.spin(200);
     }
     return std::nullopt;
 }
