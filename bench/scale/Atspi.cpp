@@ -33,17 +33,15 @@ Atspi::Predicate byName(const QString& role, const QString& name)
 
 Atspi::Predicate byDescription(const QString& role, const QString& text)
 {
-    return [role, text](const Atspi::Node& n) {
-        return n.role == role && n.description.contains(text) && n.clickable();
-    };
+    return
+        [role, text](const Atspi::Node& n) { return n.role == role && n.description.contains(text) && n.clickable(); };
 }
 
 Atspi::Atspi(const QString& sessionBus)
     : m_sessionBus(sessionBus)
     , m_name(QStringLiteral("scale-a11y"))
     , m_bus(QStringLiteral("scale-a11y-none"))
-{
-}
+{ }
 
 Atspi::~Atspi()
 {
@@ -57,9 +55,9 @@ bool Atspi::attach(qint64 pid, int timeoutMs, QString* error)
     timer.start();
     if (!m_bus.isConnected()) {
         QDBusConnection session = QDBusConnection::connectToBus(m_sessionBus, QStringLiteral("scale-a11y-session"));
-        QDBusReply<QString> address = session.call(QDBusMessage::createMethodCall(
-            QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"),
-            QStringLiteral("GetAddress")));
+        QDBusReply<QString> address =
+            session.call(QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                        QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
         QDBusConnection::disconnectFromBus(QStringLiteral("scale-a11y-session"));
         if (!address.isValid()) {
             *error = QStringLiteral("no accessibility bus: ") + address.error().message();
@@ -94,9 +92,9 @@ bool Atspi::attach(qint64 pid, int timeoutMs, QString* error)
 QList<QString> Atspi::children(const QString& path)
 {
     QList<QString> paths;
-    const QDBusMessage reply = m_bus.call(
-        QDBusMessage::createMethodCall(m_app, path, kAccessible, QStringLiteral("GetChildren")), QDBus::Block,
-        kCallTimeoutMs);
+    const QDBusMessage reply =
+        m_bus.call(QDBusMessage::createMethodCall(m_app, path, kAccessible, QStringLiteral("GetChildren")),
+                   QDBus::Block, kCallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return paths;
     const QDBusArgument argument = reply.arguments().first().value<QDBusArgument>();
@@ -122,8 +120,8 @@ bool Atspi::read(Node& node)
         return m_bus.call(message, QDBus::Block, kCallTimeoutMs);
     };
     const auto property = [&](const QString& name) {
-        const QDBusMessage reply = call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
-                                        {kAccessible, name});
+        const QDBusMessage reply =
+            call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"), {kAccessible, name});
         return reply.arguments().isEmpty() ? QString() : unwrap(reply.arguments().first()).toString();
     };
     const QDBusMessage role = call(kAccessible, QStringLiteral("GetRoleName"), {});

@@ -19,8 +19,8 @@ public:
     struct Node {
         QString path;
         QString parent; // path of the parent node
-        QString top;    // path of its window
-        QString role;   // "push button", "menu item", "filler", ...
+        QString top; // path of its window
+        QString role; // "push button", "menu item", "filler", ...
         QString name;
         QString description;
         QRect extents; // screen coordinates

@@ -9,7 +9,6 @@
 #include <QImage>
 #include <algorithm>
 #include <cstdlib>
-#include <sqlite3.h>
 
 namespace kestrum::bench {
 namespace {
@@ -26,26 +25,10 @@ constexpr int kSearchFieldY = 54;
 constexpr int kQuietMs = 1000;
 constexpr int kStepTimeoutMs = 120000;
 constexpr int kWindowTimeoutMs = 60000;
-const QString kRenamedCategory = QStringLiteral("renamed");
-const QString kRenamedTag = QStringLiteral("verse");
 
 QString ms(double value)
 {
     return value < 100 ? QString::number(value, 'f', 1) : QString::number(value, 'f', 0);
-}
-
-// One number from the store; -1 when the query fails.
-qint64 count(sqlite3* db, const char* sql, const QString& value = QString())
-{
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
-        return -1;
-    const QByteArray bytes = value.toUtf8();
-    if (!value.isNull())
-        sqlite3_bind_text(statement, 1, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
-    const qint64 n = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
-    sqlite3_finalize(statement);
-    return n;
 }
 
 // Closes a window that a step opened, however the step ends.
@@ -54,8 +37,7 @@ public:
     ClosesWindow(AppWindows& windows, uint32_t window)
         : m_windows(windows)
         , m_window(window)
-    {
-    }
+    { }
     ~ClosesWindow() { m_windows.close(m_window); }
     ClosesWindow(const ClosesWindow&) = delete;
     ClosesWindow& operator=(const ClosesWindow&) = delete;
@@ -67,16 +49,15 @@ private:
 
 } // namespace
 
-LibrarySteps::LibrarySteps(ScaleRun& run, AppWindows& windows, StallProbe& probe, Atspi& atspi,
-                           uint32_t libraryWindow, QString shots)
+LibrarySteps::LibrarySteps(ScaleRun& run, AppWindows& windows, StallProbe& probe, Atspi& atspi, uint32_t libraryWindow,
+                           QString shots)
     : m_run(run)
     , m_windows(windows)
     , m_probe(probe)
     , m_atspi(atspi)
     , m_library(libraryWindow)
     , m_shots(std::move(shots))
-{
-}
+{ }
 
 bool LibrarySteps::alive() const
 {
@@ -218,9 +199,8 @@ QString LibrarySteps::filterSection(const QString& searchName, const QString& fi
     click(*search);
     // Its field replaces the button; typed into once it has the focus.
     const QString header = search->parent;
-    const auto field = findInLibrary([&](const Atspi::Node& n) {
-        return n.parent == header && n.role == QLatin1String("text") && n.clickable();
-    });
+    const auto field = findInLibrary(
+        [&](const Atspi::Node& n) { return n.parent == header && n.role == QLatin1String("text") && n.clickable(); });
     if (!field)
         return QStringLiteral("the search field of \"%1\" did not open").arg(searchName);
     click(*field);
@@ -282,7 +262,7 @@ void LibrarySteps::renameCategory()
         key(kReturn);
         m_run.spin(300);
         key('a', true);
-        if (!m_windows.type(kRenamedCategory))
+        if (!m_windows.type(ScaleLibrary::categoryRenamedTo()))
             return QStringLiteral("cannot type");
         m_run.spin(200);
         m_probe.beginStep();
@@ -305,10 +285,11 @@ void LibrarySteps::favouriteWithStatistics()
             return QStringLiteral("no \"Statistics\" button");
         m_windows.forgetShownWindow();
         m_probe.beginStep();
-        if (QString failure = timed(open, [&] {
-                click(*button);
-                return true;
-            });
+        if (QString failure = timed(open,
+                                    [&] {
+                                        click(*button);
+                                        return true;
+                                    });
             !failure.isEmpty())
             return failure;
         m_run.noteStall(QStringLiteral("statistics window open"));
@@ -322,7 +303,7 @@ void LibrarySteps::favouriteWithStatistics()
         settle();
         const auto heart = findInLibrary([](const Atspi::Node& n) {
             return byName(QStringLiteral("push button"), QStringLiteral("Add to favorites"))(n)
-                && n.visible == n.extents;
+                   && n.visible == n.extents;
         });
         if (!heart)
             return QStringLiteral("no card's heart is shown");
@@ -343,16 +324,17 @@ void LibrarySteps::renameTagInTagsWindow()
     step(open, [&]() -> QString {
         const auto button = scrollTo([&](const Atspi::Node& n) {
             return n.top == m_libraryFrame && n.role == QLatin1String("push button")
-                && n.name == QLatin1String("Show All Tags");
+                   && n.name == QLatin1String("Show All Tags");
         });
         if (!button)
             return QStringLiteral("no \"Show All Tags\" button");
         m_windows.forgetShownWindow();
         m_probe.beginStep();
-        if (QString failure = timed(open, [&] {
-                click(*button);
-                return true;
-            });
+        if (QString failure = timed(open,
+                                    [&] {
+                                        click(*button);
+                                        return true;
+                                    });
             !failure.isEmpty())
             return failure;
         m_run.noteStall(QStringLiteral("tags window open"));
@@ -372,9 +354,8 @@ void LibrarySteps::renameTagInTagsWindow()
         if (!m_windows.type(tag))
             return QStringLiteral("cannot type");
         settle();
-        const auto badge = find([&](const Atspi::Node& n) {
-            return n.top != m_libraryFrame && n.name == tag && n.clickable();
-        });
+        const auto badge =
+            find([&](const Atspi::Node& n) { return n.top != m_libraryFrame && n.name == tag && n.clickable(); });
         if (!badge)
             return QStringLiteral("no badge \"%1\"").arg(tag);
         click(*badge, 3);
@@ -385,7 +366,7 @@ void LibrarySteps::renameTagInTagsWindow()
         key(kReturn);
         m_run.spin(300);
         key('a', true);
-        if (!m_windows.type(kRenamedTag))
+        if (!m_windows.type(ScaleLibrary::tagRenamedTo()))
             return QStringLiteral("cannot type");
         m_run.spin(200);
         m_probe.beginStep();
@@ -430,19 +411,20 @@ void LibrarySteps::editorCategoryMenu()
             return true;
         });
         m_run.noteStall(QStringLiteral("editor: category menu"));
-        m_menuShown = m_windows.popup() != 0;
-        if (m_menuShown)
-            m_menuHeight = m_windows.grab(m_windows.popup()).height;
+        const uint32_t popup = m_windows.popup();
         m_run.note(QStringLiteral("editor: category menu shown"),
-                   m_menuShown ? QStringLiteral("ok (%1 px high)").arg(m_menuHeight) : QStringLiteral("FAILED"));
+                   popup ? QStringLiteral("ok (%1 px high)").arg(m_windows.grab(popup).height)
+                         : QStringLiteral("FAILED"));
         key(kEscape);
         // Leave the editor without saving, then the detail view.
         if (const auto cancel = find(byName(QStringLiteral("push button"), QStringLiteral("Cancel")), 5000))
             click(*cancel);
         settle();
-        if (const auto close = find([&](const Atspi::Node& n) {
-                return n.top != m_libraryFrame && byName(QStringLiteral("push button"), QStringLiteral("Close"))(n);
-            }, 5000))
+        if (const auto close = find(
+                [&](const Atspi::Node& n) {
+                    return n.top != m_libraryFrame && byName(QStringLiteral("push button"), QStringLiteral("Close"))(n);
+                },
+                5000))
             click(*close);
         settle();
         return failure;
@@ -455,7 +437,8 @@ void LibrarySteps::deleteSource()
     const QString remove = QStringLiteral("sidebar: delete a source of 1,000 prompts, Delete → screen settled, ms");
     step(remove, [&]() -> QString {
         Atspi::Node row;
-        if (QString failure = filterSection(QStringLiteral("Search sources"), ScaleLibrary::bulkSource().toLower(), &row);
+        if (QString failure =
+                filterSection(QStringLiteral("Search sources"), ScaleLibrary::bulkSource().toLower(), &row);
             !failure.isEmpty())
             return failure;
         click(row, 3);
@@ -480,47 +463,6 @@ void LibrarySteps::deleteSource()
         settle();
         return failure;
     });
-}
-
-void LibrarySteps::verify(const QString& storePath, int generated, int prompts)
-{
-    sqlite3* db = nullptr;
-    const QByteArray path = storePath.toUtf8();
-    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        m_run.note(QStringLiteral("store after the steps"), QStringLiteral("FAILED (cannot open)"));
-        return;
-    }
-    const auto result = [&](const QString& step, bool ok, const QString& seen) {
-        m_run.note(step + QStringLiteral(": effect in the store"),
-                   ok ? QStringLiteral("ok") : QStringLiteral("FAILED (%1)").arg(seen));
-    };
-    const qint64 solo = count(db, "SELECT count(*) FROM prompt_item WHERE category = ?", ScaleLibrary::soloCategory());
-    const qint64 renamed = count(db, "SELECT count(*) FROM prompt_item WHERE category = ?", kRenamedCategory);
-    result(QStringLiteral("sidebar: category rename"), solo == 0 && renamed == 1,
-           QStringLiteral("%1 left, %2 renamed").arg(solo).arg(renamed));
-
-    const qint64 favourites = count(db, "SELECT count(*) FROM prompt_item WHERE is_favorite = 1");
-    // The deleted source took its favourites with it.
-    const qint64 expectedFavourites = ScaleLibrary::favouritesOutsideBulk(generated) + 1;
-    result(QStringLiteral("favourite toggled with the statistics open"), favourites == expectedFavourites,
-           QStringLiteral("%1 favourites, %2 expected").arg(favourites).arg(expectedFavourites));
-
-    const QString tag = ScaleLibrary::tagToRename();
-    const qint64 oldTags = count(db, "SELECT count(*) FROM tag_entity WHERE lower(canonical) = ?", tag);
-    const qint64 oldStored = count(db, "SELECT count(*) FROM prompt_item WHERE instr(lower(tags_storage), ?) > 0", tag);
-    const qint64 newTags = count(db, "SELECT count(*) FROM tag_entity WHERE lower(canonical) = ?", kRenamedTag);
-    result(QStringLiteral("tags window: tag rename"), oldTags == 0 && oldStored == 0 && newTags > 0,
-           QStringLiteral("%1 tag records and %2 prompts with the old name, %3 with the new")
-               .arg(oldTags)
-               .arg(oldStored)
-               .arg(newTags));
-
-    const qint64 bulk = count(db, "SELECT count(*) FROM prompt_item WHERE source_app = ?", ScaleLibrary::bulkSource());
-    const qint64 total = count(db, "SELECT count(*) FROM prompt_item");
-    result(QStringLiteral("sidebar: delete a source of 1,000 prompts"), bulk == 0 && total == prompts,
-           QStringLiteral("%1 of the source left, %2 prompts, %3 expected").arg(bulk).arg(total).arg(prompts));
-    sqlite3_close(db);
 }
 
 } // namespace kestrum::bench

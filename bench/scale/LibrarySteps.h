@@ -18,8 +18,8 @@ class StallProbe;
 // clicked and typed into with XTest. Each step notes the time from the
 // user's last action to the screen settled and the longest main-thread
 // stall; a step that cannot be done is noted as FAILED with the reason.
-// What each step should have changed in the store is checked by verify()
-// once the application has quit.
+// What each step should have changed in the store is checked by
+// StoreEffects once the application has quit.
 class LibrarySteps {
 public:
     // A failed step leaves a picture of the screen in `shots`.
@@ -32,10 +32,6 @@ public:
     void renameTagInTagsWindow();
     void editorCategoryMenu();
     void deleteSource();
-
-    // Reads the store after the application quit; `prompts` is how many it
-    // should hold (generated plus captured, less the deleted source).
-    void verify(const QString& storePath, int generated, int prompts);
 
 private:
     using Body = std::function<QString()>; // the failure, or empty
@@ -66,8 +62,6 @@ private:
     uint32_t m_library;
     QString m_shots;
     QString m_libraryFrame; // the library window's accessible path
-    bool m_menuShown = false;
-    int m_menuHeight = 0;
     QList<QString> m_failed; // steps that could not be done
 };
 

@@ -144,6 +144,16 @@ bool ScaleLibrary::isBulk(int i, int count)
     return i % 10 == 3 && i / 10 < bulkCount(count);
 }
 
+QString ScaleLibrary::categoryRenamedTo()
+{
+    return QStringLiteral("renamed");
+}
+
+QString ScaleLibrary::tagRenamedTo()
+{
+    return QStringLiteral("verse");
+}
+
 bool ScaleLibrary::isFavourite(int i)
 {
     return i % 13 == 0;

@@ -38,6 +38,9 @@ public:
     static int bulkCount(int count);
     static bool isBulk(int i, int count);
     static QString tagToRename();
+    // The names the steps give them.
+    static QString categoryRenamedTo();
+    static QString tagRenamedTo();
     static bool isFavourite(int i);
     static int favouritesOutsideBulk(int count);
 };

@@ -8,6 +8,7 @@
 #include "MonotonicClock.h"
 #include "ScaleLibrary.h"
 #include "StallProbe.h"
+#include "StoreEffects.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>
@@ -146,8 +147,9 @@ bool ScaleRun::run()
     m_app.reset();
     if (stepsRun) {
         const int generated = m_settings.count;
-        steps.verify(m_settings.work + QStringLiteral("/data/Kestrum/store.sqlite"), generated,
-                     generated + m_saved - ScaleLibrary::bulkCount(generated));
+        StoreEffects::check(m_settings.work + QStringLiteral("/data/Kestrum/store.sqlite"), generated,
+                            generated + m_saved - ScaleLibrary::bulkCount(generated),
+                            [this](const QString& row, const QString& value) { note(row, value); });
     }
     if (!launch(QStringLiteral("launch after captures")))
         return false;
