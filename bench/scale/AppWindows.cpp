@@ -30,6 +30,7 @@ AppWindows::AppWindows(const QByteArray& display)
         return;
     m_pidAtom = internAtom(m_c, "_NET_WM_PID");
     m_activeAtom = internAtom(m_c, "_NET_ACTIVE_WINDOW");
+    m_closeAtom = internAtom(m_c, "_NET_CLOSE_WINDOW");
     m_keys = xcb_key_symbols_alloc(m_c);
     // Reparenting away from the root window (into the tray, into a frame) is
     // reported to the root's substructure listeners.
@@ -62,6 +63,13 @@ void AppWindows::follow(qint64 pid)
     m_trayIconMappedNs = 0;
     m_framed.clear();
     forgetShownWindow();
+    forgetPopup();
+}
+
+void AppWindows::forgetPopup()
+{
+    m_popup = 0;
+    m_popupMappedNs = 0;
 }
 
 void AppWindows::forgetShownWindow()
@@ -137,6 +145,15 @@ void AppWindows::handle(xcb_generic_event_t* event)
     }
     case XCB_MAP_NOTIFY: {
         const auto* e = reinterpret_cast<const xcb_map_notify_event_t*>(event);
+        // Menus and popups are not framed: seen as the root's children.
+        if (e->event == m_root && e->override_redirect && m_pid) {
+            const std::optional<qint64> pid = pidOf(e->window);
+            if (!pid || *pid == m_pid) {
+                m_popup = e->window;
+                m_popupMappedNs = monotonicNs();
+            }
+            return;
+        }
         if (e->event != e->window)
             return;
         if (e->window == m_trayCandidate && !m_trayIcon) {
@@ -153,6 +170,8 @@ void AppWindows::handle(xcb_generic_event_t* event)
         const auto* e = reinterpret_cast<const xcb_unmap_notify_event_t*>(event);
         if (e->window == m_shown)
             forgetShownWindow();
+        if (e->window == m_popup)
+            forgetPopup();
         return;
     }
     default:
@@ -263,6 +282,45 @@ bool AppWindows::tap(uint32_t keysym, bool control)
         xcb_test_fake_input(m_c, XCB_KEY_RELEASE, controlCodes.get()[0], XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_flush(m_c);
     return true;
+}
+
+void AppWindows::clickAt(int x, int y, int button)
+{
+    xcb_test_fake_input(m_c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, static_cast<int16_t>(x),
+                        static_cast<int16_t>(y), 0);
+    xcb_test_fake_input(m_c, XCB_BUTTON_PRESS, static_cast<uint8_t>(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(m_c, XCB_BUTTON_RELEASE, static_cast<uint8_t>(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(m_c);
+}
+
+void AppWindows::wheel(int x, int y, bool down)
+{
+    clickAt(x, y, down ? 5 : 4);
+}
+
+bool AppWindows::type(const QString& text)
+{
+    for (const QChar c : text) {
+        if (!(c >= QLatin1Char('a') && c <= QLatin1Char('z')) && c != QLatin1Char(' '))
+            return false;
+        if (!tap(c.unicode()))
+            return false;
+    }
+    return true;
+}
+
+void AppWindows::close(uint32_t window)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = m_closeAtom;
+    message.data.data32[0] = XCB_CURRENT_TIME;
+    message.data.data32[1] = 2; // from a pager
+    xcb_send_event(m_c, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(m_c);
 }
 
 } // namespace kestrum::bench

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QSet>
+#include <QString>
 #include <cstdint>
 #include <optional>
 
@@ -59,6 +60,20 @@ public:
     bool click(uint32_t window, int x, int y);
     // Presses and releases the key of `keysym` (with Control if asked).
     bool tap(uint32_t keysym, bool control = false);
+    // The same at a point of the screen, with any button (3: the right one).
+    void clickAt(int x, int y, int button = 1);
+    // One notch of the mouse wheel at a point of the screen.
+    void wheel(int x, int y, bool down);
+    // Types lower-case Latin letters and spaces.
+    bool type(const QString& text);
+    // Asks the window manager to close the window, as its close button does.
+    void close(uint32_t window);
+    uint32_t root() const { return m_root; }
+    // The last menu or popup of the process (an override-redirect window)
+    // mapped since forgetPopup(), or 0.
+    uint32_t popup() const { return m_popup; }
+    qint64 popupMappedNs() const { return m_popupMappedNs; }
+    void forgetPopup();
 
 private:
     void handle(xcb_generic_event_t* event);
@@ -70,6 +85,7 @@ private:
     uint32_t m_root = 0;
     uint32_t m_pidAtom = 0;
     uint32_t m_activeAtom = 0;
+    uint32_t m_closeAtom = 0;
     bool m_ok = false;
     qint64 m_pid = 0;
     uint32_t m_trayCandidate = 0;
@@ -78,6 +94,8 @@ private:
     QSet<uint32_t> m_framed; // windows of the process inside a window manager frame
     uint32_t m_shown = 0;
     qint64 m_shownMappedNs = 0;
+    uint32_t m_popup = 0;
+    qint64 m_popupMappedNs = 0;
 };
 
 } // namespace kestrum::bench

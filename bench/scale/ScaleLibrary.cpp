@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -118,6 +119,54 @@ QStringList ScaleLibrary::searchWords()
     return {QStringLiteral("garden"), QStringLiteral("kitchen")};
 }
 
+QString ScaleLibrary::soloCategory()
+{
+    return QStringLiteral("solo");
+}
+
+QString ScaleLibrary::bulkSource()
+{
+    return QStringLiteral("Importer");
+}
+
+int ScaleLibrary::bulkCount(int count)
+{
+    return std::min(1000, count / 10);
+}
+
+QString ScaleLibrary::tagToRename()
+{
+    return QStringLiteral("poetry");
+}
+
+bool ScaleLibrary::isBulk(int i, int count)
+{
+    return i % 10 == 3 && i / 10 < bulkCount(count);
+}
+
+QString ScaleLibrary::categoryRenamedTo()
+{
+    return QStringLiteral("renamed");
+}
+
+QString ScaleLibrary::tagRenamedTo()
+{
+    return QStringLiteral("verse");
+}
+
+bool ScaleLibrary::isFavourite(int i)
+{
+    return i % 13 == 0;
+}
+
+int ScaleLibrary::favouritesOutsideBulk(int count)
+{
+    int n = 0;
+    for (int i = 0; i < count; ++i)
+        n += isFavourite(i) && !isBulk(i, count) ? 1 : 0;
+    return n;
+}
+
 bool ScaleLibrary::write(const QString& root, const Options& options, QString* error)
 {
     const QString dataFolder = root + QStringLiteral("/Data");
@@ -162,11 +211,13 @@ bool ScaleLibrary::write(const QString& root, const Options& options, QString* e
                 records.append(TagEntity(QUuid::createUuid(), tags[tag], translationsOf(tag, tags[tag]), created, {}));
             }
             const Source& source = kSources[i % std::size(kSources)];
+            const bool bulk = isBulk(i, options.count);
             const QString title = text.section(QLatin1Char(' '), 2, 7);
-            PromptItem prompt(id, title, categories()[i % categories().size()], QString::fromLatin1(source.name),
-                              QString::fromLatin1(source.bundle),
+            PromptItem prompt(id, title, i == 1 ? soloCategory() : categories()[i % categories().size()],
+                              bulk ? bulkSource() : QString::fromLatin1(source.name),
+                              bulk ? QStringLiteral("importer") : QString::fromLatin1(source.bundle),
                               screenshot ? PromptCaptureType::textWithScreenshot : PromptCaptureType::text, names,
-                              records, 1 + i % 4, i % 6, i % 13 == 0, false, created, textPath, imagePath,
+                              records, 1 + i % 4, i % 6, isFavourite(i), false, created, textPath, imagePath,
                               screenshot ? std::optional<QString>(text) : std::nullopt, std::nullopt, {}, 1);
             if (!context.insertPrompt(prompt)) {
                 *error = context.lastError();

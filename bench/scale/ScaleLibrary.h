@@ -10,7 +10,8 @@ namespace kestrum::bench {
 // per prompt in the data folder. Each prompt has five tags from a shared
 // vocabulary; half of the tag names carry all six interface languages, the
 // others only English, as a library captured while translations were
-// missing. Every `screenshotEvery`-th prompt (0: none) is a screenshot with
+// missing. One prompt has a category of its own, and up to 1,000 prompts
+// (every tenth) come from a source of their own. Every `screenshotEvery`-th prompt (0: none) is a screenshot with
 // a small image file and recognised text.
 class ScaleLibrary {
 public:
@@ -28,6 +29,20 @@ public:
     static QString textOf(int i);
     // Words that occur in many texts, for search keystrokes.
     static QStringList searchWords();
+
+    // What the window steps work on: a category that holds one prompt, a
+    // source that holds bulkCount() prompts, a tag shared by many, and how
+    // many favourites are not from that source.
+    static QString soloCategory();
+    static QString bulkSource();
+    static int bulkCount(int count);
+    static bool isBulk(int i, int count);
+    static QString tagToRename();
+    // The names the steps give them.
+    static QString categoryRenamedTo();
+    static QString tagRenamedTo();
+    static bool isFavourite(int i);
+    static int favouritesOutsideBulk(int count);
 };
 
 } // namespace kestrum::bench

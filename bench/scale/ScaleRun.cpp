@@ -2,10 +2,13 @@
 
 #include "AppProcess.h"
 #include "AppWindows.h"
+#include "Atspi.h"
 #include "FileArrivals.h"
+#include "LibrarySteps.h"
 #include "MonotonicClock.h"
 #include "ScaleLibrary.h"
 #include "StallProbe.h"
+#include "StoreEffects.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>
@@ -68,10 +71,11 @@ void log(const QString& text)
 
 } // namespace
 
-ScaleRun::ScaleRun(Settings settings, AppWindows& windows, StallProbe& probe)
+ScaleRun::ScaleRun(Settings settings, AppWindows& windows, StallProbe& probe, Atspi& atspi)
     : m_settings(std::move(settings))
     , m_windows(windows)
     , m_probe(probe)
+    , m_atspi(atspi)
     , m_bus(QDBusConnection::connectToBus(m_settings.busAddress,
                                           QStringLiteral("scale-%1").arg(m_settings.count)))
 {
@@ -130,11 +134,23 @@ bool ScaleRun::run()
     settle(QStringLiteral("first launch"));
     captureTexts();
     waitAfterCaptures();
-    if (openLibrary())
+    const bool opened = openLibrary();
+    if (opened)
         typeSearch();
+    const uint32_t library = m_windows.shownWindow();
+    LibrarySteps steps(*this, m_windows, m_probe, m_atspi, library, m_settings.work);
+    const bool stepsRun = opened && library && m_settings.count >= 20;
+    if (stepsRun)
+        windowSteps(steps);
     m_probe.setTarget(0);
     m_app->stop();
     m_app.reset();
+    if (stepsRun) {
+        const int generated = m_settings.count;
+        StoreEffects::check(m_settings.work + QStringLiteral("/data/Kestrum/store.sqlite"), generated,
+                            generated + m_saved - ScaleLibrary::bulkCount(generated),
+                            [this](const QString& row, const QString& value) { note(row, value); });
+    }
     if (!launch(QStringLiteral("launch after captures")))
         return false;
     settle(QStringLiteral("launch after captures"));
@@ -142,6 +158,26 @@ bool ScaleRun::run()
     m_app->stop();
     m_app.reset();
     return true;
+}
+
+bool ScaleRun::appRunning() const
+{
+    return m_app && m_app->running();
+}
+
+void ScaleRun::windowSteps(LibrarySteps& steps)
+{
+    QString error;
+    if (!m_atspi.attach(m_app->pid(), 30000, &error)) {
+        note(QStringLiteral("window steps"), QStringLiteral("FAILED (%1)").arg(error));
+        return;
+    }
+    steps.clearSearch();
+    steps.renameCategory();
+    steps.favouriteWithStatistics();
+    steps.renameTagInTagsWindow();
+    steps.editorCategoryMenu();
+    steps.deleteSource();
 }
 
 bool ScaleRun::prepareHome()
@@ -165,6 +201,8 @@ bool ScaleRun::prepareHome()
     m_env.insert(QStringLiteral("DISPLAY"), QString::fromUtf8(m_settings.display));
     m_env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_settings.busAddress);
     m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // The window steps find controls by their accessible names.
+    m_env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     m_env.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
     m_env.remove(QStringLiteral("SESSION_MANAGER"));
     return true;
@@ -329,10 +367,12 @@ void ScaleRun::captureTexts()
         double elapsed = 0;
         const QString outcome = saveText(
             QStringLiteral("Captured while measuring, number %1: ").arg(k) + ScaleLibrary::textOf(1000000 + k), &elapsed);
-        if (outcome == QLatin1String("saved"))
+        if (outcome == QLatin1String("saved")) {
             times.append(elapsed);
-        else
+            ++m_saved;
+        } else {
             others[outcome] += 1;
+        }
         spin(50);
     }
     const QString n = QString::number(m_settings.captures);

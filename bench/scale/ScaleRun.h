@@ -12,13 +12,17 @@ namespace kestrum::bench {
 
 class AppProcess;
 class AppWindows;
+class Atspi;
+class LibrarySteps;
 class FileArrivals;
 class StallProbe;
 
 // One library size, measured as a user meets it: a generated library of
 // `count` prompts in a home of its own, the real application started on the
 // harness's desktop, then launch, idle memory, text captures over D-Bus, the
-// first library open, search keystrokes and a second launch. Every step
+// first library open, search keystrokes, the library window's operations
+// (sidebar rename and delete, statistics, tags window, editor menu) and a
+// second launch. Every step
 // notes the longest wait of the application's main thread (StallProbe).
 class ScaleRun {
 public:
@@ -35,24 +39,15 @@ public:
     };
     using Figures = QList<QPair<QString, QString>>; // row name, value, in order
 
-    ScaleRun(Settings settings, AppWindows& windows, StallProbe& probe);
+    ScaleRun(Settings settings, AppWindows& windows, StallProbe& probe, Atspi& atspi);
     ~ScaleRun();
 
     // False when a step could not be run at all (the figures so far are kept).
     bool run();
     const Figures& figures() const { return m_figures; }
 
-private:
-    bool prepareHome();
-    bool generate();
-    void measureFts();
-    bool launch(const QString& label);
-    void settle(const QString& label);
-    void captureTexts();
-    void waitAfterCaptures();
-    bool openLibrary();
-    void typeSearch();
-
+    // For the steps: a row of the table, the step's longest stall as a row,
+    // waiting on the harness's events, and whether the application runs.
     void note(const QString& row, const QString& value);
     void noteStall(const QString& step);
     // Runs the event loops (ours, the X events, the file events) until
@@ -64,11 +59,28 @@ private:
     // they did not change from `before`).
     qint64 lastChangeNs(unsigned window, const QByteArray& beforeData, int beforeWidth, int beforeHeight, int quietMs,
                         int timeoutMs, bool* blank, bool* timedOut);
+    bool appRunning() const;
+
+private:
+    bool prepareHome();
+    bool generate();
+    void measureFts();
+    bool launch(const QString& label);
+    void settle(const QString& label);
+    void captureTexts();
+    void waitAfterCaptures();
+    bool openLibrary();
+    void typeSearch();
+    // The window's operations (LibrarySteps) on the open library window.
+    void windowSteps(LibrarySteps& steps);
+
     QString saveText(const QString& text, double* ms);
 
     Settings m_settings;
     AppWindows& m_windows;
     StallProbe& m_probe;
+    Atspi& m_atspi;
+    int m_saved = 0; // captures the application saved
     QProcessEnvironment m_env;
     std::unique_ptr<AppProcess> m_app;
     std::unique_ptr<FileArrivals> m_arrivals;

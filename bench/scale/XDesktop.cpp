@@ -1,5 +1,8 @@
 #include "XDesktop.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
@@ -12,6 +15,7 @@ namespace kestrum::bench {
 namespace {
 
 constexpr int kStartMs = 15000;
+const char* const kAtSpiBusLauncher = "/usr/libexec/at-spi-bus-launcher";
 
 const char* const kBusConfig = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -39,6 +43,7 @@ XDesktop::~XDesktop()
 {
     stop(m_trayer);
     stop(m_openbox);
+    stop(m_atspi);
     stop(m_bus);
     stop(m_xvfb);
 }
@@ -120,6 +125,29 @@ bool XDesktop::start(QString* error)
     }
     m_busAddress = QString::fromUtf8(m_bus.readLine()).trimmed();
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
+
+    // The accessibility bus: its launcher owns org.a11y.Bus on the session
+    // bus and runs the bus itself; its socket goes under a runtime folder of
+    // the harness's own.
+    const QString runtime = m_work + QStringLiteral("/desktop-runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment a11yEnv = env;
+    a11yEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    m_atspi.setProcessEnvironment(a11yEnv);
+    m_atspi.setStandardOutputFile(m_work + QStringLiteral("/desktop.log"), QIODevice::Append);
+    m_atspi.setStandardErrorFile(m_work + QStringLiteral("/desktop.log"), QIODevice::Append);
+    m_atspi.start(QString::fromLatin1(kAtSpiBusLauncher), {QStringLiteral("--launch-immediately")});
+    QDBusConnection bus = QDBusConnection::connectToBus(m_busAddress, QStringLiteral("scale-desktop"));
+    const bool a11y = waitFor([&] {
+        return m_atspi.state() == QProcess::NotRunning
+            || bus.interface()->isServiceRegistered(QStringLiteral("org.a11y.Bus")).value();
+    }) && m_atspi.state() != QProcess::NotRunning;
+    QDBusConnection::disconnectFromBus(QStringLiteral("scale-desktop"));
+    if (!a11y) {
+        *error = QStringLiteral("no accessibility bus (%1)").arg(QString::fromLatin1(kAtSpiBusLauncher));
+        return false;
+    }
 
     for (QProcess* p : {&m_openbox, &m_trayer}) {
         p->setProcessEnvironment(env);

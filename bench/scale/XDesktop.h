@@ -8,9 +8,11 @@
 namespace kestrum::bench {
 
 // A desktop of the harness's own: Xvfb on the given display, openbox as the
-// window manager, trayer as the system tray, and a session bus that starts
-// no services (a package's installed service file would otherwise start
-// another kestrum). Processes are started with argument vectors.
+// window manager, trayer as the system tray, a session bus that starts no
+// services (a package's installed service file would otherwise start
+// another kestrum) and the accessibility bus on it (at-spi-bus-launcher),
+// through which the harness finds controls. Processes are started with
+// argument vectors.
 class XDesktop {
 public:
     XDesktop(const QString& display, const QString& workFolder);
@@ -33,6 +35,7 @@ private:
     QProcess m_openbox;
     QProcess m_trayer;
     QProcess m_bus;
+    QProcess m_atspi;
     QString m_busAddress;
 };
 

@@ -15,5 +15,6 @@ fi
 for tool in Xvfb openbox trayer dbus-daemon; do
     command -v "$tool" >/dev/null || { echo "missing: $tool (scripts/install-deps)" >&2; exit 2; }
 done
+[ -x /usr/libexec/at-spi-bus-launcher ] || { echo "missing: at-spi-bus-launcher (at-spi2-core)" >&2; exit 2; }
 # The compiled lexicons depend only on the installed packages: built once per build folder.
 exec "$harness" --app "$app" --lexicons "$build/scale-lexicons" "$@"

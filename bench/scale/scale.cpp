@@ -9,6 +9,7 @@
 //                    [--settle-cap 300] [--lexicons DIR] [--keep]
 //        bench_scale --generate DIR --counts N   (a library only)
 #include "AppWindows.h"
+#include "Atspi.h"
 #include "ScaleLibrary.h"
 #include "ScaleRun.h"
 #include "StallProbe.h"
@@ -188,7 +189,8 @@ int main(int argc, char** argv)
         settings.captures = parser.value(capturesOption).toInt();
         settings.afterCapturesWaitMs = parser.value(waitOption).toInt() * 1000;
         settings.settleCapMs = parser.value(settleOption).toInt() * 1000;
-        ScaleRun run(settings, windows, probe);
+        Atspi atspi(desktop.busAddress());
+        ScaleRun run(settings, windows, probe, atspi);
         if (!run.run())
             std::fprintf(stderr, "the run with %d prompts stopped early\n", count);
         results.append(run.figures());
