@@ -3,18 +3,19 @@
 #include "LibraryText.h"
 
 #include <QSet>
-#include <QStringMatcher>
+#include <algorithm>
 
 namespace kestrum {
 namespace {
 
-// Between the fields in the buffer: a query without it cannot match across
-// two fields.
-constexpr QChar kSeparator = QChar(0);
-
 bool sameOptional(const std::optional<QString>& a, const std::optional<QString>& b)
 {
     return a.has_value() == b.has_value() && (!a || *a == *b);
+}
+
+PromptSortKey keyOf(const LibraryRecord& r)
+{
+    return PromptSortKey{r.createdAt, int(r.rating), r.clickCount};
 }
 
 } // namespace
@@ -22,8 +23,12 @@ bool sameOptional(const std::optional<QString>& a, const std::optional<QString>&
 void LibraryListCache::invalidate()
 {
     m_baseValid = false;
-    m_haystackValid = false;
     m_searchValid = false;
+    m_index.reset();
+    m_slotOf.clear();
+    m_unindexed = 0;
+    m_marks.clear();
+    m_pieceWords.clear();
 }
 
 bool LibraryListCache::sameBase(const LibraryQueryState& a, const LibraryQueryState& b)
@@ -36,37 +41,145 @@ bool LibraryListCache::sameBase(const LibraryQueryState& a, const LibraryQuerySt
         && sameOptional(a.screenshotSourceFilter, b.screenshotSourceFilter);
 }
 
-void LibraryListCache::buildHaystack(const QList<LibraryRecord>& records, const LibrarySearchTexts& texts)
+void LibraryListCache::setIndex(std::shared_ptr<const LibraryWordIndex> index, const QList<LibraryRecord>& records,
+                                const std::function<std::optional<qsizetype>(const QUuid&)>& positionOf,
+                                const QSet<QUuid>& changedSince)
 {
-    m_haystack.clear();
-    m_slices.assign(size_t(records.size()), {0, 0});
-    qsizetype total = 0;
-    for (const LibraryRecord& r : records)
-        total += r.foldedTitle.size() + r.foldedSource.size() + r.foldedOcr.size() + 8;
-    m_haystack.reserve(total);
-    // The same fields LibraryQuery::matches looks at.
-    const auto add = [this](const QString& field) {
-        m_haystack.append(field);
-        m_haystack.append(kSeparator);
-    };
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        const LibraryRecord& r = records[i];
-        const qsizetype start = m_haystack.size();
-        add(r.foldedTitle);
-        add(r.foldedSource);
-        for (const QString& tag : r.foldedTags)
-            add(tag);
-        const auto text = texts.text.constFind(r.id);
-        if (text != texts.text.cend())
-            add(*text);
-        if (r.ocrText)
-            add(r.foldedOcr);
-        const auto annotation = texts.annotation.constFind(r.id);
-        if (annotation != texts.annotation.cend())
-            add(*annotation);
-        m_slices[size_t(i)] = {start, m_haystack.size() - start};
+    m_index = std::move(index);
+    m_searchValid = false;
+    m_pieceWords.clear();
+    m_slotOf.assign(size_t(records.size()), -1);
+    m_marks.assign(size_t(m_index ? m_index->slotCount() : 0), 0);
+    m_stamp = 0;
+    if (!m_index) {
+        m_unindexed = records.size();
+        return;
     }
-    m_haystackValid = true;
+    m_unindexed = records.size();
+    for (qsizetype slot = 0; slot < m_index->slotCount(); ++slot) {
+        const QUuid id = m_index->idAt(slot);
+        if (changedSince.contains(id))
+            continue;
+        const std::optional<qsizetype> at = positionOf(id);
+        if (!at)
+            continue;
+        m_slotOf[size_t(*at)] = qint32(slot);
+        --m_unindexed;
+    }
+}
+
+void LibraryListCache::rowsChanged(const QList<LibraryRecord>& records, const QList<qsizetype>& removed,
+                                   const QList<qsizetype>& changed)
+{
+    m_searchValid = false;
+    if (!removed.isEmpty()) {
+        // Every later row moved up by the removed rows before it.
+        const auto moved = [&removed](qsizetype old) -> qsizetype {
+            const auto at = std::lower_bound(removed.cbegin(), removed.cend(), old);
+            if (at != removed.cend() && *at == old)
+                return -1;
+            return old - (at - removed.cbegin());
+        };
+        QList<qsizetype> base;
+        base.reserve(m_base.size());
+        for (qsizetype i : std::as_const(m_base)) {
+            const qsizetype now = moved(i);
+            if (now >= 0)
+                base.append(now);
+        }
+        m_base = std::move(base);
+        if (m_index) {
+            std::vector<qint32> kept;
+            kept.reserve(m_slotOf.size());
+            for (size_t old = 0; old < m_slotOf.size(); ++old) {
+                if (moved(qsizetype(old)) >= 0)
+                    kept.push_back(m_slotOf[old]);
+            }
+            m_slotOf = std::move(kept);
+        }
+    }
+    if (m_index)
+        m_slotOf.resize(size_t(records.size()), -1);
+    for (qsizetype p : changed) {
+        if (m_index && m_slotOf[size_t(p)] >= 0)
+            m_slotOf[size_t(p)] = -1;
+        if (!m_baseValid)
+            continue;
+        // Out of its old place, into its new one (the base is ordered by the
+        // sort and then by position, as a stable sort leaves it).
+        const auto old = std::find(m_base.begin(), m_base.end(), p);
+        if (old != m_base.end())
+            m_base.erase(old);
+        const LibraryRecord& r = records[p];
+        if (!LibraryQuery::listed(r, m_baseState))
+            continue;
+        const PromptSortKey key = keyOf(r);
+        const PromptSort sort = m_baseState.sort;
+        const auto at = std::lower_bound(m_base.begin(), m_base.end(), p, [&](qsizetype e, qsizetype) {
+            const PromptSortKey k = keyOf(records[e]);
+            if (comesBefore(sort, k, key))
+                return true;
+            return !comesBefore(sort, key, k) && e < p;
+        });
+        m_base.insert(at, p);
+    }
+    m_unindexed = m_index ? qsizetype(std::count(m_slotOf.cbegin(), m_slotOf.cend(), -1)) : records.size();
+}
+
+quint32 LibraryListCache::nextStamp()
+{
+    if (++m_stamp == 0) {
+        std::fill(m_marks.begin(), m_marks.end(), 0);
+        m_stamp = 1;
+    }
+    return m_stamp;
+}
+
+QList<qsizetype> LibraryListCache::matching(const QList<LibraryRecord>& records, const QList<qsizetype>& candidates,
+                                            const QString& q, const LibrarySearchTexts& texts)
+{
+    QList<qsizetype> matched;
+    const QList<QStringView> pieces = m_index ? LibraryWordIndex::pieces(q) : QList<QStringView>();
+    if (pieces.isEmpty()) {
+        m_pieceWords.clear();
+        for (qsizetype i : candidates) {
+            if (LibraryQuery::matches(records[i], q, texts))
+                matched.append(i);
+        }
+        return matched;
+    }
+    // Rows holding a word with each piece in it; a query of one word is
+    // answered by that alone.
+    const bool oneWord = pieces.size() == 1 && pieces.first().size() == q.size();
+    QList<std::pair<QString, std::vector<quint32>>> pieceWords;
+    quint32 stamp = 0;
+    for (const QStringView piece : pieces) {
+        const std::vector<quint32>* within = nullptr;
+        qsizetype longest = -1;
+        for (const auto& [before, words] : std::as_const(m_pieceWords)) {
+            if (before.size() > longest && piece.contains(before)) {
+                within = &words;
+                longest = before.size();
+            }
+        }
+        std::vector<quint32> words = m_index->wordsContaining(piece, within);
+        const quint32 previous = stamp;
+        stamp = nextStamp();
+        m_index->mark(words, m_marks, stamp, previous);
+        pieceWords.append({piece.toString(), std::move(words)});
+    }
+    m_pieceWords = std::move(pieceWords);
+    for (qsizetype i : candidates) {
+        const qint32 slot = m_slotOf[size_t(i)];
+        bool hit;
+        if (slot < 0)
+            hit = LibraryQuery::matches(records[i], q, texts);
+        else
+            hit = m_marks[size_t(slot)] == stamp && (oneWord || LibraryQuery::matches(records[i], q, texts));
+        if (hit)
+            matched.append(i);
+    }
+    return matched;
 }
 
 QList<qsizetype> LibraryListCache::displayed(const QList<LibraryRecord>& records, const LibraryQueryState& state,
@@ -84,21 +197,12 @@ QList<qsizetype> LibraryListCache::displayed(const QList<LibraryRecord>& records
         return m_base;
 
     const QString q = LibraryText::searchForm(state.searchText);
-    if (q.isEmpty() || q.contains(kSeparator))
+    if (q.isEmpty())
         return LibraryQuery::displayed(records, state, texts);
-    if (!m_haystackValid)
-        buildHaystack(records, texts);
 
     // Whatever contains the longer query contains the shorter one.
     const bool narrows = m_searchValid && q.contains(m_lastQuery);
-    const QList<qsizetype>& candidates = narrows ? m_lastMatches : m_base;
-    const QStringMatcher matcher(q, Qt::CaseSensitive);
-    QList<qsizetype> matched;
-    for (qsizetype i : candidates) {
-        const auto [start, length] = m_slices[size_t(i)];
-        if (matcher.indexIn(QStringView(m_haystack).mid(start, length)) >= 0)
-            matched.append(i);
-    }
+    QList<qsizetype> matched = matching(records, narrows ? m_lastMatches : m_base, q, texts);
     m_lastQuery = q;
     m_lastMatches = matched;
     m_searchValid = true;
@@ -117,14 +221,11 @@ QList<qsizetype> LibraryListCache::displayed(const QList<LibraryRecord>& records
         if (isWord[size_t(i)] || semantic.contains(records[i].id))
             out.append(i);
     }
-    const auto keyOf = [&records](qsizetype i) {
-        const LibraryRecord& r = records[i];
-        return PromptSortKey{r.createdAt, int(r.rating), r.clickCount};
-    };
+    const auto keyAt = [&records](qsizetype i) { return keyOf(records[i]); };
     for (qsizetype begin = 0; begin < out.size();) {
         qsizetype end = begin + 1;
-        const PromptSortKey first = keyOf(out[begin]);
-        while (end < out.size() && !comesBefore(state.sort, first, keyOf(out[end])))
+        const PromptSortKey first = keyAt(out[begin]);
+        while (end < out.size() && !comesBefore(state.sort, first, keyAt(out[end])))
             ++end;
         std::stable_partition(out.begin() + begin, out.begin() + end, [&](qsizetype i) { return isWord[size_t(i)]; });
         begin = end;

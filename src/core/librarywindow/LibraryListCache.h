@@ -1,23 +1,49 @@
 #pragma once
 
 #include "LibraryQuery.h"
+#include "LibraryWordIndex.h"
 
 #include <QList>
+#include <QSet>
+#include <QUuid>
+#include <functional>
+#include <optional>
 #include <QString>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace kestrum {
 
 // LibraryQuery::displayed with memory: the selected, filtered and sorted list
 // does not depend on the search text, so a keystroke only filters it; a
-// query that extends the previous one filters the previous matches; and every
-// record's search forms sit in one buffer, scanned with one prepared matcher.
-// The answer is always the one LibraryQuery::displayed gives.
+// query that extends the previous one filters the previous matches; and with
+// a word index the words of the query pick the rows, so a row's texts are
+// read only for a query with white space or punctuation in it. Rows changed
+// since the index was built are tested on their own texts. The answer is
+// always the one LibraryQuery::displayed gives.
 //
-// invalidate() whenever the records or the search texts change.
+// invalidate() whenever the rows change wholesale or the search texts change;
+// rowsChanged() after a change of a few rows.
 class LibraryListCache {
 public:
+    // Drops everything, the word index too.
     void invalidate();
+    // The index built from `records` as they are now, except the rows of
+    // `changedSince` (ids), which changed after the build began.
+    void setIndex(std::shared_ptr<const LibraryWordIndex> index, const QList<LibraryRecord>& records,
+                  const std::function<std::optional<qsizetype>(const QUuid&)>& positionOf,
+                  const QSet<QUuid>& changedSince);
+    bool hasIndex() const { return bool(m_index); }
+    // Rows tested on their own texts (changed since the index was built).
+    qsizetype unindexedRows() const { return m_unindexed; }
+
+    // A few rows changed in place: `removed` are positions before the change
+    // (ascending) of rows that are gone, after which the rest moved up;
+    // `changed` are positions after it of rows replaced or added.
+    void rowsChanged(const QList<LibraryRecord>& records, const QList<qsizetype>& removed,
+                     const QList<qsizetype>& changed);
+
     QList<qsizetype> displayed(const QList<LibraryRecord>& records, const LibraryQueryState& state,
                                const LibrarySearchTexts& texts);
 
@@ -26,19 +52,25 @@ public:
     static bool sameBase(const LibraryQueryState& a, const LibraryQueryState& b);
 
 private:
-    void buildHaystack(const QList<LibraryRecord>& records, const LibrarySearchTexts& texts);
+    QList<qsizetype> matching(const QList<LibraryRecord>& records, const QList<qsizetype>& candidates,
+                              const QString& query, const LibrarySearchTexts& texts);
+    quint32 nextStamp();
 
     bool m_baseValid = false;
     LibraryQueryState m_baseState;
     QList<qsizetype> m_base; // sorted, no search applied
 
-    bool m_haystackValid = false;
-    QString m_haystack;
-    std::vector<std::pair<qsizetype, qsizetype>> m_slices; // by record position: start, length
-
     bool m_searchValid = false;
     QString m_lastQuery; // search form
     QList<qsizetype> m_lastMatches; // word matches, in m_base order
+
+    std::shared_ptr<const LibraryWordIndex> m_index;
+    std::vector<qint32> m_slotOf; // by row position; -1: test the row itself
+    qsizetype m_unindexed = 0;
+    std::vector<quint32> m_marks; // by slot
+    quint32 m_stamp = 0;
+    // The words of each piece of the last query, to narrow the next one's.
+    QList<std::pair<QString, std::vector<quint32>>> m_pieceWords;
 };
 
 } // namespace kestrum

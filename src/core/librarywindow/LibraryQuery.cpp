@@ -85,6 +85,17 @@ QList<qsizetype> LibraryQuery::baseSelection(const QList<LibraryRecord>& records
     return out;
 }
 
+bool LibraryQuery::listed(const LibraryRecord& r, const LibraryQueryState& s)
+{
+    if (!admits(r, s))
+        return false;
+    if (!s.selection.supportsFilters())
+        return true;
+    if (s.selectedCategory && !equals(r.category, *s.selectedCategory))
+        return false;
+    return !s.selectedSource || equals(r.sourceApp, *s.selectedSource);
+}
+
 bool LibraryQuery::matches(const LibraryRecord& r, const QString& q, const LibrarySearchTexts& texts)
 {
     if (LibraryText::contains(r.foldedTitle, q) || LibraryText::contains(r.foldedSource, q))
@@ -105,19 +116,10 @@ bool LibraryQuery::matches(const LibraryRecord& r, const QString& q, const Libra
 QList<qsizetype> LibraryQuery::displayed(const QList<LibraryRecord>& records, const LibraryQueryState& s,
                                          const LibrarySearchTexts& texts)
 {
-    QList<qsizetype> list = baseSelection(records, s);
-
-    if (s.selection.supportsFilters() && (s.selectedCategory || s.selectedSource)) {
-        QList<qsizetype> kept;
-        for (qsizetype i : list) {
-            const LibraryRecord& r = records[i];
-            if (s.selectedCategory && !equals(r.category, *s.selectedCategory))
-                continue;
-            if (s.selectedSource && !equals(r.sourceApp, *s.selectedSource))
-                continue;
-            kept.append(i);
-        }
-        list = std::move(kept);
+    QList<qsizetype> list;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (listed(records[i], s))
+            list.append(i);
     }
 
     if (!s.searchText.isEmpty()) {

@@ -53,6 +53,9 @@ class LibraryQuery {
 public:
     static bool admits(const LibraryRecord& record, const LibraryQueryState& state);
     static QList<qsizetype> baseSelection(const QList<LibraryRecord>& records, const LibraryQueryState& state);
+    // Admitted by the selection and kept by the toolbar's menus: listed
+    // when the search text is empty.
+    static bool listed(const LibraryRecord& record, const LibraryQueryState& state);
     static QList<qsizetype> displayed(const QList<LibraryRecord>& records, const LibraryQueryState& state,
                                       const LibrarySearchTexts& texts);
     // Whether the record matches `foldedSearch` (a search form) by its

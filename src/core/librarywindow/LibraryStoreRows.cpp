@@ -8,6 +8,8 @@
 
 #include <QLoggingCategory>
 #include <QtConcurrent>
+#include <QSet>
+#include <algorithm>
 #include <memory>
 
 namespace kestrum {
@@ -103,7 +105,9 @@ void LibraryStoreRows::install(QList<LibraryRecord> records, const QList<std::pa
     for (const auto& [id, data] : annotations)
         m_annotations.insert(id, data);
     m_hasRows = true;
-    announce(Change{std::move(tagStats), true, {}});
+    Change change;
+    change.tagStats = std::move(tagStats);
+    announce(change);
 }
 
 void LibraryStoreRows::announce(const Change& change)
@@ -180,10 +184,14 @@ bool LibraryStoreRows::applyEdit(const LibraryRowsEdit& edit)
     m_rowsSerial = edit.after;
     if (edit.isEmpty())
         return true;
+    QList<QUuid> replaced = edit.fieldIds;
+    for (const LibraryRecord& row : edit.replaced)
+        replaced.append(row.id);
+    Change change = changeOf(replaced, edit.removed);
     edit.apply(m_records, m_positions, m_annotations);
     // No text file or annotation changed: what is built from them stays,
     // less the prompts that are gone.
-    announce(Change{std::nullopt, false, edit.removed});
+    announce(change);
     return true;
 }
 
@@ -204,15 +212,45 @@ void LibraryStoreRows::readAgain(const QList<QUuid>& ids, qint64 serial)
     m_rowsSerial = serial;
     if (changed.isEmpty())
         return; // a write that no row shows
+    QList<QUuid> replaced;
+    QList<QUuid> removed;
+    for (const LibraryRowsUpdate::Changed& c : std::as_const(changed))
+        (c.prompt ? replaced : removed).append(c.id);
+    Change change = changeOf(replaced, removed);
+    for (const LibraryRowsUpdate::Changed& c : std::as_const(changed)) {
+        if (c.prompt && !m_positions.contains(c.id))
+            change.changed.append(c.id); // added
+    }
     LibraryRowsUpdate::apply(m_records, m_positions, m_annotations, changed, m_rowsLanguage);
     // An action writes no text file and no annotation: what is built from
     // them stays, less the prompts that are gone.
-    Change change{std::nullopt, false, {}};
-    for (const LibraryRowsUpdate::Changed& c : std::as_const(changed)) {
-        if (!c.prompt)
-            change.removed.append(c.id);
-    }
     announce(change);
+}
+
+LibraryStoreRows::Change LibraryStoreRows::changeOf(const QList<QUuid>& replaced, const QList<QUuid>& removed) const
+{
+    Change change;
+    change.wholeRead = false;
+    QSet<QUuid> seen;
+    for (const QUuid& id : replaced) {
+        const auto at = m_positions.constFind(id);
+        if (at == m_positions.cend() || seen.contains(id))
+            continue;
+        seen.insert(id);
+        change.before.append(m_records[*at]);
+        change.changed.append(id);
+    }
+    for (const QUuid& id : removed) {
+        const auto at = m_positions.constFind(id);
+        if (at == m_positions.cend() || seen.contains(id))
+            continue;
+        seen.insert(id);
+        change.before.append(m_records[*at]);
+        change.removed.append(id);
+        change.removedPositions.append(*at);
+    }
+    std::sort(change.removedPositions.begin(), change.removedPositions.end());
+    return change;
 }
 
 } // namespace kestrum

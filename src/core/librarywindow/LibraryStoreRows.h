@@ -38,6 +38,13 @@ public:
         bool wholeRead = true;
         // Prompts an action removed.
         QList<QUuid> removed;
+        // Unless the whole library was read: the rows as they were of the
+        // prompts replaced or removed, the positions the removed rows had
+        // (ascending; the rows after them moved up), and the prompts whose
+        // rows were replaced or added.
+        QList<LibraryRecord> before;
+        QList<qsizetype> removedPositions;
+        QList<QUuid> changed;
     };
 
     // `languageCode`: the interface language the rows are made in, asked
@@ -92,6 +99,9 @@ private:
     // Whether the rows show the store at `serial` in the current language.
     bool rowsShow(const std::optional<qint64>& serial) const;
     void readAgain(const QList<QUuid>& ids, qint64 serial);
+    // The rows as they are of `replaced` and `removed`, and the positions of
+    // the removed ones, before a change in place.
+    Change changeOf(const QList<QUuid>& replaced, const QList<QUuid>& removed) const;
 
     ModelContext& m_context;
     const std::function<QString()> m_languageCode;

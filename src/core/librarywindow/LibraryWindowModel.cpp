@@ -1,6 +1,7 @@
 #include "LibraryWindowModel.h"
 
 #include "LibraryIndexes.h"
+#include "LibraryWordIndex.h"
 #include "core/async/ThenLater.h"
 #include "core/l10n/L10n.h"
 #include "core/library/LibraryToolbarState.h"
@@ -14,6 +15,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTimer>
+#include <QtConcurrent>
 #include <algorithm>
 
 namespace kestrum {
@@ -57,6 +59,7 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, FirstRead firstRead, Q
         m_semantic.invalidate();
         m_listCache.invalidate();
         recompute();
+        buildWordIndex();
         emit indexesUpdated();
     });
     connect(&m_defaults, &UserDefaults::changed, this, [this](const QStringList& keys) {
@@ -96,10 +99,67 @@ void LibraryWindowModel::onRowsChanged(const LibraryStoreRows::Change& change)
 {
     for (const QUuid& id : change.removed)
         m_indexes.remove(id);
-    rowsChanged(change.tagStats, change.wholeRead);
+    if (change.wholeRead || !m_shown || m_rowsChangedHidden)
+        rowsChanged(change.tagStats, change.wholeRead);
+    else
+        rowsChangedInPlace(change);
 }
 
-LibraryWindowModel::~LibraryWindowModel() = default;
+void LibraryWindowModel::rowsChangedInPlace(const LibraryStoreRows::Change& change)
+{
+    QList<qsizetype> changed;
+    changed.reserve(change.changed.size());
+    for (const QUuid& id : change.changed) {
+        if (const std::optional<qsizetype> at = m_rows.positionOf(id))
+            changed.append(*at);
+        m_changedSinceWordBuild.insert(id);
+    }
+    m_listCache.rowsChanged(m_rows.records(), change.removedPositions, changed);
+    // The rows as they were out of the counts, as they are in.
+    for (const LibraryRecord& row : change.before)
+        m_counts.add(row, -1);
+    for (qsizetype at : std::as_const(changed))
+        m_counts.add(m_rows.records()[at], 1);
+    m_tagStats.reset();
+    m_toolbarListsState.reset();
+    m_categories.reset();
+    m_sources.reset();
+    m_semantic.invalidate();
+    recompute();
+    // Rows tested one by one add up: past a few thousand, index them again.
+    if (m_listCache.hasIndex() && m_listCache.unindexedRows() > kUnindexedRowsLimit && m_wordJobs == 0)
+        buildWordIndex();
+}
+
+void LibraryWindowModel::buildWordIndex()
+{
+    if (!m_started || !m_shown || isLoading() || m_indexes.pendingBuilds() > 0)
+        return;
+    if (m_wordCancel)
+        m_wordCancel->store(true);
+    m_wordCancel = std::make_shared<std::atomic<bool>>(false);
+    const quint64 generation = ++m_wordGeneration;
+    m_changedSinceWordBuild.clear();
+    ++m_wordJobs;
+    thenLater(QtConcurrent::run([records = m_rows.records(), texts = m_indexes.searchTexts(), cancel = m_wordCancel] {
+                  return LibraryWordIndex::build(records, texts, cancel.get());
+              }),
+              this, [this, generation](const std::shared_ptr<const LibraryWordIndex>& index) {
+                  --m_wordJobs;
+                  if (generation != m_wordGeneration || !index)
+                      return;
+                  m_listCache.setIndex(
+                      index, m_rows.records(), [this](const QUuid& id) { return m_rows.positionOf(id); },
+                      m_changedSinceWordBuild);
+                  m_changedSinceWordBuild.clear();
+              });
+}
+
+LibraryWindowModel::~LibraryWindowModel()
+{
+    if (m_wordCancel)
+        m_wordCancel->store(true);
+}
 
 AppLanguage LibraryWindowModel::language() const
 {
@@ -117,8 +177,12 @@ void LibraryWindowModel::rowsChanged(std::optional<QList<LibraryLists::Named>> t
     m_toolbarListsState.reset();
     m_categories.reset();
     m_sources.reset();
+    m_counts.reset();
+    if (tagStats)
+        m_counts.setTagStats(*tagStats);
     m_tagStats = std::move(tagStats);
     m_semantic.invalidate();
+    ++m_wordGeneration; // a build under way is for rows that are gone
     if (!m_shown) {
         // Positions into rows that changed may point past them: none is kept.
         m_displayed.clear();
@@ -126,9 +190,9 @@ void LibraryWindowModel::rowsChanged(std::optional<QList<LibraryLists::Named>> t
         return;
     }
     recompute();
-    if (m_started && indexAgain) {
+    if (m_started && indexAgain)
         m_indexes.rebuild(m_rows.records(), m_rows.annotations(), language());
-    }
+    buildWordIndex();
 }
 
 void LibraryWindowModel::setShown(bool shown)
@@ -155,6 +219,7 @@ void LibraryWindowModel::start()
     if (m_rows.startFirstRead() || m_rows.isLoading())
         return; // the index builds follow the rows
     m_indexes.rebuild(m_rows.records(), m_rows.annotations(), language());
+    buildWordIndex();
 }
 
 std::optional<PromptItem> LibraryWindowModel::prompt(const QUuid& id) const
@@ -199,13 +264,36 @@ void LibraryWindowModel::syncToolbar(const LibraryQueryState& state)
     if (m_toolbarListsState && LibraryListCache::sameBase(*m_toolbarListsState, state))
         return;
     m_toolbarListsState = state;
-    const QList<qsizetype> base = LibraryQuery::baseSelection(m_rows.records(), state);
-    m_toolbar.setCategories(LibraryLists::toolbarCategories(m_rows.records(), base));
-    m_toolbar.setSources(LibraryLists::toolbarSources(m_rows.records(), base));
-    m_toolbar.setCategorySectionSources(LibraryLists::categorySectionSources(m_rows.records(), m_selection));
-    m_toolbar.setSourceSectionCategories(LibraryLists::sourceSectionCategories(m_rows.records(), m_selection));
-    m_toolbar.setScreenshotCategories(LibraryLists::screenshotCategories(m_rows.records()));
-    m_toolbar.setScreenshotSources(LibraryLists::screenshotSources(m_rows.records()));
+    const QList<LibraryRecord>& records = m_rows.records();
+    if (!m_counts.countsSelectionOf(state))
+        m_counts.countSelection(records, state);
+    const LibraryListCounts& counts = libraryCounts();
+    // From the counts; from the rows when two names are alike.
+    std::optional<QList<qsizetype>> base;
+    const auto baseRows = [&]() -> const QList<qsizetype>& {
+        if (!base)
+            base = LibraryQuery::baseSelection(records, state);
+        return *base;
+    };
+    std::optional<QStringList> names = counts.toolbarCategories();
+    m_toolbar.setCategories(names ? *names : LibraryLists::toolbarCategories(records, baseRows()));
+    names = counts.toolbarSources();
+    m_toolbar.setSources(names ? *names : LibraryLists::toolbarSources(records, baseRows()));
+    names = counts.categorySectionSources();
+    m_toolbar.setCategorySectionSources(names ? *names : LibraryLists::categorySectionSources(records, m_selection));
+    names = counts.sourceSectionCategories();
+    m_toolbar.setSourceSectionCategories(names ? *names : LibraryLists::sourceSectionCategories(records, m_selection));
+    names = counts.screenshotCategories();
+    m_toolbar.setScreenshotCategories(names ? *names : LibraryLists::screenshotCategories(records));
+    names = counts.screenshotSources();
+    m_toolbar.setScreenshotSources(names ? *names : LibraryLists::screenshotSources(records));
+}
+
+const LibraryListCounts& LibraryWindowModel::libraryCounts() const
+{
+    if (!m_counts.hasLibrary())
+        m_counts.count(m_rows.records());
+    return m_counts;
 }
 
 void LibraryWindowModel::setSelection(const LibrarySelection& selection)
@@ -283,46 +371,57 @@ void LibraryWindowModel::onSearchTextChanged(const QString& text)
 
 QList<LibraryLists::Named> LibraryWindowModel::categories() const
 {
-    if (!m_categories)
-        m_categories = LibraryLists::categories(m_rows.records(), LibraryLists::manualCategories(m_defaults));
+    if (!m_categories) {
+        const QSet<QString> manual = LibraryLists::manualCategories(m_defaults);
+        m_categories = libraryCounts().categories(manual);
+        if (!m_categories)
+            m_categories = LibraryLists::categories(m_rows.records(), manual);
+    }
     return *m_categories;
 }
 
 QList<LibraryLists::Named> LibraryWindowModel::sources() const
 {
-    if (!m_sources)
-        m_sources = LibraryLists::sources(m_rows.records(), LibraryLists::manualSources(m_defaults));
+    if (!m_sources) {
+        const QSet<QString> manual = LibraryLists::manualSources(m_defaults);
+        m_sources = libraryCounts().sources(manual);
+        if (!m_sources)
+            m_sources = LibraryLists::sources(m_rows.records(), manual);
+    }
     return *m_sources;
 }
 
 const QList<LibraryLists::Named>& LibraryWindowModel::tagStats() const
 {
-    if (!m_tagStats)
-        m_tagStats = LibraryLists::tagStats(m_rows.records());
+    if (!m_tagStats) {
+        if (m_counts.hasTags()) {
+            m_tagStats = m_counts.tagStats();
+        } else {
+            m_tagStats = LibraryLists::tagStats(m_rows.records());
+            m_counts.setTagStats(*m_tagStats);
+        }
+    }
     return *m_tagStats;
 }
 
 QMap<PromptCaptureType, qint64> LibraryWindowModel::captureTypeCounts() const
 {
-    return LibraryLists::captureTypeCounts(m_rows.records());
+    return libraryCounts().captureTypes();
 }
 
 qint64 LibraryWindowModel::allCount() const
 {
-    return std::count_if(m_rows.records().cbegin(), m_rows.records().cend(),
-                         [](const LibraryRecord& r) { return r.isLive(); });
+    return libraryCounts().all();
 }
 
 qint64 LibraryWindowModel::favoritesCount() const
 {
-    return std::count_if(m_rows.records().cbegin(), m_rows.records().cend(),
-                         [](const LibraryRecord& r) { return r.isLive() && r.isFavorite; });
+    return libraryCounts().favorites();
 }
 
 qint64 LibraryWindowModel::archiveCount() const
 {
-    return std::count_if(m_rows.records().cbegin(), m_rows.records().cend(),
-                         [](const LibraryRecord& r) { return r.isArchived; });
+    return libraryCounts().archive();
 }
 
 void LibraryWindowModel::open(const QUuid& id)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LibraryListCache.h"
+#include "LibraryListCounts.h"
 #include "LibraryLists.h"
 #include "LibraryQuery.h"
 #include "LibraryRecord.h"
@@ -19,6 +20,7 @@
 #include <QObject>
 #include <QSet>
 #include <QUuid>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -76,6 +78,9 @@ public:
 
     static constexpr int pageSize = 10;
     static constexpr int kBackgroundAttempts = LibraryStoreRows::kBackgroundAttempts;
+    // Rows changed since the word index was built are searched one by one;
+    // past this many the index is built again.
+    static constexpr qsizetype kUnindexedRowsLimit = 2000;
 
     // The read start() makes off the main thread (tests wrap it).
     using Loader = LibraryStoreRows::Loader;
@@ -162,7 +167,12 @@ public:
 
     // Whether the first read, an index build or a meaning search is under way
     // (or waits for the typing to pause).
-    bool isBusy() const { return isLoading() || isRefreshing() || m_indexes.pendingBuilds() + pendingSearches() > 0; }
+    bool isBusy() const
+    {
+        return isLoading() || isRefreshing() || m_indexes.pendingBuilds() + pendingSearches() + m_wordJobs > 0;
+    }
+    // The word index that answers keystrokes is built and in use.
+    bool hasWordIndex() const { return m_listCache.hasIndex(); }
     int pendingSearches() const { return m_semantic.pending(); }
 
 signals:
@@ -182,8 +192,14 @@ private:
     // follow when `indexAgain`.
     void rowsChanged(std::optional<QList<LibraryLists::Named>> tagStats = std::nullopt, bool indexAgain = true);
     void onRowsChanged(const LibraryStoreRows::Change& change);
+    // A change of a few rows: what is built from them follows in place.
+    void rowsChangedInPlace(const LibraryStoreRows::Change& change);
+    // Builds the word index off the main thread, unless the search texts
+    // are still being built (their arrival builds it).
+    void buildWordIndex();
     void recompute();
     void syncToolbar(const LibraryQueryState& state);
+    const LibraryListCounts& libraryCounts() const;
     void onSearchTextChanged(const QString& text);
     void resetTextLimit();
     bool updateOne(const QUuid& id, const std::function<void(PromptItem&)>& change);
@@ -213,7 +229,15 @@ private:
     mutable std::optional<QList<LibraryLists::Named>> m_categories;
     mutable std::optional<QList<LibraryLists::Named>> m_sources;
     mutable std::optional<QList<LibraryLists::Named>> m_tagStats;
+    // What those lists and the sidebar's counts are made of, kept as rows change.
+    mutable LibraryListCounts m_counts;
     LibrarySemanticSearch m_semantic;
+
+    // The word index build under way, and the prompts changed since it began.
+    quint64 m_wordGeneration = 0;
+    std::shared_ptr<std::atomic<bool>> m_wordCancel;
+    QSet<QUuid> m_changedSinceWordBuild;
+    int m_wordJobs = 0;
 
     bool m_started = false;
     bool m_batch = false;

@@ -1,0 +1,242 @@
+#include "LibraryListCounts.h"
+
+#include "LibraryText.h"
+#include "core/library/SameText.h"
+
+#include <algorithm>
+
+namespace kestrum {
+
+namespace {
+
+// The store's source of a prompt without a known one: never listed.
+const QString kUnknown = QStringLiteral("Unknown");
+
+void bump(LibraryListCounts::Tally& tally, const QString& name, int sign)
+{
+    auto it = tally.find(name);
+    if (it == tally.end())
+        it = tally.insert(name, 0);
+    *it += sign;
+    if (*it <= 0)
+        tally.erase(it);
+}
+
+bool sameSections(const LibraryQueryState& a, const LibraryQueryState& b)
+{
+    return a.selection == b.selection && a.categorySourceFilter == b.categorySourceFilter
+        && a.sourceCategoryFilter == b.sourceCategoryFilter
+        && a.screenshotCategoryFilter == b.screenshotCategoryFilter
+        && a.screenshotSourceFilter == b.screenshotSourceFilter;
+}
+
+// Sorted by name; false when two names compare equal, whose order would
+// depend on where their rows stand.
+template <typename T, typename NameOf>
+bool sortWithoutTies(QList<T>& list, NameOf nameOf)
+{
+    std::stable_sort(list.begin(), list.end(),
+                     [&](const T& a, const T& b) { return LibraryText::compareNames(nameOf(a), nameOf(b)) < 0; });
+    for (qsizetype i = 1; i < list.size(); ++i) {
+        if (LibraryText::compareNames(nameOf(list[i - 1]), nameOf(list[i])) == 0)
+            return false;
+    }
+    return true;
+}
+
+// Whether two of the names are the same canonical text.
+bool anyCanonicalTwice(const QStringList& names, QSet<QString>* canonical = nullptr)
+{
+    QSet<QString> seen;
+    seen.reserve(names.size());
+    for (const QString& name : names) {
+        const QString key = canonicalText(name);
+        if (seen.contains(key))
+            return true;
+        seen.insert(key);
+    }
+    if (canonical)
+        *canonical = std::move(seen);
+    return false;
+}
+
+} // namespace
+
+void LibraryListCounts::count(const QList<LibraryRecord>& records)
+{
+    m_all = m_favorites = m_archive = 0;
+    m_types.clear();
+    m_categories.clear();
+    m_sources.clear();
+    m_shotCategories.clear();
+    m_shotSources.clear();
+    for (const LibraryRecord& r : records)
+        addToLibrary(r, 1);
+    m_library = true;
+}
+
+void LibraryListCounts::countSelection(const QList<LibraryRecord>& records, const LibraryQueryState& state)
+{
+    m_state = state;
+    m_baseCategories.clear();
+    m_baseSources.clear();
+    m_sectionSources.clear();
+    m_sectionCategories.clear();
+    for (const LibraryRecord& r : records)
+        addToSelection(r, 1);
+    m_selection = true;
+}
+
+void LibraryListCounts::setTagStats(const QList<LibraryLists::Named>& stats)
+{
+    m_tagCounts.clear();
+    m_tagCounts.reserve(stats.size());
+    for (const LibraryLists::Named& n : stats)
+        m_tagCounts.insert(tagKey(n.name), TagCount{n.name, n.count});
+    m_tags = true;
+}
+
+bool LibraryListCounts::countsSelectionOf(const LibraryQueryState& state) const
+{
+    return m_selection && sameSections(m_state, state);
+}
+
+void LibraryListCounts::add(const LibraryRecord& row, int sign)
+{
+    if (m_library)
+        addToLibrary(row, sign);
+    if (m_selection)
+        addToSelection(row, sign);
+    if (m_tags)
+        addTags(row, sign);
+}
+
+void LibraryListCounts::addToLibrary(const LibraryRecord& r, int sign)
+{
+    if (r.isArchived) {
+        m_archive += sign;
+        return;
+    }
+    if (auto& n = m_types[r.captureType]; (n += sign) <= 0)
+        m_types.remove(r.captureType);
+    if (r.captureType == PromptCaptureType::screenshot) {
+        bump(m_shotCategories, r.category, sign);
+        if (r.sourceApp != kUnknown)
+            bump(m_shotSources, r.sourceApp, sign);
+        return;
+    }
+    m_all += sign;
+    if (r.isFavorite)
+        m_favorites += sign;
+    bump(m_categories, r.category, sign);
+    if (r.sourceApp != kUnknown)
+        bump(m_sources, r.sourceApp, sign);
+}
+
+void LibraryListCounts::addToSelection(const LibraryRecord& r, int sign)
+{
+    if (LibraryQuery::admits(r, m_state)) {
+        bump(m_baseCategories, r.category, sign);
+        if (r.sourceApp != kUnknown)
+            bump(m_baseSources, r.sourceApp, sign);
+    }
+    if (!r.isLive())
+        return;
+    const LibrarySelection& s = m_state.selection;
+    if (s.kind() == LibrarySelection::Kind::category && r.sourceApp != kUnknown
+        && sameText(QStringView(r.category), QStringView(s.name())))
+        bump(m_sectionSources, r.sourceApp, sign);
+    else if (s.kind() == LibrarySelection::Kind::source && !r.category.isEmpty()
+             && sameText(QStringView(r.sourceApp), QStringView(s.name())))
+        bump(m_sectionCategories, r.category, sign);
+}
+
+void LibraryListCounts::addTags(const LibraryRecord& r, int sign)
+{
+    if (!r.isLive())
+        return;
+    // As LibraryLists::tagStats: trimmed, lower-cased, at least three
+    // characters, once per prompt.
+    QStringList seen;
+    for (const QString& tag : r.tags) {
+        const QString name = canonicalText(tag.trimmed().toLower());
+        if (name.size() < 3)
+            continue;
+        const QString key = tagKey(name);
+        if (seen.contains(key))
+            continue;
+        seen.append(key);
+        auto it = m_tagCounts.find(key);
+        if (it == m_tagCounts.end())
+            it = m_tagCounts.insert(key, TagCount{name, 0});
+        it->count += sign;
+        if (it->count <= 0)
+            m_tagCounts.erase(it);
+    }
+}
+
+std::optional<QStringList> LibraryListCounts::names(const Tally& tally)
+{
+    QStringList names = tally.keys();
+    if (anyCanonicalTwice(names))
+        return std::nullopt;
+    if (!sortWithoutTies(names, [](const QString& n) -> const QString& { return n; }))
+        return std::nullopt;
+    return names;
+}
+
+std::optional<QList<LibraryLists::Named>> LibraryListCounts::counted(const Tally& tally, const QSet<QString>& manual)
+{
+    QList<LibraryLists::Named> list;
+    list.reserve(tally.size() + manual.size());
+    for (auto it = tally.cbegin(); it != tally.cend(); ++it)
+        list.append({it.key(), it.value()});
+    QSet<QString> canonical;
+    if (anyCanonicalTwice(tally.keys(), &canonical))
+        return std::nullopt;
+    QSet<QString> present;
+    for (const QString& name : std::as_const(canonical))
+        present.insert(name.toLower());
+    // As LibraryLists: hand-added names in a fixed order, each unless a
+    // listed name equals it ignoring case.
+    QStringList manualNames(manual.cbegin(), manual.cend());
+    std::sort(manualNames.begin(), manualNames.end());
+    for (const QString& name : manualNames) {
+        const QString lower = canonicalText(name).toLower();
+        if (present.contains(lower))
+            continue;
+        present.insert(lower);
+        list.append({name, 0});
+    }
+    if (!sortWithoutTies(list, [](const LibraryLists::Named& n) -> const QString& { return n.name; }))
+        return std::nullopt;
+    return list;
+}
+
+std::optional<QList<LibraryLists::Named>> LibraryListCounts::categories(const QSet<QString>& manual) const
+{
+    return counted(m_categories, manual);
+}
+
+std::optional<QList<LibraryLists::Named>> LibraryListCounts::sources(const QSet<QString>& manual) const
+{
+    return counted(m_sources, manual);
+}
+
+QList<LibraryLists::Named> LibraryListCounts::tagStats() const
+{
+    QList<LibraryLists::Named> list;
+    list.reserve(m_tagCounts.size());
+    for (const TagCount& c : m_tagCounts)
+        list.append({c.name, c.count});
+    // As LibraryLists::tagStats orders them.
+    std::sort(list.begin(), list.end(), [](const LibraryLists::Named& a, const LibraryLists::Named& b) {
+        if (a.count != b.count)
+            return a.count > b.count;
+        const int c = LibraryText::compareNames(a.name, b.name);
+        return c != 0 ? c < 0 : a.name < b.name;
+    });
+    return list;
+}
+
+} // namespace kestrum

@@ -1,0 +1,368 @@
+#include "core/librarywindow/LibraryListCache.h"
+#include "core/librarywindow/LibraryListCounts.h"
+#include "core/librarywindow/LibraryLists.h"
+#include "core/librarywindow/LibraryRowsUpdate.h"
+#include "core/librarywindow/LibraryText.h"
+#include "core/librarywindow/LibraryWordIndex.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+using namespace kestrum;
+
+namespace {
+
+using S = LibrarySelection;
+using T = PromptCaptureType;
+
+// Texts that test the word rules: normal forms, punctuation inside and
+// around words, several words, letters outside the BMP, combining marks
+// without a precomposed form, and words shared by many rows.
+const QStringList kWordTitles = {"Deploy notes", "Résumé draft", "edge-case list", "Edgar's poem: part 2",
+                             "Cafe\u0301 menu", "EDGE detection", "straße & STRASSE", "q\u0307 mark",
+                             "emoji \U0001F600 text", "日本語のテキスト", "release/plan v2.1", ""};
+const QStringList kWordTexts = {"Body: the edge case of caf\u00e9s, then the end.",
+                            "multiple   spaces\tand\nlines",
+                            "déjà vu — a word; another word",
+                            "Cafe\u0301 au lait (with milk)",
+                            "x=1+2; y = x*3",
+                            "Ünïcödé text in NFD: U\u0308ber"};
+const QStringList kWordSources = {"Terminal", "Éditeur", "Browser", "Unknown", "Text Editor"};
+const QStringList kWordCategories = {"code", "web", "design", "Café", "Cafe\u0301", ""};
+const QStringList kWordTags = {"travel", "Work", "edge", "ÉTÉ", "e\u0301te\u0301", "to-do", "ab"};
+
+struct WordLibrary {
+    QList<LibraryRecord> records;
+    LibrarySearchTexts texts;
+};
+
+LibraryRecord wordRecordOf(int i)
+{
+    static const QList<T> types = {T::text, T::textWithScreenshot, T::screenshot};
+    PromptItem p;
+    p.id = QUuid::createUuid();
+    p.title = kWordTitles[i % kWordTitles.size()] + (i % 4 ? QStringLiteral(" %1").arg(i % 17) : QString());
+    p.category = kWordCategories[i % kWordCategories.size()];
+    p.sourceApp = kWordSources[(i / 3) % kWordSources.size()];
+    p.captureTypeRaw = rawValue(types[(i / 2) % types.size()]);
+    p.isFavorite = i % 5 == 0;
+    p.isArchived = i % 11 == 0;
+    p.createdAt = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).addSecs((i % 9) * 60);
+    p.rating = i % 4;
+    p.clickCount = i % 3;
+    if (i % 7 == 0)
+        p.ocrText = QStringLiteral("INVOICE edge, total: %1 €").arg(i);
+    QStringList tags;
+    for (int t = 0; t < i % 4; ++t)
+        tags.append(kWordTags[(i + t) % kWordTags.size()]);
+    return LibraryRecord::from(p, tags);
+}
+
+WordLibrary makeWordLibrary(int count)
+{
+    WordLibrary lib;
+    for (int i = 0; i < count; ++i) {
+        lib.records.append(wordRecordOf(i));
+        const QUuid id = lib.records.last().id;
+        if (i % 2 == 0)
+            lib.texts.text.insert(id, LibraryText::searchForm(kWordTexts[(i / 2) % kWordTexts.size()]));
+        if (i % 13 == 0)
+            lib.texts.annotation.insert(id, LibraryText::searchForm(QStringLiteral("sunset over the edge")));
+    }
+    return lib;
+}
+
+QList<LibraryQueryState> wordStates()
+{
+    QList<LibraryQueryState> out;
+    const QList<S> selections = {S::all(),           S::favorites(), S::archive(), S::category("Café"),
+                                 S::source("Éditeur"), S::tag("edge"),  S::tag("ÉTÉ", T::text),
+                                 S::captureType(T::textWithScreenshot), S::captureType(T::screenshot)};
+    for (const S& selection : selections) {
+        for (PromptSort sort : {PromptSort::newest, PromptSort::rating}) {
+            LibraryQueryState s;
+            s.selection = selection;
+            s.sort = sort;
+            out.append(s);
+        }
+    }
+    LibraryQueryState filtered;
+    filtered.selectedCategory = QStringLiteral("web");
+    filtered.sort = PromptSort::mostUsed;
+    out.append(filtered);
+    return out;
+}
+
+// Typing, extending, deleting and replacing, with queries of one word, of
+// several, across punctuation, in other normal forms, and of delimiters only.
+const QStringList kWordKeystrokes = {
+    "e", "ed", "edg", "edge", "edge ", "edge c", "edge ca", "edge", "-", "edge-c", "edge-case", "x", "",
+    "caf", "café", "CAFÉ", "cafe\u0301", "cafe", "cafe\u0301s,", "s, then", "résumé", "  ", "\t", "invoice",
+    "€", "sun", "sunset over", "über", "u\u0308b", "strasse", "STRASSE", "ß", "q\u0307", "q", "\U0001F600",
+    "テキスト", "v2.1", "2.", "x*3", "y = x", "to-do", "do", "été", "e\u0301te\u0301", "'s", "edgar's", "é",
+};
+
+} // namespace
+
+TEST(LibraryWordIndexTest, WordsAreTheRunsBetweenWhiteSpaceAndPunctuation)
+{
+    const struct {
+        QString text;
+        QStringList pieces;
+    } table[] = {
+        {"edge case", {"edge", "case"}},
+        {"  edge-case, list.", {"edge", "case", "list"}},
+        {"x=1+2", {"x=1+2"}}, // symbols are not punctuation
+        {"caf\u00e9s", {"caf\u00e9s"}},
+        {"cafe\u0301 au", {"cafe\u0301", "au"}}, // a combining mark stays in its word
+        {"emoji \U0001F600!", {"emoji", "\U0001F600"}},
+        {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), {"a", "b"}},
+        {" \t\n", {}},
+        {"", {}},
+    };
+    for (const auto& row : table) {
+        QStringList pieces;
+        for (QStringView piece : LibraryWordIndex::pieces(row.text))
+            pieces.append(piece.toString());
+        EXPECT_EQ(pieces, row.pieces) << row.text.toStdString();
+        EXPECT_EQ(LibraryWordIndex::isWord(row.text), row.pieces.size() == 1 && row.pieces.first() == row.text)
+            << row.text.toStdString();
+    }
+}
+
+TEST(LibraryWordIndexTest, TheCacheWithAWordIndexGivesTheFullRecomputeForEveryStateAndKeystroke)
+{
+    const WordLibrary lib = makeWordLibrary(150);
+    LibraryListCache cache;
+    cache.setIndex(LibraryWordIndex::build(lib.records, lib.texts), lib.records,
+                   [&lib](const QUuid& id) -> std::optional<qsizetype> {
+                       for (qsizetype i = 0; i < lib.records.size(); ++i) {
+                           if (lib.records[i].id == id)
+                               return i;
+                       }
+                       return std::nullopt;
+                   },
+                   {});
+    ASSERT_TRUE(cache.hasIndex());
+    EXPECT_EQ(cache.unindexedRows(), 0);
+    qsizetype found = 0;
+    for (const LibraryQueryState& base : wordStates()) {
+        for (const bool withMeaning : {false, true}) {
+            for (const QString& typed : kWordKeystrokes) {
+                LibraryQueryState state = base;
+                state.searchText = typed;
+                if (withMeaning)
+                    state.semanticResults = {lib.records[40].id, lib.records[3].id, lib.records[77].id};
+                const QList<qsizetype> expected = LibraryQuery::displayed(lib.records, state, lib.texts);
+                found += expected.size();
+                ASSERT_EQ(cache.displayed(lib.records, state, lib.texts), expected)
+                    << "selection " << int(base.selection.kind()) << " sort " << rawValue(base.sort).toStdString()
+                    << " search '" << typed.toStdString() << "' meaning " << withMeaning;
+            }
+        }
+    }
+    EXPECT_GT(found, 0); // the table finds something
+}
+
+TEST(LibraryWordIndexTest, ABuildThatIsCancelledGivesNoIndex)
+{
+    const WordLibrary lib = makeWordLibrary(3000);
+    std::atomic<bool> cancel = true;
+    EXPECT_EQ(LibraryWordIndex::build(lib.records, lib.texts, &cancel), nullptr);
+    cancel = false;
+    const auto index = LibraryWordIndex::build(lib.records, lib.texts, &cancel);
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(index->slotCount(), lib.records.size());
+}
+
+namespace {
+
+// Rows changed as the window's rows change after an action: some replaced
+// in place, some removed (the rest moving up), some added at the end.
+struct WordStep {
+    const char* what;
+    QList<qsizetype> replace; // positions
+    QList<qsizetype> remove;
+    int add = 0;
+    std::function<void(LibraryRecord&)> change;
+};
+
+void setWordTitle(LibraryRecord& r, const QString& title)
+{
+    r.title = title;
+    r.foldedTitle = LibraryText::searchForm(title);
+}
+
+} // namespace
+
+TEST(LibraryWordIndexTest, RowsChangedInPlaceShowAndCountWhatTheWholeRowsGive)
+{
+    WordLibrary lib = makeWordLibrary(150);
+    const QList<WordStep> steps = {
+        {"favourite", {4, 30}, {}, 0, [](LibraryRecord& r) { r.isFavorite = !r.isFavorite; }},
+        {"archive", {5, 6}, {}, 0, [](LibraryRecord& r) { r.isArchived = !r.isArchived; }},
+        {"rate: moves in the sort", {8, 60, 61}, {}, 0, [](LibraryRecord& r) { r.rating = 5 - r.rating; }},
+        {"new title", {12}, {}, 0, [](LibraryRecord& r) { setWordTitle(r, QStringLiteral("kubernetes edge-cluster")); }},
+        {"category moved to another form", {14, 20}, {}, 0, [](LibraryRecord& r) { r.category = "Cafe\u0301"; }},
+        {"source renamed", {21, 22, 23}, {}, 0,
+         [](LibraryRecord& r) {
+             r.sourceApp = QStringLiteral("Zed");
+             r.foldedSource = LibraryText::searchForm(r.sourceApp);
+         }},
+        {"tags changed", {25}, {}, 0,
+         [](LibraryRecord& r) {
+             r.tags = {"Travel", "newtag"};
+             r.foldedTags = {LibraryText::searchForm("Travel"), LibraryText::searchForm("newtag")};
+         }},
+        {"deleted", {}, {0, 17, 18, 149}, 0, {}},
+        {"captured", {}, {}, 3, {}},
+        {"deleted and changed", {3}, {9, 10}, 1, [](LibraryRecord& r) { setWordTitle(r, QStringLiteral("zebra")); }},
+    };
+    const QStringList queries = {"", "e", "edge", "kube", "zebra", "edge-c", "travel", "newt", "zed", "café"};
+
+    LibraryListCache cache;
+    const auto positionOf = [&lib](const QUuid& id) -> std::optional<qsizetype> {
+        for (qsizetype i = 0; i < lib.records.size(); ++i) {
+            if (lib.records[i].id == id)
+                return i;
+        }
+        return std::nullopt;
+    };
+    cache.setIndex(LibraryWordIndex::build(lib.records, lib.texts), lib.records, positionOf, {});
+    LibraryListCounts counts;
+    LibraryQueryState selectionState;
+    selectionState.selection = S::category("code");
+    counts.count(lib.records);
+    counts.countSelection(lib.records, selectionState);
+    counts.setTagStats(LibraryLists::tagStats(lib.records));
+    const QSet<QString> manual = {"Design", "zzz"};
+
+    int added = 0;
+    QSet<QUuid> unindexed;
+    for (const WordStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        // Warm the cache on the list the step changes.
+        for (const LibraryQueryState& state : wordStates())
+            (void)cache.displayed(lib.records, state, lib.texts);
+        for (qsizetype at : step.replace)
+            counts.add(lib.records[at], -1);
+        for (qsizetype at : step.remove)
+            counts.add(lib.records[at], -1);
+        for (qsizetype at : step.replace)
+            step.change(lib.records[at]);
+        for (int n = 0; n < step.add; ++n)
+            lib.records.append(wordRecordOf(1000 + added++));
+        QSet<QUuid> gone;
+        for (qsizetype at : step.remove)
+            gone.insert(lib.records[at].id);
+        QList<QUuid> changedIds;
+        for (qsizetype at : step.replace)
+            changedIds.append(lib.records[at].id);
+        for (int n = 0; n < step.add; ++n)
+            changedIds.append(lib.records[lib.records.size() - 1 - n].id);
+        QHash<QUuid, qsizetype> positions;
+        if (!gone.isEmpty())
+            LibraryRowsUpdate::removeRows(lib.records, positions, gone);
+        QList<qsizetype> changed;
+        for (const QUuid& id : changedIds) {
+            changed.append(*positionOf(id));
+            counts.add(lib.records[changed.last()], 1);
+        }
+        cache.rowsChanged(lib.records, step.remove, changed);
+        // Changed rows are tested on their own texts until the next build.
+        for (const QUuid& id : changedIds)
+            unindexed.insert(id);
+        unindexed.subtract(gone);
+        EXPECT_EQ(cache.unindexedRows(), unindexed.size());
+
+        for (const LibraryQueryState& base : wordStates()) {
+            for (const QString& typed : queries) {
+                LibraryQueryState state = base;
+                state.searchText = typed;
+                ASSERT_EQ(cache.displayed(lib.records, state, lib.texts),
+                          LibraryQuery::displayed(lib.records, state, lib.texts))
+                    << "selection " << int(base.selection.kind()) << " search '" << typed.toStdString() << "'";
+            }
+        }
+        // The counts give what the whole rows give, or leave the list to them.
+        qint64 live = 0, favourites = 0, archived = 0;
+        for (const LibraryRecord& r : std::as_const(lib.records)) {
+            live += r.isLive();
+            favourites += r.isLive() && r.isFavorite;
+            archived += r.isArchived;
+        }
+        EXPECT_EQ(counts.all(), live);
+        EXPECT_EQ(counts.favorites(), favourites);
+        EXPECT_EQ(counts.archive(), archived);
+        EXPECT_EQ(counts.captureTypes(), LibraryLists::captureTypeCounts(lib.records));
+        EXPECT_EQ(counts.tagStats(), LibraryLists::tagStats(lib.records));
+        const auto expectList = [](const auto& fromCounts, const auto& fromRows, const char* name) {
+            if (fromCounts) {
+                EXPECT_EQ(*fromCounts, fromRows) << name;
+            }
+        };
+        // Once Café is a category in both normal forms, the list is left to
+        // the rows, and says so.
+        QSet<QString> liveCategories;
+        for (const LibraryRecord& r : std::as_const(lib.records)) {
+            if (r.isLive())
+                liveCategories.insert(r.category);
+        }
+        const bool bothForms = liveCategories.contains("Café") && liveCategories.contains("Cafe\u0301");
+        EXPECT_EQ(counts.categories(manual).has_value(), !bothForms);
+        expectList(counts.categories(manual), LibraryLists::categories(lib.records, manual), "categories");
+        expectList(counts.sources(manual), LibraryLists::sources(lib.records, manual), "sources");
+        EXPECT_TRUE(counts.sources(manual).has_value());
+        const QList<qsizetype> base = LibraryQuery::baseSelection(lib.records, selectionState);
+        expectList(counts.toolbarCategories(), LibraryLists::toolbarCategories(lib.records, base), "toolbar categories");
+        expectList(counts.toolbarSources(), LibraryLists::toolbarSources(lib.records, base), "toolbar sources");
+        EXPECT_TRUE(counts.toolbarSources().has_value());
+        expectList(counts.categorySectionSources(),
+                   LibraryLists::categorySectionSources(lib.records, selectionState.selection), "section sources");
+        EXPECT_TRUE(counts.categorySectionSources().has_value());
+        expectList(counts.screenshotSources(), LibraryLists::screenshotSources(lib.records), "screenshot sources");
+    }
+}
+
+TEST(LibraryWordIndexTest, CountedListsWithoutLikeNamesComeFromTheCounts)
+{
+    // Names with no two alike: every list is made from the counts, equal to
+    // the one made from the rows.
+    QList<LibraryRecord> records;
+    const QStringList categories = {"code", "web", "Design", "écrire", ""};
+    const QStringList sources = {"Terminal", "Unknown", "Éditeur", "unknown"};
+    for (int i = 0; i < 40; ++i) {
+        PromptItem p;
+        p.id = QUuid::createUuid();
+        p.title = QStringLiteral("p%1").arg(i);
+        p.category = categories[i % categories.size()];
+        p.sourceApp = sources[i % sources.size()];
+        p.captureTypeRaw = i % 6 == 0 ? QStringLiteral("screenshot") : QStringLiteral("text");
+        p.isArchived = i % 9 == 0;
+        p.createdAt = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
+        records.append(LibraryRecord::from(p, {}));
+    }
+    const QSet<QString> manual = {"CODE", "Zebra", "zebra", "écrire"};
+    LibraryListCounts counts;
+    counts.count(records);
+    for (const S& selection : {S::all(), S::source("Terminal"), S::category("web"), S::archive()}) {
+        SCOPED_TRACE(int(selection.kind()));
+        LibraryQueryState state;
+        state.selection = selection;
+        counts.countSelection(records, state);
+        const QList<qsizetype> base = LibraryQuery::baseSelection(records, state);
+        EXPECT_EQ(counts.toolbarCategories(), LibraryLists::toolbarCategories(records, base));
+        EXPECT_EQ(counts.toolbarSources(), LibraryLists::toolbarSources(records, base));
+        EXPECT_EQ(counts.categorySectionSources(), LibraryLists::categorySectionSources(records, selection));
+        EXPECT_EQ(counts.sourceSectionCategories(), LibraryLists::sourceSectionCategories(records, selection));
+    }
+    // Two manual names alike ignoring case: one of them is listed, as the
+    // rows list it.
+    const std::optional<QList<LibraryLists::Named>> listed = counts.categories(manual);
+    ASSERT_TRUE(listed.has_value());
+    EXPECT_EQ(*listed, LibraryLists::categories(records, manual));
+    EXPECT_EQ(counts.sources(manual), LibraryLists::sources(records, manual));
+    EXPECT_EQ(counts.screenshotCategories(), LibraryLists::screenshotCategories(records));
+    EXPECT_EQ(counts.screenshotSources(), LibraryLists::screenshotSources(records));
+}
