@@ -97,8 +97,16 @@ StoreWriteGate::Verdict StoreWriteGate::verdict() const
 StoreWriteGate::Verdict StoreWriteGate::waitForVerdict() const
 {
     std::unique_lock lock(m_mutex);
+    ++m_waiting;
     m_settled.wait(lock, [this] { return m_verdict != Verdict::pending; });
+    --m_waiting;
     return m_verdict;
+}
+
+int StoreWriteGate::waiting() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_waiting;
 }
 
 bool StoreWriteGate::changesStore(int action, const char* first, const char* second, const char* database)

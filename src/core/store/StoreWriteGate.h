@@ -38,6 +38,8 @@ public:
     Verdict verdict() const;
     // Blocks while pending.
     Verdict waitForVerdict() const;
+    // Statements waiting for the verdict now.
+    int waiting() const;
 
     // Whether an action SQLite's authorizer reports (its code, its two
     // arguments and the database's name) changes the database file.
@@ -49,6 +51,7 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_settled;
     Verdict m_verdict = Verdict::pending;
+    mutable int m_waiting = 0;
 };
 
 } // namespace kestrum
