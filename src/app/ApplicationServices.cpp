@@ -233,6 +233,10 @@ ApplicationServices::ApplicationServices(UserDefaults& defaults, AppModelContain
         return view;
     });
 
+    // The backfill writes over connections of its own; the views hear of it.
+    connect(&d->enrichment, &ScreenshotAnnotationEnrichment::promptsChanged, &container,
+            &AppModelContainer::announceWrite);
+
     // The library's first showing starts the background enrichment.
     connect(&d->shell.windows().library(), &HUDWindowManager::firstShown, this, [this, &container] {
         DataMigrationService::shared().enrichTagTranslationsWithAI(

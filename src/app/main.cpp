@@ -50,6 +50,13 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // The store's check runs after the launch; a damaged store ends the
+    // process as one refused at opening does, before anything was written.
+    QObject::connect(container, &AppModelContainer::damaged, &app, [](const QString& reason) {
+        std::fprintf(stderr, "%s\n", qPrintable(AppModelContainer::failureMessage(reason)));
+        QCoreApplication::exit(1);
+    });
+
     // A restore cut short (a crash, a kill) is finished or undone before
     // anything reads the library.
     RestoreJournal::recover(container->mainContext(), DataLocations::dataFolder());

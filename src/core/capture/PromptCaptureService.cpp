@@ -108,6 +108,12 @@ void PromptCaptureService::setModelContext(ModelContext* context)
     }
 }
 
+void PromptCaptureService::prepareLibraryIndex()
+{
+    if (m_index)
+        m_index->prepare();
+}
+
 QUuid PromptCaptureService::newId() const
 {
     return m_makeId ? m_makeId() : QUuid::createUuid();

@@ -73,6 +73,9 @@ public:
     // Captures then follow the library through a CaptureLibraryIndex.
     void setModelContext(ModelContext* context);
     ModelContext* modelContext() const { return m_context; }
+    // Reads what the captures need to know of the library in the background
+    // now (after the launch's own work), so the first capture does not wait.
+    void prepareLibraryIndex();
 
     // A selected or copied text.
     void captureText(const QString& text, const SourceApplicationSnapshot& source, Completion completion);

@@ -4,6 +4,7 @@
 #include "core/async/ThenLater.h"
 #include "core/language/Graphemes.h"
 #include "core/language/TranslationService.h"
+#include "core/store/AppModelContainer.h"
 #include "core/store/Database.h"
 #include "core/store/ModelContext.h"
 #include "core/store/PromptCaptureType.h"
@@ -11,7 +12,6 @@
 
 #include <QFuture>
 #include <QPromise>
-#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace kestrum {
@@ -99,9 +99,13 @@ bool needsRebuild(const ScreenshotAnnotation& annotation)
 
 struct ScreenshotAnnotationEnrichment::BackfillRun {
     ModelContext* context = nullptr;
+    // Empty for a store that lives only in memory: visited on this thread.
+    QString path;
     QList<QUuid> ids;
     qsizetype next = 0;
     int budget = 0;
+    // Visited annotations that wait for their translations.
+    QList<std::pair<QUuid, ScreenshotAnnotation>> toTranslate;
     QPromise<void> promise;
 
     ~BackfillRun() { promise.finish(); }
@@ -195,18 +199,16 @@ QFuture<void> ScreenshotAnnotationEnrichment::backfillAnnotations(ModelContext& 
 {
     auto run = std::make_shared<BackfillRun>();
     run->context = &context;
+    run->path = StoreReader::pathOf(context.database());
     QFuture<void> future = run->promise.future();
     run->promise.start();
 
-    // The ids only, read on a worker over a connection of its own; a store
-    // that lives only in memory has no other connection and is read here.
-    const QString path = StoreReader::pathOf(context.database());
-    if (path.isEmpty()) {
+    if (run->path.isEmpty()) {
         run->ids = screenshotIds(context.database());
         continueBackfill(run);
         return future;
     }
-    thenLater(QtConcurrent::run([path] {
+    thenLater(QtConcurrent::run([path = run->path] {
                   const std::unique_ptr<StoreReader> reader = StoreReader::open(path);
                   return reader ? screenshotIds(reader->database()) : QList<QUuid>();
               }),
@@ -227,54 +229,102 @@ QList<QUuid> ScreenshotAnnotationEnrichment::screenshotIds(Database& db)
     return ids;
 }
 
-void ScreenshotAnnotationEnrichment::continueBackfill(const std::shared_ptr<BackfillRun>& run)
+ScreenshotAnnotationEnrichment::Visited ScreenshotAnnotationEnrichment::visitScreenshots(
+    ModelContext& context, const ScreenshotAnnotationService& annotations, const QList<QUuid>& ids)
 {
-    ModelContext& context = *run->context;
-    // A few prompts per turn of the event loop: each is read, maybe rebuilt
-    // and written on this thread, so a long list never holds it up.
-    int visited = 0;
-    while (run->next < run->ids.size()) {
-        if (visited++ == backfillPromptsPerTurn) {
-            QTimer::singleShot(0, this, [this, run] { continueBackfill(run); });
-            return;
-        }
-        const QUuid id = run->ids.at(run->next++);
-        std::optional<PromptItem> prompt = context.fetchPrompt(id);
-        if (!prompt)
-            continue; // deleted since the run started
-
-        ScreenshotAnnotation annotation;
+    Visited visited;
+    for (const QUuid& id : ids) {
+        // Read and written in one transaction: a change made meanwhile on
+        // another connection is read, never overwritten.
+        std::optional<ScreenshotAnnotation> annotation;
         bool rewritten = false;
-        if (!prompt->annotationData) {
-            annotation = m_annotations.generateAnnotation(*prompt);
-            rewritten = true;
-        } else {
-            std::optional<ScreenshotAnnotation> stored = decoded(*prompt);
-            if (!stored)
-                continue; // undecodable data stays as it is
-            annotation = *stored;
-            if (needsRebuild(annotation)) {
-                annotation = m_annotations.rebuild(annotation, *prompt);
+        context.transaction([&] {
+            std::optional<PromptItem> prompt = context.fetchPrompt(id);
+            if (!prompt)
+                return true; // deleted since the run started
+            if (!prompt->annotationData) {
+                annotation = annotations.generateAnnotation(*prompt);
                 rewritten = true;
+            } else {
+                annotation = decoded(*prompt);
+                if (!annotation)
+                    return true; // undecodable data stays as it is
+                if (needsRebuild(*annotation)) {
+                    annotation = annotations.rebuild(*annotation, *prompt);
+                    rewritten = true;
+                }
             }
-        }
-        if (rewritten) {
-            prompt->annotationData = annotation.toJson();
-            // Written before any wait, together with the title and category
-            // changes it brought.
-            if (!context.updatePrompt(*prompt))
-                continue;
-        }
+            if (!rewritten)
+                return true;
+            prompt->annotationData = annotation->toJson();
+            // With the title and category changes it brought.
+            if (!context.updatePrompt(*prompt)) {
+                annotation.reset();
+                rewritten = false;
+                return false;
+            }
+            return true;
+        });
+        if (rewritten)
+            visited.written.append(id);
+        if (annotation && !annotation->missingLanguages().isEmpty())
+            visited.annotations.append({id, *annotation});
+    }
+    return visited;
+}
 
+void ScreenshotAnnotationEnrichment::visitNextBatch(const std::shared_ptr<BackfillRun>& run)
+{
+    const QList<QUuid> batch = run->ids.mid(run->next, backfillBatchSize);
+    run->next += batch.size();
+    if (run->path.isEmpty()) {
+        takeVisited(run, visitScreenshots(*run->context, m_annotations, batch));
+        return;
+    }
+    // The worker has its own copy of the service: it may outlive this object.
+    auto annotations = std::make_shared<const ScreenshotAnnotationService>(m_annotations);
+    thenLater(QtConcurrent::run([path = run->path, annotations, batch] {
+                  QString error;
+                  const std::unique_ptr<Database> db = AppModelContainer::openConnection(path, &error);
+                  if (!db)
+                      return Visited();
+                  ModelContext context(*db);
+                  return visitScreenshots(context, *annotations, batch);
+              }),
+              this, [this, run](const Visited& visited) {
+                  if (!visited.written.isEmpty())
+                      emit promptsChanged(visited.written);
+                  takeVisited(run, visited);
+              });
+}
+
+void ScreenshotAnnotationEnrichment::takeVisited(const std::shared_ptr<BackfillRun>& run, const Visited& visited)
+{
+    for (const auto& [id, annotation] : visited.annotations) {
         const int translatable = translatableCount(annotation);
         if (translatable == 0 || run->budget >= translationBudget)
             continue;
         run->budget += translatable;
-        // A later turn also for translations ready at once: no nesting per prompt.
+        run->toTranslate.append({id, annotation});
+    }
+    continueBackfill(run);
+}
+
+void ScreenshotAnnotationEnrichment::continueBackfill(const std::shared_ptr<BackfillRun>& run)
+{
+    if (!run->toTranslate.isEmpty()) {
+        const std::pair<QUuid, ScreenshotAnnotation> next = run->toTranslate.takeFirst();
+        const QUuid id = next.first;
+        const ScreenshotAnnotation annotation = next.second;
+        // Only the id is held while the translation is awaited.
         thenLater(filled(annotation), this, [this, run, id, annotation](const ScreenshotAnnotation& result) {
             applyTranslations(*run->context, id, annotation, result);
             continueBackfill(run);
         });
+        return;
+    }
+    if (run->next < run->ids.size()) {
+        visitNextBatch(run);
         return;
     }
     run->promise.finish();

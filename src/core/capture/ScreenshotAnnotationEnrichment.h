@@ -5,6 +5,7 @@
 #include <QFuture>
 #include <QObject>
 #include <QUuid>
+#include <utility>
 
 namespace kestrum {
 
@@ -28,8 +29,8 @@ class ScreenshotAnnotationEnrichment : public QObject {
 public:
     // Missing languages a backfill run hands to translation.
     static constexpr int translationBudget = 400;
-    // Screenshot prompts a backfill visits per turn of the event loop.
-    static constexpr int backfillPromptsPerTurn = 20;
+    // Screenshot prompts a backfill's worker visits per batch.
+    static constexpr int backfillBatchSize = 50;
 
     ScreenshotAnnotationEnrichment(const ScreenshotAnnotationService& annotations, TranslationService& translations,
                                    QObject* parent = nullptr);
@@ -50,15 +51,34 @@ public:
     QFuture<void> enrichAnnotation(const QUuid& id, ModelContext& context);
 
     // Visits every screenshot prompt once: makes missing annotations, rebuilds
-    // old ones and translates within the budget. The ids are read on a worker;
-    // each prompt is then read by id and written on the main thread, a few
-    // per turn of its event loop. Prompts added while it runs are not
+    // old ones and translates within the budget. A worker with a connection
+    // of its own reads the ids, then reads, rebuilds and writes the prompts
+    // a batch at a time, each in a transaction of its own; the main thread
+    // hears of the prompts written (promptsChanged) and asks for the
+    // translations one after the other. Prompts added while it runs are not
     // visited. The future finishes after the last.
     QFuture<void> backfillAnnotations(ModelContext& context);
+
+    struct Visited {
+        QList<QUuid> written;
+        // The visited prompts' annotations as stored now, by prompt.
+        QList<std::pair<QUuid, ScreenshotAnnotation>> annotations;
+    };
+    // Makes or rebuilds the annotations of the prompts `ids` where needed and
+    // writes them; prompts gone or with undecodable data are left alone. On
+    // the thread that owns `context`.
+    static Visited visitScreenshots(ModelContext& context, const ScreenshotAnnotationService& annotations,
+                                    const QList<QUuid>& ids);
+
+signals:
+    // Prompts the backfill wrote over a connection of its own.
+    void promptsChanged(const QList<QUuid>& ids);
 
 private:
     struct BackfillRun;
     void continueBackfill(const std::shared_ptr<BackfillRun>& run);
+    void visitNextBatch(const std::shared_ptr<BackfillRun>& run);
+    void takeVisited(const std::shared_ptr<BackfillRun>& run, const Visited& visited);
     static QList<QUuid> screenshotIds(Database& db);
     // Writes the languages `result` added to `before` into the prompt's
     // annotation as it is now; false when nothing was written.

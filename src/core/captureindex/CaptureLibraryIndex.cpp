@@ -49,7 +49,6 @@ CaptureLibraryIndex::CaptureLibraryIndex(ModelContext& context, FileStorageManag
 {
     m_worker.setObjectName(QStringLiteral("kestrum.capture.index"));
     m_worker.setMaxThreadCount(1);
-    startRebuild();
 }
 
 CaptureLibraryIndex::~CaptureLibraryIndex()
@@ -84,6 +83,11 @@ void CaptureLibraryIndex::whenCurrent(std::function<void()> work)
     m_waiting.append(std::move(work));
     if (!m_rebuilding)
         pump();
+}
+
+void CaptureLibraryIndex::prepare()
+{
+    whenCurrent([] {});
 }
 
 std::optional<QUuid> CaptureLibraryIndex::findDuplicate(const QString& text)

@@ -33,7 +33,9 @@ class TextFolderWatcher;
 // applied. A log it cannot follow (entries deleted before it read them, or
 // too many of them), a change of the interface language, or lost track of
 // the data folder makes it read the whole library again, on a worker thread
-// with a connection of its own; look-ups wait for that. Text files are followed by name (TextFolderWatcher), so a text
+// with a connection of its own; look-ups wait for that. The first read waits
+// for the first look-up or prepare(), so that it does not compete with the
+// launch and reads what the launch's own writes left. Text files are followed by name (TextFolderWatcher), so a text
 // edited outside the application is compared by its new content. A full
 // read reads only the text files whose stamp changed since the last one
 // (FoldedTextCache, kept in the cache folder between launches).
@@ -54,6 +56,9 @@ public:
     // Runs `work` on the main thread once the index matches the store: at
     // once when it does, else when a rebuild has finished. Order is kept.
     void whenCurrent(std::function<void()> work);
+    // Brings the index up to date now, in the background when that needs a
+    // full read, so that the next look-up does not wait for it.
+    void prepare();
     // The newest text prompt (of equally new ones the first stored) whose
     // stored text equals `text` trimmed and case-folded. Call it inside the
     // work given to whenCurrent(), before anything else is written.

@@ -23,6 +23,9 @@ public:
     virtual void captureWithScreenshot(const QString& text, const SourceApplicationSnapshot& source,
                                        Completion completion) = 0;
     virtual void captureImage(const QImage& image, const SourceApplicationSnapshot& source, Completion completion) = 0;
+    // Gets ready for the first capture in the background; the launch calls
+    // it once its own work on the library is done.
+    virtual void prepare() = 0;
 };
 
 // The region selection of the screen-capture command.

@@ -5,6 +5,7 @@
 #include "PrivateFiles.h"
 #include "PromptFileNames.h"
 #include "StoreSchema.h"
+#include "StoreWriteGate.h"
 #include "WalCheckpointer.h"
 
 #include <QDirIterator>
@@ -14,6 +15,7 @@
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
+#include <sqlite3.h>
 
 namespace kestrum {
 namespace {
@@ -79,12 +81,20 @@ public:
             m_existed.append(QFileInfo(side).exists() || QFileInfo(side).isSymLink());
     }
 
-    void removeCreated() const
+    QStringList created() const
     {
+        QStringList paths;
         for (qsizetype i = 0; i < m_paths.size(); ++i) {
             if (!m_existed[i])
-                QFile::remove(m_paths[i]);
+                paths.append(m_paths[i]);
         }
+        return paths;
+    }
+
+    void removeCreated() const
+    {
+        for (const QString& path : created())
+            QFile::remove(path);
     }
 
 private:
@@ -102,6 +112,22 @@ bool holdsPromptFiles(const QString& folder)
             return true;
     }
     return false;
+}
+
+// Opening a WAL store at the current schema writes nothing to it, so its
+// check can wait until after the launch.
+bool checkableAfterOpen(Database& db)
+{
+    Statement mode = db.prepare("PRAGMA journal_mode");
+    if (mode.step() != Statement::Step::Row || mode.text(0) != QLatin1String("wal"))
+        return false;
+    QString ignored;
+    return StoreSchema::currentVersion(db, &ignored) == StoreSchema::latestVersion();
+}
+
+int stopRequested(void* stop)
+{
+    return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0;
 }
 
 QString lostStoreReason(const QString& path)
@@ -127,9 +153,57 @@ AppModelContainer::AppModelContainer(std::unique_ptr<Database> db, const QString
 AppModelContainer::~AppModelContainer()
 {
     m_db->setCommitCallback({});
+    m_stopCheck->store(true);
+    m_checker.waitForDone();
+    if (!m_refused->load())
+        return;
+    // Nothing was written; the side files this open made go with it.
+    m_context.reset();
+    m_checkpointer.reset();
+    m_db->checkpointOnClose(false);
+    m_db.reset();
+    for (const QString& side : std::as_const(m_createdSideFiles))
+        QFile::remove(side);
 }
 
-std::unique_ptr<AppModelContainer> AppModelContainer::open(const QString& path, QString* error)
+bool AppModelContainer::integrityConfirmed() const
+{
+    return m_checkedBeforeOpen || StoreWriteGate::forFile(m_path).verdict() == StoreWriteGate::Verdict::sound;
+}
+
+void AppModelContainer::checkInBackground(QStringList createdSideFiles)
+{
+    m_checkedBeforeOpen = false;
+    m_createdSideFiles = std::move(createdSideFiles);
+    m_checker.setMaxThreadCount(1);
+    m_checker.setObjectName(QStringLiteral("kestrum.store.check"));
+    StoreWriteGate* gate = &StoreWriteGate::forFile(m_path);
+    // The destructor waits for the check, so `this` outlives it; the queued
+    // report dies with the object.
+    m_checker.start([this, gate, path = m_path, stop = m_stopCheck, refused = m_refused] {
+        QString reason;
+        bool sound = false;
+        if (std::unique_ptr<Database> db = Database::open(path, false, &reason)) {
+            sqlite3_progress_handler(db->handle(), 10000, &stopRequested, stop.get());
+            sound = checkIntegrity(*db, &reason);
+        }
+        if (sound) {
+            gate->settle(StoreWriteGate::Verdict::sound);
+            return;
+        }
+        // Closed before the check ended: nothing may be written, nothing to report.
+        const bool stopped = stop->load();
+        if (!stopped)
+            refused->store(true);
+        gate->settle(StoreWriteGate::Verdict::refused);
+        if (stopped)
+            return;
+        const QString error = QStringLiteral("%1 (%2)").arg(reason, path);
+        QMetaObject::invokeMethod(this, [this, error] { emit damaged(error); }, Qt::QueuedConnection);
+    });
+}
+
+std::unique_ptr<AppModelContainer> AppModelContainer::open(const QString& path, QString* error, IntegrityCheck check)
 {
     QString reason;
     auto failed = [&](const QString& why) {
@@ -170,14 +244,32 @@ std::unique_ptr<AppModelContainer> AppModelContainer::open(const QString& path, 
         }
         return true;
     };
-    if (!checkIntegrity(*db, &reason) || !StoreSchema::isCompatible(*db, &reason) || !checkFresh()
+    const bool later = check == IntegrityCheck::afterOpen && checkableAfterOpen(*db);
+    // Held before anything else of this process can reach the file.
+    StoreWriteGate* gate = later ? &StoreWriteGate::forFile(path) : nullptr;
+    if (gate) {
+        gate->arm();
+        gate->guard(*db);
+    }
+    if ((!later && !checkIntegrity(*db, &reason)) || !StoreSchema::isCompatible(*db, &reason) || !checkFresh()
         || !configure(*db, &reason) || !StoreSchema::migrate(*db, &reason) || !probeWrite(*db, &reason)) {
+        if (gate)
+            gate->settle(StoreWriteGate::Verdict::refused);
         db.reset();
         sideFiles.removeCreated();
         return failed(reason);
     }
+    // Checked through now: connections still held back for this file (an
+    // earlier open's check that did not end) may write again.
+    if (!later) {
+        if (StoreWriteGate* held = StoreWriteGate::holding(path))
+            held->settle(StoreWriteGate::Verdict::sound);
+    }
     db->checkpointOnClose(true);
-    return std::unique_ptr<AppModelContainer>(new AppModelContainer(std::move(db), path, created));
+    std::unique_ptr<AppModelContainer> container(new AppModelContainer(std::move(db), path, created));
+    if (later)
+        container->checkInBackground(sideFiles.created());
+    return container;
 }
 
 std::unique_ptr<Database> AppModelContainer::openConnection(const QString& path, QString* error)
@@ -189,6 +281,10 @@ std::unique_ptr<Database> AppModelContainer::openConnection(const QString& path,
             *error = QStringLiteral("%1 (%2)").arg(reason, path);
         return nullptr;
     }
+    // While the store's check runs (or after it refused the store), this
+    // connection's changes wait for it too.
+    if (StoreWriteGate* gate = StoreWriteGate::holding(path))
+        gate->guard(*db);
     return db;
 }
 
@@ -209,7 +305,7 @@ AppModelContainer* AppModelContainer::openShared(QString* error)
 {
     std::unique_ptr<AppModelContainer>& slot = sharedSlot();
     if (!slot)
-        slot = open(DataLocations::storeFile(), error);
+        slot = open(DataLocations::storeFile(), error, IntegrityCheck::afterOpen);
     return slot.get();
 }
 

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcJournal, "kestrum.store.restore")
@@ -194,9 +195,29 @@ bool RestoreJournal::undo(const QString& dataFolder, const QString& stagingFolde
     return whole;
 }
 
+bool RestoreJournal::mayHoldFolders(const QString& folder)
+{
+    const QByteArray path = journalEncoded(folder);
+    struct statfs fs {};
+    struct stat info {};
+    if (::statfs(path.constData(), &fs) != 0 || ::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return true;
+    // File systems whose folders have 2 links plus one per subfolder (others
+    // report 1 or anything, and are listed).
+    constexpr long kExt = 0xEF53;
+    constexpr long kXfs = 0x58465342;
+    constexpr long kTmpfs = 0x01021994;
+    const long type = long(fs.f_type);
+    if (type != kExt && type != kXfs && type != kTmpfs)
+        return true;
+    return info.st_nlink != 2;
+}
+
 RestoreJournal::Outcome RestoreJournal::recover(ModelContext& context, const QString& dataFolder)
 {
     Outcome outcome;
+    if (!mayHoldFolders(dataFolder))
+        return outcome;
     const QStringList folders = QDir(dataFolder).entryList({QLatin1String(stagingPrefix) + u'*'},
                                                           QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::System);
     for (const QString& name : folders) {

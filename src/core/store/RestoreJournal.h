@@ -54,6 +54,11 @@ public:
     // The launch step, before anything reads the store: settles every
     // staging folder left in `dataFolder` by a restore that did not end.
     static Outcome recover(ModelContext& context, const QString& dataFolder);
+
+    // Whether `folder` may hold a folder: false only where the file system
+    // counts a folder's subfolders in its link count and that count says
+    // none, so a large data folder is not listed at every launch.
+    static bool mayHoldFolders(const QString& folder);
 };
 
 } // namespace kestrum

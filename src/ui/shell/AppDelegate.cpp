@@ -82,9 +82,13 @@ void AppDelegate::startLaunchMaintenance()
     m_maintenance = std::make_unique<LaunchMaintenance>(LaunchMaintenance::Options{
         container->path(), m_services.defaults ? m_services.defaults->filePath() : QString(),
         container->createdAtOpen(), m_services.migrations});
-    connect(m_maintenance.get(), &LaunchMaintenance::finished, this, [container](const QList<QUuid>& changed) {
+    connect(m_maintenance.get(), &LaunchMaintenance::finished, this, [this, container](const QList<QUuid>& changed) {
         if (!changed.isEmpty())
             container->announceWrite();
+        // The capture index's first full read comes after the maintenance's
+        // writes, so it is made once and the first capture does not wait.
+        if (m_services.pipeline)
+            m_services.pipeline->prepare();
     });
     m_maintenance->start();
 }

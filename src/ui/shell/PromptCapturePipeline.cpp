@@ -27,4 +27,9 @@ void PromptCapturePipeline::captureImage(const QImage& image, const SourceApplic
     m_service.captureImage(image, source, std::move(completion));
 }
 
+void PromptCapturePipeline::prepare()
+{
+    m_service.prepareLibraryIndex();
+}
+
 } // namespace kestrum

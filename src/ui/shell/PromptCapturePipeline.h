@@ -15,6 +15,7 @@ public:
     void captureWithScreenshot(const QString& text, const SourceApplicationSnapshot& source,
                                Completion completion) override;
     void captureImage(const QImage& image, const SourceApplicationSnapshot& source, Completion completion) override;
+    void prepare() override;
 
 private:
     PromptCaptureService& m_service;

@@ -337,3 +337,30 @@ TEST_F(RestoreJournalTest, WritersWaitOnlyForTheSwapNotTheWholeRestore)
 }
 
 } // namespace
+
+// The launch step lists the data folder only when it may hold a staging
+// folder; a folder of files alone is recognised from its link count where
+// the file system keeps one per subfolder.
+TEST(RestoreJournalFolders, AFolderOfFilesIsNotListedAndAnyFolderInsideIs)
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath("Data");
+    ASSERT_TRUE(QDir().mkpath(data));
+    for (int i = 0; i < 5; ++i) {
+        QFile f(data + QStringLiteral("/%1.txt").arg(i));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const bool listedWithFilesOnly = RestoreJournal::mayHoldFolders(data);
+    for (const char* name : {".kestrum-restore-1", "other"}) {
+        SCOPED_TRACE(name);
+        const QString inside = data + u'/' + QLatin1String(name);
+        ASSERT_TRUE(QDir().mkpath(inside));
+        EXPECT_TRUE(RestoreJournal::mayHoldFolders(data));
+        ASSERT_TRUE(QDir(inside).removeRecursively());
+    }
+    EXPECT_TRUE(RestoreJournal::mayHoldFolders(data + QStringLiteral("/0.txt")));
+    EXPECT_TRUE(RestoreJournal::mayHoldFolders(dir.filePath("missing")));
+    if (listedWithFilesOnly)
+        GTEST_SKIP() << "this file system does not count subfolders in a folder's link count";
+    EXPECT_EQ(RestoreJournal::mayHoldFolders(data), false);
+}

@@ -3,6 +3,7 @@
 #include "core/language/TagTranslationBridge.h"
 #include "core/language/TranslationService.h"
 #include "core/store/AppModelContainer.h"
+#include "core/store/Database.h"
 #include "platform/fake/FakeTranslator.h"
 #include "support/TestEnvironment.h"
 
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace kestrum;
@@ -234,6 +236,36 @@ TEST_F(EnrichmentTest, BackfillMakesRebuildsAndLeavesBrokenDataAlone)
     EXPECT_FALSE(again->titles.contains("ru"));
     EXPECT_EQ(context().fetchPrompt(rebuilt)->title, "Old title");
     EXPECT_FALSE(context().fetchPrompt(text.id)->annotationData.has_value());
+}
+
+// The backfill reads and writes the prompts on a worker: while another
+// connection holds the store's write lock the main thread goes on answering,
+// and it hears only of the prompts written.
+TEST_F(EnrichmentTest, BackfillVisitsPromptsOnAWorkerAndReportsTheIdsItWrote)
+{
+    const QUuid missing = storeScreenshot(std::nullopt, "New message\nreply");
+    const QUuid complete = storeScreenshot(englishAnnotation().toJson());
+    QSignalSpy changed(&enrichment, &ScreenshotAnnotationEnrichment::promptsChanged);
+    QString error;
+    std::unique_ptr<Database> other = AppModelContainer::openConnection(container->path(), &error);
+    ASSERT_TRUE(other) << error.toStdString();
+    ASSERT_TRUE(other->exec("BEGIN IMMEDIATE", &error)) << error.toStdString();
+
+    QFuture<void> future = enrichment.backfillAnnotations(context());
+    bool answered = false;
+    QTimer::singleShot(50, [&] { answered = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 2000));
+    EXPECT_FALSE(storedAnnotation(missing).has_value());
+    EXPECT_TRUE(changed.isEmpty());
+
+    ASSERT_TRUE(other->exec("ROLLBACK", &error)) << error.toStdString();
+    ASSERT_TRUE(finish(future));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.first().first().value<QList<QUuid>>(), QList<QUuid>{missing});
+    const std::optional<ScreenshotAnnotation> made = storedAnnotation(missing);
+    ASSERT_TRUE(made.has_value());
+    EXPECT_EQ(made->generation, 3);
+    EXPECT_EQ(storedAnnotation(complete)->titles.value("es"), "es:Build log");
 }
 
 TEST_F(EnrichmentTest, BackfillOfCompleteAnnotationsWritesNothing)

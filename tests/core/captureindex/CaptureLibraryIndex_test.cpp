@@ -540,3 +540,26 @@ TEST(CaptureLibraryIndex, ReadsTheLibraryAgainWhenTheChangeLogCannotBeFollowed)
         EXPECT_EQ(rebuilt.count(), 1);
     }
 }
+
+// The launch makes the index before its own writes: the library is read
+// only when prepared (or first looked up), and a look-up after prepare()
+// finds the index current without reading again.
+TEST(CaptureLibraryIndex, ReadsTheLibraryWhenPreparedNotWhenMade)
+{
+    IndexFixture f;
+    Writer writer(f, 7);
+    for (int i = 0; i < 3; ++i)
+        writer.apply(Op::insertText);
+    f.index = std::make_unique<CaptureLibraryIndex>(f.context(), f.files);
+    QSignalSpy rebuilt(f.index.get(), &CaptureLibraryIndex::rebuilt);
+    EXPECT_FALSE(f.index->isRebuilding());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rebuilt.count(), 0);
+
+    f.index->prepare();
+    EXPECT_TRUE(f.index->isRebuilding());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rebuilt.count() == 1; }, 60000));
+    EXPECT_FALSE(f.index->isRebuilding());
+    f.expectEquivalent(kProbes);
+    EXPECT_EQ(rebuilt.count(), 1);
+}

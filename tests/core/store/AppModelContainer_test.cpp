@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -185,6 +186,64 @@ TEST(AppModelContainer, RefusesBadFilesAndLeavesThemByteIdentical)
     }
 }
 
+// Checked after opening: the store opens at once; a sound one takes writes
+// once its check passed, a damaged one is reported and takes none, on any
+// connection, and is left byte-identical without side files.
+TEST(AppModelContainer, TheCheckAfterOpeningLetsWritesThroughOnlyOnASoundStore)
+{
+    QTemporaryDir dir;
+    const QByteArray healthy = healthyStoreBytes(dir.path());
+    ASSERT_GT(healthy.size(), 64 * 1024);
+    // Pages of records garbled, the schema's left whole: opening reads
+    // nothing wrong, only the read through finds it.
+    QByteArray garbled = healthy;
+    for (qsizetype i = garbled.size() / 2; i < garbled.size() - 4096; i += 7)
+        garbled[i] = char(0xA5 ^ (i & 0xff));
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool sound;
+    };
+    const Case cases[] = {{"sound", healthy, true}, {"garbled pages", garbled, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString("after-%1/store.sqlite").arg(c.name));
+        writeAll(path, c.bytes);
+        const QByteArray before = QCryptographicHash::hash(c.bytes, QCryptographicHash::Sha256);
+        {
+            QString error;
+            auto container = AppModelContainer::open(path, &error, AppModelContainer::IntegrityCheck::afterOpen);
+            ASSERT_TRUE(container) << error.toStdString();
+            QSignalSpy damaged(container.get(), &AppModelContainer::damaged);
+            const PromptItem item = test::StoreFixture::fullPrompt();
+            if (c.sound) {
+                EXPECT_TRUE(container->mainContext().insertPrompt(item));
+                EXPECT_TRUE(container->integrityConfirmed());
+                std::unique_ptr<Database> other = AppModelContainer::openConnection(path, &error);
+                ASSERT_TRUE(other) << error.toStdString();
+                EXPECT_TRUE(other->exec("DELETE FROM prompt_item WHERE rowid = 1", &error)) << error.toStdString();
+                EXPECT_TRUE(damaged.isEmpty());
+                continue;
+            }
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !damaged.isEmpty(); }, 60000));
+            const QString reported = damaged.first().first().toString();
+            EXPECT_TRUE(reported.contains("malformed")) << reported.toStdString();
+            EXPECT_TRUE(reported.contains(path)) << reported.toStdString();
+            EXPECT_FALSE(container->integrityConfirmed());
+            EXPECT_FALSE(container->mainContext().insertPrompt(item));
+            std::unique_ptr<Database> other = AppModelContainer::openConnection(path, &error);
+            ASSERT_TRUE(other) << error.toStdString();
+            EXPECT_FALSE(other->exec("DELETE FROM prompt_item"));
+        }
+        if (c.sound)
+            continue;
+        EXPECT_EQ(QCryptographicHash::hash(readAll(path), QCryptographicHash::Sha256), before);
+        EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
+        EXPECT_FALSE(QFileInfo::exists(path + "-shm"));
+    }
+}
+
 TEST(AppModelContainer, RefusesAFolderInPlaceOfTheFileAndANewerSchema)
 {
     QTemporaryDir dir;
@@ -219,21 +278,40 @@ TEST(AppModelContainer, TheApplicationStopsWithTheMessageWhenItsStoreIsDamaged)
     const QString app = QDir(QCoreApplication::applicationDirPath()).filePath("../src/app/kestrum");
     ASSERT_TRUE(QFileInfo(app).isExecutable()) << app.toStdString();
 
-    test::ScopedXdgDirs xdg; // the child inherits these folders
-    const QString store = DataLocations::storeFile();
-    ASSERT_TRUE(store.startsWith(xdg.dataHome()));
-    const QByteArray junk = QByteArray("not a database at all\n").repeated(100);
-    writeAll(store, junk);
+    // Not a database is refused at opening; damaged pages under a sound
+    // header by the check after the launch. Either way nothing is written.
+    QTemporaryDir scratch;
+    QByteArray garbled = healthyStoreBytes(scratch.path());
+    ASSERT_GT(garbled.size(), 64 * 1024);
+    for (qsizetype i = garbled.size() / 2; i < garbled.size() - 4096; i += 7)
+        garbled[i] = char(0xA5 ^ (i & 0xff));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"not a database", QByteArray("not a database at all\n").repeated(100),
+         "Failed to initialize ModelContainer: file is not a database"},
+        {"garbled pages", garbled, "Failed to initialize ModelContainer: database disk image is malformed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScopedXdgDirs xdg; // the child inherits these folders
+        const QString store = DataLocations::storeFile();
+        ASSERT_TRUE(store.startsWith(xdg.dataHome()));
+        writeAll(store, c.bytes);
 
-    ProcessLimits limits;
-    limits.timeoutMs = 20000;
-    const ProcessResult result = runBoundedProcess(app, {}, {}, limits);
-    ASSERT_TRUE(result.started);
-    EXPECT_FALSE(result.timedOut) << "the application started on a damaged store";
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.standardError.contains("Failed to initialize ModelContainer: file is not a database"))
-        << result.standardError.toStdString();
-    EXPECT_EQ(readAll(store), junk);
+        ProcessLimits limits;
+        limits.timeoutMs = 60000;
+        const ProcessResult result = runBoundedProcess(app, {}, {}, limits);
+        ASSERT_TRUE(result.started);
+        EXPECT_FALSE(result.timedOut) << "the application started on a damaged store";
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.standardError.contains(c.message)) << result.standardError.toStdString();
+        EXPECT_EQ(readAll(store), c.bytes);
+        EXPECT_FALSE(QFileInfo::exists(store + "-wal"));
+    }
 }
 
 // A lost store is refused by the application as a damaged one is: it stops

@@ -340,7 +340,8 @@ TEST_F(AppDelegateTest, RefusedCombinationsShareOneToast)
 // The tray menu, the hot keys and the event loop come first; the store's
 // launch work runs on a worker afterwards. Here another connection holds the
 // store's write lock, so the worker waits while the shell already answers;
-// once it has written, the views hear of it.
+// once it has written, the views hear of it, and only then do the captures
+// read the library.
 TEST(AppDelegateLaunch, TheTrayAndHotKeysAnswerWhileTheLaunchWorkWaitsForTheStore)
 {
     TempStore store;
@@ -365,6 +366,8 @@ TEST(AppDelegateLaunch, TheTrayAndHotKeysAnswerWhileTheLaunchWorkWaitsForTheStor
     services.container = store.container.get();
     services.hotkeys = &hotkeys;
     services.migrations = &migrations;
+    RecordingCapturePipeline pipeline;
+    services.pipeline = &pipeline;
     AppDelegate delegate(std::move(services));
     QSignalSpy changed(store.container.get(), &AppModelContainer::changed);
     delegate.applicationDidFinishLaunching();
@@ -378,10 +381,12 @@ TEST(AppDelegateLaunch, TheTrayAndHotKeysAnswerWhileTheLaunchWorkWaitsForTheStor
     ASSERT_NE(delegate.launchMaintenance(), nullptr);
     EXPECT_TRUE(delegate.launchMaintenance()->isRunning());
     EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(pipeline.prepared, 0);
 
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !delegate.launchMaintenance()->isRunning(); }, 10000));
     EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(pipeline.prepared, 1);
     EXPECT_EQ(store.context().fetchPrompt(legacy.id)->category, "code");
 }

@@ -19,6 +19,7 @@ public:
         SourceApplicationSnapshot source;
     };
     QList<Call> calls;
+    int prepared = 0;
     CaptureOutcome nextOutcome = CaptureOutcome::saved(PromptCaptureType::text);
 
     void captureText(const QString& text, const SourceApplicationSnapshot& source, Completion completion) override
@@ -37,6 +38,7 @@ public:
         calls.append({QStringLiteral("image"), {}, image, source});
         completion(nextOutcome);
     }
+    void prepare() override { ++prepared; }
 };
 
 class ScriptedRegionCapture : public RegionCapture {
