@@ -71,7 +71,9 @@ void LibrarySteps::step(const QString& name, const Body& body)
         m_run.note(name, QStringLiteral("FAILED (the application is not running)"));
         return;
     }
-    const QString failure = body();
+    QString failure = body();
+    if (!failure.isEmpty() && m_atspi.unanswered())
+        failure += QStringLiteral(", the application did not answer the accessibility bus for 20 s");
     settle();
     if (!failure.isEmpty()) {
         m_failed.append(name);
