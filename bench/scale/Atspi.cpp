@@ -17,7 +17,8 @@ const QString kRoot = QStringLiteral("/org/a11y/atspi/accessible/root");
 const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
 // A stalled main thread answers late; a step waits for it rather than
 // failing, up to this.
-constexpr int kCallTimeoutMs = 60000;
+constexpr int kCallTimeoutMs = 20000;
+const QString kNoReply = QStringLiteral("org.freedesktop.DBus.Error.NoReply");
 
 QVariant unwrap(const QVariant& value)
 {
@@ -95,8 +96,10 @@ QList<QString> Atspi::children(const QString& path)
     const QDBusMessage reply =
         m_bus.call(QDBusMessage::createMethodCall(m_app, path, kAccessible, QStringLiteral("GetChildren")),
                    QDBus::Block, kCallTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        m_unanswered = m_unanswered || reply.errorName() == kNoReply;
         return paths;
+    }
     const QDBusArgument argument = reply.arguments().first().value<QDBusArgument>();
     argument.beginArray();
     while (!argument.atEnd()) {
@@ -125,8 +128,10 @@ bool Atspi::read(Node& node)
         return reply.arguments().isEmpty() ? QString() : unwrap(reply.arguments().first()).toString();
     };
     const QDBusMessage role = call(kAccessible, QStringLiteral("GetRoleName"), {});
-    if (role.type() != QDBusMessage::ReplyMessage || role.arguments().isEmpty())
+    if (role.type() != QDBusMessage::ReplyMessage || role.arguments().isEmpty()) {
+        m_unanswered = m_unanswered || role.errorName() == kNoReply;
         return false;
+    }
     node.role = role.arguments().first().toString();
     node.name = property(QStringLiteral("Name"));
     if (node.role.contains(QLatin1String("button")))
@@ -149,6 +154,7 @@ bool Atspi::read(Node& node)
 QList<Atspi::Node> Atspi::nodes(const Predicate& descend)
 {
     QList<Node> all;
+    m_unanswered = false;
     if (m_app.isEmpty())
         return all;
     // Depth first, so that the list is in tree order.
@@ -156,7 +162,8 @@ QList<Atspi::Node> Atspi::nodes(const Predicate& descend)
     const QList<QString> windows = children(kRoot);
     for (auto it = windows.crbegin(); it != windows.crend(); ++it)
         stack.append(Node{*it, kRoot, *it, {}, {}, {}, {}, {}, {}, 1});
-    while (!stack.isEmpty()) {
+    // An application that does not answer ends the walk: one long wait, not one per node.
+    while (!stack.isEmpty() && !m_unanswered) {
         Node node = stack.takeLast();
         if (!read(node))
             continue;
@@ -179,6 +186,8 @@ std::optional<Atspi::Node> Atspi::waitFor(const Predicate& match, int timeoutMs,
             if (match(node))
                 return node;
         }
+        if (m_unanswered)
+            return std::nullopt;
         QCoreApplication::processEvents();
         QThread::msleep(50);
     } while (timer.elapsed() < timeoutMs);

@@ -50,8 +50,10 @@ public:
     // for which `descend` says no.
     QList<Node> nodes(const Predicate& descend = {});
     // The first node that `match` accepts, asked again until it appears or
-    // `timeoutMs` passed.
+    // `timeoutMs` passed, or at once when the application did not answer.
     std::optional<Node> waitFor(const Predicate& match, int timeoutMs, const Predicate& descend = {});
+    // Whether the last walk ended because a call went unanswered (20 s).
+    bool unanswered() const { return m_unanswered; }
     static QList<Node> childrenOf(const QList<Node>& all, const QString& path);
 
 private:
@@ -62,6 +64,7 @@ private:
     QString m_name;
     QDBusConnection m_bus;
     QString m_app; // the application's unique name on the accessibility bus
+    bool m_unanswered = false;
 };
 
 // A node by role and name (exact), or by a description that contains `text`.

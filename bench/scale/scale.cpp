@@ -2,7 +2,8 @@
 // 0, 10,000 and 100,000 prompts) a generated library in a home of its own,
 // the real `kestrum` binary on a private X display with a window manager
 // and a tray and a private session bus, and one table of what a user waits
-// for, side by side. See bench/README-scale.md.
+// for, side by side, with the library window's operations driven over the
+// accessibility bus. See bench/README-scale.md.
 //
 // Usage: bench_scale --app PATH [--counts 0,10000,100000] [--display :202]
 //                    [--work DIR] [--captures 100] [--after-captures-wait 60]
@@ -59,11 +60,19 @@ QString loadAverage()
 
 void printTable(const QList<int>& counts, const QList<ScaleRun::Figures>& results)
 {
+    // A row that only some sizes have (the window steps need prompts) goes
+    // after the row it follows there.
     QStringList rows;
     for (const ScaleRun::Figures& figures : results) {
+        qsizetype at = 0;
         for (const auto& [row, value] : figures) {
-            if (!rows.contains(row))
-                rows.append(row);
+            const qsizetype found = rows.indexOf(row);
+            if (found >= 0) {
+                at = found + 1;
+                continue;
+            }
+            rows.insert(at, row);
+            ++at;
         }
     }
     std::printf("\n| step |");

@@ -45,7 +45,6 @@ CaptureLibraryIndex::CaptureLibraryIndex(ModelContext& context, FileStorageManag
     , m_textCache(std::make_shared<std::optional<FoldedTextCache>>())
     , m_textCachePath(FoldedTextCache::pathFor(files.baseDirectory()))
     , m_texts(files.baseDirectory())
-    , m_watcher(std::make_unique<TextFolderWatcher>(files.baseDirectory()))
 {
     m_worker.setObjectName(QStringLiteral("kestrum.capture.index"));
     m_worker.setMaxThreadCount(1);
@@ -125,7 +124,10 @@ void CaptureLibraryIndex::pump()
 
 void CaptureLibraryIndex::collectChanges()
 {
-    const TextFolderWatcher::Changes files = m_watcher->drain();
+    // No watch yet: the first read sets it up before it reads, so only
+    // before that read is everything unseen.
+    const TextFolderWatcher::Changes files =
+        m_watcher ? m_watcher->drain() : TextFolderWatcher::Changes{{}, !m_rebuilding};
     if (files.lost)
         m_lostFiles = true;
     const QString folder = m_files.baseDirectory() + QLatin1Char('/');
@@ -176,7 +178,7 @@ bool CaptureLibraryIndex::catchUp()
         return false;
     // Right after a rebuild: many changes are refreshed one by one rather
     // than read again, and a folder that cannot be watched counts as read.
-    const bool lostFiles = m_lostFiles && !(m_afterRebuild && !m_watcher->isWatching());
+    const bool lostFiles = m_lostFiles && !(m_afterRebuild && !(m_watcher && m_watcher->isWatching()));
     const bool tooMany = m_changed.size() > kMaxRefresh && !m_afterRebuild;
     // Bounded, so that a store others keep writing to cannot hold captures back forever.
     if ((m_stale || lostFiles || tooMany) && m_rebuildsInRow < kMaxRebuildsInRow) {
@@ -222,10 +224,14 @@ void CaptureLibraryIndex::startRebuild()
     const QString path = m_storePath;
     const QString language = m_language;
     FileStorageManager* files = &m_files;
+    const bool watch = !m_watcher;
     // The destructor waits for the worker, so `this` outlives the task; the
     // queued call dies with the object.
-    m_worker.start([this, generation, path, language, files, reread, tally = m_tally, cache = m_textCache,
+    m_worker.start([this, generation, path, language, files, reread, watch, tally = m_tally, cache = m_textCache,
                     cachePath = m_textCachePath] {
+        // Before the read: a file changed while it runs is seen afterwards.
+        const std::shared_ptr<TextFolderWatcher> watcher =
+            watch ? std::make_shared<TextFolderWatcher>(files->baseDirectory()) : nullptr;
         auto texts = std::make_shared<FoldedTextIndex>(files->baseDirectory());
         bool read = false;
         qsizetype filesRead = 0;
@@ -263,18 +269,21 @@ void CaptureLibraryIndex::startRebuild()
         IdleHeapTrim::trimHeap();
         QMetaObject::invokeMethod(
             this,
-            [this, generation, texts, read, filesRead, changeMark] {
-                install(generation, texts, read, filesRead, changeMark);
+            [this, generation, texts, read, filesRead, changeMark, watcher] {
+                install(generation, texts, read, filesRead, changeMark, watcher);
             },
             Qt::QueuedConnection);
     });
 }
 
 void CaptureLibraryIndex::install(quint64 generation, const std::shared_ptr<FoldedTextIndex>& texts, bool read,
-                                  qsizetype filesRead, std::optional<qint64> changeMark)
+                                  qsizetype filesRead, std::optional<qint64> changeMark,
+                                  const std::shared_ptr<TextFolderWatcher>& watcher)
 {
     if (generation != m_generation)
         return;
+    if (watcher && !m_watcher)
+        m_watcher = watcher;
     m_filesRead = filesRead;
     m_changeMark = read ? changeMark : std::nullopt;
     if (read && !changeMark)

@@ -78,7 +78,7 @@ private:
     void refresh(const QUuid& id);
     void startRebuild();
     void install(quint64 generation, const std::shared_ptr<FoldedTextIndex>& texts, bool read, qsizetype filesRead,
-                 std::optional<qint64> changeMark);
+                 std::optional<qint64> changeMark, const std::shared_ptr<TextFolderWatcher>& watcher);
     void pump();
     void postTally(std::function<void(TagLibraryTally&)> change);
     void pruneChanges();
@@ -92,7 +92,9 @@ private:
     std::shared_ptr<std::optional<FoldedTextCache>> m_textCache; // touched only on m_worker; loaded for a full read
     QString m_textCachePath;
     FoldedTextIndex m_texts;
-    std::unique_ptr<TextFolderWatcher> m_watcher;
+    // Set up by the first full read on the worker (watching a large folder
+    // costs the kernel a pass over its entries), before it reads anything.
+    std::shared_ptr<TextFolderWatcher> m_watcher;
 
     QSet<QUuid> m_changed;
     bool m_stale = true;
