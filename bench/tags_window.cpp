@@ -155,13 +155,17 @@ int main(int argc, char** argv)
         auto* window = new AllTagsWindow(&container->mainContext(), &rows);
         window->show();
         AllTagsView* view = window->view();
-        // Sleeps between events: the list and the filters' rows are read off this thread.
-        while (view->gridState() == AllTagsView::GridState::loading || !rows.hasRows())
+        // Sleeps between events: the list is read off this thread.
+        while (view->gridState() == AllTagsView::GridState::loading)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents(); // the first page's layout and paint
         opens.append(timer.nsecsElapsed() / 1e6);
         openCpu.append(threadCpuMs() - cpu);
         openAllCpu.append(processCpuMs() - allCpu);
+        // The filters' choices come with the library's shared rows, read off
+        // this thread too (the library window, when open, has read them already).
+        while (!rows.hasRows())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const qsizetype groups = view->model().allEntries().size();
 
         for (int q = 0; q < queries.size(); ++q) {

@@ -207,6 +207,27 @@ int main(int argc, char** argv)
                 [&] { return statistics.isCurrent(); });
             print("statistics: refresh after a favourite", m);
         }
+        // A second toggle while the first one's figures are computed: the
+        // rows change under the computation.
+        {
+            bool second = false;
+            const auto toggle = [&] {
+                return rows.rows().write({id}, [&] {
+                    std::optional<PromptItem> prompt = context.fetchPrompt(id);
+                    if (!prompt)
+                        return false;
+                    prompt->isFavorite = !prompt->isFavorite;
+                    return context.updatePrompt(*prompt);
+                });
+            };
+            const Measured m = measure(
+                [&] {
+                    QTimer::singleShot(5, [&] { second = toggle(); });
+                    return toggle();
+                },
+                [&] { return second && statistics.isCurrent(); });
+            print("statistics: two favourites at once", m);
+        }
         std::printf("%-34s favourites %lld -> %lld\n", "", qlonglong(favouritesBefore),
                     qlonglong(statistics.statistics().favoriteCount));
     }

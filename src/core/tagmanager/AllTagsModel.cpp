@@ -11,6 +11,7 @@
 #include "core/store/StoreReader.h"
 #include "core/store/StoreWorker.h"
 
+#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace kestrum {
@@ -280,51 +281,69 @@ void AllTagsModel::runWrite(TagWriteJob::Work work, std::function<void()> commit
     const QString path = StoreReader::pathOf(m_context.database());
     if (path.isEmpty()) {
         // A store without a file has no second connection: written here.
-        finishWrite(*TagWriteJob::run(path, &m_context, work), committed);
+        finish(QPointer<AllTagsModel>(this), m_rows, m_announceWrite, TagWriteJob::run(path, &m_context, work),
+               committed);
         return;
     }
+    // Finished on behalf of the shared rows, which outlive the window: a
+    // write that committed reaches the rows and the colours even when the
+    // window was closed meanwhile.
     thenLater(QtConcurrent::run([path, work = std::move(work)] { return TagWriteJob::run(path, nullptr, work); }),
-              this, [this, committed = std::move(committed)](const std::shared_ptr<TagWriteJob::Result>& result) {
-                  finishWrite(*result, committed);
+              &m_rows,
+              [self = QPointer<AllTagsModel>(this), rows = &m_rows, announce = m_announceWrite,
+               committed = std::move(committed)](const std::shared_ptr<TagWriteJob::Result>& result) {
+                  finish(self, *rows, announce, result, committed);
               });
 }
 
-void AllTagsModel::finishWrite(const TagWriteJob::Result& result, const std::function<void()>& committed)
+void AllTagsModel::finish(const QPointer<AllTagsModel>& self, LibraryRowsSource& rows,
+                          const std::function<void()>& announce, const std::shared_ptr<TagWriteJob::Result>& result,
+                          const std::function<void()>& committed)
 {
-    if (!result.write.ok) {
-        setWorking(false);
-        emit operationFinished(false);
+    if (!result->write.ok) {
+        if (self) {
+            self->setWorking(false);
+            emit self->operationFinished(false);
+        }
         return;
     }
     committed();
-    // The list first: the rows' signal must find it current.
-    const bool listFollows = !m_readingInBackground && m_source.applyEdit(result.tags);
-    m_applying = true;
-    m_rows.rows().applyEdit(result.rows);
-    m_applying = false;
-    if (m_announceWrite)
-        m_announceWrite();
-    // What is shown from them in a turn of its own, so that neither turn
-    // holds the main thread for long on a large library.
-    QTimer::singleShot(0, this, [this, listFollows] {
-        setWorking(false);
-        loadFilterOptions();
-        if (listFollows) {
-            loadEntries();
-        } else {
-            // The list again, read and grouped off the main thread.
-            if (m_storePath.isEmpty())
-                m_storePath = StoreReader::pathOf(m_context.database());
-            if (m_storePath.isEmpty()) {
-                loadEntries();
-            } else if (!m_readingInBackground) {
-                m_readingInBackground = true;
-                m_backgroundAttempts = 0;
-                readInBackground();
-            }
-        }
-        emit operationFinished(true);
+    const bool listFollows = self && !self->m_readingInBackground && self->m_source.applyEdit(result->tags);
+    // Each of the next parts in a turn of its own, so that none holds the
+    // main thread for long on a large library: the rows, then what is shown.
+    // The list goes first: the rows' signal must find it current.
+    QTimer::singleShot(0, &rows, [self, rows = &rows, announce, result, listFollows] {
+        if (self)
+            self->m_applying = true;
+        rows->rows().applyEdit(result->rows);
+        if (self)
+            self->m_applying = false;
+        if (announce)
+            announce();
+        if (self)
+            QTimer::singleShot(0, self, [self, listFollows] { self->showWrite(listFollows); });
     });
+}
+
+void AllTagsModel::showWrite(bool listFollows)
+{
+    setWorking(false);
+    loadFilterOptions();
+    if (listFollows) {
+        loadEntries();
+    } else {
+        // The list again, read and grouped off the main thread.
+        if (m_storePath.isEmpty())
+            m_storePath = StoreReader::pathOf(m_context.database());
+        if (m_storePath.isEmpty()) {
+            loadEntries();
+        } else if (!m_readingInBackground) {
+            m_readingInBackground = true;
+            m_backgroundAttempts = 0;
+            readInBackground();
+        }
+    }
+    emit operationFinished(true);
 }
 
 bool AllTagsModel::renameTag(const TagEntry& entry, const QString& newName)
@@ -334,7 +353,9 @@ bool AllTagsModel::renameTag(const TagEntry& entry, const QString& newName)
         return false;
     const QString language = m_defaults.string(QStringLiteral("appLanguage"), QStringLiteral("en"));
     runWrite(TagWriteJob::rename(entry.recordIds, *name, language, rowsLanguage()),
-             [this, display = entry.display, name = *name] { TagOperations::moveColor(m_defaults, display, name); });
+             [&defaults = m_defaults, display = entry.display, name = *name] {
+                 TagOperations::moveColor(defaults, display, name);
+             });
     return true;
 }
 
@@ -343,7 +364,7 @@ bool AllTagsModel::deleteTag(const TagEntry& entry)
     if (m_working)
         return false;
     runWrite(TagWriteJob::remove(entry.recordIds, rowsLanguage()),
-             [this, display = entry.display] { TagOperations::dropColor(m_defaults, display); });
+             [&defaults = m_defaults, display = entry.display] { TagOperations::dropColor(defaults, display); });
     return true;
 }
 

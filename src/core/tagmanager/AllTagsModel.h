@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
@@ -121,7 +122,11 @@ private:
     // Runs a write on a worker; `committed` follows on this thread when it
     // committed.
     void runWrite(TagWriteJob::Work work, std::function<void()> committed);
-    void finishWrite(const TagWriteJob::Result& result, const std::function<void()>& committed);
+    static void finish(const QPointer<AllTagsModel>& self, LibraryRowsSource& rows,
+                       const std::function<void()>& announce, const std::shared_ptr<TagWriteJob::Result>& result,
+                       const std::function<void()>& committed);
+    // The last part of a committed write: the filters and the list shown.
+    void showWrite(bool listFollows);
     void onRowsChanged();
     // The prompts the query's filters allow, from the rows; null until the
     // rows are in.

@@ -4,11 +4,14 @@
 #include "core/l10n/TagPalette.h"
 #include "core/library/SameText.h"
 #include "core/store/Database.h"
+#include "core/store/Statement.h"
 #include "core/store/ModelContext.h"
 #include "core/store/StoreRows.h"
 #include "core/tags/TagDisplayNames.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QSet>
 
@@ -71,6 +74,24 @@ bool rewritePrompt(ModelContext& context, const QUuid& promptId, const QList<Tag
     if (st.run())
         return true;
     qCWarning(lcTagManager) << "writing a prompt's tags failed:" << st.errorMessage();
+    return false;
+}
+
+// Deletes the records in one statement over the id index: as many single
+// deletes cost about ten times as much on a large library.
+bool deleteRecords(ModelContext& context, const QList<QUuid>& ids)
+{
+    if (ids.isEmpty())
+        return true;
+    QJsonArray texts;
+    for (const QUuid& id : ids)
+        texts.append(Statement::uuidText(id));
+    Statement st =
+        context.database().prepare("DELETE FROM tag_entity WHERE id IN (SELECT value FROM json_each(?))");
+    st.bind(1, QString::fromUtf8(QJsonDocument(texts).toJson(QJsonDocument::Compact)));
+    if (st.run())
+        return true;
+    qCWarning(lcTagManager) << "deleting tag records failed:" << st.errorMessage();
     return false;
 }
 
@@ -171,7 +192,7 @@ std::optional<QList<QUuid>> TagOperations::renameRecords(ModelContext& context, 
         if (!linked.contains(tag.id) && !context.updateTag(relabel(tag)))
             return std::nullopt;
     }
-    if (!dropped.isEmpty() && !context.deleteTags(dropped))
+    if (!deleteRecords(context, dropped))
         return std::nullopt;
     if (droppedIds)
         *droppedIds = std::move(dropped);
@@ -196,8 +217,7 @@ std::optional<QList<QUuid>> TagOperations::removeRecords(ModelContext& context, 
         if (kept.size() != prompt->tagsRelation.size() && !rewritePrompt(context, promptId, kept))
             return std::nullopt;
     }
-    const QList<QUuid> ids = records->keys();
-    if (!ids.isEmpty() && !context.deleteTags(ids))
+    if (!deleteRecords(context, records->keys()))
         return std::nullopt;
     return promptIds;
 }

@@ -1,9 +1,9 @@
 #include "StatisticsView.h"
 
-#include "core/async/ThenLater.h"
 #include "core/l10n/CategoryIconManager.h"
 #include "core/l10n/KestrumTheme.h"
 #include "core/l10n/L10n.h"
+#include "core/librarywindow/LibraryRecord.h"
 #include "core/librarywindow/LibraryRowsSource.h"
 #include "core/settings/UserDefaults.h"
 #include "ui/library/CardPalette.h"
@@ -21,7 +21,6 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace kestrum {
 
@@ -197,17 +196,43 @@ void StatisticsView::refresh()
         return; // computed when they are in
     m_stale = false;
     m_computing = true;
-    const quint64 generation = ++m_generation;
-    // The rows are shared, not copied; a later change of them leaves this copy.
-    thenLater(QtConcurrent::run([records = m_rows.records()] { return LibraryStatistics::compute(records); }), this,
-              [this, generation](const LibraryStatistics& statistics) {
-                  if (generation != m_generation)
-                      return; // a newer computation follows
-                  m_computing = false;
-                  m_statistics = statistics;
-                  m_hasFigures = true;
-                  rebuild();
-              });
+    m_tally = LibraryStatisticsTally();
+    m_next = 0;
+    tallySlice(++m_generation);
+}
+
+void StatisticsView::tallySlice(quint64 generation)
+{
+    if (generation != m_generation)
+        return; // started again since
+    if (!isVisible()) {
+        // Hidden meanwhile: computed when shown again.
+        m_computing = false;
+        m_stale = true;
+        return;
+    }
+    if (m_stale) {
+        // The rows changed under the tally: begun again when shown.
+        m_computing = false;
+        if (isVisible())
+            scheduleRefresh();
+        return;
+    }
+    // A slice at a time from the rows themselves: no copy of them is made,
+    // and none is held while they change (which would make the rows copy
+    // themselves whole).
+    const QList<LibraryRecord>& records = m_rows.records();
+    const qsizetype end = std::min(records.size(), m_next + kSliceRows);
+    for (; m_next < end; ++m_next)
+        m_tally.add(records.at(m_next));
+    if (m_next < records.size()) {
+        QTimer::singleShot(0, this, [this, generation] { tallySlice(generation); });
+        return;
+    }
+    m_computing = false;
+    m_statistics = m_tally.result();
+    m_hasFigures = true;
+    rebuild();
 }
 
 void StatisticsView::rebuild()

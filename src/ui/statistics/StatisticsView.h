@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/stats/LibraryStatistics.h"
+#include "core/stats/LibraryStatisticsTally.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -13,9 +14,10 @@ class LibraryRowsSource;
 
 // The statistics window's content: header, the four cards, the breakdowns
 // by type, category and source, and the footer; or the empty state. The
-// figures are computed from the library's shared rows off the main thread,
-// only while the view is shown: a hidden view computes nothing and catches
-// up when it is shown again. It redraws after a change of language.
+// figures are computed from the library's shared rows in short slices
+// between other events, only while the view is shown: a hidden view
+// computes nothing and catches up when it is shown again. It redraws after a
+// change of language.
 class StatisticsView : public QScrollArea {
     Q_OBJECT
 public:
@@ -24,7 +26,10 @@ public:
     const LibraryStatistics& statistics() const { return m_statistics; }
     // The figures shown were computed from the rows as they are now.
     bool isCurrent() const { return m_hasFigures && !m_stale && !m_computing; }
-    // Computes again from the rows, off the main thread.
+    // Rows added to the figures in one turn of the event loop.
+    static constexpr qsizetype kSliceRows = 4000;
+
+    // Computes again from the rows, a slice per turn.
     void refresh();
 
     QSize sizeHint() const override { return {640, 520}; }
@@ -36,6 +41,7 @@ private:
     void onRowsChanged();
     void scheduleRefresh();
     void rebuild();
+    void tallySlice(quint64 generation);
 
     LibraryRowsSource& m_rows;
     LibraryStatistics m_statistics;
@@ -49,6 +55,8 @@ private:
     // The language changed while hidden.
     bool m_rebuildPending = false;
     quint64 m_generation = 0;
+    LibraryStatisticsTally m_tally;
+    qsizetype m_next = 0; // the next row to add
 };
 
 } // namespace kestrum

@@ -1,4 +1,5 @@
 #include "TagLibraryFixture.h"
+#include "core/l10n/TagColorManager.h"
 #include "core/librarywindow/LibraryRowsLoader.h"
 #include "core/store/Database.h"
 #include "core/tagmanager/AllTagsModel.h"
@@ -168,6 +169,27 @@ TEST_F(AllTagsModelTest, RenameAndDeleteAreWrittenOffTheMainThreadAndFollowedInP
     EXPECT_EQ(tagReads.load(), 1);
     EXPECT_EQ(rowReads, 0);
     EXPECT_FALSE(rows.rows().isRefreshing());
+}
+
+TEST_F(AllTagsModelTest, AWriteCommittedAfterTheWindowClosedStillReachesTheRowsAndColours)
+{
+    const PromptItem p = addPrompt({tag("zold")});
+    TagColorManager::setColor("FF0000", "zold", *defaults);
+    LibraryRowsSource& rows = libraryRows();
+    int rowReads = 0;
+    rows.rows().setLoader([&rowReads](const QString& path, const QString& language) {
+        ++rowReads;
+        return LibraryRowsLoader::load(path, language);
+    });
+    auto model = std::make_unique<AllTagsModel>(context(), *defaults, rows, AppLanguage::en);
+    model->start();
+    ASSERT_TRUE(model->renameTag(model->allEntries().at(0), "znew"));
+    model.reset(); // the window closes while the worker writes
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return rows.records().at(*rows.rows().positionOf(p.id)).tags == QStringList{"znew"}; }, 10000));
+    EXPECT_EQ(stored(p.id).tagsStorage, "znew");
+    EXPECT_EQ(TagColorManager::storage(*defaults).value("znew"), "FF0000");
+    EXPECT_EQ(rowReads, 0);
 }
 
 TEST_F(AllTagsModelTest, FilterChoicesAndMatchesComeFromTheLibraryRows)

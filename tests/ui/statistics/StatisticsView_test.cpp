@@ -367,3 +367,46 @@ TEST_F(StatisticsViewTest, FiguresFromTheRowsEqualThoseOfTheWholeStore)
                                                   {PromptCaptureType::textWithScreenshot, 1},
                                                   {PromptCaptureType::screenshot, 1}}));
 }
+
+TEST_F(StatisticsViewTest, RowsThatChangeWhileTheFiguresAreMadeGiveTheFiguresOfTheNewRows)
+{
+    // More rows than one slice takes, so the figures take several turns.
+    const qsizetype count = StatisticsView::kSliceRows * 2 + 10;
+    ASSERT_TRUE(context().transaction([&] {
+        for (qsizetype i = 0; i < count; ++i) {
+            if (!context().insertPrompt(prompt(QStringLiteral("c%1").arg(i % 7), QStringLiteral("s%1").arg(i % 3))))
+                return false;
+        }
+        return true;
+    }));
+    StatisticsView view(*libraryRows);
+    showUpToDate(view);
+    EXPECT_EQ(view.statistics().promptCount, count);
+    EXPECT_EQ(view.statistics().favoriteCount, 0);
+
+    const auto toggle = [&](const QUuid& id) {
+        return libraryRows->rows().write({id}, [&] {
+            std::optional<PromptItem> p = context().fetchPrompt(id);
+            if (!p)
+                return false;
+            p->isFavorite = !p->isFavorite;
+            return context().updatePrompt(*p);
+        });
+    };
+    // The second change lands after the first slice of the figures the
+    // first one started; the third after the figures were hidden half-made.
+    ASSERT_TRUE(toggle(libraryRows->records().at(0).id));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isCurrent(); }));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(toggle(libraryRows->records().at(1).id));
+    QCoreApplication::processEvents();
+    view.hide();
+    ASSERT_TRUE(toggle(libraryRows->records().at(2).id));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view.isCurrent());
+
+    showUpToDate(view);
+    EXPECT_EQ(view.statistics().favoriteCount, 3);
+    EXPECT_EQ(view.statistics().categoryCounts, LibraryStatistics::compute(libraryRows->records()).categoryCounts);
+    EXPECT_EQ(view.statistics().promptCount, count);
+}

@@ -66,7 +66,9 @@ protected:
         view->resize(900, 650);
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return view->gridState() != AllTagsView::GridState::loading; }));
+        // The filters' choices come with the library's rows.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return view->gridState() != AllTagsView::GridState::loading && rows->hasRows(); }));
         QCoreApplication::processEvents();
         return view;
     }
