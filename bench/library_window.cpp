@@ -210,6 +210,39 @@ void BM_SearchKeystroke(benchmark::State& state)
     state.counters["prompts"] = double(model.records().size());
 }
 
+// Typing one word letter by letter, as the scale harness types "g"…"gard":
+// each keystroke once the word index is built, the list recomputed for it.
+// Counter: the model's main-thread CPU time per keystroke.
+void BM_SearchKeystrokeTypingAWord(benchmark::State& state)
+{
+    Library& lib = library(int(state.range(0)));
+    LibraryWindowModel model(deps(lib));
+    model.start();
+    while (model.isBusy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (!model.hasWordIndex())
+        state.SkipWithError("no word index");
+    const QStringList word = {"r", "re", "ref", "refa", "refac", "refact", "pa", "par", "pars", "parse"};
+    double cpu = 0;
+    qsizetype keys = 0;
+    qsizetype found = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        lib.toolbar.setSearchText(QString());
+        state.ResumeTiming();
+        for (const QString& typed : word.mid(keys % 2 ? 6 : 0, keys % 2 ? 4 : 6)) {
+            const double start = threadCpuMs();
+            lib.toolbar.setSearchText(typed);
+            found += model.displayed().size();
+            cpu += threadCpuMs() - start;
+        }
+        keys += 1;
+    }
+    lib.toolbar.setSearchText(QString());
+    benchmark::DoNotOptimize(found);
+    state.counters["key_cpu_ms"] = cpu / double((keys / 2) * 10 + (keys % 2) * 6);
+}
+
 // Waits for the model's background work (index builds, meaning searches).
 void waitIdle(LibraryWindowModel& model)
 {
@@ -420,6 +453,7 @@ BENCHMARK(BM_OpenWindowReadOnMainThread)
 BENCHMARK(BM_CardActionFavourite)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 // Twice through the queries, so each size times the same keystrokes.
 BENCHMARK(BM_SearchKeystroke)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(22);
+BENCHMARK(BM_SearchKeystrokeTypingAWord)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_SearchBareScan)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchKeystrokeWithMeaning)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(22);
 BENCHMARK(BM_MeaningSearchRound)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);

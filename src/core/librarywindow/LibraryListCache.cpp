@@ -3,6 +3,7 @@
 #include "LibraryText.h"
 
 #include <QSet>
+#include <QStringMatcher>
 #include <algorithm>
 
 namespace kestrum {
@@ -169,13 +170,21 @@ QList<qsizetype> LibraryListCache::matching(const QList<LibraryRecord>& records,
         pieceWords.append({piece.toString(), std::move(words)});
     }
     m_pieceWords = std::move(pieceWords);
+    // Any other query is looked for in the indexed fields of the rows that
+    // have all its pieces (a null in it would reach across fields there).
+    const bool inFields = !q.contains(QChar(0));
+    const QStringMatcher matcher(q, Qt::CaseSensitive);
     for (qsizetype i : candidates) {
         const qint32 slot = m_slotOf[size_t(i)];
         bool hit;
         if (slot < 0)
             hit = LibraryQuery::matches(records[i], q, texts);
+        else if (m_marks[size_t(slot)] != stamp)
+            hit = false;
+        else if (oneWord)
+            hit = true;
         else
-            hit = m_marks[size_t(slot)] == stamp && (oneWord || LibraryQuery::matches(records[i], q, texts));
+            hit = inFields ? m_index->slotContains(slot, matcher) : LibraryQuery::matches(records[i], q, texts);
         if (hit)
             matched.append(i);
     }

@@ -65,24 +65,32 @@ std::shared_ptr<const LibraryWordIndex> LibraryWordIndex::build(const QList<Libr
             words.push_back(it->first);
         row.push_back(it->second);
     };
+    QString& fields = index->m_fields;
+    index->m_fieldsStart.reserve(size_t(records.size()) + 1);
+    const auto field = [&](const QString& text) {
+        eachWord(text, add);
+        fields.append(text);
+        fields.append(QChar(0));
+    };
     for (qsizetype i = 0; i < records.size(); ++i) {
         if (cancel && (i & 1023) == 0 && cancel->load())
             return nullptr;
         const LibraryRecord& r = records[i];
         row.clear();
+        index->m_fieldsStart.push_back(fields.size());
         // The fields LibraryQuery::matches tests.
-        eachWord(r.foldedTitle, add);
-        eachWord(r.foldedSource, add);
+        field(r.foldedTitle);
+        field(r.foldedSource);
         for (const QString& tag : r.foldedTags)
-            eachWord(tag, add);
+            field(tag);
         const auto text = texts.text.constFind(r.id);
         if (text != texts.text.cend())
-            eachWord(*text, add);
+            field(*text);
         if (r.ocrText)
-            eachWord(r.foldedOcr, add);
+            field(r.foldedOcr);
         const auto annotation = texts.annotation.constFind(r.id);
         if (annotation != texts.annotation.cend())
-            eachWord(*annotation, add);
+            field(*annotation);
         std::sort(row.begin(), row.end());
         row.erase(std::unique(row.begin(), row.end()), row.end());
         rowStart.push_back(quint32(rowWords.size()));
@@ -90,6 +98,8 @@ std::shared_ptr<const LibraryWordIndex> LibraryWordIndex::build(const QList<Libr
         index->m_ids.push_back(r.id);
     }
     rowStart.push_back(quint32(rowWords.size()));
+    index->m_fieldsStart.push_back(fields.size());
+    fields.squeeze();
 
     qsizetype arenaSize = 0;
     for (const std::u16string_view& w : words)

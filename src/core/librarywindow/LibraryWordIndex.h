@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringMatcher>
 #include <QStringView>
 #include <atomic>
 #include <memory>
@@ -43,6 +44,13 @@ public:
     // Sets marks[slot] = stamp for each slot holding one of `words` whose mark
     // is `require` (any mark when `require` is 0). `marks` has slotCount() entries.
     void mark(const std::vector<quint32>& words, std::vector<quint32>& marks, quint32 stamp, quint32 require = 0) const;
+    // Whether the slot's row had `matcher`'s query (no null in it) in one of
+    // its searched fields, as LibraryQuery::matches tests them.
+    bool slotContains(qsizetype slot, const QStringMatcher& matcher) const
+    {
+        const qsizetype start = m_fieldsStart[size_t(slot)];
+        return matcher.indexIn(QStringView(m_fields).mid(start, m_fieldsStart[size_t(slot) + 1] - start)) >= 0;
+    }
 
 private:
     QStringView word(quint32 w) const
@@ -55,6 +63,10 @@ private:
     std::vector<quint32> m_postingStart; // one more than the words
     std::vector<quint32> m_postings; // slots, by word
     std::vector<QUuid> m_ids; // by slot
+    // Every slot's searched fields, each followed by a null, so a query
+    // without a null matches inside one field only.
+    QString m_fields;
+    std::vector<qsizetype> m_fieldsStart; // one more than the slots
 };
 
 } // namespace kestrum
