@@ -83,7 +83,9 @@ public:
     // From construction with FirstRead::inBackground (or shared rows not yet
     // read) until that read is in: the lists are empty meanwhile and store
     // changes wait for it.
-    bool isLoading() const { return m_rows.isLoading(); }
+    // The lists made from that read follow it off the main thread; the
+    // model counts as loading until they are in.
+    bool isLoading() const { return m_rows.isLoading() || m_preparing; }
     // A write the rows do not show yet is being read in the background; the
     // rows stay as they were until it is in.
     bool isRefreshing() const { return m_rows.isRefreshing(); }
@@ -182,6 +184,8 @@ private:
     // follow when `indexAgain`.
     void rowsChanged(std::optional<QList<LibraryLists::Named>> tagStats = std::nullopt, bool indexAgain = true);
     void onRowsChanged(const LibraryStoreRows::Change& change);
+    // Makes the lists of the first whole read off the main thread.
+    void prepareLists();
     void recompute();
     void syncToolbar(const LibraryQueryState& state);
     void onSearchTextChanged(const QString& text);
@@ -223,6 +227,11 @@ private:
     bool m_shown = true;
     // Rows changed while hidden: what is built from them follows on showing.
     bool m_rowsChangedHidden = false;
+    // The first whole read is still to come (or to be shown): its lists are
+    // made off the main thread. A change meanwhile makes them here instead.
+    bool m_awaitingFirstRead = false;
+    bool m_preparing = false;
+    quint64 m_prepareGeneration = 0;
 };
 
 } // namespace kestrum
