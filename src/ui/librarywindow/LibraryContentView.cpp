@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace kestrum {
 
@@ -272,9 +273,17 @@ void LibraryContentView::scheduleRefresh()
     if (m_refreshScheduled)
         return;
     m_refreshScheduled = true;
+    // The collection first, the sidebar in the turn after: each walks what
+    // it shows, and a large library makes the two together a long turn.
     QTimer::singleShot(0, this, [this] {
-        if (m_refreshScheduled)
-            refreshNow();
+        if (!std::exchange(m_refreshScheduled, false) || !isBuilt())
+            return; // the last part, when made, refreshes everything
+        refreshCollection();
+        m_sidebarRefreshScheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            if (std::exchange(m_sidebarRefreshScheduled, false))
+                m_sidebar->refresh();
+        });
     });
 }
 
@@ -282,6 +291,13 @@ void LibraryContentView::refreshNow()
 {
     built();
     m_refreshScheduled = false;
+    m_sidebarRefreshScheduled = false;
+    refreshCollection();
+    m_sidebar->refresh();
+}
+
+void LibraryContentView::refreshCollection()
+{
     const AppLanguage language = m_model.language();
     const PromptDisplayMode mode = displayMode();
     m_header->update(m_model.selection(), m_model.displayed().size(), m_model.selectedScreenshotIDs().size(), mode,
@@ -289,7 +305,6 @@ void LibraryContentView::refreshNow()
     m_header->countPill()->setVisible(!m_model.isLoading()); // not a count of nothing read yet
     m_content->refresh(mode);
     m_hint->setHint(L10n::hotkeys(hintKey(m_model.selection()), language));
-    m_sidebar->refresh();
 }
 
 void LibraryContentView::askDeleteSelected()

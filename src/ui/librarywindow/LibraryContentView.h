@@ -91,6 +91,8 @@ private:
     LibraryContentView& built();
     void attachTitlebar();
     void scheduleRefresh();
+    // The header, the prompts and the hint line (refreshNow() less the sidebar).
+    void refreshCollection();
     void askDeleteSelected();
     void showError(const QString& message);
 
@@ -112,6 +114,7 @@ private:
     QPointer<QMessageBox> m_message;
     bool m_collapsed = false;
     bool m_refreshScheduled = false;
+    bool m_sidebarRefreshScheduled = false;
 };
 
 } // namespace kestrum
