@@ -1,6 +1,7 @@
 #include "LibraryWindowModel.h"
 
 #include "LibraryIndexes.h"
+#include "LibraryPreparedLists.h"
 #include "LibraryWordIndex.h"
 #include "core/async/ThenLater.h"
 #include "core/l10n/L10n.h"
@@ -17,6 +18,8 @@
 #include <QTimer>
 #include <QtConcurrent>
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace kestrum {
 
@@ -58,7 +61,9 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, FirstRead firstRead, Q
     connect(&m_indexes, &LibrarySearchIndexes::updated, this, [this] {
         m_semantic.invalidate();
         m_listCache.invalidate();
-        recompute();
+        // Without a search the list does not depend on the texts.
+        if (isSearchActive())
+            recompute();
         buildWordIndex();
         emit indexesUpdated();
     });
@@ -89,10 +94,12 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, FirstRead firstRead, Q
     connect(&m_toolbar, &LibraryToolbarState::sortChanged, this, &LibraryWindowModel::recompute);
     if (m_ownRows && firstRead == FirstRead::now)
         m_rows.readNow();
-    else if (m_rows.hasRows())
+    else if (m_rows.hasRows()) {
         // Shared rows read before this window: its lists are made after the
         // window has shown, not while it is being made.
+        m_awaitingFirstRead = true;
         QTimer::singleShot(0, this, [this] { rowsChanged(); });
+    }
 }
 
 void LibraryWindowModel::onRowsChanged(const LibraryStoreRows::Change& change)
@@ -189,7 +196,10 @@ void LibraryWindowModel::rowsChanged(std::optional<QList<LibraryLists::Named>> t
         m_rowsChangedHidden = true;
         return;
     }
-    recompute();
+    if (std::exchange(m_awaitingFirstRead, false) && indexAgain)
+        prepareLists();
+    else
+        recompute();
     if (m_started && indexAgain)
         m_indexes.rebuild(m_rows.records(), m_rows.annotations(), language());
     buildWordIndex();
@@ -216,8 +226,10 @@ void LibraryWindowModel::start()
     if (m_started)
         return;
     m_started = true;
-    if (m_rows.startFirstRead() || m_rows.isLoading())
+    if (m_rows.startFirstRead() || m_rows.isLoading()) {
+        m_awaitingFirstRead = true;
         return; // the index builds follow the rows
+    }
     m_indexes.rebuild(m_rows.records(), m_rows.annotations(), language());
     buildWordIndex();
 }
@@ -244,10 +256,63 @@ bool LibraryWindowModel::applyRowsEdit(const LibraryRowsEdit& edit, const std::o
     return applied;
 }
 
+void LibraryWindowModel::prepareLists()
+{
+    m_preparing = true;
+    m_displayed.clear(); // positions into rows that are gone
+    const quint64 generation = ++m_prepareGeneration;
+    const QSet<QString> manualCategories = LibraryLists::manualCategories(m_defaults);
+    const QSet<QString> manualSources = LibraryLists::manualSources(m_defaults);
+    // The rows are shared with the worker, never copied: a write here
+    // detaches them first.
+    thenLater(QtConcurrent::run([records = m_rows.records(),
+                                 state = LibraryQueryState::from(m_toolbar, m_selection, m_semantic.results()),
+                                 texts = m_indexes.searchTexts(), manualCategories, manualSources] {
+                  return std::make_shared<LibraryPreparedLists>(
+                      LibraryPreparedLists::make(records, state, texts, manualCategories, manualSources));
+              }),
+              this,
+              [this, generation, manualCategories, manualSources](const std::shared_ptr<LibraryPreparedLists>& lists) {
+                  if (!m_preparing || generation != m_prepareGeneration)
+                      return; // the rows or the query changed: made on this thread meanwhile
+                  m_preparing = false;
+                  const LibraryQueryState state = LibraryQueryState::from(m_toolbar, m_selection, m_semantic.results());
+                  if (!LibraryPreparedLists::sameState(lists->state, state)) {
+                      recompute();
+                      return;
+                  }
+                  m_listCache = std::move(lists->cache);
+                  m_displayed = std::move(lists->displayed);
+                  if (!m_counts.hasLibrary()) {
+                      if (!m_tagStats)
+                          m_tagStats = lists->counts.tagStats();
+                      m_counts = std::move(lists->counts);
+                  }
+                  if (manualCategories == LibraryLists::manualCategories(m_defaults))
+                      m_categories = std::move(lists->categories);
+                  if (manualSources == LibraryLists::manualSources(m_defaults))
+                      m_sources = std::move(lists->sources);
+                  m_toolbar.setSupportsFilters(m_selection.supportsFilters());
+                  m_toolbar.setToolbarSection(m_selection.toolbarSection());
+                  m_toolbar.setLanguage(language());
+                  m_toolbarListsState = state;
+                  m_toolbar.setCategories(lists->toolbarCategories);
+                  m_toolbar.setSources(lists->toolbarSources);
+                  m_toolbar.setCategorySectionSources(lists->categorySectionSources);
+                  m_toolbar.setSourceSectionCategories(lists->sourceSectionCategories);
+                  m_toolbar.setScreenshotCategories(lists->screenshotCategories);
+                  m_toolbar.setScreenshotSources(lists->screenshotSources);
+                  emit changed();
+              });
+}
+
 void LibraryWindowModel::recompute()
 {
     if (m_batch || m_selectionFollows)
         return;
+    // A change while the first lists are made: made here, now.
+    if (std::exchange(m_preparing, false))
+        ++m_prepareGeneration;
     const LibraryQueryState state = LibraryQueryState::from(m_toolbar, m_selection, m_semantic.results());
     m_displayed = m_listCache.displayed(m_rows.records(), state, m_indexes.searchTexts());
     syncToolbar(state);

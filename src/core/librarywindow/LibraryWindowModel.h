@@ -88,7 +88,9 @@ public:
     // From construction with FirstRead::inBackground (or shared rows not yet
     // read) until that read is in: the lists are empty meanwhile and store
     // changes wait for it.
-    bool isLoading() const { return m_rows.isLoading(); }
+    // The lists made from that read follow it off the main thread; the
+    // model counts as loading until they are in.
+    bool isLoading() const { return m_rows.isLoading() || m_preparing; }
     // A write the rows do not show yet is being read in the background; the
     // rows stay as they were until it is in.
     bool isRefreshing() const { return m_rows.isRefreshing(); }
@@ -197,6 +199,8 @@ private:
     // Builds the word index off the main thread, unless the search texts
     // are still being built (their arrival builds it).
     void buildWordIndex();
+    // Makes the lists of the first whole read off the main thread.
+    void prepareLists();
     void recompute();
     void syncToolbar(const LibraryQueryState& state);
     const LibraryListCounts& libraryCounts() const;
@@ -247,6 +251,11 @@ private:
     bool m_shown = true;
     // Rows changed while hidden: what is built from them follows on showing.
     bool m_rowsChangedHidden = false;
+    // The first whole read is still to come (or to be shown): its lists are
+    // made off the main thread. A change meanwhile makes them here instead.
+    bool m_awaitingFirstRead = false;
+    bool m_preparing = false;
+    quint64 m_prepareGeneration = 0;
 };
 
 } // namespace kestrum

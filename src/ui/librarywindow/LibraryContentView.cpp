@@ -14,6 +14,7 @@
 #include "ui/library/LibraryTitlebarManager.h"
 #include "core/sidebar/SidebarModel.h"
 #include "ui/backup/BusyOverlay.h"
+#include "ui/library/BusyIndicator.h"
 #include "ui/sidebar/SidebarView.h"
 #include "ui/windows/HUDWindowManager.h"
 #include "ui/windows/LibraryWindow.h"
@@ -27,6 +28,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace kestrum {
 
@@ -70,32 +72,26 @@ LibraryContentView::LibraryContentView(LibraryWindowModel& model, UserDefaults& 
     root->setSpacing(0);
 
     // Sidebar: a fixed 240 wide column, cut away (not squeezed) when collapsed.
-    m_sidebarModel = new SidebarModel(model, model.context(), model.files(), defaults, this);
     m_sidebarColumn = new QWidget(this);
     m_sidebarColumn->setObjectName(QStringLiteral("sidebarColumn"));
     m_sidebarColumn->setFixedWidth(sidebarWidth);
-    m_sidebar = new SidebarView(*m_sidebarModel, SidebarView::Commands::shell(), m_sidebarColumn);
-    m_sidebar->setFixedWidth(sidebarWidth);
     m_sidebarColumn->installEventFilter(this);
     root->addWidget(m_sidebarColumn);
     m_divider = line(Qt::Vertical, this);
     root->addWidget(m_divider);
 
-    auto* collection = new QWidget(this);
-    auto* column = new QVBoxLayout(collection);
+    // The collection column; until its parts are made, a spinner fills it.
+    m_collection = new QWidget(this);
+    auto* column = new QVBoxLayout(m_collection);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(line(Qt::Horizontal, collection));
-    m_header = new LibraryCollectionHeader(collection);
-    column->addWidget(m_header);
-    column->addWidget(line(Qt::Horizontal, collection));
-    m_content = new LibraryCollectionContent(model, collection);
-    column->addWidget(m_content, 1);
-    column->addWidget(line(Qt::Horizontal, collection));
-    m_hint = new HotkeyHintView(textStyleFont(TextStyle::caption), collection);
-    m_hint->setContentsMargins(18, 9, 18, 9);
-    column->addWidget(m_hint);
-    root->addWidget(collection, 1);
+    m_placeholder = new QWidget(m_collection);
+    auto* spinnerColumn = new QVBoxLayout(m_placeholder);
+    spinnerColumn->addStretch(1);
+    spinnerColumn->addWidget(new BusyIndicator(16, m_placeholder), 0, Qt::AlignCenter);
+    spinnerColumn->addStretch(1);
+    column->addWidget(m_placeholder, 1);
+    root->addWidget(m_collection, 1);
 
     m_toggle = new SidebarToggleButton(this);
     m_toggle->hide(); // shown once the title bar mounts it
@@ -112,19 +108,95 @@ LibraryContentView::LibraryContentView(LibraryWindowModel& model, UserDefaults& 
     });
 
     setMinimumSize(930, 620);
+    scheduleNextStage();
+}
 
+void LibraryContentView::scheduleNextStage()
+{
+    // A zero timer runs after the events already queued, the paint of what
+    // was made so far among them.
+    QTimer::singleShot(0, this, [this] {
+        if (buildNextStage())
+            scheduleNextStage();
+    });
+}
+
+bool LibraryContentView::buildNextStage()
+{
+    switch (m_stage) {
+    case Stage::sidebar:
+        buildSidebar();
+        m_stage = Stage::header;
+        return true;
+    case Stage::header:
+        buildHeader();
+        m_stage = Stage::collection;
+        return true;
+    case Stage::collection:
+        buildCollection();
+        m_stage = Stage::done;
+        refreshNow();
+        return false;
+    case Stage::done: break;
+    }
+    return false;
+}
+
+LibraryContentView& LibraryContentView::built()
+{
+    while (buildNextStage()) { }
+    return *this;
+}
+
+void LibraryContentView::buildSidebar()
+{
+    m_sidebarModel = new SidebarModel(m_model, m_model.context(), m_model.files(), m_defaults, this);
+    m_sidebar = new SidebarView(*m_sidebarModel, SidebarView::Commands::shell(), m_sidebarColumn);
+    m_sidebar->setFixedWidth(sidebarWidth);
+    m_sidebar->setGeometry(0, 0, sidebarWidth, m_sidebarColumn->height());
+    m_sidebar->show();
+    connect(m_sidebarModel, &SidebarModel::actionFailed, this, &LibraryContentView::showError);
+    m_busy = new BusyOverlay(this);
+    connect(m_sidebarModel, &SidebarModel::busyChanged, m_busy, &QWidget::setVisible);
+}
+
+void LibraryContentView::buildHeader()
+{
+    auto* column = static_cast<QVBoxLayout*>(m_collection->layout());
+    // Above the spinner: the header and its lines; below it the hint line.
+    m_header = new LibraryCollectionHeader(m_collection);
+    m_hint = new HotkeyHintView(textStyleFont(TextStyle::caption), m_collection);
+    m_hint->setContentsMargins(18, 9, 18, 9);
+    const QList<QWidget*> above{line(Qt::Horizontal, m_collection), m_header, line(Qt::Horizontal, m_collection)};
+    const QList<QWidget*> below{line(Qt::Horizontal, m_collection), m_hint};
+    for (qsizetype i = 0; i < above.size(); ++i)
+        column->insertWidget(int(i), above[i]);
+    for (QWidget* w : below)
+        column->addWidget(w);
+    for (QWidget* w : above + below)
+        w->show();
     connect(m_header, &LibraryCollectionHeader::displayModeChosen, this,
             [this](PromptDisplayMode mode) { m_defaults.setValue(displayModeKey, rawValue(mode)); });
     connect(m_header, &LibraryCollectionHeader::deleteSelectedClicked, this, &LibraryContentView::askDeleteSelected);
+}
+
+void LibraryContentView::buildCollection()
+{
+    auto* column = static_cast<QVBoxLayout*>(m_collection->layout());
+    m_content = new LibraryCollectionContent(m_model, m_collection);
+    column->replaceWidget(m_placeholder, m_content);
+    column->setStretchFactor(m_content, 1);
+    m_content->show();
+    m_placeholder->hide();
+    m_placeholder->deleteLater();
+    m_placeholder = nullptr;
+
     connect(&m_model, &LibraryWindowModel::changed, this, &LibraryContentView::scheduleRefresh);
     connect(&m_model, &LibraryWindowModel::textLimitChanged, this, &LibraryContentView::scheduleRefresh);
     connect(&m_model, &LibraryWindowModel::screenshotPicksChanged, this, &LibraryContentView::scheduleRefresh);
     connect(&m_model, &LibraryWindowModel::selectionChanged, this, &LibraryContentView::scheduleRefresh);
     connect(&m_model, &LibraryWindowModel::openPromptRequested, this, &LibraryContentView::openPromptRequested);
     connect(&m_model, &LibraryWindowModel::actionFailed, this, &LibraryContentView::showError);
-    connect(m_sidebarModel, &SidebarModel::actionFailed, this, &LibraryContentView::showError);
-    m_busy = new BusyOverlay(this);
-    connect(m_sidebarModel, &SidebarModel::busyChanged, m_busy, &QWidget::setVisible);
     // A recorded hot key shows in the hints at once.
     if (HotkeyManager* hotkeys = HotkeyManager::shared())
         connect(hotkeys, &HotkeyManager::specChanged, this, &LibraryContentView::scheduleRefresh);
@@ -134,7 +206,6 @@ LibraryContentView::LibraryContentView(LibraryWindowModel& model, UserDefaults& 
             || std::any_of(keys.cbegin(), keys.cend(), [](const QString& k) { return k.startsWith(QLatin1String("hotkey.")); }))
             scheduleRefresh();
     });
-    refreshNow();
 }
 
 LibraryContentView::~LibraryContentView() = default;
@@ -171,7 +242,16 @@ void LibraryContentView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     m_model.setShown(true);
+    // The rows are read while the parts are made.
     m_model.start();
+    // The title bar's toolbar is made in a turn of its own.
+    QTimer::singleShot(0, this, &LibraryContentView::attachTitlebar);
+}
+
+void LibraryContentView::attachTitlebar()
+{
+    if (!isVisible())
+        return; // the next showing attaches it
     HUDWindowManager* host = HUDWindowManager::shared();
     LibraryWindow* window = host ? host->hudWindow() : nullptr;
     if (window && window->isAncestorOf(this))
@@ -181,7 +261,7 @@ void LibraryContentView::showEvent(QShowEvent* event)
 bool LibraryContentView::eventFilter(QObject* watched, QEvent* event)
 {
     // The sidebar keeps its full width at the column's leading edge.
-    if (watched == m_sidebarColumn && event->type() == QEvent::Resize)
+    if (watched == m_sidebarColumn && event->type() == QEvent::Resize && m_sidebar)
         m_sidebar->setGeometry(0, 0, sidebarWidth, m_sidebarColumn->height());
     return QWidget::eventFilter(watched, event);
 }
@@ -193,15 +273,31 @@ void LibraryContentView::scheduleRefresh()
     if (m_refreshScheduled)
         return;
     m_refreshScheduled = true;
+    // The collection first, the sidebar in the turn after: each walks what
+    // it shows, and a large library makes the two together a long turn.
     QTimer::singleShot(0, this, [this] {
-        if (m_refreshScheduled)
-            refreshNow();
+        if (!std::exchange(m_refreshScheduled, false) || !isBuilt())
+            return; // the last part, when made, refreshes everything
+        refreshCollection();
+        m_sidebarRefreshScheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            if (std::exchange(m_sidebarRefreshScheduled, false))
+                m_sidebar->refresh();
+        });
     });
 }
 
 void LibraryContentView::refreshNow()
 {
+    built();
     m_refreshScheduled = false;
+    m_sidebarRefreshScheduled = false;
+    refreshCollection();
+    m_sidebar->refresh();
+}
+
+void LibraryContentView::refreshCollection()
+{
     const AppLanguage language = m_model.language();
     const PromptDisplayMode mode = displayMode();
     m_header->update(m_model.selection(), m_model.displayed().size(), m_model.selectedScreenshotIDs().size(), mode,
@@ -209,7 +305,6 @@ void LibraryContentView::refreshNow()
     m_header->countPill()->setVisible(!m_model.isLoading()); // not a count of nothing read yet
     m_content->refresh(mode);
     m_hint->setHint(L10n::hotkeys(hintKey(m_model.selection()), language));
-    m_sidebar->refresh();
 }
 
 void LibraryContentView::askDeleteSelected()

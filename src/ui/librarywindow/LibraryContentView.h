@@ -9,8 +9,6 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
-
-
 namespace kestrum {
 
 class BusyOverlay;
@@ -27,6 +25,11 @@ class UserDefaults;
 // collection column (header, prompts, hot-key hint line). Made once with the
 // window and kept while it is hidden, so the scroll position and the search
 // survive closing and showing again.
+//
+// The constructor makes only the frame and a spinner, so the window shows at
+// once; the sidebar, the header and the collection are made in the turns of
+// the event loop that follow, one part per turn. Asking for a part (or for
+// refreshNow()) makes what is missing at once.
 class LibraryContentView : public QWidget {
     Q_OBJECT
 public:
@@ -44,17 +47,22 @@ public:
     void setSidebarCollapsed(bool collapsed);
     QVariantAnimation* collapseAnimation() const { return m_collapseAnimation; }
 
-    LibraryCollectionHeader* header() const { return m_header; }
-    LibraryCollectionContent* content() const { return m_content; }
-    SidebarView* sidebar() const { return m_sidebar; }
-    SidebarModel& sidebarModel() const { return *m_sidebarModel; }
+    LibraryCollectionHeader* header() { return built().m_header; }
+    LibraryCollectionContent* content() { return built().m_content; }
+    SidebarView* sidebar() { return built().m_sidebar; }
+    SidebarModel& sidebarModel() { return *built().m_sidebarModel; }
     QWidget* sidebarColumn() const { return m_sidebarColumn; }
-    HotkeyHintView* hintLine() const { return m_hint; }
+    HotkeyHintView* hintLine() { return built().m_hint; }
     SidebarToggleButton* sidebarToggle() const { return m_toggle; }
     // Over the whole content while a sidebar rename or delete is written:
     // it takes every click and key, so no card of a prompt being deleted
     // can be used meanwhile.
-    BusyOverlay* busyOverlay() const { return m_busy; }
+    BusyOverlay* busyOverlay() { return built().m_busy; }
+
+    // Whether every part is made.
+    bool isBuilt() const { return m_stage == Stage::done; }
+    // The spinner the frame shows until the collection is made.
+    QWidget* placeholder() const { return m_placeholder; }
     // The confirmation or error shown last, while it is up.
     QMessageBox* openMessage() const { return m_message; }
 
@@ -71,7 +79,20 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The parts made after the frame, in this order.
+    enum class Stage { sidebar, header, collection, done };
+
+    // Makes the next part; false once all are made.
+    bool buildNextStage();
+    void scheduleNextStage();
+    void buildSidebar();
+    void buildHeader();
+    void buildCollection();
+    LibraryContentView& built();
+    void attachTitlebar();
     void scheduleRefresh();
+    // The header, the prompts and the hint line (refreshNow() less the sidebar).
+    void refreshCollection();
     void askDeleteSelected();
     void showError(const QString& message);
 
@@ -79,6 +100,9 @@ private:
     UserDefaults& m_defaults;
     QWidget* m_sidebarColumn = nullptr;
     QWidget* m_divider = nullptr;
+    QWidget* m_collection = nullptr;
+    QWidget* m_placeholder = nullptr;
+    Stage m_stage = Stage::sidebar;
     SidebarModel* m_sidebarModel = nullptr;
     SidebarView* m_sidebar = nullptr;
     LibraryCollectionHeader* m_header = nullptr;
@@ -90,6 +114,7 @@ private:
     QPointer<QMessageBox> m_message;
     bool m_collapsed = false;
     bool m_refreshScheduled = false;
+    bool m_sidebarRefreshScheduled = false;
 };
 
 } // namespace kestrum

@@ -10,6 +10,7 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -493,6 +494,67 @@ TEST_F(LibraryWindowModelTest, AFirstReadInTheBackgroundShowsWhatAReadOnTheMainT
     // The index builds followed the rows.
     store.toolbar.setSearchText(QStringLiteral("KUBECTL"));
     EXPECT_EQ(shownIds(background), QSet<QUuid>{store.deploy});
+}
+
+TEST_F(LibraryWindowModelTest, TheFirstReadsListsAreTheOnesTheMainThreadMakesForTheSelectionOfTheirTime)
+{
+    using S = LibrarySelection;
+    using T = PromptCaptureType;
+    const S selections[] = {S::all(),           S::favorites(),       S::archive(),
+                            S::category("code"), S::source("Notes"),   S::tag("devops"),
+                            S::captureType(T::text), S::captureType(T::screenshot)};
+    const auto toolbarLists = [&] {
+        const LibraryToolbarState& t = store.toolbar;
+        return QList<QStringList>{t.categories(),          t.sources(),
+                                  t.categorySectionSources(), t.sourceSectionCategories(),
+                                  t.screenshotCategories(), t.screenshotSources()};
+    };
+    for (const S& selection : selections) {
+        const std::string name = std::to_string(int(selection.kind())) + " " + selection.name().toStdString();
+        LibraryWindowModel background(store.dependencies(), LibraryWindowModel::FirstRead::inBackground);
+        // Chosen while the rows are read: the lists are made for it.
+        background.setSelection(selection);
+        background.start();
+        waitIdle(background);
+        const QList<QStringList> backgroundToolbar = toolbarLists();
+
+        LibraryWindowModel now(store.dependencies());
+        now.setSelection(selection);
+        EXPECT_EQ(shownOrder(background), shownOrder(now)) << name;
+        EXPECT_FALSE(now.displayed().isEmpty()) << name;
+        EXPECT_TRUE(background.categories() == now.categories()) << name;
+        EXPECT_TRUE(background.sources() == now.sources()) << name;
+        EXPECT_EQ(backgroundToolbar, toolbarLists()) << name;
+    }
+}
+
+TEST_F(LibraryWindowModelTest, AChangeWhileTheFirstListsAreMadeIsShownAndTheirLateResultDropped)
+{
+    LibraryRowsSource source(store.context(), store.container.get(), *store.defaults);
+    LibraryWindowModel::Dependencies d = store.dependencies();
+    d.rows = &source;
+    LibraryWindowModel model(d);
+    bool sawGap = false;
+    // Runs after the model took the rows in, before their lists come back.
+    QObject::connect(&source.rows(), &LibraryStoreRows::rowsChanged, &model, [&] {
+        if (sawGap)
+            return;
+        sawGap = true;
+        EXPECT_TRUE(model.isLoading());
+        EXPECT_TRUE(model.displayed().isEmpty()); // never positions into other rows
+        model.setSelection(LibrarySelection::favorites());
+        EXPECT_FALSE(model.isLoading());
+        EXPECT_EQ(shownIds(model), QSet<QUuid>{store.groceries});
+    });
+    model.start();
+    waitIdle(model);
+    ASSERT_TRUE(sawGap);
+    // The lists made for the selection before the change come back, and go.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(model.isLoading());
+    EXPECT_EQ(model.selection(), LibrarySelection::favorites());
+    EXPECT_EQ(shownIds(model), QSet<QUuid>{store.groceries});
 }
 
 TEST_F(LibraryWindowModelTest, WindowsOverSharedRowsShowWhatRowsOfTheirOwnShowFromOneRead)

@@ -10,6 +10,7 @@
 #include "ui/library/ScreenshotMasonryView.h"
 #include "ui/librarywindow/LibraryCollectionContent.h"
 #include "ui/librarywindow/LibraryCollectionHeader.h"
+#include "ui/librarywindow/HotkeyHintView.h"
 #include "ui/librarywindow/LibraryContentView.h"
 #include "ui/librarywindow/PromptSectionHeader.h"
 #include "ui/library/SymbolView.h"
@@ -36,6 +37,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <array>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace kestrum;
@@ -386,6 +389,72 @@ TEST(LibraryWindowFirstRead, TheWindowShowsASpinnerUntilTheBackgroundReadIsIn)
     ASSERT_TRUE(QTest::qWaitFor([&] { return c->page() == LibraryCollectionContent::Page::sectioned; }, 10000));
     EXPECT_EQ(shownIds(view), (QSet<QUuid>{store.deploy, store.groceries, store.dashboard}));
     EXPECT_TRUE(view.header()->countLabel()->isVisible());
+}
+
+TEST(LibraryWindowFirstRead, TheFrameShowsASpinnerAndThePartsFollowOnePerTurn)
+{
+    LibraryStore store;
+    store.fillKnownLibrary();
+    QSemaphore release;
+    LibraryWindowModel model(store.dependencies(), LibraryWindowModel::FirstRead::inBackground);
+    model.setLoader([&](const QString& path, const QString& language) {
+        release.acquire();
+        return LibraryRowsLoader::load(path, language);
+    });
+    LibraryContentView view(model, *store.defaults);
+    view.resize(1050, 720);
+    // What exists of each part, counted without asking the view (asking makes them).
+    const auto parts = [&] {
+        return std::array<qsizetype, 3>{view.findChildren<SidebarView*>().size(),
+                                        view.findChildren<LibraryCollectionHeader*>().size(),
+                                        view.findChildren<LibraryCollectionContent*>().size()};
+    };
+    using Parts = std::array<qsizetype, 3>;
+    EXPECT_FALSE(view.isBuilt());
+    EXPECT_EQ(parts(), (Parts{0, 0, 0}));
+    ASSERT_NE(view.placeholder(), nullptr);
+    EXPECT_EQ(view.placeholder()->findChildren<BusyIndicator*>().size(), 1);
+
+    // Showing starts the read at once, before the parts are made.
+    view.show();
+    EXPECT_TRUE(model.isLoading());
+    QList<Parts> seen{parts()};
+    for (int turn = 0; turn < 100 && !view.isBuilt(); ++turn) {
+        QCoreApplication::sendPostedEvents();
+        if (parts() != seen.last())
+            seen.append(parts());
+    }
+    ASSERT_TRUE(view.isBuilt());
+    EXPECT_EQ(seen, (QList<Parts>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 1}}));
+    EXPECT_EQ(view.placeholder(), nullptr);
+    EXPECT_EQ(view.content()->page(), LibraryCollectionContent::Page::loading);
+
+    release.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.content()->page() == LibraryCollectionContent::Page::sectioned; },
+                                10000));
+    EXPECT_EQ(shownIds(view), (QSet<QUuid>{store.deploy, store.groceries, store.dashboard}));
+}
+
+TEST(LibraryWindowFirstRead, AskingForAPartMakesTheRestAtOnce)
+{
+    LibraryStore store;
+    store.fillKnownLibrary();
+    LibraryWindowModel model(store.dependencies());
+    const std::function<QObject*(LibraryContentView&)> asks[] = {
+        [](LibraryContentView& v) { return v.content(); },
+        [](LibraryContentView& v) { return v.header(); },
+        [](LibraryContentView& v) { return v.sidebar(); },
+        [](LibraryContentView& v) { return v.hintLine(); },
+        [](LibraryContentView& v) { return v.busyOverlay(); },
+    };
+    for (const auto& ask : asks) {
+        LibraryContentView view(model, *store.defaults);
+        EXPECT_FALSE(view.isBuilt());
+        EXPECT_NE(ask(view), nullptr);
+        EXPECT_TRUE(view.isBuilt());
+        EXPECT_EQ(view.placeholder(), nullptr);
+        EXPECT_EQ(view.findChildren<LibraryCollectionContent*>().size(), 1);
+    }
 }
 
 TEST_F(LibraryContentViewTest, ASidebarRenameOrDeleteShowsBusyThenTheCardsFollowAtOnce)

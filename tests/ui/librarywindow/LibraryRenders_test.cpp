@@ -103,10 +103,11 @@ TEST_P(LibraryRenders, BothDensitiesLightAndDark)
             view.setPalette(dark ? darkPalette() : light);
             view.refreshNow();
             LibraryCollectionContent* c = view.content();
-            // Let the cards load their texts before the picture is taken.
+            // Let the cards show and load their texts before the picture is
+            // taken (cards made in a shown window show a turn later).
             ASSERT_TRUE(QTest::qWaitFor([&] {
                 for (PromptCardView* card : c->textGrid()->cards()) {
-                    if (card->isVisible() && card->isLoading())
+                    if (!card->isVisible() || card->isLoading())
                         return false;
                 }
                 return true;
