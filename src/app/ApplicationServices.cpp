@@ -241,6 +241,12 @@ ApplicationServices::ApplicationServices(UserDefaults& defaults, AppModelContain
                     self->d->enrichment.backfillAnnotations(container.mainContext());
             });
     });
+    // The recognition module and the engine of the interface language's
+    // script load while the user picks a region, not at launch: most runs
+    // take no screenshot, and unused they would only hold memory.
+    connect(&ScreenCaptureService::shared(), &ScreenCaptureService::captureStarted, this, [this] {
+        QThreadPool::globalInstance()->start([vision = d->vision] { vision->preloadRecognition(); });
+    });
     if (QCoreApplication* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &ApplicationServices::shutdown);
 }
@@ -271,9 +277,6 @@ void ApplicationServices::start()
     qCInfo(lcX11) << "synthetic copy available:" << d->syntheticCopy.isAvailable();
     qCInfo(lcLanguage) << "building the sentence embedder in the background";
     d->embedder.buildInBackground();
-    // The first screenshot should not wait for the module and the engine of
-    // the interface language's script; unused, the engine is let go again.
-    QThreadPool::globalInstance()->start([vision = d->vision] { vision->preloadRecognition(); });
 }
 
 void ApplicationServices::shutdown()
