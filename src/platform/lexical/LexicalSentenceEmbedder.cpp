@@ -113,16 +113,9 @@ bool LexicalSentenceEmbedder::prepare(const QString& language) const
 std::shared_ptr<const LexicalSentenceEmbedder::Loaded> LexicalSentenceEmbedder::acquire(const QString& language) const
 {
     m_idle.noteUse();
-    // A release between the load and the read below loads once more.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!load(language, true))
-            return nullptr;
-        const auto st = state(language);
-        std::lock_guard lock(st->mutex);
-        if (st->loaded)
-            return st->loaded;
-    }
-    return nullptr;
+    std::shared_ptr<const Loaded> data;
+    load(language, true, &data);
+    return data;
 }
 
 void LexicalSentenceEmbedder::release() const
@@ -155,15 +148,18 @@ QStringList LexicalSentenceEmbedder::loadedLanguages() const
     return languages;
 }
 
-bool LexicalSentenceEmbedder::load(const QString& language, bool keep) const
+bool LexicalSentenceEmbedder::load(const QString& language, bool keep, std::shared_ptr<const Loaded>* data) const
 {
     if (!LexicalSourceLocator::knownLanguages().contains(language))
         return false;
     const auto st = state(language);
     std::unique_lock lock(st->mutex);
     st->done.wait(lock, [&] { return st->phase != LanguageState::Phase::Working; });
-    if (st->phase == LanguageState::Phase::Ready)
+    if (st->phase == LanguageState::Phase::Ready) {
+        if (data)
+            *data = st->loaded;
         return true;
+    }
 
     const auto sources = m_locator->locate(language);
     if (!sources)
@@ -193,13 +189,15 @@ bool LexicalSentenceEmbedder::load(const QString& language, bool keep) const
     lock.lock();
     const bool loaded = lexicon != nullptr;
     if (loaded && keep) {
-        auto data = std::make_shared<Loaded>();
-        data->sources = *sources;
-        data->lexicon = std::move(lexicon);
+        auto made = std::make_shared<Loaded>();
+        made->sources = *sources;
+        made->lexicon = std::move(lexicon);
         if (!sources->hunspellDic.isEmpty())
-            data->hunspell = std::make_unique<HunspellLemmatizer>(sources->hunspellAff, sources->hunspellDic);
-        st->loaded = std::move(data);
+            made->hunspell = std::make_unique<HunspellLemmatizer>(sources->hunspellAff, sources->hunspellDic);
+        st->loaded = std::move(made);
         st->phase = LanguageState::Phase::Ready;
+        if (data)
+            *data = st->loaded;
     } else if (loaded) {
         // Only the file was wanted: the first text of the language maps it.
         lexicon.reset();

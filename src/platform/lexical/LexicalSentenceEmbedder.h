@@ -79,8 +79,9 @@ private:
     // The language's data, loaded (or first built) when needed; null when
     // it cannot be had.
     std::shared_ptr<const Loaded> acquire(const QString& language) const;
-    // Opens the lexicon, building it first when needed; keeps it only with `keep`.
-    bool load(const QString& language, bool keep) const;
+    // Opens the lexicon, building it first when needed; keeps it only with
+    // `keep`, and then gives it in `data` too.
+    bool load(const QString& language, bool keep, std::shared_ptr<const Loaded>* data = nullptr) const;
     QString lexiconPath(const QString& language) const;
 
     LexicalEmbedderOptions m_options;
