@@ -39,8 +39,8 @@ struct LexicalEmbedderOptions {
 // memory-mapped; it is compiled again when the packages change. Once no text
 // has been embedded for the idle time, every mapped lexicon and loaded
 // dictionary is let go (the category inference maps all languages, and their
-// dictionaries take tens of megabytes each); the next text loads its
-// language again in milliseconds.
+// dictionaries take tens of megabytes each); the next text maps its
+// lexicon again in milliseconds, and loads a dictionary only when it needs it.
 class LexicalSentenceEmbedder final : public SentenceEmbedder {
 public:
     explicit LexicalSentenceEmbedder(LexicalEmbedderOptions options = {});
