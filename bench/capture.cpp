@@ -187,7 +187,7 @@ private:
             m_ocr, std::make_shared<const UnavailableImageClassifier>(), std::make_shared<const OpenCvPersonDetector>());
         m_captures = std::make_unique<PromptCaptureService>(PromptCaptureService::Dependencies{
             m_files, m_categorizer, m_tags, m_vision, m_annotations, nullptr,
-            [this](auto done) { done(m_region); }, {}});
+            [this](auto done) { done(m_region); }, {}, {}});
         const qsizetype stored = storedPrompts();
         if (stored < librarySize())
             fill(librarySize() - int(stored));

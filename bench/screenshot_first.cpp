@@ -193,7 +193,7 @@ int main(int argc, char** argv)
     const std::shared_ptr<const VisionImageAnalysisService> vision = applicationVisionService(module);
     std::optional<QImage> region;
     PromptCaptureService captures(PromptCaptureService::Dependencies{
-        files, categorizer, tags, vision, annotations, nullptr, [&](auto done) { done(region); }, {}});
+        files, categorizer, tags, vision, annotations, nullptr, [&](auto done) { done(region); }, {}, {}});
     captures.setModelContext(&container->mainContext());
 
     QImage image = bench::renderScreenshot(size);

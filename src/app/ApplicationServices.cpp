@@ -5,6 +5,7 @@
 #include "core/backup/BackupManager.h"
 #include "core/backup/RestoredScreenshotAnalysis.h"
 #include "core/async/ThenLater.h"
+#include "core/capture/IdleHeapTrim.h"
 #include "core/capture/PromptCaptureService.h"
 #include "core/capture/ScreenshotAnnotationEnrichment.h"
 #include "core/capture/ScreenshotAnnotationService.h"
@@ -30,6 +31,7 @@
 #include "platform/cld2/Cld2LanguageRecognizer.h"
 #include "platform/hunspell/HunspellCompoundWords.h"
 #include "platform/lexical/LexicalSentenceEmbedder.h"
+#include "platform/vision/MappedCode.h"
 #include "platform/vision/VisionModule.h"
 #include "platform/x11/X11FrontmostApplicationProvider.h"
 #include "platform/x11/X11GlobalHotkeyBackend.h"
@@ -70,6 +72,26 @@ bool onX11()
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
+// Once the analysers have let go of their data (half a minute after the
+// last capture), the pages their libraries read during the captures (code,
+// CLD2's tables) are only what the files hold: they leave the process too,
+// as the vision module's do, and come back from the page cache when used.
+void trimAfterCaptures()
+{
+    IdleHeapTrim::trimHeap();
+    static const char* const kLanguageLibraries[] = {"libcld2.so",   "liblttoolbox.so", "libhunspell-",
+                                                     "libstemmer.so", "libicuuc.so",     "libicui18n.so"};
+    QSet<QString> libraries;
+    for (const QString& path : MappedCode::files()) {
+        const QString name = path.section(QLatin1Char('/'), -1);
+        for (const char* prefix : kLanguageLibraries) {
+            if (name.startsWith(QLatin1String(prefix)))
+                libraries.insert(path);
+        }
+    }
+    MappedCode::dropReadOnly(libraries);
+}
+
 } // namespace
 
 // Members are built in this order and destroyed in the reverse one: every
@@ -97,7 +119,8 @@ struct ApplicationServices::Private {
               annotations,
               &enrichment,
               [](auto done) { ScreenCaptureService::shared().startCapture(std::move(done)); },
-              {}})
+              {},
+              &trimAfterCaptures})
         , shell(ShellComposition::Backends{defaults,
                                            container,
                                            captures,
@@ -245,6 +268,12 @@ ApplicationServices::ApplicationServices(UserDefaults& defaults, AppModelContain
                     self->d->enrichment.backfillAnnotations(container.mainContext());
             });
     });
+    // The recognition module and the engine of the interface language's
+    // script load while the user picks a region, not at launch: most runs
+    // take no screenshot, and unused they would only hold memory.
+    connect(&ScreenCaptureService::shared(), &ScreenCaptureService::captureStarted, this, [this] {
+        QThreadPool::globalInstance()->start([vision = d->vision] { vision->preloadRecognition(); });
+    });
     if (QCoreApplication* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &ApplicationServices::shutdown);
 }
@@ -275,9 +304,6 @@ void ApplicationServices::start()
     qCInfo(lcX11) << "synthetic copy available:" << d->syntheticCopy.isAvailable();
     qCInfo(lcLanguage) << "building the sentence embedder in the background";
     d->embedder.buildInBackground();
-    // The first screenshot should not wait for the module and the engine of
-    // the interface language's script; unused, the engine is let go again.
-    QThreadPool::globalInstance()->start([vision = d->vision] { vision->preloadRecognition(); });
 }
 
 void ApplicationServices::shutdown()

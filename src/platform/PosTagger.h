@@ -47,6 +47,10 @@ public:
     // in it does not wait for it. Blocks: call it off the main thread. The
     // default has nothing to load.
     virtual void prepare(const QString& language) const;
+    // Lets go of the language data it loaded (dictionaries, transducers);
+    // the next call loads it again and tags as before. Taggers do this
+    // by themselves once unused for a while. The default holds nothing.
+    virtual void release() const;
 };
 
 } // namespace kestrum

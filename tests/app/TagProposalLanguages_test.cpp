@@ -81,6 +81,27 @@ TEST_P(TagProposalLanguages, NounsAndAdjectivesInLemmaForm)
 INSTANTIATE_TEST_SUITE_P(SixLanguages, TagProposalLanguages, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.language); });
 
+class TagProposalAfterRelease : public testing::TestWithParam<Case> {};
+
+// The analysers let go of their dictionaries and transducers when idle; the
+// next text loads them again and gets the tags it got before.
+TEST_P(TagProposalAfterRelease, SameTagsAfterTheAnalysersLetGo)
+{
+    const Case& c = GetParam();
+    const std::shared_ptr<const PosTagger> tagger = applicationPosTagger();
+    TagProposer proposer(applicationLanguageRecognizer(), tagger);
+    const QString text = QString::fromUtf8(c.text);
+    const QStringList before = proposer.analyzeTags(text, std::nullopt);
+    ASSERT_FALSE(before.isEmpty());
+    for (int round = 0; round < 2; ++round) {
+        tagger->release();
+        EXPECT_EQ(proposer.analyzeTags(text, std::nullopt), before) << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SixLanguages, TagProposalAfterRelease, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.language); });
+
 // The whole tag road again, in a child of this program whose locale is one a
 // user may well have: not installed at all, or the bare C/POSIX one.
 class TagProposalUnderLocale : public testing::TestWithParam<const char*> {};

@@ -64,6 +64,9 @@ public:
         ScreenshotAnnotationEnrichment* enrichment = nullptr;
         RegionSelector selectRegion;
         std::function<QUuid()> makeId;
+        // Runs on a pool thread once captures have been quiet a while;
+        // empty: the heap trim alone.
+        std::function<void()> idleTrim;
     };
 
     explicit PromptCaptureService(Dependencies dependencies, QObject* parent = nullptr);
@@ -137,7 +140,7 @@ private:
     QSet<QUuid> m_earlyImages;
     // After the analysers' idle release (half a minute), before a user who
     // waits a minute looks again.
-    IdleHeapTrim m_heapTrim{std::chrono::seconds(40)};
+    IdleHeapTrim m_heapTrim;
 };
 
 } // namespace kestrum

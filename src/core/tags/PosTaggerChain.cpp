@@ -25,6 +25,16 @@ void PosTaggerChain::prepare(const QString& language) const
     }
 }
 
+void PosTaggerChain::release() const
+{
+    for (const Taggers& taggers : m_taggers) {
+        for (const std::shared_ptr<const PosTagger>& tagger : taggers) {
+            if (tagger)
+                tagger->release();
+        }
+    }
+}
+
 QList<PosToken> PosTaggerChain::tag(const QString& text, const QString& language) const
 {
     const Taggers taggers = m_taggers.value(language);

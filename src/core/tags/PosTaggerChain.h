@@ -22,6 +22,7 @@ public:
     QList<PosToken> tag(const QString& text, const QString& language) const override;
     // Every tagger of the language, as a text may need them all.
     void prepare(const QString& language) const override;
+    void release() const override;
 
 private:
     QHash<QString, Taggers> m_taggers;

@@ -98,6 +98,13 @@ void ApertiumPosTagger::prepare(const QString& language) const
         (*it)->analyser->prepare();
 }
 
+void ApertiumPosTagger::release() const
+{
+    // The filters are child processes of their own, which end when idle.
+    for (const std::shared_ptr<Setup>& setup : m_setups)
+        setup->analyser->release();
+}
+
 std::optional<LexicalClass> ApertiumPosTagger::lexicalClassForTag(const QString& tag)
 {
     static const QHash<QString, LexicalClass> kClasses{

@@ -29,6 +29,7 @@ public:
     QList<PosToken> tag(const QString& text, const QString& language) const override;
     // The analyser's transducer and a processor for the next text.
     void prepare(const QString& language) const override;
+    void release() const override;
 
     // Maps an Apertium part-of-speech tag ("n", "adj", "vblex", ...) to a
     // lexical class; nothing for punctuation tags.

@@ -24,9 +24,10 @@ QString fromBytes(const std::string& bytes)
 
 } // namespace
 
-HunspellDictionary::HunspellDictionary(QString affixPath, QString dictionaryPath)
+HunspellDictionary::HunspellDictionary(QString affixPath, QString dictionaryPath, std::chrono::milliseconds idleRelease)
     : m_affixPath(std::move(affixPath))
     , m_dictionaryPath(std::move(dictionaryPath))
+    , m_idle(idleRelease, [this] { release(); })
 {
 }
 
@@ -39,6 +40,7 @@ bool HunspellDictionary::isAvailable() const
 
 bool HunspellDictionary::load()
 {
+    m_idle.noteUse();
     if (m_tried)
         return m_hunspell != nullptr;
     m_tried = true;
@@ -56,6 +58,21 @@ void HunspellDictionary::prepare()
 {
     QMutexLocker lock(&m_mutex);
     load();
+}
+
+void HunspellDictionary::release()
+{
+    std::unique_ptr<Hunspell> dropped;
+    QMutexLocker lock(&m_mutex);
+    dropped = std::move(m_hunspell);
+    // Tried again by the next call: the files may have come meanwhile.
+    m_tried = false;
+}
+
+bool HunspellDictionary::isLoaded()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_hunspell != nullptr;
 }
 
 bool HunspellDictionary::spell(const QString& word)

@@ -155,6 +155,12 @@ void HunspellPosTagger::prepare(const QString& language) const
         d->prepare();
 }
 
+void HunspellPosTagger::release() const
+{
+    for (const std::shared_ptr<HunspellDictionary>& d : m_dictionaries)
+        d->release();
+}
+
 QList<PosToken> HunspellPosTagger::tag(const QString& text, const QString& language) const
 {
     const auto d = dictionary(language);

@@ -27,6 +27,7 @@ public:
     bool supports(const QString& language) const override;
     QList<PosToken> tag(const QString& text, const QString& language) const override;
     void prepare(const QString& language) const override;
+    void release() const override;
 
 private:
     QList<PosToken> tagGerman(const QString& text, HunspellDictionary& dictionary) const;

@@ -49,20 +49,32 @@ std::optional<std::uint32_t> findWord(const LexiconFile& lexicon, const Snowball
 
 } // namespace
 
+// A language's data in memory; a call holds it until it returns, so a
+// release meanwhile frees it only after the call.
+struct LexicalSentenceEmbedder::Loaded {
+    LexicalSources sources;
+    std::unique_ptr<LexiconFile> lexicon;
+    std::unique_ptr<HunspellLemmatizer> hunspell;
+};
+
 struct LexicalSentenceEmbedder::LanguageState {
     enum class Phase { Idle, Working, Ready, Failed };
     std::mutex mutex;
     std::condition_variable done;
     Phase phase = Phase::Idle;
     std::uint64_t failedSignature = 0;
-    LexicalSources sources;
-    std::unique_ptr<LexiconFile> lexicon;
-    std::unique_ptr<HunspellLemmatizer> hunspell;
+    std::shared_ptr<const Loaded> loaded;
 };
 
 LexicalSentenceEmbedder::LexicalSentenceEmbedder(LexicalEmbedderOptions options)
     : m_options(std::move(options))
     , m_locator(std::make_unique<LexicalSourceLocator>(m_options.systemRoot))
+    , m_idle(m_options.idleRelease, [this] {
+        release();
+        // Dictionaries are millions of small allocations: without a trim
+        // their freed heap would stay with the process.
+        ::malloc_trim(0);
+    })
 {
     m_cacheDirectory = m_options.cacheDirectory;
     if (m_cacheDirectory.isEmpty())
@@ -94,18 +106,60 @@ std::shared_ptr<LexicalSentenceEmbedder::LanguageState> LexicalSentenceEmbedder:
 
 bool LexicalSentenceEmbedder::prepare(const QString& language) const
 {
+    m_idle.noteUse();
     return load(language, true);
 }
 
-bool LexicalSentenceEmbedder::load(const QString& language, bool keep) const
+std::shared_ptr<const LexicalSentenceEmbedder::Loaded> LexicalSentenceEmbedder::acquire(const QString& language) const
+{
+    m_idle.noteUse();
+    std::shared_ptr<const Loaded> data;
+    load(language, true, &data);
+    return data;
+}
+
+void LexicalSentenceEmbedder::release() const
+{
+    std::vector<std::shared_ptr<LanguageState>> states;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [language, st] : m_states)
+            states.push_back(st);
+    }
+    for (const auto& st : states) {
+        std::shared_ptr<const Loaded> dropped;
+        std::lock_guard lock(st->mutex);
+        if (st->phase != LanguageState::Phase::Ready)
+            continue;
+        dropped = std::move(st->loaded);
+        st->phase = LanguageState::Phase::Idle;
+    }
+}
+
+QStringList LexicalSentenceEmbedder::loadedLanguages() const
+{
+    QStringList languages;
+    std::lock_guard lock(m_mutex);
+    for (const auto& [language, st] : m_states) {
+        std::lock_guard stateLock(st->mutex);
+        if (st->loaded)
+            languages.append(language);
+    }
+    return languages;
+}
+
+bool LexicalSentenceEmbedder::load(const QString& language, bool keep, std::shared_ptr<const Loaded>* data) const
 {
     if (!LexicalSourceLocator::knownLanguages().contains(language))
         return false;
     const auto st = state(language);
     std::unique_lock lock(st->mutex);
     st->done.wait(lock, [&] { return st->phase != LanguageState::Phase::Working; });
-    if (st->phase == LanguageState::Phase::Ready)
+    if (st->phase == LanguageState::Phase::Ready) {
+        if (data)
+            *data = st->loaded;
         return true;
+    }
 
     const auto sources = m_locator->locate(language);
     if (!sources)
@@ -135,11 +189,15 @@ bool LexicalSentenceEmbedder::load(const QString& language, bool keep) const
     lock.lock();
     const bool loaded = lexicon != nullptr;
     if (loaded && keep) {
-        st->sources = *sources;
-        st->lexicon = std::move(lexicon);
+        auto made = std::make_shared<Loaded>();
+        made->sources = *sources;
+        made->lexicon = std::move(lexicon);
         if (!sources->hunspellDic.isEmpty())
-            st->hunspell = std::make_unique<HunspellLemmatizer>(sources->hunspellAff, sources->hunspellDic);
+            made->hunspell = std::make_unique<HunspellLemmatizer>(sources->hunspellAff, sources->hunspellDic);
+        st->loaded = std::move(made);
         st->phase = LanguageState::Phase::Ready;
+        if (data)
+            *data = st->loaded;
     } else if (loaded) {
         // Only the file was wanted: the first text of the language maps it.
         lexicon.reset();
@@ -205,12 +263,12 @@ void LexicalSentenceEmbedder::buildInBackground() const
 
 std::optional<SentenceVector> LexicalSentenceEmbedder::vector(const QString& text, const QString& language) const
 {
-    if (!prepare(language))
+    const std::shared_ptr<const Loaded> data = acquire(language);
+    if (!data)
         return std::nullopt;
-    const auto st = state(language);
-    const LexiconFile* lexicon = st->lexicon.get();
-    const HunspellLemmatizer* hunspell = st->hunspell.get();
-    const SnowballStemmer& stemmer = stemmerFor(st->sources.snowballAlgorithm);
+    const LexiconFile* lexicon = data->lexicon.get();
+    const HunspellLemmatizer* hunspell = data->hunspell.get();
+    const SnowballStemmer& stemmer = stemmerFor(data->sources.snowballAlgorithm);
     const LexicalWeights& w = m_options.weights;
 
     const QStringList words = LexicalText::words(QStringView(text).left(kMaxChars));
@@ -225,6 +283,7 @@ std::optional<SentenceVector> LexicalSentenceEmbedder::vector(const QString& tex
     // A Latin-script word this language's lexicon lacks is often an English
     // loanword ("logo", "yoga", "spaghettis"): its WordNet meanings, which
     // every lexicon hashes the same way, come from the English lexicon.
+    std::shared_ptr<const Loaded> englishData;
     const LexiconFile* english = nullptr;
     bool englishTried = language == QLatin1String("en") || w.loanword <= 0;
     auto findEnglish = [&](const QString& folded) -> std::optional<std::uint32_t> {
@@ -234,15 +293,16 @@ std::optional<SentenceVector> LexicalSentenceEmbedder::vector(const QString& tex
         }
         if (!englishTried) {
             englishTried = true;
-            if (prepare(QStringLiteral("en")))
-                english = state(QStringLiteral("en"))->lexicon.get();
+            englishData = acquire(QStringLiteral("en"));
+            if (englishData)
+                english = englishData->lexicon.get();
         }
         if (!english)
             return std::nullopt;
         return findWord(*english, stemmerFor(QStringLiteral("english")), folded);
     };
     // Closed compounds the lexicon cannot list one by one.
-    const bool splitsCompounds = st->sources.language == QLatin1String("de");
+    const bool splitsCompounds = data->sources.language == QLatin1String("de");
 
     // Words the lexicon knows by form or stem. Hunspell (whose dictionary
     // takes tens of megabytes once loaded) is asked about the rest only when

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/IdleRelease.h"
 #include "platform/SentenceEmbedder.h"
 #include "LexicalWeights.h"
 
 #include <QString>
+#include <QStringList>
+#include <chrono>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -21,6 +24,8 @@ struct LexicalEmbedderOptions {
     // Folder of the compiled lexicons; empty: $XDG_CACHE_HOME/Kestrum/lexicon.
     QString cacheDirectory;
     LexicalWeights weights;
+    // Lexicons and dictionaries unused for this long leave memory.
+    std::chrono::milliseconds idleRelease = std::chrono::seconds(30);
 };
 
 // Sentence vectors made from the lexical data the system ships: each word
@@ -31,7 +36,11 @@ struct LexicalEmbedderOptions {
 // are split into known words; English loanwords in other languages take
 // their meanings from the English lexicon. Every language has a lexicon of its own, compiled from
 // the installed packages at first use into the cache folder and then
-// memory-mapped; it is compiled again when the packages change.
+// memory-mapped; it is compiled again when the packages change. Once no text
+// has been embedded for the idle time, every mapped lexicon and loaded
+// dictionary is let go (the category inference maps all languages, and their
+// dictionaries take tens of megabytes each); the next text maps its
+// lexicon again in milliseconds, and loads a dictionary only when it needs it.
 class LexicalSentenceEmbedder final : public SentenceEmbedder {
 public:
     explicit LexicalSentenceEmbedder(LexicalEmbedderOptions options = {});
@@ -57,11 +66,22 @@ public:
 
     QString cacheDirectory() const { return m_cacheDirectory; }
 
+    // Lets go of every language's lexicon and dictionary now; calls under
+    // way finish with what they hold. The idle time does this by itself.
+    void release() const;
+    // The languages whose lexicon is in memory, in ascending order.
+    QStringList loadedLanguages() const;
+
 private:
     struct LanguageState;
+    struct Loaded;
     std::shared_ptr<LanguageState> state(const QString& language) const;
-    // Opens the lexicon, building it first when needed; keeps it only with `keep`.
-    bool load(const QString& language, bool keep) const;
+    // The language's data, loaded (or first built) when needed; null when
+    // it cannot be had.
+    std::shared_ptr<const Loaded> acquire(const QString& language) const;
+    // Opens the lexicon, building it first when needed; keeps it only with
+    // `keep`, and then gives it in `data` too.
+    bool load(const QString& language, bool keep, std::shared_ptr<const Loaded>* data = nullptr) const;
     QString lexiconPath(const QString& language) const;
 
     LexicalEmbedderOptions m_options;
@@ -73,6 +93,8 @@ private:
     mutable std::thread m_background;
     mutable std::atomic<bool> m_backgroundRunning{false};
     std::atomic<bool> m_stopping{false};
+    // Last: stopped before the states it releases go.
+    mutable IdleRelease m_idle;
 };
 
 } // namespace kestrum::lexical

@@ -15,6 +15,11 @@ public:
     // mostly, when that code runs again. Code is never written, so nothing
     // is lost. Returns how many bytes of mappings were advised.
     static qint64 dropCode(const QSet<QString>& paths);
+    // The same for every read-only mapping of `paths`, code and constant
+    // data (a library's tables), that holds no private copy of a page: such
+    // a mapping shows only what the file holds. Mappings the loader wrote
+    // before making them read-only (relocations) are left alone.
+    static qint64 dropReadOnly(const QSet<QString>& paths);
 };
 
 } // namespace kestrum

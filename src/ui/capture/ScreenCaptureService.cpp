@@ -44,6 +44,7 @@ void ScreenCaptureService::startCapture(Completion completion)
         return;
     }
     const auto token = m_sessions.open(std::move(completion));
+    emit captureStarted();
     const int settle = hideOwnWindows() ? hideSettleMs : 0;
     QTimer::singleShot(settle, this, [this, token = *token, screen = QPointer<QScreen>(screen)] {
         grabAndOpen(token, screen);

@@ -63,6 +63,11 @@ public:
     // shown, not minimized window, never the tray icon.
     static bool isHiddenForCapture(const QWidget* widget);
 
+signals:
+    // A selection begins: what reads the region can load now, while the
+    // user is still choosing it.
+    void captureStarted();
+
 private:
     using Token = CaptureSessionTracker::Token;
 

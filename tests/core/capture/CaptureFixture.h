@@ -79,7 +79,8 @@ struct CaptureFixture {
                 else
                     done(region);
             },
-            [this] { return nextId.isNull() ? QUuid::createUuid() : nextId; }});
+            [this] { return nextId.isNull() ? QUuid::createUuid() : nextId; },
+            {}});
         service->setModelContext(&context());
     }
 

@@ -73,7 +73,7 @@ TEST(PromptCaptureLifetime, DestroyingTheServiceWaitsForTheScreenshotAnalysisItS
     auto vision = std::make_shared<VisionImageAnalysisService>(ocr, f->classifier, f->persons);
     auto service = std::make_unique<ReleasingService>(
         PromptCaptureService::Dependencies{
-            f->files, f->categorizer, f->engine, vision, f->annotations, nullptr, {}, {}},
+            f->files, f->categorizer, f->engine, vision, f->annotations, nullptr, {}, {}, {}},
         *ocr);
     service->setModelContext(&f->context());
 

@@ -60,14 +60,16 @@ TEST(LttoolboxAnalyser, ProcessorsBuiltAheadAnalyseAsOneBuiltForTheCall)
     }
 }
 
-TEST(LttoolboxAnalyser, AnIdleProcessorIsDropped)
+TEST(LttoolboxAnalyser, AnIdleProcessorIsDroppedWithTheTransducer)
 {
     const Transducer& t = transducers().front();
     LttoolboxAnalyser analyser(QString::fromLatin1(t.path), t.dictionaryCase, 400ms);
     EXPECT_FALSE(analyser.hasSpare());
+    EXPECT_FALSE(analyser.holdsTransducer());
     ASSERT_TRUE(analyser.analyse("garden").has_value());
     ASSERT_TRUE(QTest::qWaitFor([&] { return analyser.hasSpare(); }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !analyser.hasSpare(); }));
+    EXPECT_TRUE(analyser.holdsTransducer());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !analyser.hasSpare() && !analyser.holdsTransducer(); }));
     // The next call builds its own and one for later again.
     const std::optional<QByteArray> again = analyser.analyse("garden");
     ASSERT_TRUE(again.has_value());

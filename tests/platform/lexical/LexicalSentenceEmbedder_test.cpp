@@ -7,7 +7,10 @@
 #include <QFileInfo>
 #include <QTest>
 #include <QRandomGenerator>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 using kestrum::test::cosineOf;
 using kestrum::test::isUnitAndFinite;
@@ -246,4 +249,77 @@ TEST(LexicalSentenceEmbedder, WordsListedUnderManyMeaningsWeighLessInASentence)
     EXPECT_GT(withGeneral, withSpecific + 0.05);
     // The inflected form, reached through its stem, keeps the lower weight.
     EXPECT_NEAR(cosineOf(banana, embedder.vector("stuffs banana", "en")), withGeneral, 1e-6);
+}
+
+namespace {
+
+bool isMapped(const QString& path)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(QFile::encodeName(path));
+}
+
+} // namespace
+
+// Unused for the idle time, the lexicon and the dictionary leave memory (the
+// file is no longer mapped); the next texts load them again and get the
+// vectors they got before.
+TEST(LexicalSentenceEmbedder, IdleLanguagesAreReleasedAndGiveTheSameVectorsAfterwards)
+{
+    MiniLexicalRoot root;
+    LexicalEmbedderOptions o = optionsFor(root);
+    o.idleRelease = std::chrono::milliseconds(50);
+    LexicalSentenceEmbedder embedder(o);
+    const QStringList texts = {"The doctor parked his cars next to a banana stand on a cloudy day.",
+                               "happy children", "automobile", "zzz unknown words only"};
+    QList<std::optional<kestrum::SentenceVector>> before;
+    for (const QString& text : texts)
+        before.append(embedder.vector(text, "en"));
+    ASSERT_TRUE(before.first().has_value());
+    EXPECT_TRUE(isMapped(lexiconFile(root)));
+
+    for (int round = 0; round < 2; ++round) {
+        // The file is unmapped by the releasing thread once it has let go.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return embedder.loadedLanguages().isEmpty() && !isMapped(lexiconFile(root)); }, 10000))
+            << round;
+        QList<std::optional<kestrum::SentenceVector>> after;
+        for (const QString& text : texts)
+            after.append(embedder.vector(text, "en"));
+        EXPECT_EQ(after, before) << round;
+    }
+}
+
+// Releases while other threads embed: every vector stays what it was.
+TEST(LexicalSentenceEmbedder, ReleaseDuringCallsChangesNoVector)
+{
+    MiniLexicalRoot root;
+    LexicalSentenceEmbedder embedder(optionsFor(root));
+    const QString text = "The doctor parked his cars next to a banana stand on a cloudy day.";
+    const auto expected = embedder.vector(text, "en");
+    ASSERT_TRUE(expected.has_value());
+    std::atomic<int> differing{0};
+    std::atomic<bool> done{false};
+    std::vector<std::thread> embedders;
+    for (int t = 0; t < 3; ++t) {
+        embedders.emplace_back([&] {
+            for (int i = 0; i < 15; ++i) {
+                if (embedder.vector(text, "en") != expected)
+                    ++differing;
+            }
+        });
+    }
+    std::thread releaser([&] {
+        while (!done.load())
+            embedder.release();
+    });
+    for (std::thread& t : embedders)
+        t.join();
+    done = true;
+    releaser.join();
+    EXPECT_EQ(differing.load(), 0);
+    embedder.release();
+    EXPECT_TRUE(embedder.loadedLanguages().isEmpty());
+    EXPECT_EQ(embedder.vector(text, "en"), expected);
+    EXPECT_EQ(embedder.loadedLanguages(), QStringList{"en"});
 }

@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -66,12 +67,19 @@ TEST(ScreenCaptureService, EscapeAndSmallDragsGiveNoImage)
     }
 }
 
+// Each selection that opens is announced once, before its overlay, so that
+// what reads the region can load while the user picks it; a dropped request
+// announces nothing.
 TEST(ScreenCaptureService, ARequestWhileASelectionIsOpenIsDropped)
 {
     ScreenCaptureService service;
+    QSignalSpy started(&service, &ScreenCaptureService::captureStarted);
     CaptureResult first, second;
     service.startCapture(first.completion());
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_EQ(service.overlayWindow(), nullptr);
     service.startCapture(second.completion());
+    EXPECT_EQ(started.count(), 1);
     SelectionView* view = waitForView(service);
     ASSERT_NE(view, nullptr);
     pressKey(view, Qt::Key_Escape);
@@ -79,6 +87,7 @@ TEST(ScreenCaptureService, ARequestWhileASelectionIsOpenIsDropped)
     // A later capture's answer comes after any stray one to the dropped request.
     CaptureResult third;
     service.startCapture(third.completion());
+    EXPECT_EQ(started.count(), 2);
     SelectionView* next = waitForView(service);
     ASSERT_NE(next, nullptr);
     pressKey(next, Qt::Key_Escape);

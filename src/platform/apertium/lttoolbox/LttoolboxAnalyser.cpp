@@ -100,30 +100,51 @@ bool LttoolboxAnalyser::isAvailable() const
     return info.isFile() && info.isReadable();
 }
 
-bool LttoolboxAnalyser::loadBytes() const
+LttoolboxAnalyser::Bytes LttoolboxAnalyser::loadBytes() const
 {
     QMutexLocker lock(&m_mutex);
-    if (m_loaded)
-        return !m_bytes.empty();
-    m_loaded = true;
+    if (m_bytes || m_unreadable)
+        return m_bytes;
     QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray data = file.readAll();
-    m_bytes.assign(data.cbegin(), data.cend());
-    return !m_bytes.empty();
+    const QByteArray data = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (data.isEmpty()) {
+        // Not tried again: the file is part of an installed package.
+        m_unreadable = true;
+        return nullptr;
+    }
+    m_bytes = std::make_shared<const std::vector<char>>(data.cbegin(), data.cend());
+    return m_bytes;
 }
 
-LttoolboxAnalyser::Processor LttoolboxAnalyser::newProcessor() const
+bool LttoolboxAnalyser::holdsTransducer() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_bytes != nullptr;
+}
+
+void LttoolboxAnalyser::release() const
+{
+    Processor spare;
+    {
+        std::lock_guard lock(m_spareMutex);
+        spare = std::move(m_spare);
+        m_spareWanted = false;
+    }
+    spare.reset();
+    QMutexLocker lock(&m_mutex);
+    m_bytes.reset();
+}
+
+LttoolboxAnalyser::Processor LttoolboxAnalyser::newProcessor(const std::vector<char>& bytes, bool dictionaryCase)
 {
     QMutexLocker lock(&processorMutex());
     try {
         Processor processor(new FSTProcessor);
-        FilePtr transducer(fmemopen(const_cast<char*>(m_bytes.data()), m_bytes.size(), "rb"));
+        FilePtr transducer(fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb"));
         if (!transducer)
             return nullptr;
         processor->load(transducer.get());
-        processor->setDictionaryCaseMode(m_dictionaryCase);
+        processor->setDictionaryCaseMode(dictionaryCase);
         processor->initAnalysis();
         if (!processor->valid())
             return nullptr;
@@ -173,7 +194,8 @@ void LttoolboxAnalyser::keepSpare() const
             }
             m_spareWanted = false;
             lock.unlock();
-            Processor built = newProcessor();
+            const Bytes bytes = loadBytes();
+            Processor built = bytes ? newProcessor(*bytes, m_dictionaryCase) : nullptr;
             lock.lock();
             m_spare = std::move(built);
             continue;
@@ -188,6 +210,10 @@ void LttoolboxAnalyser::keepSpare() const
             Processor idle = std::move(m_spare);
             lock.unlock();
             idle.reset();
+            {
+                QMutexLocker bytesLock(&m_mutex);
+                m_bytes.reset();
+            }
             lock.lock();
         }
     }
@@ -197,7 +223,8 @@ void LttoolboxAnalyser::keepSpare() const
 
 std::optional<QByteArray> LttoolboxAnalyser::analyse(const QByteArray& input) const
 {
-    if (!loadBytes())
+    const Bytes bytes = loadBytes();
+    if (!bytes)
         return std::nullopt;
     // The processor flushes its last word only at a line end.
     QByteArray text = input;
@@ -209,7 +236,7 @@ std::optional<QByteArray> LttoolboxAnalyser::analyse(const QByteArray& input) co
         processor = std::move(m_spare);
     }
     if (!processor)
-        processor = newProcessor();
+        processor = newProcessor(*bytes, m_dictionaryCase);
     if (!processor)
         return std::nullopt;
 

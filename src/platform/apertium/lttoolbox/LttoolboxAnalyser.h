@@ -21,7 +21,8 @@ namespace kestrum {
 // because a processor keeps buffered input between runs. Building one from
 // the bytes takes tens of milliseconds, so once calls pause the next one is
 // built on a thread of the analyser's own and kept until it has been idle
-// for `spareLifetime`. Safe from any thread.
+// for `spareLifetime`; the file's bytes go then too, and the next call reads
+// them again. Safe from any thread.
 class LttoolboxAnalyser {
 public:
     static constexpr std::chrono::milliseconds kSpareLifetime{30000};
@@ -48,6 +49,10 @@ public:
     void prepare() const;
     // A processor for the next call is built and waiting.
     bool hasSpare() const;
+    // Drops the waiting processor and the transducer's bytes now.
+    void release() const;
+    // The transducer's bytes are in memory.
+    bool holdsTransducer() const;
 
 private:
     struct ProcessorDeleter {
@@ -55,8 +60,11 @@ private:
     };
     using Processor = std::unique_ptr<FSTProcessor, ProcessorDeleter>;
 
-    bool loadBytes() const;
-    Processor newProcessor() const;
+    using Bytes = std::shared_ptr<const std::vector<char>>;
+
+    // The transducer file's bytes, read when needed; null when unreadable.
+    Bytes loadBytes() const;
+    static Processor newProcessor(const std::vector<char>& bytes, bool dictionaryCase);
     // `now`: build without waiting for calls to pause.
     void requestSpare(bool now = false) const;
     void keepSpare() const;
@@ -65,8 +73,8 @@ private:
     bool m_dictionaryCase;
     std::chrono::milliseconds m_spareLifetime;
     mutable QMutex m_mutex;
-    mutable bool m_loaded = false;
-    mutable std::vector<char> m_bytes;
+    mutable bool m_unreadable = false;
+    mutable Bytes m_bytes;
 
     mutable std::mutex m_spareMutex;
     mutable std::condition_variable m_spareWake;
