@@ -89,8 +89,9 @@ protected:
                                                               KestrumSessionService::objectPath,
                                                               KestrumSessionService::interfaceName, method);
         message.setArguments(args);
-        QDBusPendingCall pending = client.asyncCall(message, 5000);
-        if (!QTest::qWaitFor([&] { return pending.isFinished(); }, 6000))
+        // A 10 MB argument takes seconds to marshal under the address sanitizer.
+        QDBusPendingCall pending = client.asyncCall(message, 60000);
+        if (!QTest::qWaitFor([&] { return pending.isFinished(); }, 65000))
             return QDBusMessage::createError(QStringLiteral("org.kestrum.Test.Timeout"), QStringLiteral("no reply"));
         return pending.reply();
     }
