@@ -1,5 +1,7 @@
 #include "support/LibraryStore.h"
 
+#include <algorithm>
+
 #include "core/l10n/KestrumTheme.h"
 #include "core/librarywindow/LibraryWindowModel.h"
 #include "core/sidebar/SidebarModel.h"
@@ -281,6 +283,11 @@ TEST_F(LibraryContentViewTest, EverySidebarBadgeCountsWhatItsRowLists)
     ASSERT_EQ(sidebar->sourceRows().size(), 3);   // Terminal, Notes, Browser: the screenshot's Camera is not live
     ASSERT_EQ(sidebar->categoryRows().size(), 3); // code, food, design
     ASSERT_EQ(sidebar->tagRows().size(), 2);      // devops, home
+    // Rows made by the last refresh are laid out (and a new tag list has
+    // slid open) a few turns later; a user clicks them only then.
+    QTRY_VERIFY(std::all_of(rows.cbegin(), rows.cend(), [](const auto& r) {
+        return r.first->height() == r.first->sizeHint().height() && !r.first->visibleRegion().isEmpty();
+    }));
     for (const auto& [row, count] : rows) {
         const QString badge = count();
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));
