@@ -7,6 +7,7 @@
 // thread spent between two ticks (a stall on a loaded machine is also time
 // the thread waited for a processor).
 // Usage: bench_sidebar_operations [prompts]
+#include "MainThreadStall.h"
 #include "core/library/LibraryToolbarState.h"
 #include "core/librarywindow/LibraryWindowModel.h"
 #include "core/settings/UserDefaults.h"
@@ -25,59 +26,24 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <optional>
 
 using namespace kestrum;
 
 namespace {
 
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
+using bench::Measured;
+using bench::threadCpuMs;
 
-struct Measured {
-    double totalMs = 0;
-    double longestStallMs = 0;
-    double longestCpuMs = 0;
-    double cpuMs = 0;
-    bool ok = false;
-};
-
+// Runs `start` until the sidebar says the operation finished.
 Measured measure(SidebarModel& sidebar, const std::function<bool()>& start)
 {
-    Measured m;
-    QElapsedTimer clock;
-    QTimer ticker;
-    ticker.setInterval(1);
-    qint64 last = 0;
-    double lastCpu = threadCpuMs();
-    const double firstCpu = lastCpu;
-    const auto tick = [&] {
-        const qint64 now = clock.nsecsElapsed();
-        const double cpu = threadCpuMs();
-        m.longestStallMs = std::max(m.longestStallMs, double(now - last) / 1e6 - 1.0);
-        m.longestCpuMs = std::max(m.longestCpuMs, cpu - lastCpu);
-        last = now;
-        lastCpu = cpu;
-    };
-    QObject::connect(&ticker, &QTimer::timeout, tick);
-    QEventLoop loop;
-    QObject::connect(&sidebar, &SidebarModel::operationFinished, &loop, [&](bool ok) {
-        m.ok = ok;
-        // One more turn: what the change schedules runs before the end.
-        QTimer::singleShot(0, &loop, &QEventLoop::quit);
-    });
-    clock.start();
-    ticker.start();
-    if (!start())
-        return m;
-    tick(); // the call itself holds the main thread too
-    loop.exec();
-    tick();
-    m.totalMs = double(clock.nsecsElapsed()) / 1e6;
-    m.cpuMs = threadCpuMs() - firstCpu;
+    std::optional<bool> finished;
+    const QMetaObject::Connection c = QObject::connect(&sidebar, &SidebarModel::operationFinished,
+                                                       [&](bool ok) { finished = ok; });
+    Measured m = bench::measureStall(start, [&] { return finished.has_value(); });
+    QObject::disconnect(c);
+    m.ok = m.ok && finished.value_or(false);
     return m;
 }
 

@@ -6,6 +6,7 @@
 // largest gap between ticks of a 1 ms timer, less the 1 ms) and the most
 // processor time it spent between two ticks.
 // Usage: bench_window_facets [prompts]
+#include "MainThreadStall.h"
 #include "core/editor/EditorRenames.h"
 #include "core/librarywindow/LibraryRowsSource.h"
 #include "core/settings/UserDefaults.h"
@@ -34,52 +35,11 @@ using namespace kestrum;
 
 namespace {
 
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
+using bench::Measured;
 
-struct Measured {
-    double totalMs = 0;
-    double longestStallMs = 0;
-    double longestCpuMs = 0;
-    double cpuMs = 0;
-    bool ok = false;
-};
-
-// Runs `start`, then the event loop until `done`; one more turn after it, so
-// what the change scheduled is counted too.
 Measured measure(const std::function<bool()>& start, const std::function<bool()>& done)
 {
-    Measured m;
-    QElapsedTimer clock;
-    QTimer ticker;
-    ticker.setInterval(1);
-    qint64 last = 0;
-    double lastCpu = threadCpuMs();
-    const double firstCpu = lastCpu;
-    const auto tick = [&] {
-        const qint64 now = clock.nsecsElapsed();
-        const double cpu = threadCpuMs();
-        m.longestStallMs = std::max(m.longestStallMs, double(now - last) / 1e6 - 1.0);
-        m.longestCpuMs = std::max(m.longestCpuMs, cpu - lastCpu);
-        last = now;
-        lastCpu = cpu;
-    };
-    QObject::connect(&ticker, &QTimer::timeout, tick);
-    clock.start();
-    ticker.start();
-    m.ok = start();
-    tick(); // the call itself holds the main thread too
-    while (m.ok && !done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QCoreApplication::processEvents();
-    tick();
-    m.totalMs = double(clock.nsecsElapsed()) / 1e6;
-    m.cpuMs = threadCpuMs() - firstCpu;
-    return m;
+    return bench::measureStall(start, done);
 }
 
 void print(const char* what, const Measured& m)
