@@ -197,17 +197,7 @@ std::optional<QList<LibraryLists::Named>> LibraryListCounts::counted(const Tally
     QSet<QString> present;
     for (const QString& name : std::as_const(canonical))
         present.insert(name.toLower());
-    // As LibraryLists: hand-added names in a fixed order, each unless a
-    // listed name equals it ignoring case.
-    QStringList manualNames(manual.cbegin(), manual.cend());
-    std::sort(manualNames.begin(), manualNames.end());
-    for (const QString& name : manualNames) {
-        const QString lower = canonicalText(name).toLower();
-        if (present.contains(lower))
-            continue;
-        present.insert(lower);
-        list.append({name, 0});
-    }
+    LibraryLists::appendManual(list, present, manual);
     if (!sortWithoutTies(list, [](const LibraryLists::Named& n) -> const QString& { return n.name; }))
         return std::nullopt;
     return list;

@@ -53,17 +53,7 @@ QList<LibraryLists::Named> counted(const QList<LibraryRecord>& records, const QS
     QSet<QString> present;
     for (const LibraryLists::Named& n : list)
         present.insert(canonicalText(n.name).toLower());
-    // The set's order is not defined; sorting the manual names first keeps
-    // the result the same from one call to the next.
-    QStringList manualNames(manual.cbegin(), manual.cend());
-    std::sort(manualNames.begin(), manualNames.end());
-    for (const QString& name : manualNames) {
-        const QString lower = canonicalText(name).toLower();
-        if (present.contains(lower))
-            continue;
-        present.insert(lower);
-        list.append({name, 0});
-    }
+    LibraryLists::appendManual(list, present, manual);
     std::stable_sort(list.begin(), list.end(), [](const LibraryLists::Named& a, const LibraryLists::Named& b) {
         return LibraryText::compareNames(a.name, b.name) < 0;
     });
@@ -113,6 +103,21 @@ QSet<QString> LibraryLists::manualSources(const UserDefaults& defaults)
 void LibraryLists::setManualSources(UserDefaults& defaults, const QSet<QString>& names)
 {
     defaults.setValue(QStringLiteral("manualSourcesData"), encodeNames(names));
+}
+
+void LibraryLists::appendManual(QList<Named>& list, QSet<QString>& present, const QSet<QString>& manual)
+{
+    // The set's order is not defined; sorting the manual names first keeps
+    // the result the same from one call to the next.
+    QStringList manualNames(manual.cbegin(), manual.cend());
+    std::sort(manualNames.begin(), manualNames.end());
+    for (const QString& name : manualNames) {
+        const QString lower = canonicalText(name).toLower();
+        if (present.contains(lower))
+            continue;
+        present.insert(lower);
+        list.append({name, 0});
+    }
 }
 
 QList<LibraryLists::Named> LibraryLists::categories(const QList<LibraryRecord>& records, const QSet<QString>& manual)

@@ -43,6 +43,9 @@ public:
     static QList<Named> sources(const QList<LibraryRecord>& records, const QSet<QString>& manual);
     // Entries whose name contains the search text, when the search is active
     // and its text is not empty; otherwise all.
+    // Appends the hand-added names that no name in `present` (canonical,
+    // lower-cased) equals, with no prompts, in a fixed order.
+    static void appendManual(QList<Named>& list, QSet<QString>& present, const QSet<QString>& manual);
     static QList<Named> filtered(const QList<Named>& list, bool searchActive, const QString& searchText);
     // Prompts per capture type, as each type's sidebar row lists them.
     static QMap<PromptCaptureType, qint64> captureTypeCounts(const QList<LibraryRecord>& records);
