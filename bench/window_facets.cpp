@@ -153,33 +153,23 @@ int main(int argc, char** argv)
         waitFor([&] { return statistics.isCurrent(); });
         const QUuid id = rows.records().constFirst().id;
         const qint64 favouritesBefore = statistics.statistics().favoriteCount;
+        const auto toggle = [&] {
+            return rows.rows().write({id}, [&] {
+                std::optional<PromptItem> prompt = context.fetchPrompt(id);
+                if (!prompt)
+                    return false;
+                prompt->isFavorite = !prompt->isFavorite;
+                return context.updatePrompt(*prompt);
+            });
+        };
         for (int round = 0; round < 3; ++round) {
-            const Measured m = measure(
-                [&] {
-                    return rows.rows().write({id}, [&] {
-                        std::optional<PromptItem> prompt = context.fetchPrompt(id);
-                        if (!prompt)
-                            return false;
-                        prompt->isFavorite = !prompt->isFavorite;
-                        return context.updatePrompt(*prompt);
-                    });
-                },
-                [&] { return statistics.isCurrent(); });
+            const Measured m = measure(toggle, [&] { return statistics.isCurrent(); });
             print("statistics: refresh after a favourite", m);
         }
         // A second toggle while the first one's figures are computed: the
         // rows change under the computation.
         {
             bool second = false;
-            const auto toggle = [&] {
-                return rows.rows().write({id}, [&] {
-                    std::optional<PromptItem> prompt = context.fetchPrompt(id);
-                    if (!prompt)
-                        return false;
-                    prompt->isFavorite = !prompt->isFavorite;
-                    return context.updatePrompt(*prompt);
-                });
-            };
             const Measured m = measure(
                 [&] {
                     QTimer::singleShot(5, [&] { second = toggle(); });

@@ -1,5 +1,6 @@
 #include "platform/vision/MappedCode.h"
 #include "platform/vision/VisionModule.h"
+#include "support/PrintedLine.h"
 
 #include <QFile>
 #include <QFont>
@@ -11,22 +12,9 @@ using namespace kestrum;
 
 namespace {
 
-QImage printedLine(const QString& text)
-{
-    QImage image(QSize(640, 120), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(22);
-    p.setFont(font);
-    p.setPen(Qt::black);
-    p.drawText(30, 70, text);
-    return image;
-}
-
 struct Resident {
     qint64 readOnlyKiB = 0; // read-only mappings without private copies
-    qint64 copiedKiB = 0;   // read-only mappings the loader wrote (relocations)
+    qint64 copiedKiB = 0; // read-only mappings the loader wrote (relocations)
 };
 
 // Resident kilobytes of the read-only mappings of `paths`.
@@ -42,7 +30,7 @@ Resident residentOf(const QSet<QString>& paths)
         const QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.size() >= 6 && fields[0].contains('-') && !fields[0].endsWith(':')) {
             counting = (fields[1] == "r-xp" || fields[1] == "r--p")
-                && paths.contains(QString::fromLocal8Bit(fields.mid(5).join(' ')));
+                       && paths.contains(QString::fromLocal8Bit(fields.mid(5).join(' ')));
         } else if (counting && fields.size() >= 2 && fields[0] == "Rss:") {
             rss = fields[1].toLongLong();
         } else if (counting && fields.size() >= 2 && fields[0] == "Anonymous:") {
@@ -62,7 +50,7 @@ TEST(MappedCode, ReadOnlyPagesLeaveMemoryAndRelocationsStay)
     ASSERT_TRUE(module.why().isEmpty()) << module.why().toStdString();
     const QSet<QString> libraries = module.libraries();
     const DeferredTextRecognizer recognizer(module);
-    const QString first = recognizer.recognizeLines(printedLine("Window settings appearance"), {"en"}).join(' ');
+    const QString first = recognizer.recognizeLines(test::printedLine("Window settings appearance"), {"en"}).join(' ');
     ASSERT_TRUE(first.contains("settings")) << first.toStdString();
 
     for (int round = 0; round < 2; ++round) {
@@ -73,7 +61,8 @@ TEST(MappedCode, ReadOnlyPagesLeaveMemoryAndRelocationsStay)
         const Resident after = residentOf(libraries);
         EXPECT_LT(after.readOnlyKiB, 256) << round;
         EXPECT_EQ(after.copiedKiB, before.copiedKiB) << round;
-        const QString again = recognizer.recognizeLines(printedLine("Window settings appearance"), {"en"}).join(' ');
+        const QString again =
+            recognizer.recognizeLines(test::printedLine("Window settings appearance"), {"en"}).join(' ');
         EXPECT_EQ(again, first) << round;
     }
 }

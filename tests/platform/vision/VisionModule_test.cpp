@@ -1,4 +1,5 @@
 #include "platform/vision/VisionModule.h"
+#include "support/PrintedLine.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,19 +16,6 @@
 using namespace kestrum;
 
 namespace {
-
-QImage lineOfText(const QString& text)
-{
-    QImage image(QSize(640, 120), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(22);
-    p.setFont(font);
-    p.setPen(Qt::black);
-    p.drawText(30, 70, text);
-    return image;
-}
 
 // Resident kilobytes of the executable mappings of `paths`.
 qint64 residentCode(const QSet<QString>& paths)
@@ -54,10 +42,10 @@ TEST(VisionModule, TheBuiltModuleReadsTextAndCountsPersons)
     VisionModule module(QStringLiteral(KESTRUM_VISION_MODULE));
     ASSERT_TRUE(module.why().isEmpty()) << module.why().toStdString();
     const DeferredTextRecognizer recognizer(module);
-    const QString lines = recognizer.recognizeLines(lineOfText("Window settings appearance"), {"en"}).join(' ');
+    const QString lines = recognizer.recognizeLines(test::printedLine("Window settings appearance"), {"en"}).join(' ');
     EXPECT_TRUE(lines.contains("settings")) << lines.toStdString();
     const DeferredPersonDetector detector(module);
-    EXPECT_EQ(detector.countPersons(lineOfText("no people here")), 0);
+    EXPECT_EQ(detector.countPersons(test::printedLine("no people here")), 0);
 }
 
 TEST(VisionModule, AMissingOrForeignModuleLeavesBothEmptyAndSaysWhy)
@@ -71,9 +59,9 @@ TEST(VisionModule, AMissingOrForeignModuleLeavesBothEmptyAndSaysWhy)
         EXPECT_FALSE(module.why().isEmpty()) << path.toStdString();
         EXPECT_EQ(module.textRecognizer(), nullptr);
         const DeferredTextRecognizer recognizer(module);
-        EXPECT_TRUE(recognizer.recognizeLines(lineOfText("Window settings"), {"en"}).isEmpty());
+        EXPECT_TRUE(recognizer.recognizeLines(test::printedLine("Window settings"), {"en"}).isEmpty());
         const DeferredPersonDetector detector(module);
-        EXPECT_EQ(detector.countPersons(lineOfText("x")), 0);
+        EXPECT_EQ(detector.countPersons(test::printedLine("x")), 0);
     }
 }
 
@@ -104,12 +92,13 @@ TEST(VisionModule, IdleCodeLeavesMemoryAndComesBackOnTheNextCall)
     VisionModule module(QStringLiteral(KESTRUM_VISION_MODULE), std::chrono::milliseconds(300));
     ASSERT_TRUE(module.why().isEmpty()) << module.why().toStdString();
     const QSet<QString> libraries = module.libraries();
-    EXPECT_TRUE(std::any_of(libraries.begin(), libraries.end(),
-                            [](const QString& path) { return path.contains("libtesseract"); }))
-        << QStringList(libraries.values()).join(' ').toStdString();
+    EXPECT_TRUE(std::any_of(libraries.begin(), libraries.end(), [](const QString& path) {
+        return path.contains("libtesseract");
+    })) << QStringList(libraries.values()).join(' ').toStdString();
     const DeferredTextRecognizer recognizer(module);
     for (int round = 0; round < 2; ++round) {
-        const QString lines = recognizer.recognizeLines(lineOfText("Window settings appearance"), {"en"}).join(' ');
+        const QString lines =
+            recognizer.recognizeLines(test::printedLine("Window settings appearance"), {"en"}).join(' ');
         EXPECT_TRUE(lines.contains("settings")) << lines.toStdString();
         EXPECT_GT(residentCode(libraries), 1024) << "a reading runs the libraries' code";
         EXPECT_TRUE(QTest::qWaitFor([&] { return residentCode(libraries) < 256; }, 20000))
