@@ -258,6 +258,35 @@ bool ModelContext::deleteTags(const QList<QUuid>& ids)
     return deleteByIds("DELETE FROM tag_entity WHERE id = ?", ids);
 }
 
+std::optional<qint64> ModelContext::deleteOrphanTags(qint64 limit)
+{
+    m_lastError.clear();
+    // Nothing to delete writes nothing, so no commit is announced.
+    Statement any = m_db.prepare("SELECT 1 FROM tag_entity WHERE prompt_id IS NULL LIMIT 1");
+    const Statement::Step first = any.step();
+    if (first == Statement::Step::Error) {
+        fail(any.errorMessage());
+        return std::nullopt;
+    }
+    if (first == Statement::Step::Done)
+        return 0;
+    any.reset();
+    qint64 deleted = 0;
+    // One statement, not one per record: inside a longer transaction each
+    // statement costs a pass over the transaction's in-memory journal.
+    const bool ok = write([&] {
+        Statement st = m_db.prepare(StoreRows::deleteOrphanTagsSql());
+        st.bind(1, limit);
+        if (!st.run())
+            return fail(st.errorMessage());
+        deleted = m_db.changes();
+        return true;
+    });
+    if (!ok)
+        return std::nullopt;
+    return deleted;
+}
+
 std::optional<qint64> ModelContext::writeSerial()
 {
     m_lastError.clear();

@@ -58,6 +58,9 @@ public:
     // Writes canonical, translations, createdAt and colorHex of a stored tag.
     bool updateTag(const TagEntity& tag);
     bool deleteTags(const QList<QUuid>& ids);
+    // Deletes up to `limit` tag records that belong to no prompt, oldest
+    // first, in one statement; how many it deleted.
+    std::optional<qint64> deleteOrphanTags(qint64 limit);
 
     // A number every write to prompts, tags or versions raises (also writes
     // made without this context); nothing when the store cannot be read.

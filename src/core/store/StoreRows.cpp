@@ -139,6 +139,12 @@ const char* StoreRows::selectOrphanTagsSql()
     return "SELECT " KESTRUM_TAG_COLUMNS " FROM tag_entity WHERE prompt_id IS NULL ORDER BY rowid LIMIT ?";
 }
 
+const char* StoreRows::deleteOrphanTagsSql()
+{
+    return "DELETE FROM tag_entity WHERE id IN "
+           "(SELECT id FROM tag_entity WHERE prompt_id IS NULL ORDER BY rowid LIMIT ?)";
+}
+
 const char* StoreRows::linkTagSql()
 {
     return "INSERT INTO tag_entity (" KESTRUM_TAG_COLUMNS ", position) VALUES (?, ?, ?, ?, ?, ?, ?) "

@@ -29,6 +29,7 @@ public:
     static const char* selectAllTagsSql();
     static const char* selectTagByIdSql();        // bound: tag id
     static const char* selectOrphanTagsSql();     // bound: limit (-1 for all)
+    static const char* deleteOrphanTagsSql();     // bound: limit (-1 for all)
     static const char* linkTagSql();
     static const char* updateTagSql();
     static TagEntity readTag(const Statement& st);

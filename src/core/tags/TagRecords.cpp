@@ -24,18 +24,12 @@ qint64 TagRecords::cleanupOrphanTags(ModelContext& context)
 {
     qint64 deleted = 0;
     for (;;) {
-        const std::optional<QList<TagEntity>> orphans = context.fetchOrphanTags(kOrphanBatchSize);
-        if (!orphans || orphans->isEmpty())
+        // A delete that fails stops here rather than trying the same batch forever.
+        const std::optional<qint64> batch = context.deleteOrphanTags(kOrphanBatchSize);
+        if (!batch)
             break;
-        QList<QUuid> ids;
-        ids.reserve(orphans->size());
-        for (const TagEntity& tag : *orphans)
-            ids.append(tag.id);
-        // A delete that keeps failing would otherwise fetch the same batch forever.
-        if (!context.deleteTags(ids))
-            break;
-        deleted += ids.size();
-        if (orphans->size() < kOrphanBatchSize)
+        deleted += *batch;
+        if (*batch < kOrphanBatchSize)
             break;
     }
     return deleted;

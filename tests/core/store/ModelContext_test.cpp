@@ -396,6 +396,43 @@ TEST_F(ModelContextTest, OrphanTagsComeInBatches)
     EXPECT_EQ(canonicals(*context().fetchOrphanTags()), QStringList({"t2", "t3", "t4"}));
 }
 
+TEST_F(ModelContextTest, OrphanTagsDeletedOldestFirstUpToTheLimit)
+{
+    // Five orphans t0..t4 and one record that keeps its prompt.
+    for (int i = 0; i < 5; ++i) {
+        const PromptItem p = fullPrompt({QString("t%1").arg(i)});
+        ASSERT_TRUE(context().insertPrompt(p));
+        ASSERT_TRUE(context().deletePrompts({p.id}));
+    }
+    const PromptItem kept = fullPrompt({"kept"});
+    ASSERT_TRUE(context().insertPrompt(kept));
+
+    struct Case {
+        qint64 limit;
+        qint64 deleted;
+        QStringList left;
+        int commits;
+    };
+    const QList<Case> cases{
+        {2, 2, {"t2", "t3", "t4"}, 1},
+        {1, 1, {"t3", "t4"}, 1},
+        {5, 2, {}, 1},
+        {5, 0, {}, 0}, // nothing left: nothing written
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        QSignalSpy commits(container.get(), &AppModelContainer::changed);
+        const std::optional<qint64> deleted = context().deleteOrphanTags(c.limit);
+        ASSERT_TRUE(deleted) << context().lastError().toStdString();
+        EXPECT_EQ(*deleted, c.deleted);
+        EXPECT_EQ(canonicals(*context().fetchOrphanTags()), c.left);
+        EXPECT_EQ(commits.count(), c.commits);
+    }
+    const std::optional<PromptItem> stored = context().fetchPrompt(kept.id);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(canonicals(stored->tagsRelation), QStringList({"kept"}));
+}
+
 TEST_F(ModelContextTest, MalformedTranslationsInTheStoreReadAsEmpty)
 {
     PromptItem item = fullPrompt({"x"});
