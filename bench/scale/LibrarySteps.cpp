@@ -128,6 +128,25 @@ void LibrarySteps::renameCategory()
     });
 }
 
+QString LibrarySteps::openWindow(const Atspi::Node& button, const QString& measure, const QString& window,
+                                 uint32_t* opened)
+{
+    m_windows.forgetShownWindow();
+    m_probe.beginStep();
+    if (QString failure = m_act.timed(measure,
+                                      [&] {
+                                          m_act.click(button);
+                                          return true;
+                                      });
+        !failure.isEmpty())
+        return failure;
+    m_run.noteStall(window + QStringLiteral(" open"));
+    *opened = m_windows.shownWindow();
+    if (!*opened || *opened == m_library)
+        return QStringLiteral("no %1 was mapped").arg(window);
+    return {};
+}
+
 void LibrarySteps::favouriteWithStatistics()
 {
     const QString open = QStringLiteral("statistics window: open → screen settled, ms");
@@ -136,19 +155,10 @@ void LibrarySteps::favouriteWithStatistics()
         const auto button = m_act.findInLibrary(byName(QStringLiteral("push button"), QStringLiteral("Statistics")));
         if (!button)
             return QStringLiteral("no \"Statistics\" button");
-        m_windows.forgetShownWindow();
-        m_probe.beginStep();
-        if (QString failure = m_act.timed(open,
-                                          [&] {
-                                              m_act.click(*button);
-                                              return true;
-                                          });
+        uint32_t statistics = 0;
+        if (QString failure = openWindow(*button, open, QStringLiteral("statistics window"), &statistics);
             !failure.isEmpty())
             return failure;
-        m_run.noteStall(QStringLiteral("statistics window open"));
-        const uint32_t statistics = m_windows.shownWindow();
-        if (!statistics || statistics == m_library)
-            return QStringLiteral("no statistics window was mapped");
         const ClosesWindow closes(m_windows, statistics);
         // The statistics window stays open behind the library window, whose
         // card the user clicks.
@@ -181,19 +191,9 @@ void LibrarySteps::renameTagInTagsWindow()
         });
         if (!button)
             return QStringLiteral("no \"Show All Tags\" button");
-        m_windows.forgetShownWindow();
-        m_probe.beginStep();
-        if (QString failure = m_act.timed(open,
-                                          [&] {
-                                              m_act.click(*button);
-                                              return true;
-                                          });
-            !failure.isEmpty())
+        uint32_t tags = 0;
+        if (QString failure = openWindow(*button, open, QStringLiteral("tags window"), &tags); !failure.isEmpty())
             return failure;
-        m_run.noteStall(QStringLiteral("tags window open"));
-        const uint32_t tags = m_windows.shownWindow();
-        if (!tags || tags == m_library)
-            return QStringLiteral("no tags window was mapped");
         const ClosesWindow closes(m_windows, tags);
         // Its search field, then the badge of the tag.
         const auto field = m_act.find([&](const Atspi::Node& n) {

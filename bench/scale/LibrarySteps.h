@@ -38,6 +38,9 @@ private:
     using Body = std::function<QString()>; // the failure, or empty
     void step(const QString& name, const Body& body);
     bool alive() const;
+    // Clicks `button`, times it as `measure` and notes the stall; the
+    // window it mapped, or the failure.
+    QString openWindow(const Atspi::Node& button, const QString& measure, const QString& window, uint32_t* opened);
 
     ScaleRun& m_run;
     AppWindows& m_windows;
