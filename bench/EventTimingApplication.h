@@ -4,29 +4,23 @@
 // and the event that held it (queued calls arrive as MetaCall events to their
 // context object).
 
+#include "ThreadCpu.h"
+
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QList>
 #include <QThread>
 #include <algorithm>
-#include <ctime>
 #include <string>
 
 namespace kestrum::bench {
-
-inline double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
 
 class EventTimingApplication : public QGuiApplication {
 public:
     struct Slow {
         std::string receiver; // class and object name
-        int type = 0;         // QEvent::Type
+        int type = 0; // QEvent::Type
         double wallMs = 0;
         double cpuMs = 0;
         int mark = 0; // what the bench was doing (setMark)

@@ -4,22 +4,16 @@
 // ticks on it, the stall is the largest gap between ticks less the 1 ms,
 // and the busy figure the most processor time it spent between two ticks.
 
+#include "ThreadCpu.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
-#include <ctime>
 #include <functional>
 
 namespace kestrum::bench {
-
-inline double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
 
 struct Measured {
     double totalMs = 0;
