@@ -9,6 +9,9 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace kestrum {
 
 namespace {
@@ -26,6 +29,7 @@ StatBarRow::StatBarRow(const QString& icon, const QString& label, qint64 count, 
     , m_label(label)
     , m_count(count)
     , m_maxCount(maxCount)
+    , m_countText(LibraryStatistics::countText(count))
     , m_percent(std::move(percentText))
     , m_color(color)
 {
@@ -34,11 +38,30 @@ StatBarRow::StatBarRow(const QString& icon, const QString& label, qint64 count, 
     setAccessibleName(label);
 }
 
+namespace {
+QFont countFont()
+{
+    return UiText::font(12, QFont::DemiBold);
+}
+} // namespace
+
+qreal StatBarRow::countWidth() const
+{
+    // A count past four digits would be cut at its left and read as
+    // another number; the box widens and the bar gives way.
+    return std::max(countBox, std::ceil(QFontMetricsF(countFont()).horizontalAdvance(m_countText)));
+}
+
 QRectF StatBarRow::trackRect() const
 {
     const qreal left = iconBox + spacing + labelBox + spacing;
-    const qreal right = width() - (spacing + countBox + spacing + percentBox);
+    const qreal right = width() - (spacing + countWidth() + spacing + percentBox);
     return QRectF(left, (height() - 8) / 2.0, std::max<qreal>(0, right - left), 8);
+}
+
+QRectF StatBarRow::countRect() const
+{
+    return QRectF(trackRect().right() + spacing, 0, countWidth(), height());
 }
 
 double StatBarRow::fillLength() const
@@ -67,14 +90,13 @@ void StatBarRow::paintEvent(QPaintEvent*)
     p.setBrush(m_color);
     p.drawRoundedRect(QRectF(track.left(), track.top(), fillLength(), 8), 4, 4);
 
-    const qreal countLeft = track.right() + spacing;
-    p.setFont(UiText::font(12, QFont::DemiBold));
+    const QRectF count = countRect();
+    p.setFont(countFont());
     p.setPen(CardPalette::primary(palette()));
-    p.drawText(QRectF(countLeft, 0, countBox, h), Qt::AlignRight | Qt::AlignVCenter,
-        LibraryStatistics::countText(m_count));
+    p.drawText(count, Qt::AlignRight | Qt::AlignVCenter, m_countText);
     p.setFont(UiText::font(10, QFont::Medium));
     p.setPen(CardPalette::secondary(palette()));
-    p.drawText(QRectF(countLeft + countBox + spacing, 0, percentBox, h), Qt::AlignRight | Qt::AlignVCenter, m_percent);
+    p.drawText(QRectF(count.right() + spacing, 0, percentBox, h), Qt::AlignRight | Qt::AlignVCenter, m_percent);
 }
 
 } // namespace kestrum

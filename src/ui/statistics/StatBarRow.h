@@ -19,6 +19,9 @@ public:
     // The track and the fill as drawn at the current width.
     QRectF trackRect() const;
     double fillLength() const;
+    // Where the count is written: never narrower than its text.
+    QRectF countRect() const;
+    QString countText() const { return m_countText; }
 
     QSize sizeHint() const override { return {360, 26}; }
     QSize minimumSizeHint() const override { return {240, 26}; }
@@ -27,10 +30,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    qreal countWidth() const;
+
     QString m_icon;
     QString m_label;
     qint64 m_count;
     qint64 m_maxCount;
+    QString m_countText;
     QString m_percent;
     QColor m_color;
 };

@@ -12,6 +12,8 @@
 #include "ui/windows/ShellWindowActions.h"
 
 #include <QFontMetricsF>
+#include <algorithm>
+#include <cmath>
 #include <QLabel>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -409,4 +411,31 @@ TEST_F(StatisticsViewTest, RowsThatChangeWhileTheFiguresAreMadeGiveTheFiguresOfT
     EXPECT_EQ(view.statistics().favoriteCount, 3);
     EXPECT_EQ(view.statistics().categoryCounts, LibraryStatistics::compute(libraryRows->records()).categoryCounts);
     EXPECT_EQ(view.statistics().promptCount, count);
+}
+
+TEST(StatBarRowTest, TheCountIsNeverCutAndTheBarGivesWay)
+{
+    const QFontMetricsF metrics(UiText::font(12, QFont::DemiBold));
+    double previousTrack = 0;
+    for (const qint64 count : {7LL, 42LL, 1234LL, 10000LL, 100000LL, 12345678LL}) {
+        StatBarRow row(QStringLiteral("doc.text"), QStringLiteral("Text"), count, count, QStringLiteral("100%"),
+            Qt::blue);
+        row.resize(420, 26);
+        const QString text = LibraryStatistics::countText(count);
+        SCOPED_TRACE(text.toStdString());
+        const double needed = std::ceil(metrics.horizontalAdvance(text));
+        EXPECT_EQ(row.countText(), text);
+        // The drawn box is the fixed 34 unless the text needs more.
+        EXPECT_DOUBLE_EQ(row.countRect().width(), std::max(34.0, needed));
+        EXPECT_GE(row.countRect().left(), row.trackRect().right());
+        EXPECT_LE(row.countRect().right() + 10 + 36, row.width() + 0.5);
+        if (previousTrack > 0) {
+            if (needed > 34)
+                EXPECT_LT(row.trackRect().width(), previousTrack);
+            else
+                EXPECT_DOUBLE_EQ(row.trackRect().width(), previousTrack);
+        }
+        previousTrack = row.trackRect().width();
+    }
+    EXPECT_GT(std::ceil(metrics.horizontalAdvance(LibraryStatistics::countText(100000))), 34);
 }
