@@ -7,24 +7,16 @@
 // thread spent between two ticks (a stall on a loaded machine is also time
 // the thread waited for a processor).
 // Usage: bench_sidebar_operations [prompts]
+#include "GeneratedLibrary.h"
 #include "MainThreadStall.h"
 #include "core/library/LibraryToolbarState.h"
 #include "core/librarywindow/LibraryWindowModel.h"
-#include "core/settings/UserDefaults.h"
 #include "core/sidebar/SidebarModel.h"
-#include "core/store/AppModelContainer.h"
-#include "core/store/FileStorageManager.h"
-#include "core/store/ModelContext.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <optional>
 
@@ -53,48 +45,27 @@ int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QCoreApplication app(argc, argv);
-    const int count = argc > 1 ? std::max(1000, atoi(argv[1])) : 100000;
-    QTemporaryDir dir;
-    QString error;
-    std::unique_ptr<AppModelContainer> container = AppModelContainer::open(dir.filePath("store.sqlite"), &error);
-    if (!container) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-    FileStorageManager files(dir.filePath("Data"));
-    QDir().mkpath(files.baseDirectory());
-    UserDefaults defaults(dir.filePath("k.conf"));
-    LibraryToolbarState toolbar;
-    ModelContext& context = container->mainContext();
-    QElapsedTimer fill;
-    fill.start();
-    context.transaction([&] {
-        for (int i = 0; i < count; ++i) {
-            PromptItem p;
-            p.id = QUuid::createUuid();
-            p.title = QStringLiteral("Prompt %1").arg(i);
-            p.category = QStringLiteral("category %1").arg(i % 50);
-            p.sourceApp = QStringLiteral("source %1").arg(i % 100);
-            p.captureTypeRaw = QStringLiteral("text");
-            p.createdAt = QDateTime::currentDateTimeUtc();
-            p.clickCount = 1;
-            const QStringList names = {QStringLiteral("tag %1").arg(i % 10), QStringLiteral("word %1").arg(i % 997)};
-            for (const QString& name : names)
-                p.tagsRelation.append(
-                    TagEntity(QUuid::createUuid(), name, {{"en", name}}, QDateTime::currentDateTimeUtc(), {}));
-            p.tagsStorage = names.join(u'\n');
-            // Written plainly: the bench needs the files, not their atomic save.
-            QFile text(files.textFilePath(p.id));
-            if (!text.open(QIODevice::WriteOnly))
-                return false;
-            text.write(QStringLiteral("Body of prompt %1").arg(i).toUtf8());
-            p.textFilePath = files.textFilePath(p.id);
-            if (!context.insertPrompt(p))
-                return false;
-        }
+    const int count = bench::promptCount(argc, argv);
+    bench::GeneratedLibrary generated;
+    const bool filled = generated.fill(count, [&](PromptItem& p, int i) {
+        p.captureTypeRaw = QStringLiteral("text");
+        p.createdAt = QDateTime::currentDateTimeUtc();
+        p.clickCount = 1;
+        // Written plainly: the bench needs the files, not their atomic save.
+        QFile text(generated.files.textFilePath(p.id));
+        if (!text.open(QIODevice::WriteOnly))
+            return false;
+        text.write(QStringLiteral("Body of prompt %1").arg(i).toUtf8());
+        p.textFilePath = generated.files.textFilePath(p.id);
         return true;
     });
-    std::printf("library of %d prompts made in %.1f s\n", count, double(fill.elapsed()) / 1e3);
+    if (!filled)
+        return 1;
+    const std::unique_ptr<AppModelContainer>& container = generated.container;
+    FileStorageManager& files = generated.files;
+    UserDefaults& defaults = generated.defaults;
+    LibraryToolbarState toolbar;
+    ModelContext& context = container->mainContext();
 
     LibraryWindowModel library({*container, files, defaults, toolbar, nullptr, {}});
     SidebarModel sidebar(library, context, files, defaults);

@@ -6,13 +6,10 @@
 // largest gap between ticks of a 1 ms timer, less the 1 ms) and the most
 // processor time it spent between two ticks.
 // Usage: bench_window_facets [prompts]
+#include "GeneratedLibrary.h"
 #include "MainThreadStall.h"
 #include "core/editor/EditorRenames.h"
 #include "core/librarywindow/LibraryRowsSource.h"
-#include "core/settings/UserDefaults.h"
-#include "core/store/AppModelContainer.h"
-#include "core/store/FileStorageManager.h"
-#include "core/store/ModelContext.h"
 #include "core/tagmanager/AllTagsModel.h"
 #include "ui/editor/EditorCategorySection.h"
 #include "ui/editor/QuickLookServices.h"
@@ -20,15 +17,11 @@
 #include "ui/tags/AllTagsView.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QMenu>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 
 using namespace kestrum;
@@ -63,44 +56,22 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int count = argc > 1 ? std::max(1000, atoi(argv[1])) : 100000;
-    QTemporaryDir dir;
-    QString error;
-    std::unique_ptr<AppModelContainer> container = AppModelContainer::open(dir.filePath("store.sqlite"), &error);
-    if (!container) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-    FileStorageManager files(dir.filePath("Data"));
-    QDir().mkpath(files.baseDirectory());
-    UserDefaults defaults(dir.filePath("k.conf"));
-    ModelContext& context = container->mainContext();
-    QElapsedTimer fill;
-    fill.start();
-    // As the sidebar bench: 50 categories, 100 sources, two tag records a
-    // prompt, "tag N" on every tenth prompt.
-    context.transaction([&] {
-        for (int i = 0; i < count; ++i) {
-            PromptItem p;
-            p.id = QUuid::createUuid();
-            p.title = QStringLiteral("Prompt %1").arg(i);
-            p.category = QStringLiteral("category %1").arg(i % 50);
-            p.sourceApp = QStringLiteral("source %1").arg(i % 100);
-            p.captureTypeRaw = i % 7 == 0 ? QStringLiteral("textWithScreenshot") : QStringLiteral("text");
-            p.createdAt = QDateTime::currentDateTimeUtc().addSecs(-i);
-            p.clickCount = i % 5;
-            p.rating = i % 6;
-            const QStringList names = {QStringLiteral("tag %1").arg(i % 10), QStringLiteral("word %1").arg(i % 997)};
-            for (const QString& name : names)
-                p.tagsRelation.append(
-                    TagEntity(QUuid::createUuid(), name, {{"en", name}}, QDateTime::currentDateTimeUtc(), {}));
-            p.tagsStorage = names.join(u'\n');
-            if (!context.insertPrompt(p))
-                return false;
-        }
+    const int count = bench::promptCount(argc, argv);
+    bench::GeneratedLibrary generated;
+    // Dates, counts, ratings and screenshots vary: the windows show them.
+    const bool filled = generated.fill(count, [](PromptItem& p, int i) {
+        p.captureTypeRaw = i % 7 == 0 ? QStringLiteral("textWithScreenshot") : QStringLiteral("text");
+        p.createdAt = QDateTime::currentDateTimeUtc().addSecs(-i);
+        p.clickCount = i % 5;
+        p.rating = i % 6;
         return true;
     });
-    std::printf("library of %d prompts made in %.1f s\n", count, double(fill.elapsed()) / 1e3);
+    if (!filled)
+        return 1;
+    const std::unique_ptr<AppModelContainer>& container = generated.container;
+    FileStorageManager& files = generated.files;
+    UserDefaults& defaults = generated.defaults;
+    ModelContext& context = container->mainContext();
 
     LibraryRowsSource rows(context, container.get(), defaults);
     rows.request();

@@ -9,11 +9,14 @@
 namespace kestrum {
 
 // Lets go of data that is cheap to load again once it has not been used for
-// a while: `release` runs on a thread of its own once `quiet` has passed
-// since the last noteUse(), and again after the next quiet spell that
-// follows a use. Nothing runs before the first use. The destructor stops
-// the thread without releasing; declare the member after what `release`
-// touches, so that it goes first. Safe from any thread.
+// a while (or does other work that waits for calls to pause): `release`
+// runs on a thread of its own once `quiet` has passed since the last use,
+// and again after the next quiet spell that follows a use. Nothing runs
+// before the first use. A use is a moment (noteUse()) or a span (a Use held
+// while a call runs): no release comes while a span lasts, and the quiet
+// time counts from its end. The destructor stops the thread without
+// releasing; declare the member after what `release` touches, so that it
+// goes first. Safe from any thread.
 class IdleRelease {
 public:
     IdleRelease(std::chrono::milliseconds quiet, std::function<void()> release);
@@ -22,8 +25,27 @@ public:
     IdleRelease& operator=(const IdleRelease&) = delete;
 
     void noteUse();
+    // As if the last use had been the quiet time ago: `release` runs at
+    // once, unless a span runs or a use comes first.
+    void releaseSoon();
+
+    // A use from construction to destruction.
+    class [[nodiscard]] Use {
+    public:
+        explicit Use(IdleRelease& idle);
+        ~Use();
+        Use(const Use&) = delete;
+        Use& operator=(const Use&) = delete;
+
+    private:
+        IdleRelease& m_idle;
+    };
 
 private:
+    void beginUse();
+    void endUse();
+    // Called with m_mutex held.
+    void arm(std::chrono::steady_clock::time_point lastUse);
     void run();
 
     const std::chrono::milliseconds m_quiet;
@@ -32,6 +54,7 @@ private:
     std::condition_variable m_wake;
     std::chrono::steady_clock::time_point m_lastUse;
     bool m_usedSinceRelease = false;
+    int m_running = 0;
     bool m_stopping = false;
     std::thread m_thread;
 };

@@ -56,19 +56,16 @@ FilterProcess::FilterProcess(QString program, QStringList arguments, ProcessLimi
     : m_program(std::move(program))
     , m_arguments(std::move(arguments))
     , m_limits(limits)
-    , m_idleLifetime(idleLifetime)
+    , m_idle(idleLifetime, [this] {
+        std::lock_guard lock(m_mutex);
+        stop();
+    })
 { }
 
 FilterProcess::~FilterProcess()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_closing = true;
-    }
-    m_wake.notify_all();
-    if (m_idleThread.joinable())
-        m_idleThread.join();
     std::lock_guard lock(m_mutex);
+    m_closing = true;
     stop();
 }
 
@@ -88,17 +85,13 @@ std::optional<QByteArray> FilterProcess::filter(const QByteArray& input)
 {
     if (input.contains('\0'))
         return std::nullopt;
-    std::unique_lock lock(m_mutex);
+    const IdleRelease::Use use(m_idle);
+    std::lock_guard lock(m_mutex);
     if (m_closing || (m_pid <= 0 && !start()))
         return std::nullopt;
     std::optional<QByteArray> answer = exchange(input + '\0');
     if (!answer)
         stop();
-    m_lastUse = Clock::now();
-    if (!m_idleThread.joinable())
-        m_idleThread = std::thread([this] { stopWhenIdle(); });
-    lock.unlock();
-    m_wake.notify_all();
     return answer;
 }
 
@@ -207,23 +200,6 @@ std::optional<QByteArray> FilterProcess::exchange(const QByteArray& request)
                 return answer;
             }
         }
-    }
-}
-
-void FilterProcess::stopWhenIdle()
-{
-    std::unique_lock lock(m_mutex);
-    while (!m_closing) {
-        if (m_pid <= 0) {
-            m_wake.wait(lock);
-            continue;
-        }
-        const Clock::time_point idleAt = m_lastUse + m_idleLifetime;
-        if (Clock::now() >= idleAt) {
-            stop();
-            continue;
-        }
-        m_wake.wait_until(lock, idleAt);
     }
 }
 

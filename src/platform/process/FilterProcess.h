@@ -1,16 +1,15 @@
 #pragma once
 
 #include "BoundedProcess.h"
+#include "platform/IdleRelease.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <sys/types.h>
-#include <thread>
 
 namespace kestrum {
 
@@ -42,21 +41,18 @@ private:
     bool start();
     void stop();
     std::optional<QByteArray> exchange(const QByteArray& request);
-    void stopWhenIdle();
 
     const QString m_program;
     const QStringList m_arguments;
     const ProcessLimits m_limits;
-    const std::chrono::milliseconds m_idleLifetime;
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
     pid_t m_pid = -1;
     int m_socket = -1; // the child's stdin and stdout
     int m_starts = 0;
-    std::chrono::steady_clock::time_point m_lastUse;
     bool m_closing = false;
-    std::thread m_idleThread;
+    // Last: stopped before the child's state it stops goes.
+    IdleRelease m_idle;
 };
 
 } // namespace kestrum

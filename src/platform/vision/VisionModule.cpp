@@ -32,69 +32,31 @@ QString VisionModule::defaultPath(const QString& programDir)
     return QDir::cleanPath(programDir + QStringLiteral("/" KESTRUM_VISION_MODULE_DIR_FROM_BINDIR "/") + name);
 }
 
+// Unloading the module is not safe (the libraries' thread-local data and exit
+// handlers outlive it), but their code pages, some 20 MB resident after a
+// screenshot, can go: Tesseract's engines and their memory are released after
+// the same idle time. The module stays mapped: the backends' code lives in
+// it.
 VisionModule::VisionModule(QString path, std::chrono::milliseconds idleRelease)
     : m_path(std::move(path))
-    , m_idleRelease(idleRelease)
+    , m_idle(idleRelease, [this] {
+        if (!m_libraries.isEmpty())
+            MappedCode::dropCode(m_libraries);
+    })
 {
 }
 
-// The module stays mapped: the backends' code lives in it, and it is never
-// unloaded.
-VisionModule::~VisionModule()
-{
-    {
-        std::lock_guard lock(m_idleMutex);
-        m_stopping = true;
-    }
-    m_idleWake.notify_all();
-    if (m_dropper.joinable())
-        m_dropper.join();
-}
+VisionModule::~VisionModule() = default;
 
-void VisionModule::beginUse() const
+IdleRelease::Use VisionModule::use() const
 {
-    std::lock_guard lock(m_idleMutex);
-    ++m_callsRunning;
-    m_usedSinceDrop = true;
-}
-
-void VisionModule::endUse() const
-{
-    {
-        std::lock_guard lock(m_idleMutex);
-        --m_callsRunning;
-        m_lastUse = std::chrono::steady_clock::now();
-    }
-    m_idleWake.notify_all();
+    return IdleRelease::Use(m_idle);
 }
 
 QSet<QString> VisionModule::libraries() const
 {
     load();
     return m_libraries;
-}
-
-// Unloading the module is not safe (the libraries' thread-local data and exit
-// handlers outlive it), but their code pages, some 20 MB resident after a
-// screenshot, can go: Tesseract's engines and their memory are released after
-// the same idle time.
-void VisionModule::dropCodeWhenIdle() const
-{
-    std::unique_lock lock(m_idleMutex);
-    while (!m_stopping) {
-        // A call longer than the idle time must not lose its code midway.
-        if (!m_usedSinceDrop || m_callsRunning > 0) {
-            m_idleWake.wait(lock);
-            continue;
-        }
-        const auto due = m_lastUse + m_idleRelease;
-        if (std::chrono::steady_clock::now() < due) {
-            m_idleWake.wait_until(lock, due);
-            continue;
-        }
-        m_usedSinceDrop = false;
-        MappedCode::dropCode(m_libraries);
-    }
 }
 
 void VisionModule::load() const
@@ -128,7 +90,6 @@ void VisionModule::load() const
                 if (known == librariesByPath.end())
                     known = librariesByPath.insert(m_path, MappedCode::files() - before);
                 m_libraries = *known;
-                m_dropper = std::thread([this] { dropCodeWhenIdle(); });
             }
         }
         if (!m_why.isEmpty())
@@ -159,30 +120,10 @@ DeferredTextRecognizer::DeferredTextRecognizer(const VisionModule& module)
 {
 }
 
-namespace {
-
-// Marks a call into the module's backends from its start to its end.
-class Use {
-public:
-    explicit Use(const VisionModule& module)
-        : m_module(module)
-    {
-        m_module.beginUse();
-    }
-    ~Use() { m_module.endUse(); }
-    Use(const Use&) = delete;
-    Use& operator=(const Use&) = delete;
-
-private:
-    const VisionModule& m_module;
-};
-
-} // namespace
-
 QStringList DeferredTextRecognizer::recognizeLines(const QImage& image, const QStringList& languages) const
 {
     const TextRecognizer* recognizer = m_module.textRecognizer();
-    const Use use(m_module);
+    const IdleRelease::Use use = m_module.use();
     return recognizer ? recognizer->recognizeLines(image, languages) : QStringList();
 }
 
@@ -190,13 +131,13 @@ TextRecognition DeferredTextRecognizer::recognize(const QImage& image, const QSt
                                                   const LanguagesFound& found) const
 {
     const TextRecognizer* recognizer = m_module.textRecognizer();
-    const Use use(m_module);
+    const IdleRelease::Use use = m_module.use();
     return recognizer ? recognizer->recognize(image, languages, found) : TextRecognition{};
 }
 
 void DeferredTextRecognizer::preload(const QStringList& languages) const
 {
-    const Use use(m_module);
+    const IdleRelease::Use use = m_module.use();
     if (const TextRecognizer* recognizer = m_module.textRecognizer())
         recognizer->preload(languages);
 }
@@ -209,7 +150,7 @@ DeferredPersonDetector::DeferredPersonDetector(const VisionModule& module)
 int DeferredPersonDetector::countPersons(const QImage& image) const
 {
     const PersonDetector* detector = m_module.personDetector();
-    const Use use(m_module);
+    const IdleRelease::Use use = m_module.use();
     return detector ? detector->countPersons(image) : 0;
 }
 

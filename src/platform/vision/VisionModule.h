@@ -1,15 +1,14 @@
 #pragma once
 
+#include "platform/IdleRelease.h"
 #include "platform/PersonDetector.h"
 #include "platform/TextRecognizer.h"
 
 #include <QSet>
 #include <QString>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace kestrum {
 
@@ -42,30 +41,22 @@ public:
     // The files that loading the module mapped: the module and the libraries
     // it needs that the program had not loaded.
     QSet<QString> libraries() const;
-    // Calls into the backends note their start and their end; the code stays
-    // while one runs.
-    void beginUse() const;
-    void endUse() const;
+    // Held by a call into the backends from its start to its end; the code
+    // stays while one runs.
+    IdleRelease::Use use() const;
 
 private:
     void load() const;
-    void dropCodeWhenIdle() const;
 
     QString m_path;
-    const std::chrono::milliseconds m_idleRelease;
     mutable QSet<QString> m_libraries;
-    mutable std::mutex m_idleMutex;
-    mutable std::condition_variable m_idleWake;
-    mutable std::chrono::steady_clock::time_point m_lastUse;
-    mutable bool m_usedSinceDrop = false;
-    mutable int m_callsRunning = 0;
-    mutable bool m_stopping = false;
-    mutable std::thread m_dropper;
     mutable std::once_flag m_loaded;
     mutable void* m_handle = nullptr;
     mutable std::unique_ptr<TextRecognizer> m_textRecognizer;
     mutable std::unique_ptr<PersonDetector> m_personDetector;
     mutable QString m_why;
+    // Last: stopped before the list of libraries it drops goes.
+    mutable IdleRelease m_idle;
 };
 
 // Forward to the module's backends, loading it on their first call; without

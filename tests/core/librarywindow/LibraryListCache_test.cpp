@@ -2,6 +2,7 @@
 #include "core/librarywindow/LibraryRows.h"
 #include "core/librarywindow/LibraryText.h"
 #include "core/tags/TagDisplayNames.h"
+#include "support/VariedLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -9,48 +10,21 @@ using namespace kestrum;
 
 namespace {
 
-// A varied library: ties in every sort key, every capture type, archived
-// and favourite prompts, diacritics, and texts only some prompts have.
-struct Library {
-    QList<LibraryRecord> records;
-    LibrarySearchTexts texts;
-};
-
-Library makeLibrary()
+// A varied library, with diacritics.
+test::VariedLibrary makeLibrary()
 {
-    static const QStringList titles = {"Deploy notes", "Résumé draft", "edge case list", "Edgar's poem", "plain",
-                                       "Cafe\u0301 menu", "EDGE detection", "release plan"};
-    static const QStringList categories = {"code", "web", "design"};
-    static const QStringList sources = {"Terminal", "Editor", "Browser", "Unknown"};
-    static const QStringList tagWords = {"travel", "Work", "edge", "ÉTÉ"};
-    static const QList<PromptCaptureType> types = {PromptCaptureType::text, PromptCaptureType::textWithScreenshot,
-                                                   PromptCaptureType::screenshot};
-    Library lib;
-    for (int i = 0; i < 120; ++i) {
-        PromptItem p;
-        p.id = QUuid::createUuid();
-        p.title = titles[i % titles.size()] + QStringLiteral(" %1").arg(i % 17);
-        p.category = categories[i % categories.size()];
-        p.sourceApp = sources[(i / 3) % sources.size()];
-        p.captureTypeRaw = rawValue(types[(i / 2) % types.size()]);
-        p.isFavorite = i % 5 == 0;
-        p.isArchived = i % 11 == 0;
-        // Few distinct times, ratings and counts: many full ties.
-        p.createdAt = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).addSecs((i % 9) * 60);
-        p.rating = i % 4;
-        p.clickCount = i % 3;
-        if (i % 7 == 0)
-            p.ocrText = QStringLiteral("INVOICE edge %1").arg(i);
-        QStringList tags;
-        for (int t = 0; t < i % 3; ++t)
-            tags.append(tagWords[(i + t) % tagWords.size()]);
-        lib.records.append(LibraryRecord::from(p, tags));
-        if (i % 2 == 0)
-            lib.texts.text.insert(p.id, LibraryText::searchForm(QStringLiteral("Body %1: the edge case of caf\u00e9s").arg(i)));
-        if (i % 13 == 0)
-            lib.texts.annotation.insert(p.id, LibraryText::searchForm(QStringLiteral("sunset over the edge")));
-    }
-    return lib;
+    static const test::VariedWords words{
+        .titles = {"Deploy notes", "Résumé draft", "edge case list", "Edgar's poem", "plain", "Cafe\u0301 menu",
+                   "EDGE detection", "release plan"},
+        .categories = {"code", "web", "design"},
+        .sources = {"Terminal", "Editor", "Browser", "Unknown"},
+        .tags = {"travel", "Work", "edge", "ÉTÉ"},
+        .tagCycle = 3,
+        .bareTitleCycle = 0,
+        .recognisedText = QStringLiteral("INVOICE edge %1"),
+        .text = [](int i) { return QStringLiteral("Body %1: the edge case of caf\u00e9s").arg(i); },
+    };
+    return test::variedLibrary(words, 120);
 }
 
 QList<LibraryQueryState> baseStates()
@@ -89,7 +63,7 @@ const QStringList kKeystrokes = {"e", "ed", "edg", "edge", "edge ", "edge c", "e
 
 TEST(LibraryListCacheTest, GivesTheFullRecomputeForEveryStateAndKeystroke)
 {
-    const Library lib = makeLibrary();
+    const test::VariedLibrary lib = makeLibrary();
     LibraryListCache cache;
     for (const LibraryQueryState& base : baseStates()) {
         for (const bool withMeaning : {false, true}) {
@@ -110,7 +84,7 @@ TEST(LibraryListCacheTest, GivesTheFullRecomputeForEveryStateAndKeystroke)
 
 TEST(LibraryListCacheTest, NewTextsCountAfterInvalidate)
 {
-    Library lib = makeLibrary();
+    test::VariedLibrary lib = makeLibrary();
     LibraryListCache cache;
     LibraryQueryState state;
     state.searchText = QStringLiteral("kuber");

@@ -4,6 +4,7 @@
 #include "core/librarywindow/LibraryRowsUpdate.h"
 #include "core/librarywindow/LibraryText.h"
 #include "core/librarywindow/LibraryWordIndex.h"
+#include "support/VariedLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -32,45 +33,24 @@ const QStringList kWordSources = {"Terminal", "Éditeur", "Browser", "Unknown", 
 const QStringList kWordCategories = {"code", "web", "design", "Café", "Cafe\u0301", ""};
 const QStringList kWordTags = {"travel", "Work", "edge", "ÉTÉ", "e\u0301te\u0301", "to-do", "ab"};
 
-struct WordLibrary {
-    QList<LibraryRecord> records;
-    LibrarySearchTexts texts;
-};
-
-LibraryRecord wordRecordOf(int i)
+const test::VariedWords& wordWords()
 {
-    static const QList<T> types = {T::text, T::textWithScreenshot, T::screenshot};
-    PromptItem p;
-    p.id = QUuid::createUuid();
-    p.title = kWordTitles[i % kWordTitles.size()] + (i % 4 ? QStringLiteral(" %1").arg(i % 17) : QString());
-    p.category = kWordCategories[i % kWordCategories.size()];
-    p.sourceApp = kWordSources[(i / 3) % kWordSources.size()];
-    p.captureTypeRaw = rawValue(types[(i / 2) % types.size()]);
-    p.isFavorite = i % 5 == 0;
-    p.isArchived = i % 11 == 0;
-    p.createdAt = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).addSecs((i % 9) * 60);
-    p.rating = i % 4;
-    p.clickCount = i % 3;
-    if (i % 7 == 0)
-        p.ocrText = QStringLiteral("INVOICE edge, total: %1 €").arg(i);
-    QStringList tags;
-    for (int t = 0; t < i % 4; ++t)
-        tags.append(kWordTags[(i + t) % kWordTags.size()]);
-    return LibraryRecord::from(p, tags);
+    static const test::VariedWords words{
+        .titles = kWordTitles,
+        .categories = kWordCategories,
+        .sources = kWordSources,
+        .tags = kWordTags,
+        .tagCycle = 4,
+        .bareTitleCycle = 4,
+        .recognisedText = QStringLiteral("INVOICE edge, total: %1 €"),
+        .text = [](int i) { return kWordTexts[(i / 2) % kWordTexts.size()]; },
+    };
+    return words;
 }
 
-WordLibrary makeWordLibrary(int count)
+test::VariedLibrary makeWordLibrary(int count)
 {
-    WordLibrary lib;
-    for (int i = 0; i < count; ++i) {
-        lib.records.append(wordRecordOf(i));
-        const QUuid id = lib.records.last().id;
-        if (i % 2 == 0)
-            lib.texts.text.insert(id, LibraryText::searchForm(kWordTexts[(i / 2) % kWordTexts.size()]));
-        if (i % 13 == 0)
-            lib.texts.annotation.insert(id, LibraryText::searchForm(QStringLiteral("sunset over the edge")));
-    }
-    return lib;
+    return test::variedLibrary(wordWords(), count);
 }
 
 QList<LibraryQueryState> wordStates()
@@ -133,7 +113,7 @@ TEST(LibraryWordIndexTest, WordsAreTheRunsBetweenWhiteSpaceAndPunctuation)
 
 TEST(LibraryWordIndexTest, TheCacheWithAWordIndexGivesTheFullRecomputeForEveryStateAndKeystroke)
 {
-    const WordLibrary lib = makeWordLibrary(150);
+    const test::VariedLibrary lib = makeWordLibrary(150);
     LibraryListCache cache;
     cache.setIndex(LibraryWordIndex::build(lib.records, lib.texts), lib.records,
                    [&lib](const QUuid& id) -> std::optional<qsizetype> {
@@ -167,7 +147,7 @@ TEST(LibraryWordIndexTest, TheCacheWithAWordIndexGivesTheFullRecomputeForEverySt
 
 TEST(LibraryWordIndexTest, ABuildThatIsCancelledGivesNoIndex)
 {
-    const WordLibrary lib = makeWordLibrary(3000);
+    const test::VariedLibrary lib = makeWordLibrary(3000);
     std::atomic<bool> cancel = true;
     EXPECT_EQ(LibraryWordIndex::build(lib.records, lib.texts, &cancel), nullptr);
     cancel = false;
@@ -198,7 +178,7 @@ void setWordTitle(LibraryRecord& r, const QString& title)
 
 TEST(LibraryWordIndexTest, RowsChangedInPlaceShowAndCountWhatTheWholeRowsGive)
 {
-    WordLibrary lib = makeWordLibrary(150);
+    test::VariedLibrary lib = makeWordLibrary(150);
     const QList<WordStep> steps = {
         {"favourite", {4, 30}, {}, 0, [](LibraryRecord& r) { r.isFavorite = !r.isFavorite; }},
         {"archive", {5, 6}, {}, 0, [](LibraryRecord& r) { r.isArchived = !r.isArchived; }},
@@ -252,7 +232,7 @@ TEST(LibraryWordIndexTest, RowsChangedInPlaceShowAndCountWhatTheWholeRowsGive)
         for (qsizetype at : step.replace)
             step.change(lib.records[at]);
         for (int n = 0; n < step.add; ++n)
-            lib.records.append(wordRecordOf(1000 + added++));
+            lib.records.append(test::variedRecord(wordWords(), 1000 + added++));
         QSet<QUuid> gone;
         for (qsizetype at : step.remove)
             gone.insert(lib.records[at].id);

@@ -79,20 +79,14 @@ LttoolboxAnalyser::LttoolboxAnalyser(QString transducerPath, bool dictionaryCase
                                      std::chrono::milliseconds spareLifetime)
     : m_path(std::move(transducerPath))
     , m_dictionaryCase(dictionaryCase)
-    , m_spareLifetime(spareLifetime)
+    , m_idle(spareLifetime, [this] { drop(false); })
+    // Built once calls have paused: building holds the processor lock,
+    // which the next analysis of the same proposal needs.
+    , m_builder(kQuietBeforeSpare, [this] { buildSpare(); })
 {
 }
 
-LttoolboxAnalyser::~LttoolboxAnalyser()
-{
-    {
-        std::lock_guard lock(m_spareMutex);
-        m_stopping = true;
-    }
-    m_spareWake.notify_all();
-    if (m_spareThread.joinable())
-        m_spareThread.join();
-}
+LttoolboxAnalyser::~LttoolboxAnalyser() = default;
 
 bool LttoolboxAnalyser::isAvailable() const
 {
@@ -124,9 +118,16 @@ bool LttoolboxAnalyser::holdsTransducer() const
 
 void LttoolboxAnalyser::release() const
 {
+    drop(true);
+}
+
+void LttoolboxAnalyser::drop(bool cancel) const
+{
     Processor spare;
     {
         std::lock_guard lock(m_spareMutex);
+        if (!cancel && m_spareWanted)
+            return;
         spare = std::move(m_spare);
         m_spareWanted = false;
     }
@@ -162,63 +163,30 @@ bool LttoolboxAnalyser::hasSpare() const
 
 void LttoolboxAnalyser::prepare() const
 {
-    if (loadBytes())
-        requestSpare(true);
-}
-
-void LttoolboxAnalyser::requestSpare(bool now) const
-{
+    if (!loadBytes())
+        return;
     {
         std::lock_guard lock(m_spareMutex);
-        if (m_stopping)
-            return;
         m_spareWanted = true;
-        m_lastCall = std::chrono::steady_clock::now() - (now ? kQuietBeforeSpare : std::chrono::milliseconds(0));
-        if (!m_spareThread.joinable())
-            m_spareThread = std::thread([this] { keepSpare(); });
     }
-    m_spareWake.notify_all();
+    m_builder.releaseSoon();
 }
 
-void LttoolboxAnalyser::keepSpare() const
+void LttoolboxAnalyser::buildSpare() const
 {
-    std::unique_lock lock(m_spareMutex);
-    while (!m_stopping) {
-        if (m_spareWanted && !m_spare) {
-            // Built once calls have paused: building holds the processor
-            // lock, which the next analysis of the same proposal needs.
-            const auto quietFrom = m_lastCall + kQuietBeforeSpare;
-            if (std::chrono::steady_clock::now() < quietFrom) {
-                m_spareWake.wait_until(lock, quietFrom);
-                continue;
-            }
-            m_spareWanted = false;
-            lock.unlock();
-            const Bytes bytes = loadBytes();
-            Processor built = bytes ? newProcessor(*bytes, m_dictionaryCase) : nullptr;
-            lock.lock();
-            m_spare = std::move(built);
-            continue;
-        }
+    // Kept, with the bytes, for the lifetime from the end of the build.
+    const IdleRelease::Use use(m_idle);
+    {
+        std::lock_guard lock(m_spareMutex);
+        if (!m_spareWanted || m_spare)
+            return;
         m_spareWanted = false;
-        if (!m_spare) {
-            m_spareWake.wait(lock);
-            continue;
-        }
-        // Kept while calls come; dropped once none came for the lifetime.
-        if (m_spareWake.wait_for(lock, m_spareLifetime) == std::cv_status::timeout && !m_spareWanted) {
-            Processor idle = std::move(m_spare);
-            lock.unlock();
-            idle.reset();
-            {
-                QMutexLocker bytesLock(&m_mutex);
-                m_bytes.reset();
-            }
-            lock.lock();
-        }
     }
-    Processor last = std::move(m_spare);
-    lock.unlock();
+    const Bytes bytes = loadBytes();
+    Processor built = bytes ? newProcessor(*bytes, m_dictionaryCase) : nullptr;
+    std::lock_guard lock(m_spareMutex);
+    if (!m_spare)
+        m_spare = std::move(built);
 }
 
 std::optional<QByteArray> LttoolboxAnalyser::analyse(const QByteArray& input) const
@@ -226,6 +194,7 @@ std::optional<QByteArray> LttoolboxAnalyser::analyse(const QByteArray& input) co
     const Bytes bytes = loadBytes();
     if (!bytes)
         return std::nullopt;
+    const IdleRelease::Use use(m_idle);
     // The processor flushes its last word only at a line end.
     QByteArray text = input;
     text.append('\n');
@@ -244,7 +213,11 @@ std::optional<QByteArray> LttoolboxAnalyser::analyse(const QByteArray& input) co
     // Freed and built after the call, not during it: all of it takes the
     // processor lock.
     processor.reset();
-    requestSpare();
+    {
+        std::lock_guard lock(m_spareMutex);
+        m_spareWanted = true;
+    }
+    m_builder.noteUse();
     return result;
 }
 

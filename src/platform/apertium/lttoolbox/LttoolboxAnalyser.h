@@ -1,14 +1,14 @@
 #pragma once
 
+#include "platform/IdleRelease.h"
+
 #include <QByteArray>
 #include <QMutex>
 #include <QString>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 class FSTProcessor;
@@ -20,9 +20,9 @@ namespace kestrum {
 // read once; every call uses a processor that has analysed nothing before,
 // because a processor keeps buffered input between runs. Building one from
 // the bytes takes tens of milliseconds, so once calls pause the next one is
-// built on a thread of the analyser's own and kept until it has been idle
-// for `spareLifetime`; the file's bytes go then too, and the next call reads
-// them again. Safe from any thread.
+// built in the background and kept until it has been idle for
+// `spareLifetime`; the file's bytes go then too, and the next call reads them
+// again. Safe from any thread.
 class LttoolboxAnalyser {
 public:
     static constexpr std::chrono::milliseconds kSpareLifetime{30000};
@@ -65,24 +65,26 @@ private:
     // The transducer file's bytes, read when needed; null when unreadable.
     Bytes loadBytes() const;
     static Processor newProcessor(const std::vector<char>& bytes, bool dictionaryCase);
-    // `now`: build without waiting for calls to pause.
-    void requestSpare(bool now = false) const;
-    void keepSpare() const;
+    // Builds the processor for the next call unless one waits already.
+    void buildSpare() const;
+    // Drops the waiting processor and the bytes. Unless `cancel`, a
+    // processor asked for and not yet built keeps both.
+    void drop(bool cancel) const;
 
     QString m_path;
     bool m_dictionaryCase;
-    std::chrono::milliseconds m_spareLifetime;
     mutable QMutex m_mutex;
     mutable bool m_unreadable = false;
     mutable Bytes m_bytes;
 
     mutable std::mutex m_spareMutex;
-    mutable std::condition_variable m_spareWake;
     mutable Processor m_spare;
+    // A call or prepare() asked for a spare; release() takes it back.
     mutable bool m_spareWanted = false;
-    mutable std::chrono::steady_clock::time_point m_lastCall;
-    mutable bool m_stopping = false;
-    mutable std::thread m_spareThread;
+    // Last: stopped before what they touch goes, the builder first, since a
+    // build holds a use of m_idle.
+    mutable IdleRelease m_idle;
+    mutable IdleRelease m_builder;
 };
 
 } // namespace kestrum
