@@ -5,6 +5,7 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <atomic>
 
 using namespace kestrum;
@@ -176,3 +177,43 @@ TEST_F(AllTagsModelBackgroundTest, ANewModelReadsAfresh)
 }
 
 } // namespace
+
+TEST_F(AllTagsModelBackgroundTest, AWriteMadeElsewhereIsReadAgainOffTheMainThread)
+{
+    addLibrary();
+    // What the next load does after the write: search, order, filter.
+    const std::function<void(AllTagsModel&)> changes[] = {
+        [](AllTagsModel& m) { m.setSearchText(QStringLiteral("zp")); m.loadEntries(); },
+        [](AllTagsModel& m) { m.setSortOption(TagSortOption::oldest); },
+        [](AllTagsModel& m) { m.setFilterSource(QStringLiteral("Mail")); },
+    };
+    int n = 0;
+    for (const auto& change : changes) {
+        AllTagsModel model(context(), *defaults, libraryRows(), AppLanguage::en);
+        std::atomic<int> readsOffMain{0};
+        std::atomic<int> readsOnMain{0};
+        QThread* main = QThread::currentThread();
+        model.setLoader([&](const TagListRequest& request) {
+            (QThread::currentThread() == main ? readsOnMain : readsOffMain).fetch_add(1);
+            return TagListLoader::load(request);
+        });
+        startAndWait(model);
+        ASSERT_EQ(readsOffMain.load(), 1);
+
+        // A write the model did not make (a capture, the sidebar).
+        addPrompt({tag(QStringLiteral("zpeach%1").arg(n++)), tag("zapple")}, {.source = "Mail"});
+        settleRows();
+        change(model);
+        EXPECT_TRUE(model.isLoading());
+        EXPECT_TRUE(model.isReadingInBackground());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLoading() && !model.isReadingInBackground(); }, 10000));
+        EXPECT_EQ(readsOffMain.load(), 2);
+        EXPECT_EQ(readsOnMain.load(), 0);
+
+        AllTagsModel fresh(context(), *defaults, libraryRows(), AppLanguage::en);
+        fresh.start();
+        change(fresh);
+        EXPECT_EQ(displays(model.allEntries()), displays(fresh.allEntries()));
+        EXPECT_TRUE(displays(model.allEntries()).join(',').contains("zpeach"));
+    }
+}
