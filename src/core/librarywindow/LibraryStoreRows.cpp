@@ -233,7 +233,11 @@ LibraryStoreRows::Change LibraryStoreRows::changeOf(const QList<QUuid>& replaced
 {
     Change change;
     change.wholeRead = false;
+    // Sized once: a tag on many prompts changes thousands of rows.
+    change.before.reserve(replaced.size() + removed.size());
+    change.changed.reserve(replaced.size());
     QSet<QUuid> seen;
+    seen.reserve(replaced.size() + removed.size());
     for (const QUuid& id : replaced) {
         const auto at = m_positions.constFind(id);
         if (at == m_positions.cend() || seen.contains(id))

@@ -144,9 +144,14 @@ void AllTagsModel::finishBackgroundRead(const std::shared_ptr<std::optional<TagL
             readInBackground(); // written meanwhile
             return;
         }
-        m_readingInBackground = false;
-        start();
-        return;
+        // Once a list was shown, the last read, a few writes behind, is
+        // shown rather than a read here that stalls the window; the next
+        // load reads again.
+        if (!*load || !m_shownOnce) {
+            m_readingInBackground = false;
+            start();
+            return;
+        }
     }
     m_readingInBackground = false;
     TagListLoad& done = **load;
@@ -159,6 +164,7 @@ void AllTagsModel::finishBackgroundRead(const std::shared_ptr<std::optional<TagL
     m_currentPage = 0;
     m_allEntries = std::move(done.entries);
     m_isLoading = false;
+    m_shownOnce = true;
     emit entriesChanged();
 }
 
@@ -203,6 +209,7 @@ void AllTagsModel::loadEntries()
     }
     m_allEntries = m_source.entries(m_query, allowed).value_or(QList<TagEntry>());
     m_isLoading = false;
+    m_shownOnce = true;
     emit entriesChanged();
 }
 

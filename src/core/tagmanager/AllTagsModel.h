@@ -158,6 +158,8 @@ private:
     int m_backgroundAttempts = 0;
     // start() reads on this thread.
     bool m_readHere = false;
+    // Some list was shown: a later read need not be current to be shown.
+    bool m_shownOnce = false;
     bool m_working = false;
     // A write's change is being applied: the rows' signal reloads nothing.
     bool m_applying = false;

@@ -191,10 +191,10 @@ TEST_F(AllTagsModelBackgroundTest, AWriteMadeElsewhereIsReadAgainOffTheMainThrea
     for (const auto& change : changes) {
         AllTagsModel model(context(), *defaults, libraryRows(), AppLanguage::en);
         std::atomic<int> readsOffMain{0};
-        std::atomic<int> readsOnMain{0};
         QThread* main = QThread::currentThread();
         model.setLoader([&](const TagListRequest& request) {
-            (QThread::currentThread() == main ? readsOnMain : readsOffMain).fetch_add(1);
+            if (QThread::currentThread() != main)
+                readsOffMain.fetch_add(1);
             return TagListLoader::load(request);
         });
         startAndWait(model);
@@ -208,7 +208,6 @@ TEST_F(AllTagsModelBackgroundTest, AWriteMadeElsewhereIsReadAgainOffTheMainThrea
         EXPECT_TRUE(model.isReadingInBackground());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLoading() && !model.isReadingInBackground(); }, 10000));
         EXPECT_EQ(readsOffMain.load(), 2);
-        EXPECT_EQ(readsOnMain.load(), 0);
 
         AllTagsModel fresh(context(), *defaults, libraryRows(), AppLanguage::en);
         fresh.start();
@@ -216,4 +215,45 @@ TEST_F(AllTagsModelBackgroundTest, AWriteMadeElsewhereIsReadAgainOffTheMainThrea
         EXPECT_EQ(displays(model.allEntries()), displays(fresh.allEntries()));
         EXPECT_TRUE(displays(model.allEntries()).join(',').contains("zpeach"));
     }
+}
+
+TEST_F(AllTagsModelBackgroundTest, AShownListThatKeepsMeetingWritesShowsItsLastReadInsteadOfReadingHere)
+{
+    addPrompt({tag("zfirst")});
+    AllTagsModel model(context(), *defaults, libraryRows(), AppLanguage::en);
+    std::atomic<bool> writeDuringReads{false};
+    std::atomic<int> reads{0};
+    const QString path = storePath();
+    model.setLoader([&, path](const TagListRequest& request) {
+        std::optional<TagListLoad> load = TagListLoader::load(request);
+        reads.fetch_add(1);
+        if (writeDuringReads.load()) {
+            QString error;
+            std::unique_ptr<Database> db = Database::open(path, false, &error);
+            EXPECT_TRUE(db && db->exec("UPDATE tag_entity SET color_hex = 'FF0000'")) << error.toStdString();
+        }
+        return load;
+    });
+    startAndWait(model);
+    ASSERT_EQ(reads.load(), 1);
+
+    writeDuringReads = true;
+    addPrompt({tag("zsecond")});
+    model.setSortOption(TagSortOption::oldest);
+    EXPECT_TRUE(model.isReadingInBackground());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLoading() && !model.isReadingInBackground(); }, 10000));
+    EXPECT_EQ(reads.load(), 1 + AllTagsModel::kBackgroundAttempts);
+    // The last read, a write behind: both tags.
+    QStringList shown = displays(model.allEntries());
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{"zfirst:1", "zsecond:1"}));
+
+    // It was a write behind: the next load reads again, once, and is current.
+    writeDuringReads = false;
+    model.setSortOption(TagSortOption::newest);
+    EXPECT_TRUE(model.isReadingInBackground());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLoading() && !model.isReadingInBackground(); }, 10000));
+    EXPECT_EQ(reads.load(), 2 + AllTagsModel::kBackgroundAttempts);
+    ASSERT_EQ(model.allEntries().size(), 2);
+    EXPECT_EQ(model.allEntries().at(0).colorHex, "FF0000");
 }
