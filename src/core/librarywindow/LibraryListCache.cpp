@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QStringMatcher>
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 namespace kestrum {
 namespace {
@@ -104,25 +106,34 @@ void LibraryListCache::rowsChanged(const QList<LibraryRecord>& records, const QL
     for (qsizetype p : changed) {
         if (m_index && m_slotOf[size_t(p)] >= 0)
             m_slotOf[size_t(p)] = -1;
-        if (!m_baseValid)
-            continue;
-        // Out of its old place, into its new one (the base is ordered by the
-        // sort and then by position, as a stable sort leaves it).
-        const auto old = std::find(m_base.begin(), m_base.end(), p);
-        if (old != m_base.end())
-            m_base.erase(old);
-        const LibraryRecord& r = records[p];
-        if (!LibraryQuery::listed(r, m_baseState))
-            continue;
-        const PromptSortKey key = keyOf(r);
+    }
+    if (m_baseValid && !changed.isEmpty()) {
+        // The changed rows out of their old places, into their new ones, in
+        // one pass over the base however many changed (the base is ordered
+        // by the sort and then by position, as a stable sort leaves it).
+        std::vector<char> isChanged(size_t(records.size()), 0);
+        for (qsizetype p : changed)
+            isChanged[size_t(p)] = 1;
+        m_base.removeIf([&](qsizetype p) { return isChanged[size_t(p)] != 0; });
         const PromptSort sort = m_baseState.sort;
-        const auto at = std::lower_bound(m_base.begin(), m_base.end(), p, [&](qsizetype e, qsizetype) {
-            const PromptSortKey k = keyOf(records[e]);
-            if (comesBefore(sort, k, key))
+        const auto before = [&](qsizetype a, qsizetype b) {
+            const PromptSortKey ka = keyOf(records[a]);
+            const PromptSortKey kb = keyOf(records[b]);
+            if (comesBefore(sort, ka, kb))
                 return true;
-            return !comesBefore(sort, key, k) && e < p;
-        });
-        m_base.insert(at, p);
+            return !comesBefore(sort, kb, ka) && a < b;
+        };
+        QList<qsizetype> listed;
+        for (qsizetype p : changed) {
+            if (isChanged[size_t(p)] && LibraryQuery::listed(records[p], m_baseState))
+                listed.append(p);
+            isChanged[size_t(p)] = 0; // a position named twice goes in once
+        }
+        std::sort(listed.begin(), listed.end(), before);
+        QList<qsizetype> merged;
+        merged.reserve(m_base.size() + listed.size());
+        std::merge(m_base.cbegin(), m_base.cend(), listed.cbegin(), listed.cend(), std::back_inserter(merged), before);
+        m_base = std::move(merged);
     }
     m_unindexed = m_index ? qsizetype(std::count(m_slotOf.cbegin(), m_slotOf.cend(), -1)) : records.size();
 }

@@ -25,6 +25,14 @@ void LibraryRowsEdit::apply(QList<LibraryRecord>& records, QHash<QUuid, qsizetyp
             }
         }
     }
+    for (const Tags& t : retagged) {
+        const auto at = positions.constFind(t.id);
+        if (at == positions.cend())
+            continue;
+        LibraryRecord& row = records[*at];
+        row.tags = t.shown;
+        row.foldedTags = t.folded;
+    }
     for (const LibraryRecord& row : replaced) {
         const auto at = positions.constFind(row.id);
         if (at != positions.cend())

@@ -176,7 +176,7 @@ bool LibraryStoreRows::write(const QList<QUuid>& ids, const std::function<bool()
 bool LibraryStoreRows::applyEdit(const LibraryRowsEdit& edit)
 {
     const bool applies = !m_loading && !m_writing && rowsShow(edit.before)
-                         && (edit.replaced.isEmpty() || edit.language == m_rowsLanguage);
+                         && (!edit.madeInLanguage() || edit.language == m_rowsLanguage);
     if (!applies) {
         reload();
         return false;
@@ -185,6 +185,8 @@ bool LibraryStoreRows::applyEdit(const LibraryRowsEdit& edit)
     if (edit.isEmpty())
         return true;
     QList<QUuid> replaced = edit.fieldIds;
+    for (const LibraryRowsEdit::Tags& t : edit.retagged)
+        replaced.append(t.id);
     for (const LibraryRecord& row : edit.replaced)
         replaced.append(row.id);
     Change change = changeOf(replaced, edit.removed);
@@ -231,7 +233,11 @@ LibraryStoreRows::Change LibraryStoreRows::changeOf(const QList<QUuid>& replaced
 {
     Change change;
     change.wholeRead = false;
+    // Sized once: a tag on many prompts changes thousands of rows.
+    change.before.reserve(replaced.size() + removed.size());
+    change.changed.reserve(replaced.size());
     QSet<QUuid> seen;
+    seen.reserve(replaced.size() + removed.size());
     for (const QUuid& id : replaced) {
         const auto at = m_positions.constFind(id);
         if (at == m_positions.cend() || seen.contains(id))

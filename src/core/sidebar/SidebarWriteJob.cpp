@@ -61,8 +61,11 @@ SidebarWriteJob::Work SidebarWriteJob::renameTag(const QString& from, const QStr
         const std::optional<QList<QUuid>> records = TagOperations::recordsNamed(context, from, language);
         if (!records)
             return false;
-        const std::optional<QList<QUuid>> prompts = TagOperations::renameRecords(context, *records, to, language);
-        return prompts && TagWriteJob::replaceRows(context, *prompts, rowsLanguage, edit);
+        QList<TagOperations::PromptTags> written;
+        if (!TagOperations::renameRecords(context, *records, to, language, nullptr, &written))
+            return false;
+        TagWriteJob::retagRows(written, rowsLanguage, edit);
+        return true;
     };
 }
 
@@ -73,8 +76,11 @@ SidebarWriteJob::Work SidebarWriteJob::deleteTag(const QString& name, const QStr
         const std::optional<QList<QUuid>> records = TagOperations::recordsNamed(context, name, language);
         if (!records)
             return false;
-        const std::optional<QList<QUuid>> prompts = TagOperations::removeRecords(context, *records);
-        return prompts && TagWriteJob::replaceRows(context, *prompts, rowsLanguage, edit);
+        QList<TagOperations::PromptTags> written;
+        if (!TagOperations::removeRecords(context, *records, &written))
+            return false;
+        TagWriteJob::retagRows(written, rowsLanguage, edit);
+        return true;
     };
 }
 

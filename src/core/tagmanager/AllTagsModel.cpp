@@ -89,7 +89,9 @@ void AllTagsModel::start()
 {
     m_rows.request();
     loadFilterOptions();
+    m_readHere = true;
     loadEntries();
+    m_readHere = false;
 }
 
 void AllTagsModel::startInBackground()
@@ -142,9 +144,14 @@ void AllTagsModel::finishBackgroundRead(const std::shared_ptr<std::optional<TagL
             readInBackground(); // written meanwhile
             return;
         }
-        m_readingInBackground = false;
-        start();
-        return;
+        // Once a list was shown, the last read, a few writes behind, is
+        // shown rather than a read here that stalls the window; the next
+        // load reads again.
+        if (!*load || !m_shownOnce) {
+            m_readingInBackground = false;
+            start();
+            return;
+        }
     }
     m_readingInBackground = false;
     TagListLoad& done = **load;
@@ -157,6 +164,7 @@ void AllTagsModel::finishBackgroundRead(const std::shared_ptr<std::optional<TagL
     m_currentPage = 0;
     m_allEntries = std::move(done.entries);
     m_isLoading = false;
+    m_shownOnce = true;
     emit entriesChanged();
 }
 
@@ -180,6 +188,14 @@ void AllTagsModel::loadEntries()
     m_currentPage = 0;
     if (m_readingInBackground)
         return; // the load's end applies the query as it is then
+    // Written since the records were read (elsewhere, or by a write whose
+    // change the list could not follow): read again off the main thread,
+    // the list shown as loading meanwhile.
+    if (!m_readHere && !m_source.showsStore() && startBackgroundRead()) {
+        m_isLoading = true;
+        emit entriesChanged();
+        return;
+    }
     const QSet<QUuid>* allowed = nullptr;
     if (m_query.hasPromptFilter()) {
         allowed = allowedPrompts();
@@ -193,6 +209,7 @@ void AllTagsModel::loadEntries()
     }
     m_allEntries = m_source.entries(m_query, allowed).value_or(QList<TagEntry>());
     m_isLoading = false;
+    m_shownOnce = true;
     emit entriesChanged();
 }
 
@@ -325,24 +342,28 @@ void AllTagsModel::finish(const QPointer<AllTagsModel>& self, LibraryRowsSource&
     });
 }
 
+bool AllTagsModel::startBackgroundRead()
+{
+    if (m_readingInBackground)
+        return true;
+    if (m_storePath.isEmpty())
+        m_storePath = StoreReader::pathOf(m_context.database());
+    if (m_storePath.isEmpty())
+        return false;
+    m_readingInBackground = true;
+    m_backgroundAttempts = 0;
+    readInBackground();
+    return true;
+}
+
 void AllTagsModel::showWrite(bool listFollows)
 {
     setWorking(false);
     loadFilterOptions();
-    if (listFollows) {
+    // The list again, read and grouped off the main thread when it could
+    // not follow the write.
+    if (listFollows || !startBackgroundRead())
         loadEntries();
-    } else {
-        // The list again, read and grouped off the main thread.
-        if (m_storePath.isEmpty())
-            m_storePath = StoreReader::pathOf(m_context.database());
-        if (m_storePath.isEmpty()) {
-            loadEntries();
-        } else if (!m_readingInBackground) {
-            m_readingInBackground = true;
-            m_backgroundAttempts = 0;
-            readInBackground();
-        }
-    }
     emit operationFinished(true);
 }
 

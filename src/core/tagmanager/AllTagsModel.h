@@ -63,7 +63,8 @@ public:
     QList<int> visiblePageRange() const;
     QString countText() const;
 
-    // Asks for the library's rows, makes the filter choices, then the entries.
+    // Asks for the library's rows, makes the filter choices, then the
+    // entries, read here.
     void start();
     // The window's first showing: what start() does, read and folded off the
     // main thread on a connection of its own. A load the store was written to
@@ -119,6 +120,9 @@ signals:
 
 private:
     void readInBackground();
+    // Reads the records again off the main thread; false for a store
+    // without a file (read where it is asked for).
+    bool startBackgroundRead();
     // Runs a write on a worker; `committed` follows on this thread when it
     // committed.
     void runWrite(TagWriteJob::Work work, std::function<void()> committed);
@@ -152,6 +156,10 @@ private:
     TagListQuery m_requestedQuery;
     bool m_readingInBackground = false;
     int m_backgroundAttempts = 0;
+    // start() reads on this thread.
+    bool m_readHere = false;
+    // Some list was shown: a later read need not be current to be shown.
+    bool m_shownOnce = false;
     bool m_working = false;
     // A write's change is being applied: the rows' signal reloads nothing.
     bool m_applying = false;

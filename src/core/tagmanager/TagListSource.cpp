@@ -83,6 +83,11 @@ void TagListSource::adopt(Read&& read)
     m_tagsSerial = read.serial;
 }
 
+bool TagListSource::showsStore()
+{
+    return m_tagsSerial && m_tagsSerial == m_context.writeSerial();
+}
+
 bool TagListSource::applyEdit(const TagRecordsEdit& edit)
 {
     if (!m_tagsSerial || *m_tagsSerial != edit.before) {

@@ -66,6 +66,9 @@ public:
     // Serves later calls from `read` while the store's write serial stays at
     // `read.serial`.
     void adopt(Read&& read);
+    // Whether what was read shows the store as it is now (false before the
+    // first read): entries() then reads nothing.
+    bool showsStore();
     // Follows a write committed elsewhere in place, when what was read
     // showed the store just before it; otherwise the next call reads again.
     // Returns whether it was applied.

@@ -20,32 +20,77 @@ Q_LOGGING_CATEGORY(lcTagManager, "kestrum.tagmanager")
 namespace kestrum {
 namespace {
 
-// The records as stored now, by id; ids no longer stored are left out.
+// The ids as a JSON array, bound as one value and read with json_each.
+QString idArray(const QList<QUuid>& ids)
+{
+    QJsonArray texts;
+    for (const QUuid& id : ids)
+        texts.append(Statement::uuidText(id));
+    return QString::fromUtf8(QJsonDocument(texts).toJson(QJsonDocument::Compact));
+}
+
+QString pairArray(const QJsonArray& pairs)
+{
+    return QString::fromUtf8(QJsonDocument(pairs).toJson(QJsonDocument::Compact));
+}
+
+// The records as stored now, by id; ids no longer stored are left out. One
+// statement over the id index.
 std::optional<QHash<QUuid, TagEntity>> storedRecords(ModelContext& context, const QList<QUuid>& ids)
 {
     QHash<QUuid, TagEntity> stored;
-    Statement st = context.database().prepare(StoreRows::selectTagByIdSql());
-    for (const QUuid& id : ids) {
-        st.reset();
-        st.bindUuid(1, id);
-        switch (st.step()) {
-        case Statement::Step::Row: stored.insert(id, StoreRows::readTag(st)); break;
-        case Statement::Step::Done: break;
-        case Statement::Step::Error:
-            qCWarning(lcTagManager) << "reading a tag record failed:" << st.errorMessage();
+    if (ids.isEmpty())
+        return stored;
+    Statement st = context.database().prepare("SELECT id, canonical, translations_data, created_at, color_hex, "
+                                              "prompt_id FROM tag_entity WHERE id IN (SELECT value FROM json_each(?))");
+    st.bind(1, idArray(ids));
+    for (Statement::Step step = st.step(); step != Statement::Step::Done; step = st.step()) {
+        if (step == Statement::Step::Error) {
+            qCWarning(lcTagManager) << "reading tag records failed:" << st.errorMessage();
             return std::nullopt;
         }
+        TagEntity tag = StoreRows::readTag(st);
+        stored.insert(tag.id, std::move(tag));
     }
     return stored;
 }
 
-QString joinedNames(const QList<TagEntity>& tags)
+// One tag record of a prompt's relation, as far as a rewrite needs it.
+struct Linked {
+    QUuid id;
+    QString canonical;
+    QString translations;
+    qint64 position = 0;
+};
+using Relation = QList<Linked>;
+
+// The relations of `promptIds`, each in relation order, in one statement
+// over the prompt index.
+std::optional<QHash<QUuid, Relation>> relations(ModelContext& context, const QList<QUuid>& promptIds)
 {
-    QStringList names;
-    names.reserve(tags.size());
-    for (const TagEntity& tag : tags)
-        names.append(tag.canonical);
-    return names.join(u'\n');
+    QHash<QUuid, Relation> result;
+    if (promptIds.isEmpty())
+        return result;
+    result.reserve(promptIds.size());
+    Statement st = context.database().prepare(
+        "SELECT prompt_id, id, canonical, translations_data, position FROM tag_entity "
+        "WHERE prompt_id IN (SELECT value FROM json_each(?)) ORDER BY prompt_id, position, rowid");
+    st.bind(1, idArray(promptIds));
+    QUuid current;
+    Relation* relation = nullptr;
+    for (Statement::Step step = st.step(); step != Statement::Step::Done; step = st.step()) {
+        if (step == Statement::Step::Error) {
+            qCWarning(lcTagManager) << "reading the prompts' tags failed:" << st.errorMessage();
+            return std::nullopt;
+        }
+        const QUuid prompt = st.uuid(0);
+        if (!relation || prompt != current) {
+            current = prompt;
+            relation = &result[prompt];
+        }
+        relation->append({st.uuid(1), st.text(2), st.text(3), st.integer(4)});
+    }
+    return result;
 }
 
 // Owners in first-seen order, so the writes happen in a stable order.
@@ -63,17 +108,52 @@ QList<QUuid> owners(const QHash<QUuid, TagEntity>& records, const QList<QUuid>& 
     return result;
 }
 
-// The relation and the tag lines together; nothing else of the prompt.
-bool rewritePrompt(ModelContext& context, const QUuid& promptId, const QList<TagEntity>& relation)
+// The prompts' new relations (records kept, in order, names as they are to
+// be) written as a rewrite of each relation would leave them: positions
+// counted from 0, the tag lines joined from the names, the relation marked
+// present. A statement for the moved positions and one for the prompts.
+bool writeRelations(ModelContext& context, const QList<QUuid>& promptIds, const QHash<QUuid, Relation>& kept,
+                    QList<TagOperations::PromptTags>* after)
 {
-    if (!context.replaceTags(promptId, relation))
-        return false;
-    Statement st = context.database().prepare("UPDATE prompt_item SET tags_storage = ? WHERE id = ?");
-    st.bind(1, joinedNames(relation));
-    st.bindUuid(2, promptId);
+    QJsonArray moved;
+    QJsonArray lines;
+    if (after)
+        after->reserve(promptIds.size());
+    for (const QUuid& promptId : promptIds) {
+        const Relation relation = kept.value(promptId);
+        QStringList names;
+        names.reserve(relation.size());
+        TagOperations::PromptTags written{promptId, {}};
+        for (qsizetype i = 0; i < relation.size(); ++i) {
+            const Linked& tag = relation[i];
+            if (tag.position != i)
+                moved.append(QJsonArray{Statement::uuidText(tag.id), qint64(i)});
+            names.append(tag.canonical);
+            if (after)
+                written.tags.append({tag.canonical, tag.translations});
+        }
+        lines.append(QJsonArray{Statement::uuidText(promptId), names.join(u'\n')});
+        if (after)
+            after->append(std::move(written));
+    }
+    Database& db = context.database();
+    if (!moved.isEmpty()) {
+        Statement st = db.prepare("UPDATE tag_entity SET position = j.value ->> 1 FROM json_each(?) AS j "
+                                  "WHERE tag_entity.id = j.value ->> 0");
+        st.bind(1, pairArray(moved));
+        if (!st.run()) {
+            qCWarning(lcTagManager) << "writing tag positions failed:" << st.errorMessage();
+            return false;
+        }
+    }
+    if (lines.isEmpty())
+        return true;
+    Statement st = db.prepare("UPDATE prompt_item SET tags_storage = j.value ->> 1, tags_relation_set = 1 "
+                              "FROM json_each(?) AS j WHERE prompt_item.id = j.value ->> 0");
+    st.bind(1, pairArray(lines));
     if (st.run())
         return true;
-    qCWarning(lcTagManager) << "writing a prompt's tags failed:" << st.errorMessage();
+    qCWarning(lcTagManager) << "writing the prompts' tags failed:" << st.errorMessage();
     return false;
 }
 
@@ -83,12 +163,9 @@ bool deleteRecords(ModelContext& context, const QList<QUuid>& ids)
 {
     if (ids.isEmpty())
         return true;
-    QJsonArray texts;
-    for (const QUuid& id : ids)
-        texts.append(Statement::uuidText(id));
     Statement st =
         context.database().prepare("DELETE FROM tag_entity WHERE id IN (SELECT value FROM json_each(?))");
-    st.bind(1, QString::fromUtf8(QJsonDocument(texts).toJson(QJsonDocument::Compact)));
+    st.bind(1, idArray(ids));
     if (st.run())
         return true;
     qCWarning(lcTagManager) << "deleting tag records failed:" << st.errorMessage();
@@ -144,38 +221,34 @@ std::optional<QList<QUuid>> TagOperations::recordsNamed(ModelContext& context, c
 
 std::optional<QList<QUuid>> TagOperations::renameRecords(ModelContext& context, const QList<QUuid>& recordIds,
                                                          const QString& name, const QString& language,
-                                                         QList<QUuid>* droppedIds)
+                                                         QList<QUuid>* droppedIds, QList<PromptTags>* after)
 {
     TagEntity::Translations translations;
     translations.insert(language, name);
+    const QString translationsData = TagEntity::encode(translations);
     const std::optional<QHash<QUuid, TagEntity>> records = storedRecords(context, recordIds);
     if (!records)
         return std::nullopt;
-    const auto relabel = [&](TagEntity tag) {
-        tag.canonical = name;
-        tag.setTranslations(translations);
-        return tag;
-    };
-
     const QList<QUuid> promptIds = owners(*records, recordIds);
-    QSet<QUuid> linked;
+    std::optional<QHash<QUuid, Relation>> kept = relations(context, promptIds);
+    if (!kept)
+        return std::nullopt;
+
     QList<QUuid> dropped;
     for (const QUuid& promptId : promptIds) {
-        const std::optional<PromptItem> prompt = context.fetchPrompt(promptId);
-        if (!prompt)
-            return std::nullopt;
-        QList<TagEntity> relation;
+        Relation& relation = (*kept)[promptId];
         bool holdsName = false;
-        for (const TagEntity& tag : prompt->tagsRelation) {
+        for (const Linked& tag : std::as_const(relation)) {
             if (!records->contains(tag.id) && sameTagName(tag.canonical, name))
                 holdsName = true;
         }
-        for (const TagEntity& tag : prompt->tagsRelation) {
+        Relation next;
+        next.reserve(relation.size());
+        for (Linked& tag : relation) {
             if (!records->contains(tag.id)) {
-                relation.append(tag);
+                next.append(std::move(tag));
                 continue;
             }
-            linked.insert(tag.id);
             // The prompt already has this name: the relabelled record
             // would be the same tag twice.
             if (holdsName) {
@@ -183,41 +256,51 @@ std::optional<QList<QUuid>> TagOperations::renameRecords(ModelContext& context, 
                 continue;
             }
             holdsName = true;
-            relation.append(relabel(tag));
+            tag.canonical = name;
+            tag.translations = translationsData;
+            next.append(std::move(tag));
         }
-        if (!rewritePrompt(context, promptId, relation))
-            return std::nullopt;
+        relation = std::move(next);
     }
-    for (const TagEntity& tag : *records) {
-        if (!linked.contains(tag.id) && !context.updateTag(relabel(tag)))
-            return std::nullopt;
+
+    QList<QUuid> relabelled;
+    relabelled.reserve(records->size());
+    const QSet<QUuid> gone(dropped.cbegin(), dropped.cend());
+    for (auto it = records->cbegin(); it != records->cend(); ++it) {
+        if (!gone.contains(it.key()))
+            relabelled.append(it.key());
     }
-    if (!deleteRecords(context, dropped))
+    if (!relabelled.isEmpty()) {
+        Statement st = context.database().prepare("UPDATE tag_entity SET canonical = ?, translations_data = ? "
+                                                  "WHERE id IN (SELECT value FROM json_each(?))");
+        st.bind(1, name);
+        st.bind(2, translationsData);
+        st.bind(3, idArray(relabelled));
+        if (!st.run()) {
+            qCWarning(lcTagManager) << "renaming tag records failed:" << st.errorMessage();
+            return std::nullopt;
+        }
+    }
+    if (!deleteRecords(context, dropped) || !writeRelations(context, promptIds, *kept, after))
         return std::nullopt;
     if (droppedIds)
         *droppedIds = std::move(dropped);
     return promptIds;
 }
 
-std::optional<QList<QUuid>> TagOperations::removeRecords(ModelContext& context, const QList<QUuid>& recordIds)
+std::optional<QList<QUuid>> TagOperations::removeRecords(ModelContext& context, const QList<QUuid>& recordIds,
+                                                         QList<PromptTags>* after)
 {
     const std::optional<QHash<QUuid, TagEntity>> records = storedRecords(context, recordIds);
     if (!records)
         return std::nullopt;
     const QList<QUuid> promptIds = owners(*records, recordIds);
-    for (const QUuid& promptId : promptIds) {
-        const std::optional<PromptItem> prompt = context.fetchPrompt(promptId);
-        if (!prompt)
-            return std::nullopt;
-        QList<TagEntity> kept;
-        for (const TagEntity& tag : prompt->tagsRelation) {
-            if (!records->contains(tag.id))
-                kept.append(tag);
-        }
-        if (kept.size() != prompt->tagsRelation.size() && !rewritePrompt(context, promptId, kept))
-            return std::nullopt;
-    }
-    if (!deleteRecords(context, records->keys()))
+    std::optional<QHash<QUuid, Relation>> kept = relations(context, promptIds);
+    if (!kept)
+        return std::nullopt;
+    for (Relation& relation : *kept)
+        relation.removeIf([&](const Linked& tag) { return records->contains(tag.id); });
+    if (!deleteRecords(context, records->keys()) || !writeRelations(context, promptIds, *kept, after))
         return std::nullopt;
     return promptIds;
 }

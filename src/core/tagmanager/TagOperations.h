@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUuid>
 #include <optional>
+#include <utility>
 
 namespace kestrum {
 
@@ -23,6 +24,13 @@ class TagOperations {
 public:
     TagOperations() = delete;
 
+    // A prompt's tag records after a write, in relation order: each one's
+    // stored name and translations data.
+    struct PromptTags {
+        QUuid prompt;
+        QList<std::pair<QString, QString>> tags;
+    };
+
     // The name a rename gives: `typed` trimmed and lower-cased; nothing when
     // it is empty or equals `display` exactly (a change of letter case only
     // is a rename).
@@ -39,14 +47,18 @@ public:
     // tagsStorage is rebuilt from its records; a prompt that already carries
     // the new name keeps only its first record of it (no tag twice; the
     // others are deleted and listed in `dropped`). Returns the owning
-    // prompts, in first-seen order.
+    // prompts, in first-seen order; `after` gets their tags as written, in
+    // the same order. A few statements over the id indexes, whatever the
+    // number of prompts.
     static std::optional<QList<QUuid>> renameRecords(ModelContext& context, const QList<QUuid>& recordIds,
                                                      const QString& name, const QString& language,
-                                                     QList<QUuid>* dropped = nullptr);
+                                                     QList<QUuid>* dropped = nullptr,
+                                                     QList<PromptTags>* after = nullptr);
     // Removes the records from every prompt (the other tags keep their
     // order) and from the store, records without a prompt included. Returns
-    // the prompts that lost a tag.
-    static std::optional<QList<QUuid>> removeRecords(ModelContext& context, const QList<QUuid>& recordIds);
+    // the prompts that lost a tag; `after` as above.
+    static std::optional<QList<QUuid>> removeRecords(ModelContext& context, const QList<QUuid>& recordIds,
+                                                     QList<PromptTags>* after = nullptr);
 
     // After a committed rename: the colour of `oldDisplay` moves to `name`.
     static void moveColor(UserDefaults& defaults, const QString& oldDisplay, const QString& name);

@@ -4,6 +4,8 @@
 #include "core/librarywindow/LibraryRows.h"
 #include "core/store/ModelContext.h"
 
+#include <QHash>
+
 namespace kestrum {
 
 std::shared_ptr<TagWriteJob::Result> TagWriteJob::run(const QString& storePath, ModelContext* sameThread,
@@ -19,19 +21,34 @@ std::shared_ptr<TagWriteJob::Result> TagWriteJob::run(const QString& storePath, 
     return result;
 }
 
-bool TagWriteJob::replaceRows(ModelContext& context, const QList<QUuid>& ids, const QString& language,
-                              LibraryRowsEdit& edit)
+void TagWriteJob::retagRows(const QList<TagOperations::PromptTags>& written, const QString& language,
+                            LibraryRowsEdit& edit)
 {
-    LibraryRows rows(language);
+    // A few names over many prompts: each name is made once, and prompts
+    // with the same names share one pair of lists.
+    QHash<std::pair<QString, QString>, LibraryRows::Name> names;
+    QHash<QStringList, LibraryRowsEdit::Tags> lists;
     edit.language = language;
-    edit.replaced.reserve(ids.size());
-    for (const QUuid& id : ids) {
-        const std::optional<PromptItem> prompt = context.fetchPrompt(id);
-        if (!prompt)
-            return false;
-        edit.replaced.append(rows.row(*prompt));
+    edit.retagged.reserve(edit.retagged.size() + written.size());
+    for (const TagOperations::PromptTags& prompt : written) {
+        LibraryRowsEdit::Tags tags{prompt.prompt, {}, {}};
+        QStringList keys;
+        for (const std::pair<QString, QString>& tag : prompt.tags) {
+            auto name = names.constFind(tag);
+            if (name == names.cend())
+                name = names.insert(tag, LibraryRows::nameOf(tag.first, tag.second, language));
+            LibraryRows::addTag(tags.shown, tags.folded, keys, *name);
+        }
+        // The search forms follow from the names shown.
+        const auto same = lists.constFind(tags.shown);
+        if (same != lists.cend()) {
+            tags.shown = same->shown;
+            tags.folded = same->folded;
+        } else {
+            lists.insert(tags.shown, tags);
+        }
+        edit.retagged.append(std::move(tags));
     }
-    return true;
 }
 
 TagWriteJob::Work TagWriteJob::rename(const QList<QUuid>& recordIds, const QString& name, const QString& language,
@@ -40,10 +57,10 @@ TagWriteJob::Work TagWriteJob::rename(const QList<QUuid>& recordIds, const QStri
     return [recordIds, name, language, rowsLanguage](ModelContext& context, TagRecordsEdit& tags,
                                                      LibraryRowsEdit& rows) {
         QList<QUuid> dropped;
-        const std::optional<QList<QUuid>> prompts =
-            TagOperations::renameRecords(context, recordIds, name, language, &dropped);
-        if (!prompts || !replaceRows(context, *prompts, rowsLanguage, rows))
+        QList<TagOperations::PromptTags> written;
+        if (!TagOperations::renameRecords(context, recordIds, name, language, &dropped, &written))
             return false;
+        retagRows(written, rowsLanguage, rows);
         const QSet<QUuid> gone(dropped.cbegin(), dropped.cend());
         for (const QUuid& id : recordIds) {
             if (!gone.contains(id))
@@ -59,9 +76,10 @@ TagWriteJob::Work TagWriteJob::rename(const QList<QUuid>& recordIds, const QStri
 TagWriteJob::Work TagWriteJob::remove(const QList<QUuid>& recordIds, const QString& rowsLanguage)
 {
     return [recordIds, rowsLanguage](ModelContext& context, TagRecordsEdit& tags, LibraryRowsEdit& rows) {
-        const std::optional<QList<QUuid>> prompts = TagOperations::removeRecords(context, recordIds);
-        if (!prompts || !replaceRows(context, *prompts, rowsLanguage, rows))
+        QList<TagOperations::PromptTags> written;
+        if (!TagOperations::removeRecords(context, recordIds, &written))
             return false;
+        retagRows(written, rowsLanguage, rows);
         tags.removed = recordIds;
         return true;
     };

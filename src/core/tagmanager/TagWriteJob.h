@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TagOperations.h"
 #include "TagRecordsEdit.h"
 #include "core/librarywindow/LibraryRowsEdit.h"
 #include "core/store/StoreWorker.h"
@@ -40,10 +41,10 @@ public:
                        const QString& rowsLanguage);
     static Work remove(const QList<QUuid>& recordIds, const QString& rowsLanguage);
 
-    // The rows of the prompts `ids` as a whole read makes them, as the rows
-    // `edit` replaces. False when one cannot be read.
-    static bool replaceRows(ModelContext& context, const QList<QUuid>& ids, const QString& language,
-                            LibraryRowsEdit& edit);
+    // The tags of the rows of the prompts a tag write rewrote, in
+    // `language`, as a whole read makes them: nothing is read again.
+    static void retagRows(const QList<TagOperations::PromptTags>& written, const QString& language,
+                          LibraryRowsEdit& edit);
 };
 
 } // namespace kestrum

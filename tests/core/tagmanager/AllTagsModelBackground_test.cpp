@@ -5,6 +5,7 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <atomic>
 
 using namespace kestrum;
@@ -176,3 +177,83 @@ TEST_F(AllTagsModelBackgroundTest, ANewModelReadsAfresh)
 }
 
 } // namespace
+
+TEST_F(AllTagsModelBackgroundTest, AWriteMadeElsewhereIsReadAgainOffTheMainThread)
+{
+    addLibrary();
+    // What the next load does after the write: search, order, filter.
+    const std::function<void(AllTagsModel&)> changes[] = {
+        [](AllTagsModel& m) { m.setSearchText(QStringLiteral("zp")); m.loadEntries(); },
+        [](AllTagsModel& m) { m.setSortOption(TagSortOption::oldest); },
+        [](AllTagsModel& m) { m.setFilterSource(QStringLiteral("Mail")); },
+    };
+    int n = 0;
+    for (const auto& change : changes) {
+        AllTagsModel model(context(), *defaults, libraryRows(), AppLanguage::en);
+        std::atomic<int> readsOffMain{0};
+        QThread* main = QThread::currentThread();
+        model.setLoader([&](const TagListRequest& request) {
+            if (QThread::currentThread() != main)
+                readsOffMain.fetch_add(1);
+            return TagListLoader::load(request);
+        });
+        startAndWait(model);
+        ASSERT_EQ(readsOffMain.load(), 1);
+
+        // A write the model did not make (a capture, the sidebar).
+        addPrompt({tag(QStringLiteral("zpeach%1").arg(n++)), tag("zapple")}, {.source = "Mail"});
+        settleRows();
+        change(model);
+        EXPECT_TRUE(model.isLoading());
+        EXPECT_TRUE(model.isReadingInBackground());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLoading() && !model.isReadingInBackground(); }, 10000));
+        EXPECT_EQ(readsOffMain.load(), 2);
+
+        AllTagsModel fresh(context(), *defaults, libraryRows(), AppLanguage::en);
+        fresh.start();
+        change(fresh);
+        EXPECT_EQ(displays(model.allEntries()), displays(fresh.allEntries()));
+        EXPECT_TRUE(displays(model.allEntries()).join(',').contains("zpeach"));
+    }
+}
+
+TEST_F(AllTagsModelBackgroundTest, AShownListThatKeepsMeetingWritesShowsItsLastReadInsteadOfReadingHere)
+{
+    addPrompt({tag("zfirst")});
+    AllTagsModel model(context(), *defaults, libraryRows(), AppLanguage::en);
+    std::atomic<bool> writeDuringReads{false};
+    std::atomic<int> reads{0};
+    const QString path = storePath();
+    model.setLoader([&, path](const TagListRequest& request) {
+        std::optional<TagListLoad> load = TagListLoader::load(request);
+        reads.fetch_add(1);
+        if (writeDuringReads.load()) {
+            QString error;
+            std::unique_ptr<Database> db = Database::open(path, false, &error);
+            EXPECT_TRUE(db && db->exec("UPDATE tag_entity SET color_hex = 'FF0000'")) << error.toStdString();
+        }
+        return load;
+    });
+    startAndWait(model);
+    ASSERT_EQ(reads.load(), 1);
+
+    writeDuringReads = true;
+    addPrompt({tag("zsecond")});
+    model.setSortOption(TagSortOption::oldest);
+    EXPECT_TRUE(model.isReadingInBackground());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLoading() && !model.isReadingInBackground(); }, 10000));
+    EXPECT_EQ(reads.load(), 1 + AllTagsModel::kBackgroundAttempts);
+    // The last read, a write behind: both tags.
+    QStringList shown = displays(model.allEntries());
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{"zfirst:1", "zsecond:1"}));
+
+    // It was a write behind: the next load reads again, once, and is current.
+    writeDuringReads = false;
+    model.setSortOption(TagSortOption::newest);
+    EXPECT_TRUE(model.isReadingInBackground());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLoading() && !model.isReadingInBackground(); }, 10000));
+    EXPECT_EQ(reads.load(), 2 + AllTagsModel::kBackgroundAttempts);
+    ASSERT_EQ(model.allEntries().size(), 2);
+    EXPECT_EQ(model.allEntries().at(0).colorHex, "FF0000");
+}
