@@ -121,7 +121,7 @@ TEST(LibraryListCacheTest, ManyRowsChangedInPlaceGiveTheFullRecompute)
     const Case cases[] = {{0, 1, false}, {3, 2, false}, {5, 7, true}, {1, 3, true}, {119, 1, false}};
     for (const Case& c : cases) {
         for (const LibraryQueryState& state : baseStates()) {
-            Library lib = makeLibrary();
+            test::VariedLibrary lib = makeLibrary();
             LibraryListCache cache;
             ASSERT_EQ(cache.displayed(lib.records, state, lib.texts),
                       LibraryQuery::displayed(lib.records, state, lib.texts));
