@@ -373,6 +373,7 @@ TEST(LibraryWindowFirstRead, TheWindowShowsASpinnerUntilTheBackgroundReadIsIn)
     store.fillKnownLibrary();
     QSemaphore read, release;
     LibraryWindowModel model(store.dependencies(), LibraryWindowModel::FirstRead::inBackground);
+    model.setFirstPageReader({}); // no start of the list read apart
     model.setLoader([&](const QString& path, const QString& language) {
         std::optional<LibraryRowsRead> result = LibraryRowsLoader::load(path, language);
         read.release();
@@ -398,12 +399,61 @@ TEST(LibraryWindowFirstRead, TheWindowShowsASpinnerUntilTheBackgroundReadIsIn)
     EXPECT_TRUE(view.header()->countLabel()->isVisible());
 }
 
+TEST(LibraryWindowFirstRead, TheStartOfTheListShowsWithoutCountsUntilTheWholeReadIsIn)
+{
+    LibraryStore store;
+    store.fillKnownLibrary();
+    for (int i = 0; i < 14; ++i)
+        store.add({QStringLiteral("Older %1").arg(i), PromptCaptureType::text, "misc", "Notes", {}, {}, false, false,
+                   10 + i});
+    QSemaphore read, release;
+    LibraryWindowModel model(store.dependencies(), LibraryWindowModel::FirstRead::inBackground);
+    model.setLoader([&](const QString& path, const QString& language) {
+        std::optional<LibraryRowsRead> result = LibraryRowsLoader::load(path, language);
+        read.release();
+        release.acquire();
+        return result;
+    });
+    LibraryContentView view(model, *store.defaults);
+    view.resize(1050, 720);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(read.tryAcquire(1, 10000));
+    LibraryCollectionContent* c = view.content();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c->page() == LibraryCollectionContent::Page::sectioned; }, 10000));
+    EXPECT_TRUE(model.isLoading());
+    // The newest ten texts and the text with a picture: the page the whole read shows.
+    QSet<QUuid> page{store.deploy, store.groceries, store.dashboard};
+    for (const LibraryRecord& row : model.firstPage()->rows) {
+        if (row.title.startsWith(QStringLiteral("Older ")) && row.title.mid(6).toInt() < 8)
+            page.insert(row.id);
+    }
+    ASSERT_EQ(page.size(), 11);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownIds(view) == page; }, 10000));
+    // No count of what is not read yet, and no paging.
+    EXPECT_FALSE(view.header()->countLabel()->isVisible());
+    for (PromptSectionHeader* header : c->findChildren<PromptSectionHeader*>())
+        EXPECT_FALSE(header->countLabel()->isVisible());
+    EXPECT_FALSE(c->pagingControls()->isVisible());
+
+    release.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isBusy() && c->pagingControls()->isVisible(); }, 10000));
+    EXPECT_EQ(shownIds(view), page);
+    EXPECT_TRUE(view.header()->countLabel()->isVisible());
+    for (PromptSectionHeader* header : c->findChildren<PromptSectionHeader*>()) {
+        if (header->isVisibleTo(c)) {
+            EXPECT_TRUE(header->countLabel()->isVisible());
+        }
+    }
+}
+
 TEST(LibraryWindowFirstRead, TheFrameShowsASpinnerAndThePartsFollowOnePerTurn)
 {
     LibraryStore store;
     store.fillKnownLibrary();
     QSemaphore release;
     LibraryWindowModel model(store.dependencies(), LibraryWindowModel::FirstRead::inBackground);
+    model.setFirstPageReader({});
     model.setLoader([&](const QString& path, const QString& language) {
         release.acquire();
         return LibraryRowsLoader::load(path, language);
