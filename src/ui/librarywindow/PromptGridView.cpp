@@ -104,13 +104,15 @@ void PromptGridView::setItems(const QList<Item>& items, PromptDisplayMode mode, 
     }
     m_order.clear();
     m_built = 0;
-    // As many as were made before, so the scroll position stays filled. A
-    // grid without cards makes its first batch a few per turn: a window
-    // that opens with a page of new cards keeps answering meanwhile.
+    // As many as were made before, so the scroll position stays filled. The
+    // first cards a grid ever makes come a few per turn: a window that opens
+    // with a page of new cards keeps answering meanwhile.
     const qsizetype previouslyMade = old.size();
     m_cards = std::move(old);
-    m_owed = previouslyMade > 0 ? 0 : batchSize;
-    buildNext(previouslyMade > 0 ? std::max<qsizetype>(batchSize, previouslyMade) : sliceSize);
+    const bool first = !m_hadCards;
+    m_hadCards = m_hadCards || !items.isEmpty();
+    m_owed = first ? batchSize : 0;
+    buildNext(first ? sliceSize : std::max<qsizetype>(batchSize, previouslyMade));
     // What was not reused goes.
     QHash<QUuid, QPointer<PromptCardView>> kept;
     for (PromptCardView* card : std::as_const(m_order))

@@ -85,6 +85,7 @@ private:
     qsizetype m_built = 0;
     // Made in the following turns whether in view or not.
     qsizetype m_owed = 0;
+    bool m_hadCards = false;
     bool m_fillScheduled = false;
 };
 
