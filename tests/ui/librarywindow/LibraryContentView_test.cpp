@@ -642,3 +642,48 @@ TEST(SidebarToggleButtonTest, ASquareWithARoundedFillUnderThePointer)
     EXPECT_FALSE(toggle.isHovered());
     EXPECT_TRUE(toggle.grab().toImage() == idle);
 }
+
+TEST(LibraryContentViewPaging, AGridsFirstCardsComeAFewPerTurnAndLaterListsReuseThemAtOnce)
+{
+    QScrollArea scroller;
+    auto* grid = new PromptGridView(&scroller);
+    scroller.setWidget(grid);
+    scroller.setWidgetResizable(true);
+    scroller.resize(900, 700);
+    scroller.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scroller));
+    QList<PromptGridView::Item> items;
+    for (int i = 0; i < PromptGridView::batchSize; ++i)
+        items.append({QUuid::createUuid(), 120});
+    int made = 0;
+    const auto dataFor = [&made](const QUuid& id) {
+        ++made;
+        PromptCardData data;
+        data.id = id;
+        data.title = QStringLiteral("card");
+        return data;
+    };
+    const auto set = [&](const QList<PromptGridView::Item>& list) {
+        grid->setItems(list, PromptDisplayMode::comfortable, AppLanguage::en, std::nullopt, dataFor, {});
+    };
+    set(items);
+    EXPECT_EQ(grid->builtCount(), PromptGridView::sliceSize);
+    EXPECT_EQ(made, PromptGridView::sliceSize);
+    // One slice per turn until the first batch is made, in view or not.
+    QList<qsizetype> seen{grid->builtCount()};
+    for (int turn = 0; turn < 50 && grid->builtCount() < items.size(); ++turn) {
+        QCoreApplication::sendPostedEvents();
+        if (grid->builtCount() != seen.last())
+            seen.append(grid->builtCount());
+    }
+    EXPECT_EQ(seen, (QList<qsizetype>{4, 8, 12}));
+    // The same prompts in another order: all placed in this turn, none made anew.
+    const QList<PromptCardView*> before = grid->cards();
+    std::reverse(items.begin(), items.end());
+    set(items);
+    EXPECT_EQ(grid->builtCount(), items.size());
+    const QList<PromptCardView*> after = grid->cards();
+    EXPECT_EQ(QSet<PromptCardView*>(after.cbegin(), after.cend()), QSet<PromptCardView*>(before.cbegin(), before.cend()));
+    EXPECT_EQ(grid->cards().size(), items.size());
+    EXPECT_EQ(grid->cards().first()->data().id, items.first().id);
+}
