@@ -152,23 +152,23 @@ std::optional<LibraryRowsQuery::Prompts> LibraryRowsQuery::readPrompts(Database&
     return out;
 }
 
-std::optional<LibraryRowsQuery::TagRecords> LibraryRowsQuery::readTagRecords(Database& db, const QString& language,
-                                                                             const RowidRange& range, QString* error)
+namespace {
+
+const char* const kTagsOfPromptSql = "SELECT prompt_id, position, canonical, translations_data FROM tag_entity "
+                                     "WHERE prompt_id = ?1 ORDER BY rowid";
+
+// Adds the tag records `st` steps through to `out`; `owner` is the prompt id
+// text of the last record added.
+bool appendTagRecords(Statement& st, const QString& language, LibraryRowsQuery::TagRecords& out, std::string& owner,
+                      QString* error)
 {
-    TagRecords out;
-    out.names = std::make_unique<std::unordered_map<std::string, LibraryRows::Name>>();
     // Looked up from the column bytes (the canonical name's length, the name,
     // the translations) so a repeated record makes no strings.
     std::unordered_map<std::string, LibraryRows::Name>& names = *out.names;
     std::string key;
-    std::string owner; // the prompt id text of the last tag read
-    Statement st = db.prepare(kTagsSql);
-    bindRange(st, range);
     for (Statement::Step step = st.step(); step != Statement::Step::Done; step = st.step()) {
-        if (step == Statement::Step::Error) {
-            failed(st, error);
-            return std::nullopt;
-        }
+        if (step == Statement::Step::Error)
+            return failed(st, error);
         // A prompt's records usually lie together: the id is parsed once per run of them.
         const QByteArrayView id = st.utf8(0);
         if (out.runs.empty() || owner.size() != size_t(id.size())
@@ -188,6 +188,40 @@ std::optional<LibraryRowsQuery::TagRecords> LibraryRowsQuery::readTagRecords(Dat
         if (name == names.end())
             name = names.emplace(key, LibraryRows::nameOf(st.text(2), st.text(3), language)).first;
         out.records.push_back({st.integer(1), &name->second});
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<LibraryRowsQuery::TagRecords> LibraryRowsQuery::readTagRecords(Database& db, const QString& language,
+                                                                             const RowidRange& range, QString* error)
+{
+    TagRecords out;
+    out.names = std::make_unique<std::unordered_map<std::string, LibraryRows::Name>>();
+    std::string owner;
+    Statement st = db.prepare(kTagsSql);
+    bindRange(st, range);
+    if (!appendTagRecords(st, language, out, owner, error))
+        return std::nullopt;
+    if (!out.runs.empty())
+        out.runs.back().end = out.records.size();
+    return out;
+}
+
+std::optional<LibraryRowsQuery::TagRecords> LibraryRowsQuery::readTagRecordsOf(Database& db, const QString& language,
+                                                                               const QList<QUuid>& prompts,
+                                                                               QString* error)
+{
+    TagRecords out;
+    out.names = std::make_unique<std::unordered_map<std::string, LibraryRows::Name>>();
+    std::string owner;
+    Statement st = db.prepare(kTagsOfPromptSql);
+    for (const QUuid& prompt : prompts) {
+        st.reset();
+        st.bindUuid(1, prompt);
+        if (!appendTagRecords(st, language, out, owner, error))
+            return std::nullopt;
     }
     if (!out.runs.empty())
         out.runs.back().end = out.records.size();

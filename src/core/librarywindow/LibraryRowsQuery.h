@@ -101,6 +101,9 @@ public:
     static std::optional<Prompts> readPrompts(Database& db, const RowidRange& range = {}, QString* error = nullptr);
     static std::optional<TagRecords> readTagRecords(Database& db, const QString& language,
                                                     const RowidRange& range = {}, QString* error = nullptr);
+    // The tag records of the prompts given, each prompt's in table order.
+    static std::optional<TagRecords> readTagRecordsOf(Database& db, const QString& language,
+                                                      const QList<QUuid>& prompts, QString* error = nullptr);
     // The tag lists of the parts of a tag pass, given in rowid order.
     static Tags tagLists(std::vector<TagRecords> parts);
     // The rows of the parts of a prompt pass (in rowid order) and the tags,

@@ -43,18 +43,17 @@ void LibrarySearchIndexes::remove(const QUuid& id)
 
 void LibrarySearchIndexes::rebuildTexts(const QList<LibraryRecord>& records)
 {
-    QList<LibraryIndexes::TextSource> sources;
-    sources.reserve(records.size());
-    for (const LibraryRecord& r : records)
-        sources.append({r.id, r.textFilePath});
     const quint64 generation = ++m_textGeneration;
     ++m_textJobs;
     FileStorageManager* files = &m_files;
-    thenLater(QtConcurrent::run([sources = std::move(sources), files, previous = m_textIndex,
-                                 previousFolded = m_searchTexts.text, previousRevisions = m_textRevisions] {
+    // The rows are shared with the worker, not walked here: at a large
+    // library even gathering their paths holds the main thread.
+    thenLater(QtConcurrent::run([records, files, previous = m_textIndex, previousFolded = m_searchTexts.text,
+                                 previousRevisions = m_textRevisions] {
                   TextIndexBuild result;
-                  result.texts.reserve(sources.size());
-                  for (const LibraryIndexes::TextSource& s : sources) {
+                  result.texts.reserve(records.size());
+                  for (const LibraryRecord& r : records) {
+                      const LibraryIndexes::TextSource s{r.id, r.textFilePath};
                       const FileRevision revision = s.path ? FileRevision::of(*s.path) : FileRevision{};
                       const auto old = previousRevisions.constFind(s.id);
                       if (old != previousRevisions.cend() && *old == revision && !revision.isNull()

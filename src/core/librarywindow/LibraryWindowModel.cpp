@@ -11,6 +11,7 @@
 #include "core/store/FileStorageManager.h"
 #include "core/store/ModelContext.h"
 #include "core/store/PromptActionService.h"
+#include "core/store/StoreReader.h"
 #include "core/tags/SmartTagEngine.h"
 
 #include <QClipboard>
@@ -228,6 +229,7 @@ void LibraryWindowModel::start()
     m_started = true;
     if (m_rows.startFirstRead() || m_rows.isLoading()) {
         m_awaitingFirstRead = true;
+        readFirstPage();
         return; // the index builds follow the rows
     }
     m_indexes.rebuild(m_rows.records(), m_rows.annotations(), language());
@@ -256,6 +258,42 @@ bool LibraryWindowModel::applyRowsEdit(const LibraryRowsEdit& edit, const std::o
     return applied;
 }
 
+void LibraryWindowModel::readFirstPage()
+{
+    const QString path = StoreReader::pathOf(m_context.database());
+    const LibraryQueryState state = LibraryQueryState::from(m_toolbar, m_selection, m_semantic.results());
+    if (!m_firstPageReader || path.isEmpty() || !state.searchText.isEmpty())
+        return;
+    const quint64 generation = ++m_firstPageGeneration;
+    thenLater(QtConcurrent::run([reader = m_firstPageReader, path, code = rawValue(language()), state] {
+                  return std::make_shared<std::optional<LibraryFirstPage>>(reader(path, code, state));
+              }),
+              this, [this, generation](const std::shared_ptr<std::optional<LibraryFirstPage>>& page) {
+                  if (generation != m_firstPageGeneration || !*page || !isLoading())
+                      return;
+                  const LibraryQueryState state =
+                      LibraryQueryState::from(m_toolbar, m_selection, m_semantic.results());
+                  if (!LibraryPreparedLists::sameState((*page)->state, state)
+                      || (*page)->language != rawValue(language()))
+                      return;
+                  m_firstPage = std::move(**page);
+                  emit changed();
+              });
+}
+
+void LibraryWindowModel::dropFirstPage()
+{
+    ++m_firstPageGeneration;
+    m_firstPage.reset();
+}
+
+bool LibraryWindowModel::shows(const QUuid& id) const
+{
+    if (const LibraryFirstPage* page = firstPage())
+        return page->positions.contains(id);
+    return m_rows.positionOf(id).has_value();
+}
+
 void LibraryWindowModel::prepareLists()
 {
     m_preparing = true;
@@ -276,6 +314,7 @@ void LibraryWindowModel::prepareLists()
                   if (!m_preparing || generation != m_prepareGeneration)
                       return; // the rows or the query changed: made on this thread meanwhile
                   m_preparing = false;
+                  dropFirstPage();
                   const LibraryQueryState state = LibraryQueryState::from(m_toolbar, m_selection, m_semantic.results());
                   if (!LibraryPreparedLists::sameState(lists->state, state)) {
                       recompute();
@@ -313,6 +352,7 @@ void LibraryWindowModel::recompute()
     // A change while the first lists are made: made here, now.
     if (std::exchange(m_preparing, false))
         ++m_prepareGeneration;
+    dropFirstPage(); // the list is made of all rows from here on
     const LibraryQueryState state = LibraryQueryState::from(m_toolbar, m_selection, m_semantic.results());
     m_displayed = m_listCache.displayed(m_rows.records(), state, m_indexes.searchTexts());
     syncToolbar(state);
@@ -491,7 +531,7 @@ qint64 LibraryWindowModel::archiveCount() const
 
 void LibraryWindowModel::open(const QUuid& id)
 {
-    if (positionOf(id))
+    if (shows(id))
         emit openPromptRequested(id);
 }
 

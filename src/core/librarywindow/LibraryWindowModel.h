@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LibraryFirstPage.h"
 #include "LibraryListCache.h"
 #include "LibraryListCounts.h"
 #include "LibraryLists.h"
@@ -85,6 +86,11 @@ public:
     // The read start() makes off the main thread (tests wrap it).
     using Loader = LibraryStoreRows::Loader;
     void setLoader(Loader loader) { m_rows.setLoader(std::move(loader)); }
+    // The read of the list's start that start() makes beside it (tests wrap
+    // it; empty: none).
+    using FirstPageReader = std::function<std::optional<LibraryFirstPage>(
+        const QString& storePath, const QString& language, const LibraryQueryState& state)>;
+    void setFirstPageReader(FirstPageReader reader) { m_firstPageReader = std::move(reader); }
     // From construction with FirstRead::inBackground (or shared rows not yet
     // read) until that read is in: the lists are empty meanwhile and store
     // changes wait for it.
@@ -97,6 +103,11 @@ public:
 
     // --- What the window shows
     const QList<LibraryRecord>& records() const { return m_rows.records(); }
+    // While the first read is under way: the start of the list, read apart
+    // from it (or null). Its positions index its own rows, not records().
+    const LibraryFirstPage* firstPage() const { return isLoading() && m_firstPage ? &*m_firstPage : nullptr; }
+    // Whether the prompt is among the rows shown, those of the first page included.
+    bool shows(const QUuid& id) const;
     // The whole stored prompt (for a card), read now; nothing when it is gone.
     std::optional<PromptItem> prompt(const QUuid& id) const;
     // Positions in records(), in display order.
@@ -201,6 +212,9 @@ private:
     void buildWordIndex();
     // Makes the lists of the first whole read off the main thread.
     void prepareLists();
+    // Reads the start of the list off the main thread while the whole read runs.
+    void readFirstPage();
+    void dropFirstPage();
     void recompute();
     void syncToolbar(const LibraryQueryState& state);
     const LibraryListCounts& libraryCounts() const;
@@ -256,6 +270,12 @@ private:
     bool m_awaitingFirstRead = false;
     bool m_preparing = false;
     quint64 m_prepareGeneration = 0;
+    FirstPageReader m_firstPageReader = [](const QString& path, const QString& language,
+                                           const LibraryQueryState& state) {
+        return LibraryFirstPage::read(path, language, state);
+    };
+    std::optional<LibraryFirstPage> m_firstPage;
+    quint64 m_firstPageGeneration = 0;
 };
 
 } // namespace kestrum

@@ -205,7 +205,8 @@ QList<PromptGridView::Item> LibraryCollectionContent::itemsOf(const QList<qsizet
 {
     QList<PromptGridView::Item> items;
     items.reserve(positions.size());
-    const auto& records = m_model.records();
+    const LibraryFirstPage* page = m_model.firstPage();
+    const auto& records = page ? page->rows : m_model.records();
     const auto& texts = m_model.textIndex();
     for (qsizetype i : positions) {
         const LibraryRecord& r = records[i];
@@ -230,7 +231,7 @@ void LibraryCollectionContent::fillGrid(PromptGridView* grid, const QList<qsizet
         itemsOf(positions), mode, language, activeTag,
         [model, language](const QUuid& id) {
             // Read when the card is made: only cards in view need the whole prompt.
-            const std::optional<PromptItem> prompt = model->positionOf(id) ? model->prompt(id) : std::nullopt;
+            const std::optional<PromptItem> prompt = model->shows(id) ? model->prompt(id) : std::nullopt;
             return prompt ? PromptCardData::fromPrompt(*prompt, language) : PromptCardData{};
         },
         [this](const PromptCardData& d) { return actionsFor(d); });
@@ -241,10 +242,14 @@ void LibraryCollectionContent::refresh(PromptDisplayMode mode)
     using Kind = LibrarySelection::Kind;
     const LibrarySelection& s = m_model.selection();
     const AppLanguage language = m_model.language();
-    const QList<qsizetype>& shown = m_model.displayed();
-    const auto& records = m_model.records();
+    // While the whole library is read, the start of the list read apart:
+    // its sections have no counts yet and no paging.
+    const LibraryFirstPage* page = m_model.firstPage();
+    const QList<qsizetype>& shown = page ? page->displayed : m_model.displayed();
+    const auto& records = page ? page->rows : m_model.records();
+    const auto countText = [&](qsizetype n) { return page ? QString() : itemsText(n, language); };
 
-    if (m_model.isLoading()) {
+    if (m_model.isLoading() && (!page || shown.isEmpty())) {
         setCurrentIndex(int(Page::loading));
         return;
     }
@@ -300,28 +305,28 @@ void LibraryCollectionContent::refresh(PromptDisplayMode mode)
         }
     }
     const qsizetype limit = std::min<qsizetype>(m_model.textLimit(), texts.size());
-    m_textHeader->update(L10n::text(QStringLiteral("textSectionHeader"), language), itemsText(texts.size(), language));
+    m_textHeader->update(L10n::text(QStringLiteral("textSectionHeader"), language), countText(texts.size()));
     fillGrid(m_textGrid, texts.mid(0, limit), mode);
     m_textGrid->setVisible(limit > 0);
-    m_textEmpty->setVisible(texts.isEmpty());
+    m_textEmpty->setVisible(texts.isEmpty() && !page);
     m_textHint->setHint(L10n::hotkeys(QStringLiteral("textSectionEmpty"), language));
 
-    m_paging->setVisible(m_model.textLimit() < texts.size());
+    m_paging->setVisible(!page && m_model.textLimit() < texts.size());
     m_more->setText(L10n::text(QStringLiteral("showMore10"), language));
     m_all->setText(L10n::text(QStringLiteral("showAll"), language));
     m_more->setAccessibleName(m_more->text());
     m_all->setAccessibleName(m_all->text());
 
     m_photoHeader->update(L10n::text(QStringLiteral("textPhotoSectionHeader"), language),
-                          itemsText(photos.size(), language));
+                          countText(photos.size()));
     fillGrid(m_photoGrid, photos, mode);
     m_photoGrid->setVisible(!photos.isEmpty());
-    m_photoEmpty->setVisible(photos.isEmpty());
+    m_photoEmpty->setVisible(photos.isEmpty() && !page);
     m_photoHint->setHint(L10n::hotkeys(QStringLiteral("textPhotoSectionEmpty"), language));
 
     // Only the archive lists screenshots here.
     m_shotHeader->parentWidget()->setVisible(!shots.isEmpty());
-    m_shotHeader->update(L10n::text(QStringLiteral("screenshots"), language), itemsText(shots.size(), language));
+    m_shotHeader->update(L10n::text(QStringLiteral("screenshots"), language), countText(shots.size()));
     fillGrid(m_shotGrid, shots, mode);
     setCurrentIndex(int(Page::sectioned));
 }

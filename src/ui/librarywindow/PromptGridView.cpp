@@ -104,10 +104,15 @@ void PromptGridView::setItems(const QList<Item>& items, PromptDisplayMode mode, 
     }
     m_order.clear();
     m_built = 0;
-    // As many as were made before, so the scroll position stays filled.
+    // As many as were made before, so the scroll position stays filled. The
+    // first cards a grid ever makes come a few per turn: a window that opens
+    // with a page of new cards keeps answering meanwhile.
     const qsizetype previouslyMade = old.size();
     m_cards = std::move(old);
-    buildNext(std::max<qsizetype>(batchSize, previouslyMade));
+    const bool first = !m_hadCards;
+    m_hadCards = m_hadCards || !items.isEmpty();
+    m_owed = first ? batchSize : 0;
+    buildNext(first ? sliceSize : std::max<qsizetype>(batchSize, previouslyMade));
     // What was not reused goes.
     QHash<QUuid, QPointer<PromptCardView>> kept;
     for (PromptCardView* card : std::as_const(m_order))
@@ -175,9 +180,10 @@ void PromptGridView::scheduleFill()
 
 void PromptGridView::fill()
 {
-    if (!needsMore())
+    const bool owed = m_built < std::min(m_owed, m_items.size());
+    if (!owed && !needsMore())
         return;
-    buildNext(batchSize);
+    buildNext(sliceSize);
     // The layout settles first; then the next look decides.
     scheduleFill();
 }

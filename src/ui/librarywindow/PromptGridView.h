@@ -37,6 +37,8 @@ public:
     using ActionsFor = std::function<PromptCardActions(const PromptCardData&)>;
 
     static constexpr int batchSize = 12;
+    // Cards made per event-loop turn after the first ones of a list.
+    static constexpr int sliceSize = 4;
 
     PromptGridView(QScrollArea* scroller, QWidget* parent = nullptr);
 
@@ -81,6 +83,9 @@ private:
     QHash<QUuid, QPointer<PromptCardView>> m_cards;
     QList<PromptCardView*> m_order;
     qsizetype m_built = 0;
+    // Made in the following turns whether in view or not.
+    qsizetype m_owed = 0;
+    bool m_hadCards = false;
     bool m_fillScheduled = false;
 };
 

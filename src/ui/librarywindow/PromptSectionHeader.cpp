@@ -54,6 +54,7 @@ void PromptSectionHeader::update(const QString& title, const QString& countText)
 {
     m_title->setText(title.toUpper());
     m_count->setText(countText);
+    m_count->setVisible(!countText.isEmpty()); // no count yet
 }
 
 } // namespace kestrum

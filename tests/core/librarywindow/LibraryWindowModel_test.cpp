@@ -1,5 +1,6 @@
 #include "support/LibraryStore.h"
 
+#include "core/librarywindow/LibraryFirstPage.h"
 #include "core/librarywindow/LibraryWindowModel.h"
 #include "core/l10n/L10n.h"
 
@@ -473,6 +474,54 @@ struct HeldLoader {
 };
 
 } // namespace
+
+TEST_F(LibraryWindowModelTest, TheStartOfTheListShowsWhileTheWholeReadRuns)
+{
+    for (int i = 0; i < 20; ++i)
+        store.add({QStringLiteral("Later %1").arg(i), i % 3 ? PromptCaptureType::text : PromptCaptureType::screenshot,
+                   "misc", "Notes", {}, {}, false, i % 5 == 0, 10 + i % 7});
+    const QList<QUuid> whole = shownOrder(LibraryWindowModel(store.dependencies()));
+    ASSERT_EQ(whole.size(), 3 + 11);
+    const auto reader = [](const QString& path, const QString& language, const LibraryQueryState& state) {
+        return LibraryFirstPage::read(path, language, state, 8, 100);
+    };
+    // The first page, then the whole list it starts; or a change of the
+    // query meanwhile, after which only the whole read shows a list.
+    for (bool changeSelection : {false, true}) {
+        SCOPED_TRACE(changeSelection);
+        HeldLoader held;
+        LibraryWindowModel model(store.dependencies(), LibraryWindowModel::FirstRead::inBackground);
+        model.setLoader(held.loader());
+        model.setFirstPageReader(reader);
+        EXPECT_EQ(model.firstPage(), nullptr);
+        model.start();
+        ASSERT_TRUE(held.read.tryAcquire(1, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model.firstPage() != nullptr; }, 10000));
+        const LibraryFirstPage* page = model.firstPage();
+        QList<QUuid> start;
+        for (qsizetype i : page->displayed)
+            start.append(page->rows[i].id);
+        EXPECT_GT(start.size(), 0);
+        EXPECT_LT(start.size(), whole.size());
+        EXPECT_EQ(start, whole.mid(0, start.size()));
+        EXPECT_TRUE(model.isLoading());
+        EXPECT_TRUE(model.records().isEmpty()); // the counts still wait
+        EXPECT_TRUE(model.shows(start.first()));
+        if (changeSelection) {
+            model.setSelection(LibrarySelection::favorites());
+            EXPECT_EQ(model.firstPage(), nullptr);
+        }
+        held.release.release();
+        waitIdle(model);
+        EXPECT_EQ(model.firstPage(), nullptr);
+        LibraryWindowModel now(store.dependencies());
+        now.setSelection(model.selection());
+        EXPECT_EQ(shownOrder(model), shownOrder(now));
+        if (!changeSelection) {
+            EXPECT_EQ(shownOrder(model), whole);
+        }
+    }
+}
 
 TEST_F(LibraryWindowModelTest, AFirstReadInTheBackgroundShowsWhatAReadOnTheMainThreadShows)
 {

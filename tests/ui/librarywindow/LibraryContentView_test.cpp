@@ -373,6 +373,7 @@ TEST(LibraryWindowFirstRead, TheWindowShowsASpinnerUntilTheBackgroundReadIsIn)
     store.fillKnownLibrary();
     QSemaphore read, release;
     LibraryWindowModel model(store.dependencies(), LibraryWindowModel::FirstRead::inBackground);
+    model.setFirstPageReader({}); // no start of the list read apart
     model.setLoader([&](const QString& path, const QString& language) {
         std::optional<LibraryRowsRead> result = LibraryRowsLoader::load(path, language);
         read.release();
@@ -398,12 +399,61 @@ TEST(LibraryWindowFirstRead, TheWindowShowsASpinnerUntilTheBackgroundReadIsIn)
     EXPECT_TRUE(view.header()->countLabel()->isVisible());
 }
 
+TEST(LibraryWindowFirstRead, TheStartOfTheListShowsWithoutCountsUntilTheWholeReadIsIn)
+{
+    LibraryStore store;
+    store.fillKnownLibrary();
+    for (int i = 0; i < 14; ++i)
+        store.add({QStringLiteral("Older %1").arg(i), PromptCaptureType::text, "misc", "Notes", {}, {}, false, false,
+                   10 + i});
+    QSemaphore read, release;
+    LibraryWindowModel model(store.dependencies(), LibraryWindowModel::FirstRead::inBackground);
+    model.setLoader([&](const QString& path, const QString& language) {
+        std::optional<LibraryRowsRead> result = LibraryRowsLoader::load(path, language);
+        read.release();
+        release.acquire();
+        return result;
+    });
+    LibraryContentView view(model, *store.defaults);
+    view.resize(1050, 720);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(read.tryAcquire(1, 10000));
+    LibraryCollectionContent* c = view.content();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c->page() == LibraryCollectionContent::Page::sectioned; }, 10000));
+    EXPECT_TRUE(model.isLoading());
+    // The newest ten texts and the text with a picture: the page the whole read shows.
+    QSet<QUuid> page{store.deploy, store.groceries, store.dashboard};
+    for (const LibraryRecord& row : model.firstPage()->rows) {
+        if (row.title.startsWith(QStringLiteral("Older ")) && row.title.mid(6).toInt() < 8)
+            page.insert(row.id);
+    }
+    ASSERT_EQ(page.size(), 11);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownIds(view) == page; }, 10000));
+    // No count of what is not read yet, and no paging.
+    EXPECT_FALSE(view.header()->countLabel()->isVisible());
+    for (PromptSectionHeader* header : c->findChildren<PromptSectionHeader*>())
+        EXPECT_FALSE(header->countLabel()->isVisible());
+    EXPECT_FALSE(c->pagingControls()->isVisible());
+
+    release.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isBusy() && c->pagingControls()->isVisible(); }, 10000));
+    EXPECT_EQ(shownIds(view), page);
+    EXPECT_TRUE(view.header()->countLabel()->isVisible());
+    for (PromptSectionHeader* header : c->findChildren<PromptSectionHeader*>()) {
+        if (header->isVisibleTo(c)) {
+            EXPECT_TRUE(header->countLabel()->isVisible());
+        }
+    }
+}
+
 TEST(LibraryWindowFirstRead, TheFrameShowsASpinnerAndThePartsFollowOnePerTurn)
 {
     LibraryStore store;
     store.fillKnownLibrary();
     QSemaphore release;
     LibraryWindowModel model(store.dependencies(), LibraryWindowModel::FirstRead::inBackground);
+    model.setFirstPageReader({});
     model.setLoader([&](const QString& path, const QString& language) {
         release.acquire();
         return LibraryRowsLoader::load(path, language);
@@ -591,4 +641,49 @@ TEST(SidebarToggleButtonTest, ASquareWithARoundedFillUnderThePointer)
     QApplication::sendEvent(&toggle, &leave);
     EXPECT_FALSE(toggle.isHovered());
     EXPECT_TRUE(toggle.grab().toImage() == idle);
+}
+
+TEST(LibraryContentViewPaging, AGridsFirstCardsComeAFewPerTurnAndLaterListsReuseThemAtOnce)
+{
+    QScrollArea scroller;
+    auto* grid = new PromptGridView(&scroller);
+    scroller.setWidget(grid);
+    scroller.setWidgetResizable(true);
+    scroller.resize(900, 700);
+    scroller.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scroller));
+    QList<PromptGridView::Item> items;
+    for (int i = 0; i < PromptGridView::batchSize; ++i)
+        items.append({QUuid::createUuid(), 120});
+    int made = 0;
+    const auto dataFor = [&made](const QUuid& id) {
+        ++made;
+        PromptCardData data;
+        data.id = id;
+        data.title = QStringLiteral("card");
+        return data;
+    };
+    const auto set = [&](const QList<PromptGridView::Item>& list) {
+        grid->setItems(list, PromptDisplayMode::comfortable, AppLanguage::en, std::nullopt, dataFor, {});
+    };
+    set(items);
+    EXPECT_EQ(grid->builtCount(), PromptGridView::sliceSize);
+    EXPECT_EQ(made, PromptGridView::sliceSize);
+    // One slice per turn until the first batch is made, in view or not.
+    QList<qsizetype> seen{grid->builtCount()};
+    for (int turn = 0; turn < 50 && grid->builtCount() < items.size(); ++turn) {
+        QCoreApplication::sendPostedEvents();
+        if (grid->builtCount() != seen.last())
+            seen.append(grid->builtCount());
+    }
+    EXPECT_EQ(seen, (QList<qsizetype>{4, 8, 12}));
+    // The same prompts in another order: all placed in this turn, none made anew.
+    const QList<PromptCardView*> before = grid->cards();
+    std::reverse(items.begin(), items.end());
+    set(items);
+    EXPECT_EQ(grid->builtCount(), items.size());
+    const QList<PromptCardView*> after = grid->cards();
+    EXPECT_EQ(QSet<PromptCardView*>(after.cbegin(), after.cend()), QSet<PromptCardView*>(before.cbegin(), before.cend()));
+    EXPECT_EQ(grid->cards().size(), items.size());
+    EXPECT_EQ(grid->cards().first()->data().id, items.first().id);
 }

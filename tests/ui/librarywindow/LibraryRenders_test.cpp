@@ -106,6 +106,9 @@ TEST_P(LibraryRenders, BothDensitiesLightAndDark)
             // Let the cards show and load their texts before the picture is
             // taken (cards made in a shown window show a turn later).
             ASSERT_TRUE(QTest::qWaitFor([&] {
+                // New cards come a few per turn.
+                if (c->textGrid()->builtCount() < c->textGrid()->itemCount())
+                    return false;
                 for (PromptCardView* card : c->textGrid()->cards()) {
                     if (!card->isVisible() || card->isLoading())
                         return false;
