@@ -2,6 +2,7 @@
 
 #include "LibraryIndexes.h"
 #include "LibraryPreparedLists.h"
+#include "LibraryText.h"
 #include "LibraryWordIndex.h"
 #include "core/async/ThenLater.h"
 #include "core/l10n/L10n.h"
@@ -114,6 +115,8 @@ void LibraryWindowModel::onRowsChanged(const LibraryStoreRows::Change& change)
 
 void LibraryWindowModel::rowsChangedInPlace(const LibraryStoreRows::Change& change)
 {
+    ++m_rowsVersion;
+    ++m_listGeneration;
     QList<qsizetype> changed;
     changed.reserve(change.changed.size());
     for (const QUuid& id : change.changed) {
@@ -166,6 +169,8 @@ LibraryWindowModel::~LibraryWindowModel()
 {
     if (m_wordCancel)
         m_wordCancel->store(true);
+    if (m_searchCancel)
+        m_searchCancel->store(true);
 }
 
 AppLanguage LibraryWindowModel::language() const
@@ -180,6 +185,8 @@ bool LibraryWindowModel::isSearchActive() const
 
 void LibraryWindowModel::rowsChanged(std::optional<QList<LibraryLists::Named>> tagStats, bool indexAgain)
 {
+    ++m_rowsVersion;
+    ++m_listGeneration; // a search under way holds positions into other rows
     m_listCache.invalidate();
     m_toolbarListsState.reset();
     m_categories.reset();
@@ -258,6 +265,8 @@ bool LibraryWindowModel::applyRowsEdit(const LibraryRowsEdit& edit, const std::o
 
 void LibraryWindowModel::prepareLists()
 {
+    ++m_rowsVersion;
+    ++m_listGeneration;
     m_preparing = true;
     m_displayed.clear(); // positions into rows that are gone
     const quint64 generation = ++m_prepareGeneration;
@@ -283,6 +292,7 @@ void LibraryWindowModel::prepareLists()
                   }
                   m_listCache = std::move(lists->cache);
                   m_displayed = std::move(lists->displayed);
+                  m_displayedRows = m_rowsVersion;
                   if (!m_counts.hasLibrary()) {
                       if (!m_tagStats)
                           m_tagStats = lists->counts.tagStats();
@@ -314,9 +324,42 @@ void LibraryWindowModel::recompute()
     if (std::exchange(m_preparing, false))
         ++m_prepareGeneration;
     const LibraryQueryState state = LibraryQueryState::from(m_toolbar, m_selection, m_semantic.results());
+    ++m_listGeneration;
+    if (m_searchCancel)
+        m_searchCancel->store(true); // its answer would be dropped
+    // The list shown meanwhile must be of these rows.
+    const bool shownListFits = m_displayedRows == m_rowsVersion || m_displayed.isEmpty();
+    if (shownListFits && !m_listCache.hasIndex() && m_rows.records().size() >= m_searchOffThreadRows
+        && !LibraryText::searchForm(state.searchText).isEmpty()) {
+        syncToolbar(state);
+        recomputeOffThread(state);
+        return;
+    }
     m_displayed = m_listCache.displayed(m_rows.records(), state, m_indexes.searchTexts());
+    m_displayedRows = m_rowsVersion;
     syncToolbar(state);
     emit changed();
+}
+
+void LibraryWindowModel::recomputeOffThread(const LibraryQueryState& state)
+{
+    // The shown list stays until the answer; the rows and texts are shared
+    // with the worker, never copied.
+    ++m_searchJobs;
+    m_searchCancel = std::make_shared<std::atomic<bool>>(false);
+    thenLater(QtConcurrent::run([records = m_rows.records(), state, texts = m_indexes.searchTexts(),
+                                 cancel = m_searchCancel] {
+                  // A newer keystroke came before this one got a thread.
+                  return cancel->load() ? QList<qsizetype>() : LibraryQuery::displayed(records, state, texts);
+              }),
+              this, [this, generation = m_listGeneration](const QList<qsizetype>& displayed) {
+                  --m_searchJobs;
+                  if (generation != m_listGeneration)
+                      return;
+                  m_displayed = displayed;
+                  m_displayedRows = m_rowsVersion;
+                  emit changed();
+              });
 }
 
 void LibraryWindowModel::syncToolbar(const LibraryQueryState& state)
