@@ -102,6 +102,8 @@ public:
 
     // --- What the window shows
     const QList<LibraryRecord>& records() const { return m_rows.records(); }
+    // Changes whenever the rows do.
+    quint64 rowsVersion() const { return m_rowsVersion; }
     // The whole stored prompt (for a card), read now; nothing when it is gone.
     std::optional<PromptItem> prompt(const QUuid& id) const;
     // Positions in records(), in display order.

@@ -226,6 +226,7 @@ void LibraryCollectionContent::fillGrid(PromptGridView* grid, const QList<qsizet
     grid->setContentLoader([files](const std::optional<QString>& text, const std::optional<QString>& image) {
         return PromptCardContent::load(*files, text, image);
     });
+    grid->setDataStamp(dataStamp());
     grid->setItems(
         itemsOf(positions), mode, language, activeTag,
         [model, language](const QUuid& id) {
@@ -234,6 +235,15 @@ void LibraryCollectionContent::fillGrid(PromptGridView* grid, const QList<qsizet
             return prompt ? PromptCardData::fromPrompt(*prompt, language) : PromptCardData{};
         },
         [this](const PromptCardData& d) { return actionsFor(d); });
+}
+
+quint64 LibraryCollectionContent::dataStamp()
+{
+    if (m_model.rowsVersion() != m_stampedRows) {
+        m_stampedRows = m_model.rowsVersion();
+        ++m_dataStamp;
+    }
+    return m_dataStamp;
 }
 
 void LibraryCollectionContent::refresh(PromptDisplayMode mode)
