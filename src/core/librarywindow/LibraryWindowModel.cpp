@@ -347,10 +347,12 @@ void LibraryWindowModel::recomputeOffThread(const LibraryQueryState& state)
     // with the worker, never copied.
     ++m_searchJobs;
     m_searchCancel = std::make_shared<std::atomic<bool>>(false);
+    // A copy of the list cache goes along: its sorted list without a search
+    // is reused there, as on this thread.
     thenLater(QtConcurrent::run([records = m_rows.records(), state, texts = m_indexes.searchTexts(),
-                                 cancel = m_searchCancel] {
+                                 cache = m_listCache, cancel = m_searchCancel]() mutable {
                   // A newer keystroke came before this one got a thread.
-                  return cancel->load() ? QList<qsizetype>() : LibraryQuery::displayed(records, state, texts);
+                  return cancel->load() ? QList<qsizetype>() : cache.displayed(records, state, texts);
               }),
               this, [this, generation = m_listGeneration](const QList<qsizetype>& displayed) {
                   --m_searchJobs;
