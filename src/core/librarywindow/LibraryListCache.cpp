@@ -151,6 +151,9 @@ QList<qsizetype> LibraryListCache::matching(const QList<LibraryRecord>& records,
                                             const QString& q, const LibrarySearchTexts& texts)
 {
     QList<qsizetype> matched;
+    // Grown one row at a time, a list of most of the library is copied over
+    // and over: room for every candidate up front.
+    matched.reserve(candidates.size());
     const QList<QStringView> pieces = m_index ? LibraryWordIndex::pieces(q) : QList<QStringView>();
     if (pieces.isEmpty()) {
         m_pieceWords.clear();
@@ -220,12 +223,18 @@ QList<qsizetype> LibraryListCache::displayed(const QList<LibraryRecord>& records
     if (q.isEmpty())
         return LibraryQuery::displayed(records, state, texts);
 
-    // Whatever contains the longer query contains the shorter one.
-    const bool narrows = m_searchValid && q.contains(m_lastQuery);
-    QList<qsizetype> matched = matching(records, narrows ? m_lastMatches : m_base, q, texts);
-    m_lastQuery = q;
-    m_lastMatches = matched;
-    m_searchValid = true;
+    QList<qsizetype> matched;
+    if (m_searchValid && q == m_lastQuery) {
+        // The same words again (meaning results came in): the word matches stand.
+        matched = m_lastMatches;
+    } else {
+        // Whatever contains the longer query contains the shorter one.
+        const bool narrows = m_searchValid && q.contains(m_lastQuery);
+        matched = matching(records, narrows ? m_lastMatches : m_base, q, texts);
+        m_lastQuery = q;
+        m_lastMatches = matched;
+        m_searchValid = true;
+    }
     if (state.semanticResults.isEmpty())
         return matched;
 

@@ -2,6 +2,7 @@
 
 #include "LibraryIndexes.h"
 #include "LibraryPreparedLists.h"
+#include "LibraryText.h"
 #include "LibraryWordIndex.h"
 #include "core/async/ThenLater.h"
 #include "core/l10n/L10n.h"
@@ -115,6 +116,8 @@ void LibraryWindowModel::onRowsChanged(const LibraryStoreRows::Change& change)
 
 void LibraryWindowModel::rowsChangedInPlace(const LibraryStoreRows::Change& change)
 {
+    ++m_rowsVersion;
+    ++m_listGeneration;
     QList<qsizetype> changed;
     changed.reserve(change.changed.size());
     for (const QUuid& id : change.changed) {
@@ -167,6 +170,8 @@ LibraryWindowModel::~LibraryWindowModel()
 {
     if (m_wordCancel)
         m_wordCancel->store(true);
+    if (m_searchCancel)
+        m_searchCancel->store(true);
 }
 
 AppLanguage LibraryWindowModel::language() const
@@ -181,6 +186,8 @@ bool LibraryWindowModel::isSearchActive() const
 
 void LibraryWindowModel::rowsChanged(std::optional<QList<LibraryLists::Named>> tagStats, bool indexAgain)
 {
+    ++m_rowsVersion;
+    ++m_listGeneration; // a search under way holds positions into other rows
     m_listCache.invalidate();
     m_toolbarListsState.reset();
     m_categories.reset();
@@ -296,6 +303,8 @@ bool LibraryWindowModel::shows(const QUuid& id) const
 
 void LibraryWindowModel::prepareLists()
 {
+    ++m_rowsVersion;
+    ++m_listGeneration;
     m_preparing = true;
     m_displayed.clear(); // positions into rows that are gone
     const quint64 generation = ++m_prepareGeneration;
@@ -322,6 +331,7 @@ void LibraryWindowModel::prepareLists()
                   }
                   m_listCache = std::move(lists->cache);
                   m_displayed = std::move(lists->displayed);
+                  m_displayedRows = m_rowsVersion;
                   if (!m_counts.hasLibrary()) {
                       if (!m_tagStats)
                           m_tagStats = lists->counts.tagStats();
@@ -354,9 +364,44 @@ void LibraryWindowModel::recompute()
         ++m_prepareGeneration;
     dropFirstPage(); // the list is made of all rows from here on
     const LibraryQueryState state = LibraryQueryState::from(m_toolbar, m_selection, m_semantic.results());
+    ++m_listGeneration;
+    if (m_searchCancel)
+        m_searchCancel->store(true); // its answer would be dropped
+    // The list shown meanwhile must be of these rows.
+    const bool shownListFits = m_displayedRows == m_rowsVersion || m_displayed.isEmpty();
+    if (shownListFits && !m_listCache.hasIndex() && m_rows.records().size() >= m_searchOffThreadRows
+        && !LibraryText::searchForm(state.searchText).isEmpty()) {
+        syncToolbar(state);
+        recomputeOffThread(state);
+        return;
+    }
     m_displayed = m_listCache.displayed(m_rows.records(), state, m_indexes.searchTexts());
+    m_displayedRows = m_rowsVersion;
     syncToolbar(state);
     emit changed();
+}
+
+void LibraryWindowModel::recomputeOffThread(const LibraryQueryState& state)
+{
+    // The shown list stays until the answer; the rows and texts are shared
+    // with the worker, never copied.
+    ++m_searchJobs;
+    m_searchCancel = std::make_shared<std::atomic<bool>>(false);
+    // A copy of the list cache goes along: its sorted list without a search
+    // is reused there, as on this thread.
+    thenLater(QtConcurrent::run([records = m_rows.records(), state, texts = m_indexes.searchTexts(),
+                                 cache = m_listCache, cancel = m_searchCancel]() mutable {
+                  // A newer keystroke came before this one got a thread.
+                  return cancel->load() ? QList<qsizetype>() : cache.displayed(records, state, texts);
+              }),
+              this, [this, generation = m_listGeneration](const QList<qsizetype>& displayed) {
+                  --m_searchJobs;
+                  if (generation != m_listGeneration)
+                      return;
+                  m_displayed = displayed;
+                  m_displayedRows = m_rowsVersion;
+                  emit changed();
+              });
 }
 
 void LibraryWindowModel::syncToolbar(const LibraryQueryState& state)

@@ -82,6 +82,11 @@ public:
     // Rows changed since the word index was built are searched one by one;
     // past this many the index is built again.
     static constexpr qsizetype kUnindexedRowsLimit = 2000;
+    // Until the word index is in, a search tests every row's texts: from
+    // this many rows on that runs off the main thread, and the list changes
+    // when it is done.
+    static constexpr qsizetype kSearchOffThreadRows = 20000;
+    void setSearchOffThreadRows(qsizetype rows) { m_searchOffThreadRows = rows; }
 
     // The read start() makes off the main thread (tests wrap it).
     using Loader = LibraryStoreRows::Loader;
@@ -108,6 +113,8 @@ public:
     const LibraryFirstPage* firstPage() const { return isLoading() && m_firstPage ? &*m_firstPage : nullptr; }
     // Whether the prompt is among the rows shown, those of the first page included.
     bool shows(const QUuid& id) const;
+    // Changes whenever the rows do.
+    quint64 rowsVersion() const { return m_rowsVersion; }
     // The whole stored prompt (for a card), read now; nothing when it is gone.
     std::optional<PromptItem> prompt(const QUuid& id) const;
     // Positions in records(), in display order.
@@ -182,7 +189,8 @@ public:
     // (or waits for the typing to pause).
     bool isBusy() const
     {
-        return isLoading() || isRefreshing() || m_indexes.pendingBuilds() + pendingSearches() + m_wordJobs > 0;
+        return isLoading() || isRefreshing()
+            || m_indexes.pendingBuilds() + pendingSearches() + m_wordJobs + m_searchJobs > 0;
     }
     // The word index that answers keystrokes is built and in use.
     bool hasWordIndex() const { return m_listCache.hasIndex(); }
@@ -216,6 +224,8 @@ private:
     void readFirstPage();
     void dropFirstPage();
     void recompute();
+    // The list for `state` made off the main thread; shown if nothing changed meanwhile.
+    void recomputeOffThread(const LibraryQueryState& state);
     void syncToolbar(const LibraryQueryState& state);
     const LibraryListCounts& libraryCounts() const;
     void onSearchTextChanged(const QString& text);
@@ -261,7 +271,15 @@ private:
     bool m_batch = false;
     // The rows change and a selection follows in the same step.
     bool m_selectionFollows = false;
+    // Searches made off the main thread under way; an answer counts only
+    // for the latest list asked for.
     int m_searchJobs = 0;
+    quint64 m_listGeneration = 0;
+    std::shared_ptr<std::atomic<bool>> m_searchCancel;
+    // Bumped whenever the rows change; the rows version m_displayed points into.
+    quint64 m_rowsVersion = 0;
+    quint64 m_displayedRows = 0;
+    qsizetype m_searchOffThreadRows = kSearchOffThreadRows;
     bool m_shown = true;
     // Rows changed while hidden: what is built from them follows on showing.
     bool m_rowsChangedHidden = false;

@@ -227,6 +227,7 @@ void LibraryCollectionContent::fillGrid(PromptGridView* grid, const QList<qsizet
     grid->setContentLoader([files](const std::optional<QString>& text, const std::optional<QString>& image) {
         return PromptCardContent::load(*files, text, image);
     });
+    grid->setDataStamp(dataStamp());
     grid->setItems(
         itemsOf(positions), mode, language, activeTag,
         [model, language](const QUuid& id) {
@@ -235,6 +236,15 @@ void LibraryCollectionContent::fillGrid(PromptGridView* grid, const QList<qsizet
             return prompt ? PromptCardData::fromPrompt(*prompt, language) : PromptCardData{};
         },
         [this](const PromptCardData& d) { return actionsFor(d); });
+}
+
+quint64 LibraryCollectionContent::dataStamp()
+{
+    if (m_model.rowsVersion() != m_stampedRows) {
+        m_stampedRows = m_model.rowsVersion();
+        ++m_dataStamp;
+    }
+    return m_dataStamp;
 }
 
 void LibraryCollectionContent::refresh(PromptDisplayMode mode)
@@ -296,22 +306,30 @@ void LibraryCollectionContent::refresh(PromptDisplayMode mode)
         return;
     }
 
+    // The text section shows a page of its prompts: only that page is
+    // collected, the rest only counted.
+    const qsizetype textLimit = std::max<qsizetype>(m_model.textLimit(), 0);
     QList<qsizetype> texts, photos, shots;
+    texts.reserve(std::min(textLimit, shown.size()));
+    qsizetype textCount = 0;
     for (qsizetype i : shown) {
         switch (records[i].captureType) {
-        case PromptCaptureType::text: texts.append(i); break;
+        case PromptCaptureType::text:
+            if (textCount++ < textLimit)
+                texts.append(i);
+            break;
         case PromptCaptureType::textWithScreenshot: photos.append(i); break;
         case PromptCaptureType::screenshot: shots.append(i); break;
         }
     }
-    const qsizetype limit = std::min<qsizetype>(m_model.textLimit(), texts.size());
-    m_textHeader->update(L10n::text(QStringLiteral("textSectionHeader"), language), countText(texts.size()));
-    fillGrid(m_textGrid, texts.mid(0, limit), mode);
+    const qsizetype limit = texts.size();
+    m_textHeader->update(L10n::text(QStringLiteral("textSectionHeader"), language), countText(textCount));
+    fillGrid(m_textGrid, texts, mode);
     m_textGrid->setVisible(limit > 0);
-    m_textEmpty->setVisible(texts.isEmpty() && !page);
+    m_textEmpty->setVisible(textCount == 0 && !page);
     m_textHint->setHint(L10n::hotkeys(QStringLiteral("textSectionEmpty"), language));
 
-    m_paging->setVisible(!page && m_model.textLimit() < texts.size());
+    m_paging->setVisible(!page && m_model.textLimit() < textCount);
     m_more->setText(L10n::text(QStringLiteral("showMore10"), language));
     m_all->setText(L10n::text(QStringLiteral("showAll"), language));
     m_more->setAccessibleName(m_more->text());

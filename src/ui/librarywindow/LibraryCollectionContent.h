@@ -31,6 +31,9 @@ public:
 
     // Shows the model's current list.
     void refresh(PromptDisplayMode mode);
+    // Something a card shows may have changed other than through the rows
+    // (a setting): the next refresh reads the cards' prompts again.
+    void cardDataMayHaveChanged() { ++m_dataStamp; }
 
     Page page() const { return Page(currentIndex()); }
     PromptGridView* singleGrid() const { return m_single; }
@@ -56,6 +59,8 @@ private:
     PromptCardActions actionsFor(const PromptCardData& data);
     QList<PromptGridView::Item> itemsOf(const QList<qsizetype>& positions) const;
     void fillGrid(PromptGridView* grid, const QList<qsizetype>& positions, PromptDisplayMode mode);
+    // Changes with the rows and with cardDataMayHaveChanged().
+    quint64 dataStamp();
 
     LibraryWindowModel& m_model;
     SymbolView* m_emptySymbol = nullptr;
@@ -78,6 +83,8 @@ private:
     HotkeyHintView* m_photoHint = nullptr;
     PromptSectionHeader* m_shotHeader = nullptr;
     PromptGridView* m_shotGrid = nullptr;
+    quint64 m_dataStamp = 1;
+    quint64 m_stampedRows = 0;
 };
 
 } // namespace kestrum

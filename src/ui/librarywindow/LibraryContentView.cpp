@@ -200,6 +200,8 @@ void LibraryContentView::buildCollection()
     // A recorded hot key shows in the hints at once.
     if (HotkeyManager* hotkeys = HotkeyManager::shared())
         connect(hotkeys, &HotkeyManager::specChanged, this, &LibraryContentView::scheduleRefresh);
+    // Colours and names on the cards may come from any setting.
+    connect(&m_defaults, &UserDefaults::changed, m_content, &LibraryCollectionContent::cardDataMayHaveChanged);
     connect(&m_defaults, &UserDefaults::changed, this, [this](const QStringList& keys) {
         if (keys.contains(displayModeKey) || keys.contains(QStringLiteral("kestrum_color_version"))
             || keys.contains(QStringLiteral("appLanguage")) || keys.contains(QStringLiteral("hotkeys"))

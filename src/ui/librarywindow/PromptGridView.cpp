@@ -124,6 +124,8 @@ void PromptGridView::setItems(const QList<Item>& items, PromptDisplayMode mode, 
         }
     }
     m_cards = std::move(kept);
+    for (auto it = m_readUnder.begin(); it != m_readUnder.end();)
+        it = m_cards.contains(it.key()) ? std::next(it) : m_readUnder.erase(it);
     scheduleFill();
 }
 
@@ -132,21 +134,27 @@ void PromptGridView::buildNext(qsizetype count)
     const qsizetype end = std::min(m_items.size(), m_built + count);
     for (; m_built < end; ++m_built) {
         const Item& item = m_items[m_built];
-        const PromptCardData data = m_dataFor(item.id);
         PromptCardView* card = nullptr;
         const auto found = m_cards.constFind(item.id);
-        if (found != m_cards.cend() && *found) {
+        if (found != m_cards.cend() && *found && m_readUnder.value(item.id) == m_dataStamp) {
+            // Nothing it shows changed since: typing a search keeps such cards as they are.
+            card = *found;
+            card->setActiveTag(m_activeTag);
+        } else if (found != m_cards.cend() && *found) {
+            const PromptCardData data = m_dataFor(item.id);
             card = *found;
             card->setData(data);
             card->setActiveTag(m_activeTag);
             card->setActions(m_actionsFor ? m_actionsFor(data) : PromptCardActions{});
         } else {
+            const PromptCardData data = m_dataFor(item.id);
             card = new PromptCardView(data, m_language, m_mode, m_actionsFor ? m_actionsFor(data) : PromptCardActions{},
                                       m_activeTag, this);
             if (m_loader)
                 card->setContentLoader(m_loader);
             m_cards.insert(item.id, card);
         }
+        m_readUnder.insert(item.id, m_dataStamp);
         if (m_mode == PromptDisplayMode::compact)
             m_grid->addWidget(card, int(m_built / 2), int(m_built % 2), Qt::AlignTop);
         else

@@ -54,6 +54,10 @@ public:
     // Which column each made card is in (0 left, 1 right).
     int columnOf(qsizetype item) const;
 
+    // What the cards' data was read under: a kept card whose prompt was read
+    // under the same stamp shows it as it is, without reading it again.
+    void setDataStamp(quint64 stamp) { m_dataStamp = stamp; }
+
     // How cards read their files (set before the first items).
     void setContentLoader(PromptCardView::ContentLoader loader) { m_loader = std::move(loader); }
 
@@ -81,6 +85,8 @@ private:
     QVBoxLayout* m_left = nullptr;
     QVBoxLayout* m_right = nullptr;
     QHash<QUuid, QPointer<PromptCardView>> m_cards;
+    QHash<QUuid, quint64> m_readUnder; // by card: the stamp its data was read under
+    quint64 m_dataStamp = 0;
     QList<PromptCardView*> m_order;
     qsizetype m_built = 0;
     // Made in the following turns whether in view or not.

@@ -82,6 +82,41 @@ TEST(LibraryListCacheTest, GivesTheFullRecomputeForEveryStateAndKeystroke)
     }
 }
 
+TEST(LibraryListCacheTest, MeaningResultsJoinTheWordMatchesOfTheSameText)
+{
+    // As the window sees it: the word matches of a keystroke first, then the
+    // same text again once its meaning results are in.
+    const test::VariedLibrary lib = makeLibrary();
+    const QList<QUuid> meaning = {lib.records[40].id, lib.records[3].id, lib.records[77].id, lib.records[4].id,
+                                  lib.records[9].id, lib.records[118].id};
+    LibraryListCache cache;
+    for (const LibraryQueryState& base : baseStates()) {
+        for (const QString& typed : kKeystrokes) {
+            LibraryQueryState state = base;
+            state.searchText = typed;
+            const QList<qsizetype> words = cache.displayed(lib.records, state, lib.texts);
+            ASSERT_EQ(words, LibraryQuery::displayed(lib.records, state, lib.texts)) << typed.toStdString();
+            state.semanticResults = meaning;
+            const QList<qsizetype> joined = cache.displayed(lib.records, state, lib.texts);
+            ASSERT_EQ(joined, LibraryQuery::displayed(lib.records, state, lib.texts)) << typed.toStdString();
+            if (typed.trimmed().isEmpty())
+                continue;
+            // Every word match stays, in its order; what joins is a meaning result.
+            qsizetype next = 0;
+            for (qsizetype i : joined) {
+                if (next < words.size() && words[next] == i)
+                    ++next;
+                else
+                    ASSERT_TRUE(meaning.contains(lib.records[i].id)) << typed.toStdString();
+            }
+            ASSERT_EQ(next, words.size()) << typed.toStdString();
+            // The meaning results going again leaves the word matches alone.
+            state.semanticResults.clear();
+            ASSERT_EQ(cache.displayed(lib.records, state, lib.texts), words) << typed.toStdString();
+        }
+    }
+}
+
 TEST(LibraryListCacheTest, NewTextsCountAfterInvalidate)
 {
     test::VariedLibrary lib = makeLibrary();

@@ -1,4 +1,5 @@
 #include "support/LibraryStore.h"
+#include "support/StatementCounter.h"
 
 #include "core/librarywindow/LibraryFirstPage.h"
 #include "core/librarywindow/LibraryWindowModel.h"
@@ -14,6 +15,7 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -121,26 +123,6 @@ struct HeldSearches {
     }
 };
 
-// Counts the statements run on a connection while it lives.
-class StatementCounter {
-public:
-    explicit StatementCounter(sqlite3* db)
-        : m_db(db)
-    {
-        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &StatementCounter::onStatement, this);
-    }
-    ~StatementCounter() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
-    int count() const { return m_count; }
-
-private:
-    static int onStatement(unsigned, void* self, void*, void*)
-    {
-        ++static_cast<StatementCounter*>(self)->m_count;
-        return 0;
-    }
-    sqlite3* m_db;
-    int m_count = 0;
-};
 
 } // namespace
 
@@ -215,6 +197,60 @@ TEST_F(LibraryWindowModelTest, KeystrokesAndTheMeaningSearchTheyStartNeverReadTh
     waitIdle(model);
     EXPECT_EQ(shownIds(model), (QSet<QUuid>{store.deploy, store.dashboard}));
     EXPECT_EQ(statements.count(), 0);
+}
+
+TEST_F(LibraryWindowModelTest, WithoutTheWordIndexALargeLibrarysSearchRunsOffTheMainThreadAndShowsTheSameList)
+{
+    // Not started: no search texts, so no word index either.
+    LibraryWindowModel sync(store.dependencies());
+    LibraryWindowModel model(store.dependencies());
+    sync.setSearchOffThreadRows(std::numeric_limits<qsizetype>::max());
+    model.setSearchOffThreadRows(1);
+    ASSERT_FALSE(model.hasWordIndex());
+    StatementCounter statements(store.context().database().handle());
+
+    struct Case {
+        QStringList typed; // in one turn; the last one counts
+        QSet<QUuid> shown;
+    };
+    const QList<Case> cases = {
+        {{"d", "de", "dep"}, {store.deploy}},
+        {{"devops"}, {store.deploy, store.dashboard}},
+        {{"nothing like it"}, {}},
+        {{"o", "ol", ""}, {store.deploy, store.groceries, store.dashboard}},
+        {{"GROC"}, {store.groceries}},
+    };
+    for (const Case& c : cases) {
+        const QList<qsizetype> before = model.displayed();
+        for (const QString& text : c.typed)
+            store.toolbar.setSearchText(text);
+        if (!c.typed.last().trimmed().isEmpty()) {
+            // The keystroke returns at once; the list it had stays meanwhile.
+            EXPECT_EQ(model.displayed(), before) << c.typed.join('|').toStdString();
+            EXPECT_TRUE(model.isBusy());
+        }
+        waitIdle(model);
+        EXPECT_EQ(shownIds(model), c.shown) << c.typed.join('|').toStdString();
+        EXPECT_EQ(model.displayed(), sync.displayed()) << c.typed.join('|').toStdString();
+    }
+    EXPECT_EQ(statements.count(), 0);
+}
+
+TEST_F(LibraryWindowModelTest, ARowChangeWhileASearchRunsOffTheMainThreadShowsTheNewRows)
+{
+    LibraryWindowModel model(store.dependencies());
+    model.setSearchOffThreadRows(1);
+    store.toolbar.setSearchText(QStringLiteral("o"));
+    waitIdle(model);
+    // Asked again, and a row changes before the answer: what is shown is of
+    // the new rows, and the late answer for the old ones is dropped.
+    store.toolbar.setSearchText(QStringLiteral("ot"));
+    ASSERT_TRUE(model.toggleArchive(store.deploy));
+    store.toolbar.setSearchText(QStringLiteral("ote"));
+    waitIdle(model);
+    const LibraryQueryState state = LibraryQueryState::from(store.toolbar, model.selection(), {});
+    EXPECT_EQ(model.displayed(), LibraryQuery::displayed(model.records(), state, {}));
+    EXPECT_FALSE(shownIds(model).contains(store.deploy));
 }
 
 TEST(LibrarySemanticItems, ARevisionFollowsTheTextFileAndTheShortTextsNeverTheFileText)

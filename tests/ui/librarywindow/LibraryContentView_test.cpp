@@ -1,4 +1,5 @@
 #include "support/LibraryStore.h"
+#include "support/StatementCounter.h"
 
 #include <algorithm>
 
@@ -162,6 +163,31 @@ TEST_F(LibraryContentViewTest, EverySelectionAndASearchShowExactlyTheirPrompts)
     }
     // While searching, the empty state says there are no results.
     EXPECT_EQ(view->content()->emptyTitle()->text(), "No results");
+}
+
+TEST_F(LibraryContentViewTest, TypingASearchKeepsTheCardsWithoutReadingTheStoreAndAChangedRowIsReadAgain)
+{
+    StatementCounter statements(store.context().database().handle());
+    const struct {
+        QString typed;
+        QSet<QUuid> shown;
+    } keystrokes[] = {
+        {"d", {store.deploy, store.groceries, store.dashboard}},
+        {"de", {store.deploy, store.dashboard}},
+        {"dep", {store.deploy}},
+    };
+    for (const auto& key : keystrokes) {
+        store.toolbar.setSearchText(key.typed);
+        view->refreshNow();
+        EXPECT_EQ(shownIds(*view), key.shown) << key.typed.toStdString();
+    }
+    EXPECT_EQ(statements.count(), 0);
+
+    // A row that changed is read again for its card.
+    ASSERT_FALSE(card(store.deploy)->data().isFavorite);
+    ASSERT_TRUE(model->toggleFavorite(store.deploy));
+    view->refreshNow();
+    EXPECT_TRUE(card(store.deploy)->data().isFavorite);
 }
 
 TEST_F(LibraryContentViewTest, ACardsCopyPutsTheFullTextOnTheClipboardAndRaisesTheCount)
