@@ -292,16 +292,7 @@ void LibraryWindowModel::prepareLists()
                       m_categories = std::move(lists->categories);
                   if (manualSources == LibraryLists::manualSources(m_defaults))
                       m_sources = std::move(lists->sources);
-                  m_toolbar.setSupportsFilters(m_selection.supportsFilters());
-                  m_toolbar.setToolbarSection(m_selection.toolbarSection());
-                  m_toolbar.setLanguage(language());
-                  m_toolbarListsState = state;
-                  m_toolbar.setCategories(lists->toolbarCategories);
-                  m_toolbar.setSources(lists->toolbarSources);
-                  m_toolbar.setCategorySectionSources(lists->categorySectionSources);
-                  m_toolbar.setSourceSectionCategories(lists->sourceSectionCategories);
-                  m_toolbar.setScreenshotCategories(lists->screenshotCategories);
-                  m_toolbar.setScreenshotSources(lists->screenshotSources);
+                  setToolbarLists(state, lists->toolbar);
                   emit changed();
               });
 }
@@ -321,37 +312,31 @@ void LibraryWindowModel::recompute()
 
 void LibraryWindowModel::syncToolbar(const LibraryQueryState& state)
 {
-    // The setters compare: unchanged lists stay silent.
+    // The lists do not depend on the search text: a keystroke keeps them.
+    if (m_toolbarListsState && LibraryListCache::sameBase(*m_toolbarListsState, state)) {
+        setToolbarLists(state, std::nullopt);
+        return;
+    }
+    if (!m_counts.countsSelectionOf(state))
+        m_counts.countSelection(m_rows.records(), state);
+    setToolbarLists(state, LibraryToolbarLists::make(libraryCounts(), m_rows.records(), state));
+}
+
+void LibraryWindowModel::setToolbarLists(const LibraryQueryState& state, const std::optional<LibraryToolbarLists>& lists)
+{
+    // The setters compare: unchanged values stay silent.
     m_toolbar.setSupportsFilters(m_selection.supportsFilters());
     m_toolbar.setToolbarSection(m_selection.toolbarSection());
     m_toolbar.setLanguage(language());
-    // The lists do not depend on the search text: a keystroke keeps them.
-    if (m_toolbarListsState && LibraryListCache::sameBase(*m_toolbarListsState, state))
+    if (!lists)
         return;
     m_toolbarListsState = state;
-    const QList<LibraryRecord>& records = m_rows.records();
-    if (!m_counts.countsSelectionOf(state))
-        m_counts.countSelection(records, state);
-    const LibraryListCounts& counts = libraryCounts();
-    // From the counts; from the rows when two names are alike.
-    std::optional<QList<qsizetype>> base;
-    const auto baseRows = [&]() -> const QList<qsizetype>& {
-        if (!base)
-            base = LibraryQuery::baseSelection(records, state);
-        return *base;
-    };
-    std::optional<QStringList> names = counts.toolbarCategories();
-    m_toolbar.setCategories(names ? *names : LibraryLists::toolbarCategories(records, baseRows()));
-    names = counts.toolbarSources();
-    m_toolbar.setSources(names ? *names : LibraryLists::toolbarSources(records, baseRows()));
-    names = counts.categorySectionSources();
-    m_toolbar.setCategorySectionSources(names ? *names : LibraryLists::categorySectionSources(records, m_selection));
-    names = counts.sourceSectionCategories();
-    m_toolbar.setSourceSectionCategories(names ? *names : LibraryLists::sourceSectionCategories(records, m_selection));
-    names = counts.screenshotCategories();
-    m_toolbar.setScreenshotCategories(names ? *names : LibraryLists::screenshotCategories(records));
-    names = counts.screenshotSources();
-    m_toolbar.setScreenshotSources(names ? *names : LibraryLists::screenshotSources(records));
+    m_toolbar.setCategories(lists->categories);
+    m_toolbar.setSources(lists->sources);
+    m_toolbar.setCategorySectionSources(lists->categorySectionSources);
+    m_toolbar.setSourceSectionCategories(lists->sourceSectionCategories);
+    m_toolbar.setScreenshotCategories(lists->screenshotCategories);
+    m_toolbar.setScreenshotSources(lists->screenshotSources);
 }
 
 const LibraryListCounts& LibraryWindowModel::libraryCounts() const
