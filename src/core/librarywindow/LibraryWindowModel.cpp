@@ -67,6 +67,13 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, FirstRead firstRead, Q
         buildWordIndex();
         emit indexesUpdated();
     });
+    connect(&m_indexes, &LibrarySearchIndexes::added, this, [this] {
+        m_semantic.invalidate();
+        m_listCache.searchTextsAdded();
+        if (isSearchActive())
+            recompute();
+        emit indexesUpdated();
+    });
     connect(&m_defaults, &UserDefaults::changed, this, [this](const QStringList& keys) {
         if (keys.contains(languageKey)) {
             m_toolbar.setLanguage(language());
@@ -122,6 +129,23 @@ void LibraryWindowModel::rowsChangedInPlace(const LibraryStoreRows::Change& chan
         m_changedSinceWordBuild.insert(id);
     }
     m_listCache.rowsChanged(m_rows.records(), change.removedPositions, changed);
+    // New prompts (a capture) bring texts the search indexes do not have.
+    if (m_started) {
+        QSet<QUuid> before;
+        for (const LibraryRecord& row : change.before)
+            before.insert(row.id);
+        QList<LibraryRecord> added;
+        QHash<QUuid, QByteArray> annotations;
+        for (qsizetype at : std::as_const(changed)) {
+            const LibraryRecord& row = m_rows.records()[at];
+            if (before.contains(row.id))
+                continue;
+            added.append(row);
+            if (const auto data = m_rows.annotations().constFind(row.id); data != m_rows.annotations().cend())
+                annotations.insert(row.id, *data);
+        }
+        m_indexes.add(added, annotations, language(), m_rows.records(), m_rows.annotations());
+    }
     // The rows as they were out of the counts, as they are in.
     for (const LibraryRecord& row : change.before)
         m_counts.add(row, -1);
