@@ -66,3 +66,23 @@ TEST(BoundedProcess, ChildSeesAnInstalledUtf8LocaleWhateverOurs)
     for (const QByteArray& line : lines)
         EXPECT_FALSE(line.startsWith("LANGUAGE=")) << line.constData();
 }
+
+TEST(BoundedProcess, AChildThatStopsReadingItsInputEndsNormally)
+{
+    // Our writes to a child that is gone fail quietly: no signal ends this process.
+    const QByteArray large(4 * 1024 * 1024, 'x');
+    const struct {
+        const char* program;
+        QStringList arguments;
+        QByteArray output;
+    } table[] = {
+        {"/bin/true", {}, {}},
+        {"/usr/bin/head", {"-c", "5"}, "xxxxx"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.program);
+        const ProcessResult r = runBoundedProcess(row.program, row.arguments, large);
+        EXPECT_TRUE(r.ok());
+        EXPECT_EQ(r.standardOutput, row.output);
+    }
+}
