@@ -9,7 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/socket.h>
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -62,20 +62,18 @@ ProcessResult runBoundedProcess(const QString& program, const QStringList& argum
     // Spawned, never forked: a fork copies the page tables of this (large)
     // process and holds the allocator's locks meanwhile, so every other
     // thread that allocates waits for it.
-    int in[2] = {-1, -1};
+    int in[2] = {-1, -1}; // [0] the child's end
     int out[2] = {-1, -1};
     int err[2] = {-1, -1};
-    // Input through a socket: a child that stops reading early ends our
-    // writes with an error instead of a SIGPIPE.
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0 || ::pipe2(out, O_CLOEXEC) != 0
-        || ::pipe2(err, O_CLOEXEC) != 0) {
+    // Input through a pipe (some tools take any other stdin for a file).
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
         for (int* fd : {&in[0], &in[1], &out[0], &out[1], &err[0], &err[1]})
             closeBoundedFd(*fd);
         return result;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[1], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
@@ -100,17 +98,17 @@ ProcessResult runBoundedProcess(const QString& program, const QStringList& argum
     const int error = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    closeBoundedFd(in[1]);
+    closeBoundedFd(in[0]);
     closeBoundedFd(out[1]);
     closeBoundedFd(err[1]);
     if (error != 0) {
-        closeBoundedFd(in[0]);
+        closeBoundedFd(in[1]);
         closeBoundedFd(out[0]);
         closeBoundedFd(err[0]);
         return result;
     }
     result.started = true;
-    for (int fd : {in[0], out[0], err[0]})
+    for (int fd : {in[1], out[0], err[0]})
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
 
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limits.timeoutMs);
@@ -118,9 +116,20 @@ ProcessResult runBoundedProcess(const QString& program, const QStringList& argum
         return std::max<qint64>(
             0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
     };
+    // A child that stops reading early makes our write fail with EPIPE; its
+    // SIGPIPE stays pending on this thread and is taken below, never delivered.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    const bool pipeSignalPending = sigismember(&pending, SIGPIPE) == 1;
+    sigset_t previousMask;
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previousMask);
+    bool brokenPipe = false;
     qsizetype written = 0;
     if (input.isEmpty())
-        closeBoundedFd(in[0]);
+        closeBoundedFd(in[1]);
     char buffer[65536];
     while (out[0] >= 0 || err[0] >= 0) {
         const qint64 left = remainingMs();
@@ -134,16 +143,18 @@ ProcessResult runBoundedProcess(const QString& program, const QStringList& argum
             if (fd >= 0)
                 fds[n++] = {fd, POLLIN, 0};
         }
-        if (in[0] >= 0)
-            fds[n++] = {in[0], POLLOUT, 0};
+        if (in[1] >= 0)
+            fds[n++] = {in[1], POLLOUT, 0};
         if (::poll(fds, nfds_t(n), int(std::min<qint64>(left, 100))) < 0 && errno != EINTR)
             break;
-        if (in[0] >= 0) {
-            const ssize_t w = ::send(in[0], input.constData() + written, size_t(input.size() - written), MSG_NOSIGNAL);
+        if (in[1] >= 0) {
+            const ssize_t w = ::write(in[1], input.constData() + written, size_t(input.size() - written));
             if (w > 0)
                 written += w;
+            if (w < 0 && errno == EPIPE)
+                brokenPipe = true;
             if (written == input.size() || (w < 0 && errno != EAGAIN && errno != EINTR))
-                closeBoundedFd(in[0]);
+                closeBoundedFd(in[1]);
         }
         for (int* fd : {&out[0], &err[0]}) {
             while (*fd >= 0) {
@@ -162,9 +173,14 @@ ProcessResult runBoundedProcess(const QString& program, const QStringList& argum
             break;
         }
     }
-    closeBoundedFd(in[0]);
+    closeBoundedFd(in[1]);
     closeBoundedFd(out[0]);
     closeBoundedFd(err[0]);
+    if (brokenPipe && !pipeSignalPending) {
+        const timespec now{};
+        ::sigtimedwait(&pipeSignal, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
     int status = 0;
     // A child that closed its output may still run: it gets what is left of the time.
     while (!result.timedOut && !result.outputTooLarge) {

@@ -12,6 +12,10 @@ TEST(BoundedProcess, PassesInputOnStdinAndArgumentsVerbatim)
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(QString::fromUtf8(r.standardOutput), odd + "\n");
 
+    // Through a pipe: some tools take any other stdin for a file.
+    r = runBoundedProcess("/usr/bin/test", {"-p", "/dev/stdin"}, QByteArray("x"));
+    EXPECT_TRUE(r.ok());
+
     r = runBoundedProcess("/bin/cat", {}, QByteArray("héllo\nwörld"));
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.standardOutput, QByteArray("héllo\nwörld"));
