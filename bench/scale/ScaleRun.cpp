@@ -173,6 +173,7 @@ void ScaleRun::windowSteps(LibrarySteps& steps)
         return;
     }
     steps.clearSearch();
+    captureWithLibraryShown();
     steps.renameCategory();
     steps.favouriteWithStatistics();
     steps.renameTagInTagsWindow();
@@ -465,6 +466,29 @@ bool ScaleRun::openLibrary()
     note(QStringLiteral("first library open: content drawn (last change before 1 s still and answering), ms"), value);
     noteStall(QStringLiteral("first library open"));
     return true;
+}
+
+void ScaleRun::captureWithLibraryShown()
+{
+    constexpr int kCaptures = 5;
+    m_probe.beginStep();
+    QList<double> times;
+    for (int k = 0; k < kCaptures; ++k) {
+        double elapsed = 0;
+        const QString outcome = saveText(QStringLiteral("Captured with the library shown, number %1: ").arg(k)
+                                             + ScaleLibrary::textOf(2000000 + k),
+                                         &elapsed);
+        if (outcome == QLatin1String("saved")) {
+            times.append(elapsed);
+            ++m_saved;
+        }
+        spin(200);
+    }
+    // The window may take the new prompts after the last answer.
+    spin(3000);
+    note(QStringLiteral("SaveText with the library window shown → file on disk, median of %1, ms").arg(kCaptures),
+         ms(median(times)));
+    noteStall(QStringLiteral("captures with the library window shown"));
 }
 
 void ScaleRun::typeSearch()

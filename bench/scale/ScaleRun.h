@@ -71,6 +71,8 @@ private:
     void waitAfterCaptures();
     bool openLibrary();
     void typeSearch();
+    // SaveText calls while the library window is shown with its rows.
+    void captureWithLibraryShown();
     // The window's operations (LibrarySteps) on the open library window.
     void windowSteps(LibrarySteps& steps);
 

@@ -453,7 +453,8 @@ CaptureOutcome PromptCaptureService::insert(const Request& request, const std::o
                           request.annotationData, {}, 1);
     // The prompt and its tag records are written in one transaction: a
     // failure leaves neither behind.
-    if (!m_context->insertPrompt(item))
+    const auto work = [this, &item] { return m_context->insertPrompt(item); };
+    if (!(m_storeWrite ? m_storeWrite(request.id, work) : work()))
         return CaptureOutcome::failed();
 
     if (request.annotationData && m_enrichment)

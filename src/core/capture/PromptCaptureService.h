@@ -76,6 +76,11 @@ public:
     // Captures then follow the library through a CaptureLibraryIndex.
     void setModelContext(ModelContext* context);
     ModelContext* modelContext() const { return m_context; }
+    // Runs the write that stores a new prompt (`work`, on the model
+    // context): lets whoever shows the library's rows take that one prompt
+    // in place instead of reading the whole store again. Empty: `work` alone.
+    using StoreWrite = std::function<bool(const QUuid& id, const std::function<bool()>& work)>;
+    void setStoreWrite(StoreWrite write) { m_storeWrite = std::move(write); }
     // Reads what the captures need to know of the library in the background
     // now (after the launch's own work), so the first capture does not wait.
     void prepareLibraryIndex();
@@ -125,6 +130,7 @@ private:
     RegionSelector m_selectRegion;
     std::function<QUuid()> m_makeId;
     ModelContext* m_context = nullptr;
+    StoreWrite m_storeWrite;
     QThreadPool m_processingQueue;
     QThreadPool m_fileWriter;
     std::unique_ptr<CaptureLibraryIndex> m_index;

@@ -44,6 +44,10 @@ public:
     void rowsChanged(const QList<LibraryRecord>& records, const QList<qsizetype>& removed,
                      const QList<qsizetype>& changed);
 
+    // Search texts of rows changed in place came in (those rows are tested
+    // on their own texts): the last matches no longer narrow the next query.
+    void searchTextsAdded() { m_searchValid = false; }
+
     QList<qsizetype> displayed(const QList<LibraryRecord>& records, const LibraryQueryState& state,
                                const LibrarySearchTexts& texts);
 

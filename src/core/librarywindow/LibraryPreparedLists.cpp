@@ -1,5 +1,7 @@
 #include "LibraryPreparedLists.h"
 
+#include <optional>
+
 namespace kestrum {
 
 LibraryPreparedLists LibraryPreparedLists::make(const QList<LibraryRecord>& records, const LibraryQueryState& state,
@@ -10,18 +12,16 @@ LibraryPreparedLists LibraryPreparedLists::make(const QList<LibraryRecord>& reco
     LibraryPreparedLists lists;
     lists.state = state;
     lists.displayed = lists.cache.displayed(records, state, texts);
-    const QList<qsizetype> base = LibraryQuery::baseSelection(records, state);
-    lists.toolbarCategories = LibraryLists::toolbarCategories(records, base);
-    lists.toolbarSources = LibraryLists::toolbarSources(records, base);
-    lists.categorySectionSources = LibraryLists::categorySectionSources(records, state.selection);
-    lists.sourceSectionCategories = LibraryLists::sourceSectionCategories(records, state.selection);
-    lists.screenshotCategories = LibraryLists::screenshotCategories(records);
-    lists.screenshotSources = LibraryLists::screenshotSources(records);
-    lists.categories = LibraryLists::categories(records, manualCategories);
-    lists.sources = LibraryLists::sources(records, manualSources);
+    // The counts first: the lists are made from them, and from the rows
+    // only where two names are alike.
     lists.counts.count(records);
     lists.counts.countSelection(records, state);
     lists.counts.setTagStats(LibraryLists::tagStats(records));
+    lists.toolbar = LibraryToolbarLists::make(lists.counts, records, state);
+    std::optional<QList<LibraryLists::Named>> counted = lists.counts.categories(manualCategories);
+    lists.categories = counted ? std::move(*counted) : LibraryLists::categories(records, manualCategories);
+    counted = lists.counts.sources(manualSources);
+    lists.sources = counted ? std::move(*counted) : LibraryLists::sources(records, manualSources);
     return lists;
 }
 

@@ -4,11 +4,11 @@
 #include "LibraryListCounts.h"
 #include "LibraryLists.h"
 #include "LibraryQuery.h"
+#include "LibraryToolbarLists.h"
 
 #include <QList>
 #include <QSet>
 #include <QString>
-#include <QStringList>
 
 namespace kestrum {
 
@@ -23,12 +23,7 @@ struct LibraryPreparedLists {
     LibraryListCache cache;
     QList<qsizetype> displayed;
 
-    QStringList toolbarCategories;
-    QStringList toolbarSources;
-    QStringList categorySectionSources;
-    QStringList sourceSectionCategories;
-    QStringList screenshotCategories;
-    QStringList screenshotSources;
+    LibraryToolbarLists toolbar;
 
     QList<LibraryLists::Named> categories;
     QList<LibraryLists::Named> sources;

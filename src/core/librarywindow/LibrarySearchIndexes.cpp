@@ -28,6 +28,7 @@ LibrarySearchIndexes::LibrarySearchIndexes(FileStorageManager& files, QObject* p
 void LibrarySearchIndexes::rebuild(const QList<LibraryRecord>& records, const QHash<QUuid, QByteArray>& annotations,
                                    AppLanguage language)
 {
+    ++m_addGeneration;
     rebuildTexts(records);
     rebuildAnnotations(records, annotations, language);
 }
@@ -39,6 +40,58 @@ void LibrarySearchIndexes::remove(const QUuid& id)
     m_searchTexts.text.remove(id);
     m_annotationIndex.remove(id);
     m_searchTexts.annotation.remove(id);
+}
+
+void LibrarySearchIndexes::add(const QList<LibraryRecord>& records, const QHash<QUuid, QByteArray>& annotations,
+                               AppLanguage language, const QList<LibraryRecord>& allRecords,
+                               const QHash<QUuid, QByteArray>& allAnnotations)
+{
+    if (records.isEmpty())
+        return;
+    if (m_textJobs + m_annotationJobs > 0) {
+        // The build under way was started before these prompts existed.
+        rebuild(allRecords, allAnnotations, language);
+        return;
+    }
+    QList<LibraryIndexes::TextSource> sources;
+    QList<std::pair<QUuid, QByteArray>> data;
+    for (const LibraryRecord& r : records) {
+        sources.append({r.id, r.textFilePath});
+        if (const auto at = annotations.constFind(r.id); at != annotations.cend())
+            data.append({r.id, *at});
+    }
+    struct Added {
+        TextIndexBuild texts;
+        QHash<QUuid, QString> annotations;
+        QHash<QUuid, QString> foldedAnnotations;
+    };
+    const quint64 generation = m_addGeneration;
+    ++m_addJobs;
+    FileStorageManager* files = &m_files;
+    thenLater(QtConcurrent::run([sources = std::move(sources), data = std::move(data), files, language] {
+                  Added result;
+                  result.texts.texts = LibraryIndexes::buildTextIndex(sources, *files);
+                  for (const LibraryIndexes::TextSource& s : sources) {
+                      const QString text = result.texts.texts.value(s.id);
+                      result.texts.texts.insert(s.id, text);
+                      result.texts.folded.insert(s.id, LibraryText::searchForm(text));
+                      result.texts.revisions.insert(s.id, s.path ? FileRevision::of(*s.path) : FileRevision{});
+                  }
+                  result.annotations = LibraryIndexes::buildAnnotationIndex(data, language);
+                  result.foldedAnnotations = LibraryIndexes::searchForms(result.annotations);
+                  return result;
+              }),
+              this, [this, generation](const Added& result) {
+                  --m_addJobs;
+                  if (generation != m_addGeneration)
+                      return; // a whole build read them
+                  m_textIndex.insert(result.texts.texts);
+                  m_searchTexts.text.insert(result.texts.folded);
+                  m_textRevisions.insert(result.texts.revisions);
+                  m_annotationIndex.insert(result.annotations);
+                  m_searchTexts.annotation.insert(result.foldedAnnotations);
+                  emit added();
+              });
 }
 
 void LibrarySearchIndexes::rebuildTexts(const QList<LibraryRecord>& records)

@@ -33,17 +33,24 @@ public:
                  AppLanguage language);
     // Forgets prompts that are gone, without a build.
     void remove(const QUuid& id);
+    // Reads the texts of a few new prompts (`annotations`: theirs) and adds
+    // them to both indexes, off the main thread; added() follows. While a
+    // whole build runs, that build is made again instead.
+    void add(const QList<LibraryRecord>& records, const QHash<QUuid, QByteArray>& annotations, AppLanguage language,
+             const QList<LibraryRecord>& allRecords, const QHash<QUuid, QByteArray>& allAnnotations);
 
     const QHash<QUuid, QString>& textIndex() const { return m_textIndex; }
     const QHash<QUuid, QString>& annotationIndex() const { return m_annotationIndex; }
     // The revision of each text file the text index was read from.
     const QHash<QUuid, FileRevision>& textRevisions() const { return m_textRevisions; }
     const LibrarySearchTexts& searchTexts() const { return m_searchTexts; }
-    int pendingBuilds() const { return m_textJobs + m_annotationJobs; }
+    int pendingBuilds() const { return m_textJobs + m_annotationJobs + m_addJobs; }
 
 signals:
     // An index build is in.
     void updated();
+    // The texts of new prompts are in; those of the others are as they were.
+    void added();
 
 private:
     void rebuildTexts(const QList<LibraryRecord>& records);
@@ -60,6 +67,9 @@ private:
     std::optional<size_t> m_annotationKey;
     int m_textJobs = 0;
     int m_annotationJobs = 0;
+    // Additions under way; a whole build drops them (it reads them itself).
+    quint64 m_addGeneration = 0;
+    int m_addJobs = 0;
 };
 
 } // namespace kestrum

@@ -69,6 +69,13 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, FirstRead firstRead, Q
         buildWordIndex();
         emit indexesUpdated();
     });
+    connect(&m_indexes, &LibrarySearchIndexes::added, this, [this] {
+        m_semantic.invalidate();
+        m_listCache.searchTextsAdded();
+        if (isSearchActive())
+            recompute();
+        emit indexesUpdated();
+    });
     connect(&m_defaults, &UserDefaults::changed, this, [this](const QStringList& keys) {
         if (keys.contains(languageKey)) {
             m_toolbar.setLanguage(language());
@@ -126,6 +133,23 @@ void LibraryWindowModel::rowsChangedInPlace(const LibraryStoreRows::Change& chan
         m_changedSinceWordBuild.insert(id);
     }
     m_listCache.rowsChanged(m_rows.records(), change.removedPositions, changed);
+    // New prompts (a capture) bring texts the search indexes do not have.
+    if (m_started) {
+        QSet<QUuid> before;
+        for (const LibraryRecord& row : change.before)
+            before.insert(row.id);
+        QList<LibraryRecord> added;
+        QHash<QUuid, QByteArray> annotations;
+        for (qsizetype at : std::as_const(changed)) {
+            const LibraryRecord& row = m_rows.records()[at];
+            if (before.contains(row.id))
+                continue;
+            added.append(row);
+            if (const auto data = m_rows.annotations().constFind(row.id); data != m_rows.annotations().cend())
+                annotations.insert(row.id, *data);
+        }
+        m_indexes.add(added, annotations, language(), m_rows.records(), m_rows.annotations());
+    }
     // The rows as they were out of the counts, as they are in.
     for (const LibraryRecord& row : change.before)
         m_counts.add(row, -1);
@@ -341,16 +365,7 @@ void LibraryWindowModel::prepareLists()
                       m_categories = std::move(lists->categories);
                   if (manualSources == LibraryLists::manualSources(m_defaults))
                       m_sources = std::move(lists->sources);
-                  m_toolbar.setSupportsFilters(m_selection.supportsFilters());
-                  m_toolbar.setToolbarSection(m_selection.toolbarSection());
-                  m_toolbar.setLanguage(language());
-                  m_toolbarListsState = state;
-                  m_toolbar.setCategories(lists->toolbarCategories);
-                  m_toolbar.setSources(lists->toolbarSources);
-                  m_toolbar.setCategorySectionSources(lists->categorySectionSources);
-                  m_toolbar.setSourceSectionCategories(lists->sourceSectionCategories);
-                  m_toolbar.setScreenshotCategories(lists->screenshotCategories);
-                  m_toolbar.setScreenshotSources(lists->screenshotSources);
+                  setToolbarLists(state, lists->toolbar);
                   emit changed();
               });
 }
@@ -406,37 +421,31 @@ void LibraryWindowModel::recomputeOffThread(const LibraryQueryState& state)
 
 void LibraryWindowModel::syncToolbar(const LibraryQueryState& state)
 {
-    // The setters compare: unchanged lists stay silent.
+    // The lists do not depend on the search text: a keystroke keeps them.
+    if (m_toolbarListsState && LibraryListCache::sameBase(*m_toolbarListsState, state)) {
+        setToolbarLists(state, std::nullopt);
+        return;
+    }
+    if (!m_counts.countsSelectionOf(state))
+        m_counts.countSelection(m_rows.records(), state);
+    setToolbarLists(state, LibraryToolbarLists::make(libraryCounts(), m_rows.records(), state));
+}
+
+void LibraryWindowModel::setToolbarLists(const LibraryQueryState& state, const std::optional<LibraryToolbarLists>& lists)
+{
+    // The setters compare: unchanged values stay silent.
     m_toolbar.setSupportsFilters(m_selection.supportsFilters());
     m_toolbar.setToolbarSection(m_selection.toolbarSection());
     m_toolbar.setLanguage(language());
-    // The lists do not depend on the search text: a keystroke keeps them.
-    if (m_toolbarListsState && LibraryListCache::sameBase(*m_toolbarListsState, state))
+    if (!lists)
         return;
     m_toolbarListsState = state;
-    const QList<LibraryRecord>& records = m_rows.records();
-    if (!m_counts.countsSelectionOf(state))
-        m_counts.countSelection(records, state);
-    const LibraryListCounts& counts = libraryCounts();
-    // From the counts; from the rows when two names are alike.
-    std::optional<QList<qsizetype>> base;
-    const auto baseRows = [&]() -> const QList<qsizetype>& {
-        if (!base)
-            base = LibraryQuery::baseSelection(records, state);
-        return *base;
-    };
-    std::optional<QStringList> names = counts.toolbarCategories();
-    m_toolbar.setCategories(names ? *names : LibraryLists::toolbarCategories(records, baseRows()));
-    names = counts.toolbarSources();
-    m_toolbar.setSources(names ? *names : LibraryLists::toolbarSources(records, baseRows()));
-    names = counts.categorySectionSources();
-    m_toolbar.setCategorySectionSources(names ? *names : LibraryLists::categorySectionSources(records, m_selection));
-    names = counts.sourceSectionCategories();
-    m_toolbar.setSourceSectionCategories(names ? *names : LibraryLists::sourceSectionCategories(records, m_selection));
-    names = counts.screenshotCategories();
-    m_toolbar.setScreenshotCategories(names ? *names : LibraryLists::screenshotCategories(records));
-    names = counts.screenshotSources();
-    m_toolbar.setScreenshotSources(names ? *names : LibraryLists::screenshotSources(records));
+    m_toolbar.setCategories(lists->categories);
+    m_toolbar.setSources(lists->sources);
+    m_toolbar.setCategorySectionSources(lists->categorySectionSources);
+    m_toolbar.setSourceSectionCategories(lists->sourceSectionCategories);
+    m_toolbar.setScreenshotCategories(lists->screenshotCategories);
+    m_toolbar.setScreenshotSources(lists->screenshotSources);
 }
 
 const LibraryListCounts& LibraryWindowModel::libraryCounts() const

@@ -10,6 +10,7 @@
 #include "LibrarySearchIndexes.h"
 #include "LibrarySemanticSearch.h"
 #include "LibraryStoreRows.h"
+#include "LibraryToolbarLists.h"
 #include "core/language/SemanticSearchService.h"
 #include "core/library/LibrarySelection.h"
 #include "core/settings/AppLanguage.h"
@@ -227,6 +228,9 @@ private:
     // The list for `state` made off the main thread; shown if nothing changed meanwhile.
     void recomputeOffThread(const LibraryQueryState& state);
     void syncToolbar(const LibraryQueryState& state);
+    // The toolbar's flags for the selection, and its six lists made for
+    // `state` when given.
+    void setToolbarLists(const LibraryQueryState& state, const std::optional<LibraryToolbarLists>& lists);
     const LibraryListCounts& libraryCounts() const;
     void onSearchTextChanged(const QString& text);
     void resetTextLimit();

@@ -1,60 +1,207 @@
 #include "BoundedProcess.h"
 
-#include <QDeadlineTimer>
-#include <QProcess>
-#include <QProcessEnvironment>
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace kestrum {
 
-ProcessResult runBoundedProcess(const QString& program, const QStringList& arguments,
-                                const QByteArray& input, const ProcessLimits& limits)
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The tools read and write UTF-8 whatever our locale is; a locale that is
+// not installed makes some of them abort, so they never see the user's.
+std::vector<QByteArray> boundedChildEnvironment()
+{
+    std::vector<QByteArray> variables;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const QByteArray variable(*entry);
+        if (!variable.startsWith("LC_ALL=") && !variable.startsWith("LANGUAGE="))
+            variables.push_back(variable);
+    }
+    variables.push_back("LC_ALL=C.UTF-8");
+    return variables;
+}
+
+std::vector<char*> cStrings(std::vector<QByteArray>& strings)
+{
+    std::vector<char*> out;
+    out.reserve(strings.size() + 1);
+    for (QByteArray& s : strings)
+        out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+void closeBoundedFd(int& fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+} // namespace
+
+ProcessResult runBoundedProcess(const QString& program, const QStringList& arguments, const QByteArray& input,
+                                const ProcessLimits& limits)
 {
     ProcessResult result;
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    // The tools read and write UTF-8 whatever our locale is; a locale that is
-    // not installed makes some of them abort, so they never see the user's.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    environment.remove(QStringLiteral("LANGUAGE"));
-    process.setProcessEnvironment(environment);
-    process.start(QIODevice::ReadWrite);
-    if (!process.waitForStarted(limits.timeoutMs))
+    // Spawned, never forked: a fork copies the page tables of this (large)
+    // process and holds the allocator's locks meanwhile, so every other
+    // thread that allocates waits for it.
+    int in[2] = {-1, -1}; // [0] the child's end
+    int out[2] = {-1, -1};
+    int err[2] = {-1, -1};
+    // Input through a pipe (some tools take any other stdin for a file).
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+        for (int* fd : {&in[0], &in[1], &out[0], &out[1], &err[0], &err[1]})
+            closeBoundedFd(*fd);
         return result;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<QByteArray> argumentStrings{QFile::encodeName(program)};
+    for (const QString& argument : arguments)
+        argumentStrings.push_back(QFile::encodeName(argument));
+    std::vector<QByteArray> environmentStrings = boundedChildEnvironment();
+    const std::vector<char*> argv = cStrings(argumentStrings);
+    const std::vector<char*> envp = cStrings(environmentStrings);
+    pid_t pid = -1;
+    const int error = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    closeBoundedFd(in[0]);
+    closeBoundedFd(out[1]);
+    closeBoundedFd(err[1]);
+    if (error != 0) {
+        closeBoundedFd(in[1]);
+        closeBoundedFd(out[0]);
+        closeBoundedFd(err[0]);
+        return result;
+    }
     result.started = true;
+    for (int fd : {in[1], out[0], err[0]})
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
 
-    QDeadlineTimer deadline(limits.timeoutMs);
-    if (!input.isEmpty())
-        process.write(input);
-    process.closeWriteChannel();
-
-    auto drain = [&] {
-        result.standardOutput += process.readAllStandardOutput();
-        result.standardError += process.readAllStandardError();
-        if (result.standardOutput.size() + result.standardError.size() > limits.maxOutputBytes)
-            result.outputTooLarge = true;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limits.timeoutMs);
+    const auto remainingMs = [&deadline] {
+        return std::max<qint64>(
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
     };
-
-    while (process.state() != QProcess::NotRunning) {
-        const int left = int(qMax<qint64>(0, deadline.remainingTime()));
+    // A child that stops reading early makes our write fail with EPIPE; its
+    // SIGPIPE stays pending on this thread and is taken below, never delivered.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    const bool pipeSignalPending = sigismember(&pending, SIGPIPE) == 1;
+    sigset_t previousMask;
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previousMask);
+    bool brokenPipe = false;
+    qsizetype written = 0;
+    if (input.isEmpty())
+        closeBoundedFd(in[1]);
+    char buffer[65536];
+    while (out[0] >= 0 || err[0] >= 0) {
+        const qint64 left = remainingMs();
         if (left == 0) {
             result.timedOut = true;
             break;
         }
-        process.waitForReadyRead(qMin(left, 100));
-        drain();
-        if (result.outputTooLarge)
+        pollfd fds[3];
+        int n = 0;
+        for (int fd : {out[0], err[0]}) {
+            if (fd >= 0)
+                fds[n++] = {fd, POLLIN, 0};
+        }
+        if (in[1] >= 0)
+            fds[n++] = {in[1], POLLOUT, 0};
+        if (::poll(fds, nfds_t(n), int(std::min<qint64>(left, 100))) < 0 && errno != EINTR)
             break;
+        if (in[1] >= 0) {
+            const ssize_t w = ::write(in[1], input.constData() + written, size_t(input.size() - written));
+            if (w > 0)
+                written += w;
+            if (w < 0 && errno == EPIPE)
+                brokenPipe = true;
+            if (written == input.size() || (w < 0 && errno != EAGAIN && errno != EINTR))
+                closeBoundedFd(in[1]);
+        }
+        for (int* fd : {&out[0], &err[0]}) {
+            while (*fd >= 0) {
+                const ssize_t r = ::read(*fd, buffer, sizeof buffer);
+                if (r > 0) {
+                    (fd == &out[0] ? result.standardOutput : result.standardError).append(buffer, r);
+                    continue;
+                }
+                if (r == 0 || (errno != EAGAIN && errno != EINTR))
+                    closeBoundedFd(*fd);
+                break;
+            }
+        }
+        if (result.standardOutput.size() + result.standardError.size() > limits.maxOutputBytes) {
+            result.outputTooLarge = true;
+            break;
+        }
     }
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished(1000);
+    closeBoundedFd(in[1]);
+    closeBoundedFd(out[0]);
+    closeBoundedFd(err[0]);
+    if (brokenPipe && !pipeSignalPending) {
+        const timespec now{};
+        ::sigtimedwait(&pipeSignal, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+    int status = 0;
+    // A child that closed its output may still run: it gets what is left of the time.
+    while (!result.timedOut && !result.outputTooLarge) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            break;
+        if (done < 0 && errno != EINTR)
+            return result;
+        if (remainingMs() == 0) {
+            result.timedOut = true;
+            break;
+        }
+        ::usleep(1000);
+    }
+    if (result.timedOut || result.outputTooLarge) {
+        ::kill(pid, SIGKILL);
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
         return result;
     }
-    drain();
-    result.crashed = process.exitStatus() == QProcess::CrashExit;
-    result.exitCode = process.exitCode();
+    result.crashed = WIFSIGNALED(status);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
 

@@ -889,3 +889,63 @@ TEST_F(LibraryWindowModelTest, AnyOtherWriteIsReadInTheBackgroundWhileTheRowsSta
         expectShowsAsAWholeRead(model, store);
     }
 }
+
+TEST_F(LibraryWindowModelTest, ANewPromptJoinsTheRowsInPlaceAndIsFoundByItsFileText)
+{
+    using T = PromptCaptureType;
+    const struct {
+        const char* what;
+        T type;
+        QString category;
+        bool favorite;
+        QString text;
+        QString word; // only in the file text
+    } table[] = {
+        {"text in a known category", T::text, "code", false, "zebra crossing at noon", "zebra"},
+        {"favourite in a new category", T::text, "travel", true, "passport and tickets", "passport"},
+        {"text with a picture", T::textWithScreenshot, "design", false, "a misplaced xylophone", "xylophone"},
+    };
+    LibraryRowsSource source(store.context(), store.container.get(), *store.defaults);
+    LibraryWindowModel::Dependencies d = store.dependencies();
+    d.rows = &source;
+    LibraryWindowModel model(d);
+    std::atomic<int> wholeReads = 0;
+    model.setLoader([&wholeReads](const QString& path, const QString& language) {
+        ++wholeReads;
+        return LibraryRowsLoader::load(path, language);
+    });
+    model.start();
+    waitIdle(model);
+    ASSERT_EQ(wholeReads, 1);
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        PromptItem p;
+        p.id = QUuid::createUuid();
+        p.title = QStringLiteral("New prompt");
+        p.category = row.category;
+        p.sourceApp = QStringLiteral("Terminal");
+        p.captureTypeRaw = rawValue(row.type);
+        p.isFavorite = row.favorite;
+        p.clickCount = 1;
+        p.createdAt = QDateTime(QDate(2026, 3, 2), QTime(8, 0), Qt::UTC);
+        p.textFilePath = store.files->saveText(row.text, p.id);
+        if (row.type != T::text) {
+            QImage image(64, 40, QImage::Format_RGB32);
+            image.fill(Qt::gray);
+            p.imageFilePath = store.files->saveImage(image, p.id);
+        }
+        // As a capture stores its prompt.
+        ASSERT_TRUE(source.rows().write({p.id}, [&] { return store.context().insertPrompt(p); }));
+        EXPECT_FALSE(model.isRefreshing());
+        ASSERT_TRUE(model.positionOf(p.id));
+        expectShowsAsAWholeRead(model, store);
+        // Its file text is read off the main thread; then the search finds it.
+        waitIdle(model);
+        store.toolbar.setSearchText(row.word);
+        EXPECT_EQ(shownIds(model), QSet<QUuid>{p.id});
+        store.toolbar.setSearchText(QStringLiteral("milk"));
+        EXPECT_EQ(shownIds(model), QSet<QUuid>{store.groceries});
+        store.toolbar.setSearchText(QString());
+    }
+    EXPECT_EQ(wholeReads, 1);
+}

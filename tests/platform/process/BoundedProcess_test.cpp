@@ -12,6 +12,10 @@ TEST(BoundedProcess, PassesInputOnStdinAndArgumentsVerbatim)
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(QString::fromUtf8(r.standardOutput), odd + "\n");
 
+    // Through a pipe: some tools take any other stdin for a file.
+    r = runBoundedProcess("/usr/bin/test", {"-p", "/dev/stdin"}, QByteArray("x"));
+    EXPECT_TRUE(r.ok());
+
     r = runBoundedProcess("/bin/cat", {}, QByteArray("héllo\nwörld"));
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.standardOutput, QByteArray("héllo\nwörld"));
@@ -65,4 +69,24 @@ TEST(BoundedProcess, ChildSeesAnInstalledUtf8LocaleWhateverOurs)
     EXPECT_TRUE(lines.contains("LC_ALL=C.UTF-8")) << r.standardOutput.constData();
     for (const QByteArray& line : lines)
         EXPECT_FALSE(line.startsWith("LANGUAGE=")) << line.constData();
+}
+
+TEST(BoundedProcess, AChildThatStopsReadingItsInputEndsNormally)
+{
+    // Our writes to a child that is gone fail quietly: no signal ends this process.
+    const QByteArray large(4 * 1024 * 1024, 'x');
+    const struct {
+        const char* program;
+        QStringList arguments;
+        QByteArray output;
+    } table[] = {
+        {"/bin/true", {}, {}},
+        {"/usr/bin/head", {"-c", "5"}, "xxxxx"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.program);
+        const ProcessResult r = runBoundedProcess(row.program, row.arguments, large);
+        EXPECT_TRUE(r.ok());
+        EXPECT_EQ(r.standardOutput, row.output);
+    }
 }
