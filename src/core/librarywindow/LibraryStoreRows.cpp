@@ -9,14 +9,22 @@
 #include <QLoggingCategory>
 #include <QtConcurrent>
 #include <QSet>
+#include <QThreadPool>
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace kestrum {
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcLibraryRows, "kestrum.librarywindow")
+
+// Freeing a large list of rows takes as long as copying it.
+void releaseOffThread(QList<LibraryRecord> rows)
+{
+    QThreadPool::globalInstance()->start([rows = std::move(rows)] {});
+}
 
 } // namespace
 
@@ -97,6 +105,12 @@ void LibraryStoreRows::install(QList<LibraryRecord> records, const QList<std::pa
                                std::optional<QHash<QUuid, qsizetype>> positions)
 {
     m_records = std::move(records);
+    // A whole read shows every change that waited for a copy of the rows.
+    if (m_copying) {
+        m_copying = false;
+        m_waitingSteps.clear();
+        ++m_copyGeneration;
+    }
     m_rowsSerial = serial;
     m_rowsLanguage = language;
     m_positions = positions ? std::move(*positions) : LibraryRowsRead::positionsOf(m_records);
@@ -184,16 +198,18 @@ bool LibraryStoreRows::applyEdit(const LibraryRowsEdit& edit)
     m_rowsSerial = edit.after;
     if (edit.isEmpty())
         return true;
-    QList<QUuid> replaced = edit.fieldIds;
-    for (const LibraryRowsEdit::Tags& t : edit.retagged)
-        replaced.append(t.id);
-    for (const LibraryRecord& row : edit.replaced)
-        replaced.append(row.id);
-    Change change = changeOf(replaced, edit.removed);
-    edit.apply(m_records, m_positions, m_annotations);
-    // No text file or annotation changed: what is built from them stays,
-    // less the prompts that are gone.
-    announce(change);
+    changeInPlace([this, edit] {
+        QList<QUuid> replaced = edit.fieldIds;
+        for (const LibraryRowsEdit::Tags& t : edit.retagged)
+            replaced.append(t.id);
+        for (const LibraryRecord& row : edit.replaced)
+            replaced.append(row.id);
+        Change change = changeOf(replaced, edit.removed);
+        edit.apply(m_records, m_positions, m_annotations);
+        // No text file or annotation changed: what is built from them stays,
+        // less the prompts that are gone.
+        announce(change);
+    });
     return true;
 }
 
@@ -214,19 +230,57 @@ void LibraryStoreRows::readAgain(const QList<QUuid>& ids, qint64 serial)
     m_rowsSerial = serial;
     if (changed.isEmpty())
         return; // a write that no row shows
-    QList<QUuid> replaced;
-    QList<QUuid> removed;
-    for (const LibraryRowsUpdate::Changed& c : std::as_const(changed))
-        (c.prompt ? replaced : removed).append(c.id);
-    Change change = changeOf(replaced, removed);
-    for (const LibraryRowsUpdate::Changed& c : std::as_const(changed)) {
-        if (c.prompt && !m_positions.contains(c.id))
-            change.changed.append(c.id); // added
+    changeInPlace([this, changed = std::move(changed)] {
+        QList<QUuid> replaced;
+        QList<QUuid> removed;
+        for (const LibraryRowsUpdate::Changed& c : changed)
+            (c.prompt ? replaced : removed).append(c.id);
+        Change change = changeOf(replaced, removed);
+        for (const LibraryRowsUpdate::Changed& c : changed) {
+            if (c.prompt && !m_positions.contains(c.id))
+                change.changed.append(c.id); // added
+        }
+        LibraryRowsUpdate::apply(m_records, m_positions, m_annotations, changed, m_rowsLanguage);
+        // An action writes no text file and no annotation: what is built from
+        // them stays, less the prompts that are gone.
+        announce(change);
+    });
+}
+
+void LibraryStoreRows::changeInPlace(std::function<void()> step)
+{
+    if (m_copying) {
+        m_waitingSteps.append(std::move(step));
+        return;
     }
-    LibraryRowsUpdate::apply(m_records, m_positions, m_annotations, changed, m_rowsLanguage);
-    // An action writes no text file and no annotation: what is built from
-    // them stays, less the prompts that are gone.
-    announce(change);
+    if (m_records.isDetached() || m_records.size() < m_copyOffThreadRows) {
+        step();
+        return;
+    }
+    // A worker (an index or list build) still reads these rows: the first
+    // change would copy all of them here, tens of megabytes at this size.
+    m_copying = true;
+    m_waitingSteps.append(std::move(step));
+    thenLater(QtConcurrent::run([rows = m_records]() mutable {
+                  rows.detach();
+                  return std::make_shared<QList<LibraryRecord>>(std::move(rows));
+              }),
+              this, [this, generation = m_copyGeneration](const std::shared_ptr<QList<LibraryRecord>>& copy) {
+                  if (generation == m_copyGeneration)
+                      finishCopy(std::move(*copy));
+                  else
+                      releaseOffThread(std::move(*copy));
+              });
+}
+
+void LibraryStoreRows::finishCopy(QList<LibraryRecord> copy)
+{
+    // The rows as they were may be ours alone by now: let them go on a worker.
+    releaseOffThread(std::exchange(m_records, std::move(copy)));
+    m_copying = false;
+    const QList<std::function<void()>> steps = std::exchange(m_waitingSteps, {});
+    for (const std::function<void()>& step : steps)
+        step();
 }
 
 LibraryStoreRows::Change LibraryStoreRows::changeOf(const QList<QUuid>& replaced, const QList<QUuid>& removed) const

@@ -30,6 +30,9 @@ public:
     using Loader = std::function<std::optional<LibraryRowsRead>(const QString& storePath, const QString& language)>;
     // A background read that keeps meeting writes is finally made on the main thread.
     static constexpr int kBackgroundAttempts = 3;
+    // From this many rows, rows a worker still holds are copied on a worker
+    // before a change in place (below it the copy is cheap enough here).
+    static constexpr qsizetype kCopyOffThreadRows = 10000;
 
     struct Change {
         // The tag statistics, when the read made them.
@@ -54,12 +57,14 @@ public:
                      std::function<void(const Change&)> onChange, QObject* parent = nullptr);
 
     void setLoader(Loader loader) { m_loader = std::move(loader); }
+    void setCopyOffThreadRows(qsizetype rows) { m_copyOffThreadRows = rows; }
     // Until the first background read is in.
     bool isLoading() const { return m_loading; }
     // Some read of the store is in: records() show it.
     bool hasRows() const { return m_hasRows; }
-    // A write the rows do not show yet is being read in the background.
-    bool isRefreshing() const { return m_refreshing; }
+    // A write the rows do not show yet is being read in the background, or
+    // changes wait for the rows to be copied off the main thread.
+    bool isRefreshing() const { return m_refreshing || m_copying; }
 
     const QList<LibraryRecord>& records() const { return m_records; }
     // Annotation data of the prompts that have it.
@@ -102,6 +107,10 @@ private:
     // The rows as they are of `replaced` and `removed`, and the positions of
     // the removed ones, before a change in place.
     Change changeOf(const QList<QUuid>& replaced, const QList<QUuid>& removed) const;
+    // Runs `step`, a change of the rows in place, now or, while a worker
+    // still holds a large list of them, once a copy made off this thread is in.
+    void changeInPlace(std::function<void()> step);
+    void finishCopy(QList<LibraryRecord> copy);
 
     ModelContext& m_context;
     const std::function<QString()> m_languageCode;
@@ -122,6 +131,10 @@ private:
     // A prompt action's transaction runs: it brings the rows along itself.
     bool m_writing = false;
     int m_backgroundAttempts = 0;
+    qsizetype m_copyOffThreadRows = kCopyOffThreadRows;
+    bool m_copying = false;
+    quint64 m_copyGeneration = 0;
+    QList<std::function<void()>> m_waitingSteps;
 };
 
 } // namespace kestrum

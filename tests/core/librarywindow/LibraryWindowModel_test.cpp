@@ -949,3 +949,51 @@ TEST_F(LibraryWindowModelTest, ANewPromptJoinsTheRowsInPlaceAndIsFoundByItsFileT
     }
     EXPECT_EQ(wholeReads, 1);
 }
+
+TEST_F(LibraryWindowModelTest, RowsAWorkerStillHoldsAreCopiedOffThisThreadBeforeTheyChange)
+{
+    LibraryRowsSource source(store.context(), store.container.get(), *store.defaults);
+    LibraryStoreRows& rows = source.rows();
+    source.request();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.hasRows() && !rows.isLoading(); }, 10000));
+    ASSERT_GT(rows.records().size(), 2);
+    rows.setCopyOffThreadRows(1);
+    QList<QUuid> announced;
+    QObject::connect(&rows, &LibraryStoreRows::rowsChanged, &source,
+                     [&](const LibraryStoreRows::Change& c) { announced += c.changed; });
+    const auto favourite = [&](const QUuid& id) {
+        return rows.write({id}, [&] {
+            std::optional<PromptItem> p = store.context().fetchPrompt(id);
+            p->isFavorite = !p->isFavorite;
+            return store.context().updatePrompt(*p);
+        });
+    };
+    const auto row = [&](const QList<LibraryRecord>& list, const QUuid& id) {
+        return *std::find_if(list.cbegin(), list.cend(), [&](const LibraryRecord& r) { return r.id == id; });
+    };
+
+    // What an index build on a worker holds.
+    const QList<LibraryRecord> held = rows.records();
+    const bool wasFavourite = row(held, store.deploy).isFavorite;
+    ASSERT_TRUE(favourite(store.deploy));
+    ASSERT_TRUE(favourite(store.dashboard)); // waits behind the first
+    // Nothing was copied here: the rows are still the held ones.
+    EXPECT_EQ(rows.records().constData(), held.constData());
+    EXPECT_TRUE(rows.isRefreshing());
+    EXPECT_TRUE(announced.isEmpty());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rows.isRefreshing(); }, 10000));
+    EXPECT_NE(rows.records().constData(), held.constData());
+    EXPECT_EQ(announced, (QList<QUuid>{store.deploy, store.dashboard}));
+    EXPECT_EQ(row(rows.records(), store.deploy).isFavorite, !wasFavourite);
+    EXPECT_EQ(row(held, store.deploy).isFavorite, wasFavourite); // the worker's view stays
+    // The same rows a whole read gives.
+    LibraryRowsSource fresh(store.context(), store.container.get(), *store.defaults);
+    fresh.rows().readNow();
+    EXPECT_TRUE(rows.records() == fresh.records());
+
+    // Not shared any more: a change is made here at once.
+    ASSERT_TRUE(favourite(store.deploy));
+    EXPECT_FALSE(rows.isRefreshing());
+    EXPECT_EQ(row(rows.records(), store.deploy).isFavorite, wasFavourite);
+}
