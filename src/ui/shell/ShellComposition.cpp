@@ -3,7 +3,6 @@
 #include "core/capture/PromptCaptureService.h"
 #include "core/hotkeys/HotkeyManager.h"
 #include "core/l10n/L10n.h"
-#include "core/librarywindow/LibraryRowsSource.h"
 #include "core/shell/SelectedTextCapture.h"
 #include "core/store/AppModelContainer.h"
 #include "core/workspace/WorkspaceMonitor.h"
@@ -17,8 +16,7 @@
 namespace kestrum {
 
 ShellComposition::ShellComposition(Backends backends)
-    : m_captures(backends.captures)
-    , m_hotkeys(std::make_unique<HotkeyManager>(backends.defaults, backends.hotkeys))
+    : m_hotkeys(std::make_unique<HotkeyManager>(backends.defaults, backends.hotkeys))
     , m_workspace(std::make_unique<WorkspaceMonitor>(backends.frontmost, backends.ownProcessIdentifier))
     , m_selectedText(std::make_unique<SelectedTextCapture>(*m_workspace, backends.selections, backends.syntheticCopy))
     , m_pipeline(std::make_unique<PromptCapturePipeline>(backends.captures))
@@ -33,11 +31,6 @@ ShellComposition::ShellComposition(Backends backends)
     });
     backends.captures.setModelContext(&backends.container.mainContext());
     m_windowHost->setStoreContainer(&backends.container);
-    // A new prompt joins the library's rows in place.
-    backends.captures.setStoreWrite([host = m_windowHost.get()](const QUuid& id, const std::function<bool()>& work) {
-        LibraryRowsSource* rows = host->libraryRows();
-        return rows ? rows->rows().write({id}, work) : work();
-    });
 
     AppDelegate::Services services;
     services.defaults = &backends.defaults;
@@ -57,7 +50,6 @@ ShellComposition::ShellComposition(Backends backends)
 ShellComposition::~ShellComposition()
 {
     m_delegate.reset();
-    m_captures.setStoreWrite({});
     L10n::setHotkeyDisplayProvider({});
 }
 
