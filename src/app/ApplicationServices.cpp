@@ -163,6 +163,7 @@ ApplicationServices::ApplicationServices(UserDefaults& defaults, AppModelContain
 {
     CategoryIconManager::shared().setCategoryInference(
         [categorizer = &d->categorizer](const QString& foldedName) { return categorizer->categorize(foldedName); });
+    CategoryIconManager::shared().setInferenceOffMainThread(true);
     SmartTagEngine::shared().setBackends(applicationTagBackends(d->translation));
     qCInfo(lcX11) << "X11 session:" << d->x11 << "- global hot keys:" << (d->hotkeyBackend != nullptr);
     connect(&d->shell.hotkeys(), &HotkeyManager::registrationFailed, this,

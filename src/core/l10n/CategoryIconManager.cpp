@@ -6,6 +6,10 @@
 #include "core/settings/UserDefaults.h"
 #include "core/text/TextFolding.h"
 
+#include <QCoreApplication>
+#include <QThread>
+#include <QThreadPool>
+
 namespace kestrum {
 namespace {
 
@@ -79,7 +83,18 @@ QString CategoryIconManager::symbol(const QString& name)
         if (it != m_symbolCache.cend())
             return *it;
     }
-    const QString result = resolve(key);
+    QString result;
+    if (defersInference()) {
+        result = storage().value(key);
+        if (result.isEmpty() || !m_exists(result)) {
+            result = autoSymbol(name);
+            std::lock_guard guard(m_autoCacheLock);
+            if (!m_autoSymbolCache.contains(key))
+                return result; // not kept: the inferred one follows
+        }
+    } else {
+        result = resolve(key);
+    }
     std::lock_guard guard(m_cacheLock);
     m_symbolCache.insert(key, result);
     return result;
@@ -94,10 +109,47 @@ QString CategoryIconManager::autoSymbol(const QString& name)
         if (it != m_autoSymbolCache.cend())
             return *it;
     }
+    if (defersInference()) {
+        if (const std::optional<QString> quick = keywordSymbol(key)) {
+            std::lock_guard guard(m_autoCacheLock);
+            m_autoSymbolCache.insert(key, *quick);
+            return *quick;
+        }
+        inferLater(key);
+        return CategorySymbolTable::fallbackSymbol();
+    }
     const QString result = resolveAuto(key);
     std::lock_guard guard(m_autoCacheLock);
     m_autoSymbolCache.insert(key, result);
     return result;
+}
+
+bool CategoryIconManager::defersInference() const
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return m_inferOffMainThread && app && QThread::currentThread() == app->thread();
+}
+
+void CategoryIconManager::inferLater(const QString& key)
+{
+    {
+        std::lock_guard guard(m_autoCacheLock);
+        if (m_inferring.contains(key))
+            return;
+        m_inferring.insert(key);
+    }
+    QThreadPool::globalInstance()->start([this, key] {
+        const QString result = resolveAuto(key);
+        {
+            std::lock_guard guard(m_autoCacheLock);
+            m_autoSymbolCache.insert(key, result);
+            m_inferring.remove(key);
+        }
+        if (result == CategorySymbolTable::fallbackSymbol())
+            return; // what was shown meanwhile
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [this] { ColorVersion::bump(m_defaults); }, Qt::QueuedConnection);
+    });
 }
 
 void CategoryIconManager::setSymbol(const QString& symbol, const QString& name)
@@ -134,7 +186,7 @@ QString CategoryIconManager::resolve(const QString& key) const
     return resolveAuto(key);
 }
 
-QString CategoryIconManager::resolveAuto(const QString& key) const
+std::optional<QString> CategoryIconManager::keywordSymbol(const QString& key) const
 {
     // Composed form, so a decomposed "vidéo" still contains "vidéo".
     const QString text = key.normalized(QString::NormalizationForm_C);
@@ -148,6 +200,13 @@ QString CategoryIconManager::resolveAuto(const QString& key) const
             break; // the row's symbol cannot be drawn: try the next row
         }
     }
+    return std::nullopt;
+}
+
+QString CategoryIconManager::resolveAuto(const QString& key) const
+{
+    if (const std::optional<QString> quick = keywordSymbol(key))
+        return *quick;
 
     const QString category = inferredCategory(key);
     const QString domain = CategorySymbolTable::domainSymbols().value(category);

@@ -3,9 +3,12 @@
 #include "StringMapDefaults.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
+#include <optional>
 #include <mutex>
 
 namespace kestrum {
@@ -42,6 +45,11 @@ public:
     // Set it before the first symbol is asked for: automatic results are
     // computed once per name and never recomputed.
     void setCategoryInference(CategoryInference inference);
+    // When on, a name asked for on the main thread whose symbol needs the
+    // inference shows "folder.fill" until a worker has inferred it; then
+    // ColorVersion is bumped so views redraw. The inference may load
+    // language data for seconds, too long for a paint.
+    void setInferenceOffMainThread(bool on) { m_inferOffMainThread = on; }
 
     // Never empty.
     QString symbol(const QString& name);
@@ -59,6 +67,11 @@ private:
     QString resolve(const QString& key) const;
     QString resolveAuto(const QString& key) const;
     QString inferredCategory(const QString& key) const;
+    // The automatic symbol when no inference is needed for it.
+    std::optional<QString> keywordSymbol(const QString& key) const;
+    // Whether the inference is to wait for a worker here.
+    bool defersInference() const;
+    void inferLater(const QString& key);
 
     UserDefaults& m_defaults;
     SymbolExistence m_exists;
@@ -70,6 +83,8 @@ private:
     QHash<QString, QString> m_symbolCache;
     std::mutex m_autoCacheLock;
     QHash<QString, QString> m_autoSymbolCache;
+    QSet<QString> m_inferring; // guarded by m_autoCacheLock
+    std::atomic<bool> m_inferOffMainThread = false;
 };
 
 } // namespace kestrum

@@ -6,7 +6,11 @@
 
 #include <QHash>
 #include <QSet>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrent>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -233,6 +237,44 @@ TEST_F(CategoryIconManagerTest, SafeFromManyThreads)
     });
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(manager.symbol("Noodles"), "fork.knife");
+}
+
+TEST_F(CategoryIconManagerTest, OnTheMainThreadTheInferenceRunsOnAWorkerAndViewsAreToldWhenItEnds)
+{
+    CategoryIconManager deferred(defaults);
+    QSemaphore release;
+    std::atomic<bool> askedOnMainThread = false;
+    std::atomic<int> asked = 0;
+    QThread* main = QThread::currentThread();
+    deferred.setCategoryInference([&](const QString& folded) {
+        ++asked;
+        if (QThread::currentThread() == main)
+            askedOnMainThread = true;
+        release.acquire();
+        return folded == QStringLiteral("noodles") ? QStringLiteral("food") : QString();
+    });
+    deferred.setInferenceOffMainThread(true);
+    const qint64 version = ColorVersion::value(defaults);
+
+    // A keyword row needs no inference: at once, as before.
+    EXPECT_EQ(deferred.symbol("Video tips"), "film.fill");
+    EXPECT_EQ(asked.load(), 0);
+    // A name that needs it shows the folder meanwhile, and is asked for once.
+    EXPECT_EQ(deferred.symbol("Noodles"), "folder.fill");
+    EXPECT_EQ(deferred.autoSymbol("Noodles"), "folder.fill");
+    EXPECT_EQ(deferred.symbol("Zork"), "folder.fill");
+    release.release(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ColorVersion::value(defaults) != version; }, 10000));
+    EXPECT_EQ(deferred.symbol("Noodles"), "fork.knife");
+    EXPECT_EQ(deferred.autoSymbol("Noodles"), "fork.knife");
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(deferred.symbol("Zork"), "folder.fill");
+    EXPECT_EQ(asked.load(), 2);
+    EXPECT_FALSE(askedOnMainThread.load());
+    // The user's own choice needs no inference either.
+    deferred.setSymbol("star.fill", "Pasta");
+    EXPECT_EQ(deferred.symbol("Pasta"), "star.fill");
+    EXPECT_EQ(asked.load(), 2);
 }
 
 TEST(CategorySymbolTableTest, ShapeOfTheTables)
