@@ -1,5 +1,7 @@
 #include "BoundedProcess.h"
 
+#include "ChildSpawn.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -14,37 +16,12 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
 
 namespace kestrum {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The tools read and write UTF-8 whatever our locale is; a locale that is
-// not installed makes some of them abort, so they never see the user's.
-std::vector<QByteArray> boundedChildEnvironment()
-{
-    std::vector<QByteArray> variables;
-    for (char** entry = environ; entry && *entry; ++entry) {
-        const QByteArray variable(*entry);
-        if (!variable.startsWith("LC_ALL=") && !variable.startsWith("LANGUAGE="))
-            variables.push_back(variable);
-    }
-    variables.push_back("LC_ALL=C.UTF-8");
-    return variables;
-}
-
-std::vector<char*> cStrings(std::vector<QByteArray>& strings)
-{
-    std::vector<char*> out;
-    out.reserve(strings.size() + 1);
-    for (QByteArray& s : strings)
-        out.push_back(s.data());
-    out.push_back(nullptr);
-    return out;
-}
 
 void closeBoundedFd(int& fd)
 {
@@ -91,9 +68,9 @@ ProcessResult runBoundedProcess(const QString& program, const QStringList& argum
     std::vector<QByteArray> argumentStrings{QFile::encodeName(program)};
     for (const QString& argument : arguments)
         argumentStrings.push_back(QFile::encodeName(argument));
-    std::vector<QByteArray> environmentStrings = boundedChildEnvironment();
-    const std::vector<char*> argv = cStrings(argumentStrings);
-    const std::vector<char*> envp = cStrings(environmentStrings);
+    std::vector<QByteArray> environmentStrings = childspawn::environment();
+    const std::vector<char*> argv = childspawn::cStrings(argumentStrings);
+    const std::vector<char*> envp = childspawn::cStrings(environmentStrings);
     pid_t pid = -1;
     const int error = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributes);

@@ -1,5 +1,7 @@
 #include "FilterProcess.h"
 
+#include "ChildSpawn.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -12,36 +14,12 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
 
 namespace kestrum {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// As runBoundedProcess: the tools read and write UTF-8 whatever our locale
-// is, and a locale that is not installed makes some of them abort.
-std::vector<QByteArray> childEnvironment()
-{
-    std::vector<QByteArray> variables;
-    for (char** entry = environ; entry && *entry; ++entry) {
-        const QByteArray variable(*entry);
-        if (!variable.startsWith("LC_ALL=") && !variable.startsWith("LANGUAGE="))
-            variables.push_back(variable);
-    }
-    variables.emplace_back("LC_ALL=C.UTF-8");
-    return variables;
-}
-
-std::vector<char*> pointers(std::vector<QByteArray>& strings)
-{
-    std::vector<char*> result;
-    for (QByteArray& s : strings)
-        result.push_back(s.data());
-    result.push_back(nullptr);
-    return result;
-}
 
 int millisecondsUntil(Clock::time_point deadline)
 {
@@ -118,9 +96,9 @@ bool FilterProcess::start()
     std::vector<QByteArray> argumentStrings{QFile::encodeName(m_program)};
     for (const QString& argument : m_arguments)
         argumentStrings.push_back(QFile::encodeName(argument));
-    std::vector<QByteArray> environmentStrings = childEnvironment();
-    const std::vector<char*> argv = pointers(argumentStrings);
-    const std::vector<char*> envp = pointers(environmentStrings);
+    std::vector<QByteArray> environmentStrings = childspawn::environment();
+    const std::vector<char*> argv = childspawn::cStrings(argumentStrings);
+    const std::vector<char*> envp = childspawn::cStrings(environmentStrings);
     pid_t pid = -1;
     const int error = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributes);

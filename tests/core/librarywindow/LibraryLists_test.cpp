@@ -1,6 +1,7 @@
 #include "core/librarywindow/LibraryLists.h"
 #include "core/librarywindow/LibraryText.h"
 #include "core/settings/UserDefaults.h"
+#include "support/ListRecord.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -12,13 +13,7 @@ namespace {
 LibraryRecord rec(const QString& category, const QString& source, PromptCaptureType type = PromptCaptureType::text,
                   bool archived = false, const QStringList& tags = {})
 {
-    PromptItem p;
-    p.id = QUuid::createUuid();
-    p.category = category;
-    p.sourceApp = source;
-    p.captureTypeRaw = rawValue(type);
-    p.isArchived = archived;
-    return LibraryRecord::from(p, tags);
+    return test::listRecord(category, source, type, archived, tags);
 }
 
 using Named = LibraryLists::Named;

@@ -1,6 +1,7 @@
 #include "core/librarywindow/LibraryListCounts.h"
 #include "core/librarywindow/LibraryLists.h"
 #include "core/librarywindow/LibraryToolbarLists.h"
+#include "support/ListRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,7 @@ using T = PromptCaptureType;
 
 LibraryRecord toolbarRec(const QString& category, const QString& source, T type = T::text, bool archived = false)
 {
-    PromptItem p;
-    p.id = QUuid::createUuid();
-    p.category = category;
-    p.sourceApp = source;
-    p.captureTypeRaw = rawValue(type);
-    p.isArchived = archived;
-    return LibraryRecord::from(p, {});
+    return test::listRecord(category, source, type, archived);
 }
 
 const QString kToolbarComposed = QString::fromUtf8("Caf\xC3\xA9");
