@@ -65,14 +65,8 @@ ProcessResult runBoundedProcess(const QString& program, const QStringList& argum
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-    std::vector<QByteArray> argumentStrings{QFile::encodeName(program)};
-    for (const QString& argument : arguments)
-        argumentStrings.push_back(QFile::encodeName(argument));
-    std::vector<QByteArray> environmentStrings = childspawn::environment();
-    const std::vector<char*> argv = childspawn::cStrings(argumentStrings);
-    const std::vector<char*> envp = childspawn::cStrings(environmentStrings);
     pid_t pid = -1;
-    const int error = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+    const int error = childspawn::spawn(&pid, program, arguments, &actions, &attributes);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     closeBoundedFd(in[0]);

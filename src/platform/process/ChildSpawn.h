@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
+#include <QStringList>
+
+#include <spawn.h>
 
 #include <vector>
 
@@ -31,6 +35,19 @@ inline std::vector<char*> cStrings(std::vector<QByteArray>& strings)
         out.push_back(s.data());
     out.push_back(nullptr);
     return out;
+}
+
+// Starts `program` with `arguments` in that environment; posix_spawn's result.
+inline int spawn(pid_t* pid, const QString& program, const QStringList& arguments,
+                 const posix_spawn_file_actions_t* actions, const posix_spawnattr_t* attributes)
+{
+    std::vector<QByteArray> argumentStrings{QFile::encodeName(program)};
+    for (const QString& argument : arguments)
+        argumentStrings.push_back(QFile::encodeName(argument));
+    std::vector<QByteArray> environmentStrings = environment();
+    const std::vector<char*> argv = cStrings(argumentStrings);
+    const std::vector<char*> envp = cStrings(environmentStrings);
+    return ::posix_spawn(pid, argv[0], actions, attributes, argv.data(), envp.data());
 }
 
 } // namespace kestrum::childspawn

@@ -93,14 +93,8 @@ bool FilterProcess::start()
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
 
-    std::vector<QByteArray> argumentStrings{QFile::encodeName(m_program)};
-    for (const QString& argument : m_arguments)
-        argumentStrings.push_back(QFile::encodeName(argument));
-    std::vector<QByteArray> environmentStrings = childspawn::environment();
-    const std::vector<char*> argv = childspawn::cStrings(argumentStrings);
-    const std::vector<char*> envp = childspawn::cStrings(environmentStrings);
     pid_t pid = -1;
-    const int error = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+    const int error = childspawn::spawn(&pid, m_program, m_arguments, &actions, &attributes);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pair[1]);
