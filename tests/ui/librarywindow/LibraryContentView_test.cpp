@@ -122,6 +122,17 @@ protected:
     std::unique_ptr<LibraryContentView> view;
 };
 
+// The whole read runs, says so through `read`, and waits for `release`.
+void holdTheWholeRead(LibraryWindowModel& model, QSemaphore& read, QSemaphore& release)
+{
+    model.setLoader([&read, &release](const QString& path, const QString& language) {
+        std::optional<LibraryRowsRead> result = LibraryRowsLoader::load(path, language);
+        read.release();
+        release.acquire();
+        return result;
+    });
+}
+
 } // namespace
 
 TEST_F(LibraryContentViewTest, EverySelectionAndASearchShowExactlyTheirPrompts)
@@ -400,12 +411,7 @@ TEST(LibraryWindowFirstRead, TheWindowShowsASpinnerUntilTheBackgroundReadIsIn)
     QSemaphore read, release;
     LibraryWindowModel model(store.dependencies(), LibraryWindowModel::FirstRead::inBackground);
     model.setFirstPageReader({}); // no start of the list read apart
-    model.setLoader([&](const QString& path, const QString& language) {
-        std::optional<LibraryRowsRead> result = LibraryRowsLoader::load(path, language);
-        read.release();
-        release.acquire();
-        return result;
-    });
+    holdTheWholeRead(model, read, release);
     LibraryContentView view(model, *store.defaults);
     view.resize(1050, 720);
     view.show();
@@ -434,12 +440,7 @@ TEST(LibraryWindowFirstRead, TheStartOfTheListShowsWithoutCountsUntilTheWholeRea
                    10 + i});
     QSemaphore read, release;
     LibraryWindowModel model(store.dependencies(), LibraryWindowModel::FirstRead::inBackground);
-    model.setLoader([&](const QString& path, const QString& language) {
-        std::optional<LibraryRowsRead> result = LibraryRowsLoader::load(path, language);
-        read.release();
-        release.acquire();
-        return result;
-    });
+    holdTheWholeRead(model, read, release);
     LibraryContentView view(model, *store.defaults);
     view.resize(1050, 720);
     view.show();
