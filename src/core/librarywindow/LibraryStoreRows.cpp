@@ -106,8 +106,7 @@ void LibraryStoreRows::install(QList<LibraryRecord> records, const QList<std::pa
 {
     m_records = std::move(records);
     // A whole read shows every change that waited for a copy of the rows.
-    if (m_copying) {
-        m_copying = false;
+    if (isCopying()) {
         m_waitingSteps.clear();
         ++m_copyGeneration;
     }
@@ -249,7 +248,7 @@ void LibraryStoreRows::readAgain(const QList<QUuid>& ids, qint64 serial)
 
 void LibraryStoreRows::changeInPlace(std::function<void()> step)
 {
-    if (m_copying) {
+    if (isCopying()) {
         m_waitingSteps.append(std::move(step));
         return;
     }
@@ -259,7 +258,6 @@ void LibraryStoreRows::changeInPlace(std::function<void()> step)
     }
     // A worker (an index or list build) still reads these rows: the first
     // change would copy all of them here, tens of megabytes at this size.
-    m_copying = true;
     m_waitingSteps.append(std::move(step));
     thenLater(QtConcurrent::run([rows = m_records]() mutable {
                   rows.detach();
@@ -277,7 +275,6 @@ void LibraryStoreRows::finishCopy(QList<LibraryRecord> copy)
 {
     // The rows as they were may be ours alone by now: let them go on a worker.
     releaseOffThread(std::exchange(m_records, std::move(copy)));
-    m_copying = false;
     const QList<std::function<void()>> steps = std::exchange(m_waitingSteps, {});
     for (const std::function<void()>& step : steps)
         step();
@@ -292,22 +289,25 @@ LibraryStoreRows::Change LibraryStoreRows::changeOf(const QList<QUuid>& replaced
     change.changed.reserve(replaced.size());
     QSet<QUuid> seen;
     seen.reserve(replaced.size() + removed.size());
-    for (const QUuid& id : replaced) {
+    // A prompt's row as it was, once; its position, or nothing for a prompt
+    // without a row or named before.
+    const auto take = [&](const QUuid& id) -> std::optional<qsizetype> {
         const auto at = m_positions.constFind(id);
         if (at == m_positions.cend() || seen.contains(id))
-            continue;
+            return std::nullopt;
         seen.insert(id);
         change.before.append(m_records[*at]);
-        change.changed.append(id);
+        return *at;
+    };
+    for (const QUuid& id : replaced) {
+        if (take(id))
+            change.changed.append(id);
     }
     for (const QUuid& id : removed) {
-        const auto at = m_positions.constFind(id);
-        if (at == m_positions.cend() || seen.contains(id))
-            continue;
-        seen.insert(id);
-        change.before.append(m_records[*at]);
-        change.removed.append(id);
-        change.removedPositions.append(*at);
+        if (const std::optional<qsizetype> at = take(id)) {
+            change.removed.append(id);
+            change.removedPositions.append(*at);
+        }
     }
     std::sort(change.removedPositions.begin(), change.removedPositions.end());
     return change;

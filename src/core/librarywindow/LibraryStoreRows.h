@@ -64,7 +64,7 @@ public:
     bool hasRows() const { return m_hasRows; }
     // A write the rows do not show yet is being read in the background, or
     // changes wait for the rows to be copied off the main thread.
-    bool isRefreshing() const { return m_refreshing || m_copying; }
+    bool isRefreshing() const { return m_refreshing || isCopying(); }
 
     const QList<LibraryRecord>& records() const { return m_records; }
     // Annotation data of the prompts that have it.
@@ -111,6 +111,8 @@ private:
     // still holds a large list of them, once a copy made off this thread is in.
     void changeInPlace(std::function<void()> step);
     void finishCopy(QList<LibraryRecord> copy);
+    // Changes wait while the rows are copied, and only then.
+    bool isCopying() const { return !m_waitingSteps.isEmpty(); }
 
     ModelContext& m_context;
     const std::function<QString()> m_languageCode;
@@ -132,7 +134,6 @@ private:
     bool m_writing = false;
     int m_backgroundAttempts = 0;
     qsizetype m_copyOffThreadRows = kCopyOffThreadRows;
-    bool m_copying = false;
     quint64 m_copyGeneration = 0;
     QList<std::function<void()>> m_waitingSteps;
 };
