@@ -97,6 +97,27 @@ void LibrarySteps::clearSearch()
     m_act.settle();
 }
 
+QString LibrarySteps::renameByMenu(const Atspi::Node& target, const QString& newName, const QString& measure,
+                                   const QString& stall)
+{
+    m_act.click(target, 3);
+    m_run.spin(400);
+    // Open, Rename, …: the field holds the old name, selected or not, so
+    // all of it is selected before typing.
+    m_act.key(kDown);
+    m_act.key(kDown);
+    m_act.key(kReturn);
+    m_run.spin(300);
+    m_act.key('a', true);
+    if (!m_windows.type(newName))
+        return QStringLiteral("cannot type");
+    m_run.spin(200);
+    m_probe.beginStep();
+    const QString failure = m_act.timed(measure, [&] { return m_windows.tap(kReturn); });
+    m_run.noteStall(stall);
+    return failure;
+}
+
 void LibrarySteps::renameCategory()
 {
     const QString name = QStringLiteral("sidebar: category rename (1 prompt), Return → screen settled, ms");
@@ -106,20 +127,8 @@ void LibrarySteps::renameCategory()
                 m_act.filterSection(QStringLiteral("Search categories"), ScaleLibrary::soloCategory(), &row);
             !failure.isEmpty())
             return failure;
-        m_act.click(row, 3);
-        m_run.spin(400);
-        // Open, Rename, …: the name field comes with the old name selected.
-        m_act.key(kDown);
-        m_act.key(kDown);
-        m_act.key(kReturn);
-        m_run.spin(300);
-        m_act.key('a', true);
-        if (!m_windows.type(ScaleLibrary::categoryRenamedTo()))
-            return QStringLiteral("cannot type");
-        m_run.spin(200);
-        m_probe.beginStep();
-        const QString failure = m_act.timed(name, [&] { return m_windows.tap(kReturn); });
-        m_run.noteStall(QStringLiteral("sidebar: category rename"));
+        const QString failure = renameByMenu(row, ScaleLibrary::categoryRenamedTo(), name,
+                                             QStringLiteral("sidebar: category rename"));
         if (const auto close =
                 m_act.findInLibrary(byName(QStringLiteral("push button"), QStringLiteral("Close")), 3000))
             m_act.click(*close);
@@ -211,21 +220,7 @@ void LibrarySteps::renameTagInTagsWindow()
             [&](const Atspi::Node& n) { return n.top != m_act.libraryFrame() && n.name == tag && n.clickable(); });
         if (!badge)
             return QStringLiteral("no badge \"%1\"").arg(tag);
-        m_act.click(*badge, 3);
-        m_run.spin(400);
-        // Open, Rename, …: the field has the old name, not selected.
-        m_act.key(kDown);
-        m_act.key(kDown);
-        m_act.key(kReturn);
-        m_run.spin(300);
-        m_act.key('a', true);
-        if (!m_windows.type(ScaleLibrary::tagRenamedTo()))
-            return QStringLiteral("cannot type");
-        m_run.spin(200);
-        m_probe.beginStep();
-        const QString failure = m_act.timed(rename, [&] { return m_windows.tap(kReturn); });
-        m_run.noteStall(QStringLiteral("tags window: tag rename"));
-        return failure;
+        return renameByMenu(*badge, ScaleLibrary::tagRenamedTo(), rename, QStringLiteral("tags window: tag rename"));
     });
 }
 

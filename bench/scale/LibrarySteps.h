@@ -41,6 +41,11 @@ private:
     // Clicks `button`, times it as `measure` and notes the stall; the
     // window it mapped, or the failure.
     QString openWindow(const Atspi::Node& button, const QString& measure, const QString& window, uint32_t* opened);
+    // Renames `target` through its context menu (Open, Rename, …) to
+    // `newName`, timing the Return as `measure` and noting the stall as
+    // `stall`; the failure, or empty.
+    QString renameByMenu(const Atspi::Node& target, const QString& newName, const QString& measure,
+                         const QString& stall);
 
     ScaleRun& m_run;
     AppWindows& m_windows;
