@@ -83,18 +83,10 @@ QString CategoryIconManager::symbol(const QString& name)
         if (it != m_symbolCache.cend())
             return *it;
     }
-    QString result;
-    if (defersInference()) {
-        result = storage().value(key);
-        if (result.isEmpty() || !m_exists(result)) {
-            result = autoSymbol(name);
-            std::lock_guard guard(m_autoCacheLock);
-            if (!m_autoSymbolCache.contains(key))
-                return result; // not kept: the inferred one follows
-        }
-    } else {
-        result = resolve(key);
-    }
+    bool settled = true;
+    const QString result = resolve(key, &settled);
+    if (!settled)
+        return result; // not kept: the inferred one follows
     std::lock_guard guard(m_cacheLock);
     m_symbolCache.insert(key, result);
     return result;
@@ -178,12 +170,20 @@ void CategoryIconManager::save(const StringMap& map)
     StringMapDefaults::write(m_defaults, defaultsKey(), map);
 }
 
-QString CategoryIconManager::resolve(const QString& key) const
+QString CategoryIconManager::resolve(const QString& key, bool* settled)
 {
     const QString chosen = storage().value(key);
     if (!chosen.isEmpty() && m_exists(chosen))
         return chosen;
-    return resolveAuto(key);
+    if (!defersInference())
+        return resolveAuto(key);
+    const QString automatic = autoSymbol(key);
+    // Read back: an inference that ended meanwhile is the answer, not the
+    // folder shown while it ran.
+    std::lock_guard guard(m_autoCacheLock);
+    const auto known = m_autoSymbolCache.constFind(key);
+    *settled = known != m_autoSymbolCache.cend();
+    return *settled ? *known : automatic;
 }
 
 std::optional<QString> CategoryIconManager::keywordSymbol(const QString& key) const

@@ -64,7 +64,9 @@ public:
 private:
     StringMap storage() const;
     void save(const StringMap& map);
-    QString resolve(const QString& key) const;
+    // The user's symbol, else the automatic one; `settled` is false while
+    // that one is a stand-in for an inference still running.
+    QString resolve(const QString& key, bool* settled);
     QString resolveAuto(const QString& key) const;
     QString inferredCategory(const QString& key) const;
     // The automatic symbol when no inference is needed for it.
