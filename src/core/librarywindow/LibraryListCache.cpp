@@ -74,47 +74,44 @@ void LibraryListCache::setIndex(std::shared_ptr<const LibraryWordIndex> index, c
 void LibraryListCache::rowsChanged(const QList<LibraryRecord>& records, const QList<qsizetype>& removed,
                                    const QList<qsizetype>& changed)
 {
+    // Work here is a pass over positions and a binary search per changed
+    // row, never a comparison of every row: a rename of one prompt at
+    // 100,000 rows must not cost a sort key per row.
     m_searchValid = false;
-    if (!removed.isEmpty()) {
-        // Every later row moved up by the removed rows before it.
-        const auto moved = [&removed](qsizetype old) -> qsizetype {
-            const auto at = std::lower_bound(removed.cbegin(), removed.cend(), old);
-            if (at != removed.cend() && *at == old)
-                return -1;
-            return old - (at - removed.cbegin());
-        };
-        QList<qsizetype> base;
-        base.reserve(m_base.size());
-        for (qsizetype i : std::as_const(m_base)) {
-            const qsizetype now = moved(i);
-            if (now >= 0)
-                base.append(now);
-        }
-        m_base = std::move(base);
-        if (m_index) {
-            std::vector<qint32> kept;
-            kept.reserve(m_slotOf.size());
+    // Every later row moved up by the removed rows before it.
+    const auto moved = [&removed](qsizetype old) -> qsizetype {
+        const auto at = std::lower_bound(removed.cbegin(), removed.cend(), old);
+        if (at != removed.cend() && *at == old)
+            return -1;
+        return old - (at - removed.cbegin());
+    };
+    if (m_index) {
+        if (!removed.isEmpty()) {
+            // In place, walking the old positions in order.
+            size_t kept = 0;
+            auto next = removed.cbegin();
             for (size_t old = 0; old < m_slotOf.size(); ++old) {
-                if (moved(qsizetype(old)) >= 0)
-                    kept.push_back(m_slotOf[old]);
+                while (next != removed.cend() && *next < qsizetype(old))
+                    ++next;
+                if (next != removed.cend() && *next == qsizetype(old))
+                    continue;
+                m_slotOf[kept++] = m_slotOf[old];
             }
-            m_slotOf = std::move(kept);
+            m_slotOf.resize(kept);
         }
-    }
-    if (m_index)
         m_slotOf.resize(size_t(records.size()), -1);
-    for (qsizetype p : changed) {
-        if (m_index && m_slotOf[size_t(p)] >= 0)
+        for (qsizetype p : changed)
             m_slotOf[size_t(p)] = -1;
     }
-    if (m_baseValid && !changed.isEmpty()) {
-        // The changed rows out of their old places, into their new ones, in
-        // one pass over the base however many changed (the base is ordered
-        // by the sort and then by position, as a stable sort leaves it).
-        std::vector<char> isChanged(size_t(records.size()), 0);
-        for (qsizetype p : changed)
-            isChanged[size_t(p)] = 1;
-        m_base.removeIf([&](qsizetype p) { return isChanged[size_t(p)] != 0; });
+    if (m_baseValid && (!removed.isEmpty() || !changed.isEmpty())) {
+        std::vector<qsizetype> changedAt(changed.cbegin(), changed.cend());
+        std::sort(changedAt.begin(), changedAt.end());
+        changedAt.erase(std::unique(changedAt.begin(), changedAt.end()), changedAt.end());
+        const auto isChanged = [&changedAt](qsizetype p) {
+            return std::binary_search(changedAt.cbegin(), changedAt.cend(), p);
+        };
+        // The base is ordered by the sort and then by position, as a stable
+        // sort leaves it.
         const PromptSort sort = m_baseState.sort;
         const auto before = [&](qsizetype a, qsizetype b) {
             const PromptSortKey ka = keyOf(records[a]);
@@ -124,16 +121,32 @@ void LibraryListCache::rowsChanged(const QList<LibraryRecord>& records, const QL
             return !comesBefore(sort, kb, ka) && a < b;
         };
         QList<qsizetype> listed;
-        for (qsizetype p : changed) {
-            if (isChanged[size_t(p)] && LibraryQuery::listed(records[p], m_baseState))
+        for (qsizetype p : changedAt) {
+            if (LibraryQuery::listed(records[p], m_baseState))
                 listed.append(p);
-            isChanged[size_t(p)] = 0; // a position named twice goes in once
         }
         std::sort(listed.begin(), listed.end(), before);
-        QList<qsizetype> merged;
-        merged.reserve(m_base.size() + listed.size());
-        std::merge(m_base.cbegin(), m_base.cend(), listed.cbegin(), listed.cend(), std::back_inserter(merged), before);
-        m_base = std::move(merged);
+        // Made in the spare list: the base is usually shared with the list
+        // on show, and a write to it would copy it whole first.
+        QList<qsizetype>& out = m_spare;
+        out.clear();
+        out.reserve(m_base.size() + listed.size());
+        for (qsizetype old : std::as_const(m_base)) {
+            const qsizetype now = removed.isEmpty() ? old : moved(old);
+            if (now >= 0 && !isChanged(now))
+                out.append(now);
+        }
+        // The changed rows into their places from the back, each found by a
+        // binary search, the rows after it moved up once per insertion.
+        qsizetype end = out.size();
+        out.resize(end + listed.size());
+        for (qsizetype j = listed.size() - 1; j >= 0; --j) {
+            const qsizetype at = std::lower_bound(out.begin(), out.begin() + end, listed[j], before) - out.begin();
+            std::move_backward(out.begin() + at, out.begin() + end, out.begin() + end + j + 1);
+            out[at + j] = listed[j];
+            end = at;
+        }
+        std::swap(m_base, m_spare);
     }
     m_unindexed = m_index ? qsizetype(std::count(m_slotOf.cbegin(), m_slotOf.cend(), -1)) : records.size();
 }

@@ -63,6 +63,9 @@ private:
     bool m_baseValid = false;
     LibraryQueryState m_baseState;
     QList<qsizetype> m_base; // sorted, no search applied
+    // The base's other buffer: a change of rows writes the new base here,
+    // reusing the memory of the one before (no fresh allocation per change).
+    QList<qsizetype> m_spare;
 
     bool m_searchValid = false;
     QString m_lastQuery; // search form

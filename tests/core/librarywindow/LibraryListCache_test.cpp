@@ -153,41 +153,47 @@ TEST(LibraryListCacheTest, ManyRowsChangedInPlaceGiveTheFullRecompute)
         int step;
         bool removeSome;
     };
-    const Case cases[] = {{0, 1, false}, {3, 2, false}, {5, 7, true}, {1, 3, true}, {119, 1, false}};
+    // One row alone (a rename) and removals alone (a delete) too; each
+    // case runs twice on one cache, the shown list still holding the base
+    // from before, as the window's list does.
+    const Case cases[] = {{0, 1, false},  {3, 2, false},    {5, 7, true},    {1, 3, true},
+                          {119, 1, false}, {57, 1000, false}, {1000, 1, true}, {0, 1000, true}};
     for (const Case& c : cases) {
         for (const LibraryQueryState& state : baseStates()) {
             test::VariedLibrary lib = makeLibrary();
             LibraryListCache cache;
-            ASSERT_EQ(cache.displayed(lib.records, state, lib.texts),
-                      LibraryQuery::displayed(lib.records, state, lib.texts));
-            QList<qsizetype> removed;
-            if (c.removeSome) {
-                for (qsizetype at : {qsizetype(2), qsizetype(50), qsizetype(51), qsizetype(118)})
-                    removed.append(at);
-                for (auto it = removed.crbegin(); it != removed.crend(); ++it)
-                    lib.records.removeAt(*it);
-            }
-            QList<qsizetype> changed;
-            for (qsizetype at = c.first; at < lib.records.size(); at += c.step) {
-                LibraryRecord& r = lib.records[at];
-                // New sort keys, new tags, in and out of the selections.
-                r.createdAt = r.createdAt.addSecs((at % 5) * 97 - 200);
-                r.rating = (r.rating + at) % 5;
-                r.isFavorite = !r.isFavorite;
-                r.isArchived = at % 4 == 0;
-                r.tags = at % 2 ? QStringList{"travel"} : QStringList{};
-                r.foldedTags.clear();
-                for (const QString& t : std::as_const(r.tags))
-                    r.foldedTags.append(LibraryText::searchForm(t));
-                changed.append(at);
-                if (at % 3 == 0)
+            QList<qsizetype> shown = cache.displayed(lib.records, state, lib.texts);
+            ASSERT_EQ(shown, LibraryQuery::displayed(lib.records, state, lib.texts));
+            for (int round = 0; round < 2; ++round) {
+                QList<qsizetype> removed;
+                if (c.removeSome) {
+                    for (qsizetype at : {qsizetype(2), qsizetype(50), qsizetype(51), lib.records.size() - 2})
+                        removed.append(at);
+                    for (auto it = removed.crbegin(); it != removed.crend(); ++it)
+                        lib.records.removeAt(*it);
+                }
+                QList<qsizetype> changed;
+                for (qsizetype at = c.first; at < lib.records.size(); at += c.step) {
+                    LibraryRecord& r = lib.records[at];
+                    // New sort keys, new tags, in and out of the selections.
+                    r.createdAt = r.createdAt.addSecs((at % 5) * 97 - 200);
+                    r.rating = (r.rating + at) % 5;
+                    r.isFavorite = !r.isFavorite;
+                    r.isArchived = at % 4 == 0;
+                    r.tags = at % 2 ? QStringList{"travel"} : QStringList{};
+                    r.foldedTags.clear();
+                    for (const QString& t : std::as_const(r.tags))
+                        r.foldedTags.append(LibraryText::searchForm(t));
                     changed.append(at);
+                    if (at % 3 == 0)
+                        changed.append(at);
+                }
+                cache.rowsChanged(lib.records, removed, changed);
+                shown = cache.displayed(lib.records, state, lib.texts);
+                ASSERT_EQ(shown, LibraryQuery::displayed(lib.records, state, lib.texts))
+                    << "case " << c.first << "/" << c.step << " round " << round << " selection "
+                    << int(state.selection.kind()) << " sort " << rawValue(state.sort).toStdString();
             }
-            cache.rowsChanged(lib.records, removed, changed);
-            ASSERT_EQ(cache.displayed(lib.records, state, lib.texts),
-                      LibraryQuery::displayed(lib.records, state, lib.texts))
-                << "case " << c.first << "/" << c.step << " selection " << int(state.selection.kind()) << " sort "
-                << rawValue(state.sort).toStdString();
         }
     }
 }
