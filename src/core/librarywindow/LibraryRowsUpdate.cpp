@@ -39,20 +39,24 @@ void LibraryRowsUpdate::apply(QList<LibraryRecord>& records, QHash<QUuid, qsizet
 void LibraryRowsUpdate::removeRows(QList<LibraryRecord>& records, QHash<QUuid, qsizetype>& positions,
                                    const QSet<QUuid>& gone)
 {
-    // One pass keeps the store's order for the rest.
+    // One pass keeps the store's order for the rest. The positions are
+    // kept in place (the gone ones out, the moved ones renumbered) rather
+    // than made anew: a new table of every row is fresh memory, slow to
+    // touch at a large library.
     qsizetype kept = 0;
     for (qsizetype i = 0; i < records.size(); ++i) {
-        if (gone.contains(std::as_const(records)[i].id))
+        const QUuid id = std::as_const(records)[i].id;
+        if (gone.contains(id)) {
+            positions.remove(id);
             continue;
-        if (kept != i)
+        }
+        if (kept != i) {
             records[kept] = std::move(records[i]);
+            positions[id] = kept;
+        }
         ++kept;
     }
     records.resize(kept);
-    positions.clear();
-    positions.reserve(kept);
-    for (qsizetype i = 0; i < kept; ++i)
-        positions.insert(std::as_const(records)[i].id, i);
 }
 
 } // namespace kestrum

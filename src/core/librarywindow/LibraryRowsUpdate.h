@@ -31,7 +31,7 @@ public:
                       QHash<QUuid, QByteArray>& annotations, const QList<Changed>& changed,
                       const QString& language);
     // Drops the rows of `gone` in one pass, keeping the order of the rest,
-    // and makes `positions` anew.
+    // and keeps `positions` so.
     static void removeRows(QList<LibraryRecord>& records, QHash<QUuid, qsizetype>& positions,
                            const QSet<QUuid>& gone);
 };

@@ -33,13 +33,32 @@ void LibrarySearchIndexes::rebuild(const QList<LibraryRecord>& records, const QH
     rebuildAnnotations(records, annotations, language);
 }
 
-void LibrarySearchIndexes::remove(const QUuid& id)
+namespace {
+
+// A text of a prompt that is gone is only looked up by its id, which no row
+// has any more: while a build still holds the index, it stays until the
+// build's index replaces this one, instead of the whole index being copied
+// here to drop it (tens of megabytes at a large library).
+template <typename Hash>
+void removeUnlessShared(Hash& hash, const QList<QUuid>& ids)
 {
-    m_textIndex.remove(id);
-    m_textRevisions.remove(id);
-    m_searchTexts.text.remove(id);
-    m_annotationIndex.remove(id);
-    m_searchTexts.annotation.remove(id);
+    if (!hash.isDetached())
+        return;
+    for (const QUuid& id : ids)
+        hash.remove(id);
+}
+
+} // namespace
+
+void LibrarySearchIndexes::remove(const QList<QUuid>& ids)
+{
+    if (ids.isEmpty())
+        return;
+    removeUnlessShared(m_textIndex, ids);
+    removeUnlessShared(m_textRevisions, ids);
+    removeUnlessShared(m_searchTexts.text, ids);
+    removeUnlessShared(m_annotationIndex, ids);
+    removeUnlessShared(m_searchTexts.annotation, ids);
 }
 
 void LibrarySearchIndexes::add(const QList<LibraryRecord>& records, const QHash<QUuid, QByteArray>& annotations,

@@ -31,8 +31,10 @@ public:
     // when its data or the language changed).
     void rebuild(const QList<LibraryRecord>& records, const QHash<QUuid, QByteArray>& annotations,
                  AppLanguage language);
-    // Forgets prompts that are gone, without a build.
-    void remove(const QUuid& id);
+    // Forgets prompts that are gone, without a build. An index a build
+    // still holds keeps their texts until that build's index replaces it
+    // (only rows are walked, so they are never found).
+    void remove(const QList<QUuid>& ids);
     // Reads the texts of a few new prompts (`annotations`: theirs) and adds
     // them to both indexes, off the main thread; added() follows. While a
     // whole build runs, that build is made again instead.

@@ -113,8 +113,7 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, FirstRead firstRead, Q
 
 void LibraryWindowModel::onRowsChanged(const LibraryStoreRows::Change& change)
 {
-    for (const QUuid& id : change.removed)
-        m_indexes.remove(id);
+    m_indexes.remove(change.removed);
     if (change.wholeRead || !m_shown || m_rowsChangedHidden)
         rowsChanged(change.tagStats, change.wholeRead);
     else

@@ -257,6 +257,7 @@ TEST(SidebarModel, EachOperationLeavesTheRowsAWholeReadMakesWithoutReadingAgain)
         f.library->reload();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !f.library->isRefreshing(); }, 10000));
         f.library->setSelection(c.selectedBefore);
+        const QList<LibraryRecord> rowsBefore = f.library->records();
 
         ASSERT_TRUE(c.run(*f.sidebar));
         ASSERT_TRUE(f.finish());
@@ -268,6 +269,17 @@ TEST(SidebarModel, EachOperationLeavesTheRowsAWholeReadMakesWithoutReadingAgain)
         EXPECT_EQ(f.library->categories(), wholeRead.categories());
         EXPECT_EQ(f.library->sources(), wholeRead.sources());
         EXPECT_EQ(f.library->tagStats(), wholeRead.tagStats());
+        // Every row found where it stands, a deleted prompt nowhere, and the
+        // list shown is the one a whole read shows.
+        for (qsizetype i = 0; i < f.library->records().size(); ++i)
+            EXPECT_EQ(f.library->positionOf(f.library->records()[i].id), i);
+        for (const LibraryRecord& row : rowsBefore) {
+            if (!wholeRead.positionOf(row.id)) {
+                EXPECT_FALSE(f.library->positionOf(row.id));
+            }
+        }
+        wholeRead.setSelection(c.selectedAfter);
+        EXPECT_EQ(f.library->displayed(), wholeRead.displayed());
         // The selected renamed name keeps its prompts on screen.
         if (!(c.selectedAfter == LibrarySelection::all())) {
             EXPECT_FALSE(f.library->displayed().isEmpty());
