@@ -124,6 +124,11 @@ void LibraryWindowModel::rowsChangedInPlace(const LibraryStoreRows::Change& chan
 {
     ++m_rowsVersion;
     ++m_listGeneration;
+    // Kept for the views: only the cards of these prompts change.
+    constexpr qsizetype kChangesKept = 16;
+    if (m_changesInPlace.size() == kChangesKept)
+        m_wholeRowsVersion = m_changesInPlace.takeFirst().first;
+    m_changesInPlace.append({m_rowsVersion, change.changed + change.removed});
     QList<qsizetype> changed;
     changed.reserve(change.changed.size());
     for (const QUuid& id : change.changed) {
@@ -207,9 +212,28 @@ bool LibraryWindowModel::isSearchActive() const
     return !m_toolbar.searchText().isEmpty();
 }
 
-void LibraryWindowModel::rowsChanged(std::optional<QList<LibraryLists::Named>> tagStats, bool indexAgain)
+void LibraryWindowModel::rowsChangedWholesale()
 {
     ++m_rowsVersion;
+    m_wholeRowsVersion = m_rowsVersion;
+    m_changesInPlace.clear();
+}
+
+std::optional<QSet<QUuid>> LibraryWindowModel::rowsChangedSince(quint64 since) const
+{
+    if (since < m_wholeRowsVersion)
+        return std::nullopt;
+    QSet<QUuid> ids;
+    for (const auto& [version, changed] : m_changesInPlace) {
+        if (version > since)
+            ids.unite(QSet<QUuid>(changed.cbegin(), changed.cend()));
+    }
+    return ids;
+}
+
+void LibraryWindowModel::rowsChanged(std::optional<QList<LibraryLists::Named>> tagStats, bool indexAgain)
+{
+    rowsChangedWholesale();
     ++m_listGeneration; // a search under way holds positions into other rows
     m_listCache.invalidate();
     m_toolbarListsState.reset();
@@ -326,7 +350,7 @@ bool LibraryWindowModel::shows(const QUuid& id) const
 
 void LibraryWindowModel::prepareLists()
 {
-    ++m_rowsVersion;
+    rowsChangedWholesale();
     ++m_listGeneration;
     m_preparing = true;
     m_displayed.clear(); // positions into rows that are gone

@@ -116,6 +116,10 @@ public:
     bool shows(const QUuid& id) const;
     // Changes whenever the rows do.
     quint64 rowsVersion() const { return m_rowsVersion; }
+    // The prompts whose rows changed in place since rows version `since`;
+    // nothing when the rows changed wholesale since then (or too long ago
+    // to tell), so whatever was made of them is made again.
+    std::optional<QSet<QUuid>> rowsChangedSince(quint64 since) const;
     // The whole stored prompt (for a card), read now; nothing when it is gone.
     std::optional<PromptItem> prompt(const QUuid& id) const;
     // Positions in records(), in display order.
@@ -282,6 +286,11 @@ private:
     std::shared_ptr<std::atomic<bool>> m_searchCancel;
     // Bumped whenever the rows change; the rows version m_displayed points into.
     quint64 m_rowsVersion = 0;
+    // The last rows version made wholesale, and the prompts of each change
+    // in place since (the latest few).
+    void rowsChangedWholesale();
+    quint64 m_wholeRowsVersion = 0;
+    QList<std::pair<quint64, QList<QUuid>>> m_changesInPlace;
     quint64 m_displayedRows = 0;
     qsizetype m_searchOffThreadRows = kSearchOffThreadRows;
     bool m_shown = true;

@@ -241,8 +241,15 @@ void LibraryCollectionContent::fillGrid(PromptGridView* grid, const QList<qsizet
 quint64 LibraryCollectionContent::dataStamp()
 {
     if (m_model.rowsVersion() != m_stampedRows) {
+        // Rows changed in place (a rename, a delete, a favourite): only the
+        // cards of those prompts read them again, the others stay as drawn.
+        if (const std::optional<QSet<QUuid>> changed = m_model.rowsChangedSince(m_stampedRows)) {
+            for (PromptGridView* grid : {m_single, m_textGrid, m_photoGrid, m_shotGrid})
+                grid->forget(*changed);
+        } else {
+            ++m_dataStamp;
+        }
         m_stampedRows = m_model.rowsVersion();
-        ++m_dataStamp;
     }
     return m_dataStamp;
 }

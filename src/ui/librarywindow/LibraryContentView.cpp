@@ -200,8 +200,16 @@ void LibraryContentView::buildCollection()
     // A recorded hot key shows in the hints at once.
     if (HotkeyManager* hotkeys = HotkeyManager::shared())
         connect(hotkeys, &HotkeyManager::specChanged, this, &LibraryContentView::scheduleRefresh);
-    // Colours and names on the cards may come from any setting.
-    connect(&m_defaults, &UserDefaults::changed, m_content, &LibraryCollectionContent::cardDataMayHaveChanged);
+    // Colours and names on the cards may come from any setting but the
+    // sidebar's own lists and sections.
+    connect(&m_defaults, &UserDefaults::changed, m_content, [content = m_content](const QStringList& keys) {
+        const auto sidebarOnly = [](const QString& k) {
+            return k == QLatin1String("manualCategoriesData") || k == QLatin1String("manualSourcesData")
+                || (k.startsWith(QLatin1String("sidebar")) && k.endsWith(QLatin1String("Expanded")));
+        };
+        if (!std::all_of(keys.cbegin(), keys.cend(), sidebarOnly))
+            content->cardDataMayHaveChanged();
+    });
     connect(&m_defaults, &UserDefaults::changed, this, [this](const QStringList& keys) {
         if (keys.contains(displayModeKey) || keys.contains(QStringLiteral("kestrum_color_version"))
             || keys.contains(QStringLiteral("appLanguage")) || keys.contains(QStringLiteral("hotkeys"))

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QUuid>
 #include <QWidget>
 #include <functional>
@@ -57,6 +58,13 @@ public:
     // What the cards' data was read under: a kept card whose prompt was read
     // under the same stamp shows it as it is, without reading it again.
     void setDataStamp(quint64 stamp) { m_dataStamp = stamp; }
+    // These prompts' cards read their data again when next listed, whatever
+    // the stamp.
+    void forget(const QSet<QUuid>& ids)
+    {
+        for (const QUuid& id : ids)
+            m_readUnder.remove(id);
+    }
 
     // How cards read their files (set before the first items).
     void setContentLoader(PromptCardView::ContentLoader loader) { m_loader = std::move(loader); }

@@ -585,6 +585,35 @@ TEST_F(LibraryContentViewTest, ASidebarRenameOrDeleteShowsBusyThenTheCardsFollow
     EXPECT_FALSE(shownIds(*view).contains(store.groceries));
 }
 
+TEST_F(LibraryContentViewTest, ARenameReadsOnlyTheCardsOfTheRenamedPromptsAgain)
+{
+    SidebarModel& sidebar = view->sidebarModel();
+    select(LibrarySelection::all());
+    ASSERT_TRUE(card(store.deploy));
+    ASSERT_TRUE(card(store.groceries));
+    // What reading every card again costs in statements.
+    view->content()->cardDataMayHaveChanged();
+    int everyCard = 0;
+    {
+        StatementCounter statements(store.context().database().handle());
+        view->refreshNow();
+        everyCard = statements.count();
+    }
+    ASSERT_GT(everyCard, 0);
+
+    // A rename that changes one prompt (and the hand-kept category list):
+    // that card shows the new name, the others are not read again.
+    // The write has a connection of its own: this counts the window's reads.
+    StatementCounter statements(store.context().database().handle());
+    ASSERT_TRUE(sidebar.rename(SidebarModel::Kind::category, "code", "Dev"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sidebar.isBusy(); }, 10000));
+    view->refreshNow();
+    EXPECT_GT(statements.count(), 0);
+    EXPECT_LT(statements.count(), everyCard);
+    ASSERT_TRUE(card(store.deploy));
+    EXPECT_EQ(card(store.deploy)->data().category, "Dev");
+}
+
 TEST_F(LibraryContentViewTest, SectionBadgesUseTheSingularForOneAndTheCountHasItsSymbol)
 {
     select(LibrarySelection::all());
