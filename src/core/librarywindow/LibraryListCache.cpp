@@ -26,6 +26,11 @@ PromptSortKey keyOf(const LibraryRecord& r)
 void LibraryListCache::invalidate()
 {
     m_baseValid = false;
+    searchTextsChanged();
+}
+
+void LibraryListCache::searchTextsChanged()
+{
     m_searchValid = false;
     m_index.reset();
     m_slotOf.clear();

@@ -29,6 +29,9 @@ class LibraryListCache {
 public:
     // Drops everything, the word index too.
     void invalidate();
+    // The search texts were made again: the word index and the matches go,
+    // the selected and sorted list (which no text decides) stays.
+    void searchTextsChanged();
     // The index built from `records` as they are now, except the rows of
     // `changedSince` (ids), which changed after the build began.
     void setIndex(std::shared_ptr<const LibraryWordIndex> index, const QList<LibraryRecord>& records,

@@ -62,7 +62,9 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, FirstRead firstRead, Q
     connect(&m_container, &AppModelContainer::changed, this, &LibraryWindowModel::reload);
     connect(&m_indexes, &LibrarySearchIndexes::updated, this, [this] {
         m_semantic.invalidate();
-        m_listCache.invalidate();
+        // The sorted list stays: the next change of a few rows goes into it
+        // instead of sorting the whole library again.
+        m_listCache.searchTextsChanged();
         // Without a search the list does not depend on the texts.
         if (isSearchActive())
             recompute();

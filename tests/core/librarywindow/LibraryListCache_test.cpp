@@ -117,31 +117,44 @@ TEST(LibraryListCacheTest, MeaningResultsJoinTheWordMatchesOfTheSameText)
     }
 }
 
-TEST(LibraryListCacheTest, NewTextsCountAfterInvalidate)
+TEST(LibraryListCacheTest, NewTextsCountAfterInvalidateOrNewSearchTexts)
 {
-    test::VariedLibrary lib = makeLibrary();
-    LibraryListCache cache;
-    LibraryQueryState state;
-    state.searchText = QStringLiteral("kuber");
-    EXPECT_TRUE(cache.displayed(lib.records, state, lib.texts).isEmpty());
-    state.searchText = QStringLiteral("kubernetes");
-    EXPECT_TRUE(cache.displayed(lib.records, state, lib.texts).isEmpty());
+    // Texts made again keep the sorted list; rows read again drop it too.
+    for (const bool wholesale : {true, false}) {
+        SCOPED_TRACE(wholesale ? "invalidate" : "search texts changed");
+        const auto textsChanged = [wholesale](LibraryListCache& cache) {
+            if (wholesale)
+                cache.invalidate();
+            else
+                cache.searchTextsChanged();
+        };
+        test::VariedLibrary lib = makeLibrary();
+        LibraryListCache cache;
+        LibraryQueryState state;
+        state.searchText = QStringLiteral("kuber");
+        EXPECT_TRUE(cache.displayed(lib.records, state, lib.texts).isEmpty());
+        state.searchText = QStringLiteral("kubernetes");
+        EXPECT_TRUE(cache.displayed(lib.records, state, lib.texts).isEmpty());
 
-    // A file text indexed later; the narrowed search must not miss it.
-    lib.texts.text.insert(lib.records[1].id, LibraryText::searchForm(QStringLiteral("Kubernetes cluster")));
-    cache.invalidate();
-    EXPECT_EQ(cache.displayed(lib.records, state, lib.texts), QList<qsizetype>{1});
+        // A file text indexed later; the narrowed search must not miss it.
+        lib.texts.text.insert(lib.records[1].id, LibraryText::searchForm(QStringLiteral("Kubernetes cluster")));
+        textsChanged(cache);
+        EXPECT_EQ(cache.displayed(lib.records, state, lib.texts), QList<qsizetype>{1});
+        state.searchText.clear();
+        EXPECT_EQ(cache.displayed(lib.records, state, lib.texts), LibraryQuery::displayed(lib.records, state, lib.texts));
 
-    // Rows read again: a new title is found and the base list follows.
-    lib.records[2].title = QStringLiteral("kubernetes howto");
-    lib.records[2].foldedTitle = LibraryText::searchForm(lib.records[2].title);
-    lib.records[3].isArchived = true;
-    cache.invalidate();
-    state.searchText.clear();
-    EXPECT_EQ(cache.displayed(lib.records, state, lib.texts), LibraryQuery::displayed(lib.records, state, lib.texts));
-    state.searchText = QStringLiteral("kubernetes");
-    EXPECT_EQ(cache.displayed(lib.records, state, lib.texts), LibraryQuery::displayed(lib.records, state, lib.texts));
-    EXPECT_EQ(cache.displayed(lib.records, state, lib.texts).size(), 2);
+        if (!wholesale)
+            continue;
+        // Rows read again: a new title is found and the base list follows.
+        lib.records[2].title = QStringLiteral("kubernetes howto");
+        lib.records[2].foldedTitle = LibraryText::searchForm(lib.records[2].title);
+        lib.records[3].isArchived = true;
+        cache.invalidate();
+        EXPECT_EQ(cache.displayed(lib.records, state, lib.texts), LibraryQuery::displayed(lib.records, state, lib.texts));
+        state.searchText = QStringLiteral("kubernetes");
+        EXPECT_EQ(cache.displayed(lib.records, state, lib.texts), LibraryQuery::displayed(lib.records, state, lib.texts));
+        EXPECT_EQ(cache.displayed(lib.records, state, lib.texts).size(), 2);
+    }
 }
 
 TEST(LibraryListCacheTest, ManyRowsChangedInPlaceGiveTheFullRecompute)
