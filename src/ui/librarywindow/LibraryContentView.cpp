@@ -108,7 +108,26 @@ LibraryContentView::LibraryContentView(LibraryWindowModel& model, UserDefaults& 
     });
 
     setMinimumSize(930, 620);
-    scheduleNextStage();
+}
+
+void LibraryContentView::startStages()
+{
+    if (std::exchange(m_stagesStarted, true))
+        return;
+    // The title bar's toolbar is made in a turn of its own.
+    QTimer::singleShot(0, this, &LibraryContentView::attachTitlebar);
+    if (!isBuilt())
+        scheduleNextStage();
+}
+
+void LibraryContentView::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    // The first frame is the background and the spinner alone: it pays for
+    // the window's fresh backing store, and each part then paints in a turn
+    // of its own.
+    if (!m_stagesStarted)
+        startStages();
 }
 
 void LibraryContentView::scheduleNextStage()
@@ -246,8 +265,12 @@ void LibraryContentView::showEvent(QShowEvent* event)
     m_model.setShown(true);
     // The rows are read while the parts are made.
     m_model.start();
-    // The title bar's toolbar is made in a turn of its own.
-    QTimer::singleShot(0, this, &LibraryContentView::attachTitlebar);
+    if (m_stagesStarted) {
+        QTimer::singleShot(0, this, &LibraryContentView::attachTitlebar);
+        return;
+    }
+    // A window that is never exposed gets no paint; its parts come anyway.
+    QTimer::singleShot(250, this, &LibraryContentView::startStages);
 }
 
 void LibraryContentView::attachTitlebar()
