@@ -487,6 +487,15 @@ void ScaleRun::noteFirstCard(const QList<QPair<qint64, FrameTiles>>& frames, qin
         note(row, QStringLiteral("FAILED (%1)").arg(error));
         return;
     }
+    const auto isCopy = [](const Atspi::Node& n) {
+        return n.role == QLatin1String("push button") && n.name == QLatin1String("Copy prompt") && !n.visible.isEmpty();
+    };
+    // A freshly attached tree may not list the cards at its first reading.
+    if (!m_atspi.waitFor(isCopy, 10000)) {
+        note(row, m_atspi.unanswered() ? QStringLiteral("FAILED (the tree went unanswered)")
+                                       : QStringLiteral("– (no card shown)"));
+        return;
+    }
     const QList<Atspi::Node> all = m_atspi.nodes();
     // The library window: the one with the sidebar's search button.
     QString frame;
@@ -501,12 +510,11 @@ void ScaleRun::noteFirstCard(const QList<QPair<qint64, FrameTiles>>& frames, qin
         byPath.insert(n.path, &n);
         if (n.path == frame)
             window = n.extents;
-        if (n.top == frame && n.role == QLatin1String("push button") && n.name == QLatin1String("Copy prompt")
-            && !n.visible.isEmpty())
+        if (n.top == frame && isCopy(n))
             copies.append(&n);
     }
     if (frame.isEmpty() || window.isEmpty() || copies.isEmpty()) {
-        note(row, QStringLiteral("– (no card shown)"));
+        note(row, QStringLiteral("FAILED (no library window with cards in the tree)"));
         return;
     }
     // The first card: the top one, then the leftmost; its region is the
