@@ -490,32 +490,41 @@ void ScaleRun::noteFirstCard(const QList<QPair<qint64, FrameTiles>>& frames, qin
     const auto isCopy = [](const Atspi::Node& n) {
         return n.role == QLatin1String("push button") && n.name == QLatin1String("Copy prompt") && !n.visible.isEmpty();
     };
-    // A freshly attached tree may not list the cards at its first reading.
-    if (!m_atspi.waitFor(isCopy, 10000)) {
-        note(row, m_atspi.unanswered() ? QStringLiteral("FAILED (the tree went unanswered)")
-                                       : QStringLiteral("– (no card shown)"));
-        return;
-    }
-    const QList<Atspi::Node> all = m_atspi.nodes();
-    // The library window: the one with the sidebar's search button.
+    // A freshly attached tree may not list the cards at its first reading:
+    // read again until one reading holds the window and its cards.
+    QList<Atspi::Node> all;
     QString frame;
-    for (const Atspi::Node& n : all) {
-        if (n.role == QLatin1String("push button") && n.name == QLatin1String("Search categories"))
-            frame = n.top;
-    }
     QRect window;
     QList<const Atspi::Node*> copies;
     QHash<QString, const Atspi::Node*> byPath;
-    for (const Atspi::Node& n : all) {
-        byPath.insert(n.path, &n);
-        if (n.path == frame)
-            window = n.extents;
-        if (n.top == frame && isCopy(n))
-            copies.append(&n);
-    }
-    if (frame.isEmpty() || window.isEmpty() || copies.isEmpty()) {
-        note(row, QStringLiteral("FAILED (no library window with cards in the tree)"));
-        return;
+    QElapsedTimer waited;
+    waited.start();
+    while (true) {
+        all = m_atspi.nodes();
+        frame.clear();
+        window = QRect();
+        copies.clear();
+        byPath.clear();
+        for (const Atspi::Node& n : all) {
+            byPath.insert(n.path, &n);
+            if (isCopy(n) && frame.isEmpty())
+                frame = n.top; // the window that shows cards
+        }
+        for (const Atspi::Node& n : all) {
+            if (n.path == frame)
+                window = n.extents;
+            if (n.top == frame && isCopy(n))
+                copies.append(&n);
+        }
+        if (!window.isEmpty() && !copies.isEmpty())
+            break;
+        if (m_atspi.unanswered() || waited.elapsed() > 10000) {
+            note(row, m_atspi.unanswered() ? QStringLiteral("FAILED (the tree went unanswered)")
+                      : frame.isEmpty()   ? QStringLiteral("– (no card shown)")
+                                          : QStringLiteral("FAILED (the cards' window has no extents)"));
+            return;
+        }
+        spin(200);
     }
     // The first card: the top one, then the leftmost; its region is the
     // largest ancestor of its copy button holding no other card's button.
