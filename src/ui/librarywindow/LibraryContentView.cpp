@@ -114,8 +114,6 @@ void LibraryContentView::startStages()
 {
     if (std::exchange(m_stagesStarted, true))
         return;
-    // The title bar's toolbar is made in a turn of its own.
-    QTimer::singleShot(0, this, &LibraryContentView::attachTitlebar);
     if (!isBuilt())
         scheduleNextStage();
 }
@@ -265,12 +263,12 @@ void LibraryContentView::showEvent(QShowEvent* event)
     m_model.setShown(true);
     // The rows are read while the parts are made.
     m_model.start();
-    if (m_stagesStarted) {
-        QTimer::singleShot(0, this, &LibraryContentView::attachTitlebar);
-        return;
-    }
+    // The title bar's toolbar is made in a turn of its own, before the first
+    // paint: it takes its height from the content, which is laid out once.
+    QTimer::singleShot(0, this, &LibraryContentView::attachTitlebar);
     // A window that is never exposed gets no paint; its parts come anyway.
-    QTimer::singleShot(250, this, &LibraryContentView::startStages);
+    if (!m_stagesStarted)
+        QTimer::singleShot(250, this, &LibraryContentView::startStages);
 }
 
 void LibraryContentView::attachTitlebar()

@@ -87,7 +87,7 @@ private:
     bool buildNextStage();
     void scheduleNextStage();
     // After the first frame is painted (or a while after the first showing
-    // when no paint comes): the parts and the title bar, once.
+    // when no paint comes): the parts, once.
     void startStages();
     void buildSidebar();
     void buildHeader();
