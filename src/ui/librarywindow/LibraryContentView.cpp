@@ -108,24 +108,7 @@ LibraryContentView::LibraryContentView(LibraryWindowModel& model, UserDefaults& 
     });
 
     setMinimumSize(930, 620);
-}
-
-void LibraryContentView::startStages()
-{
-    if (std::exchange(m_stagesStarted, true))
-        return;
-    if (!isBuilt())
-        scheduleNextStage();
-}
-
-void LibraryContentView::paintEvent(QPaintEvent* event)
-{
-    QWidget::paintEvent(event);
-    // The first frame is the background and the spinner alone: it pays for
-    // the window's fresh backing store, and each part then paints in a turn
-    // of its own.
-    if (!m_stagesStarted)
-        startStages();
+    scheduleNextStage();
 }
 
 void LibraryContentView::scheduleNextStage()
@@ -263,12 +246,8 @@ void LibraryContentView::showEvent(QShowEvent* event)
     m_model.setShown(true);
     // The rows are read while the parts are made.
     m_model.start();
-    // The title bar's toolbar is made in a turn of its own, before the first
-    // paint: it takes its height from the content, which is laid out once.
+    // The title bar's toolbar is made in a turn of its own.
     QTimer::singleShot(0, this, &LibraryContentView::attachTitlebar);
-    // A window that is never exposed gets no paint; its parts come anyway.
-    if (!m_stagesStarted)
-        QTimer::singleShot(250, this, &LibraryContentView::startStages);
 }
 
 void LibraryContentView::attachTitlebar()

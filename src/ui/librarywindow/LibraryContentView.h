@@ -28,8 +28,8 @@ class UserDefaults;
 //
 // The constructor makes only the frame and a spinner, so the window shows at
 // once; the sidebar, the header and the collection are made in the turns of
-// the event loop that follow its first paint, one part per turn. Asking for a
-// part (or for refreshNow()) makes what is missing at once.
+// the event loop that follow, one part per turn. Asking for a part (or for
+// refreshNow()) makes what is missing at once.
 class LibraryContentView : public QWidget {
     Q_OBJECT
 public:
@@ -77,7 +77,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     // The parts made after the frame, in this order.
@@ -86,9 +85,6 @@ private:
     // Makes the next part; false once all are made.
     bool buildNextStage();
     void scheduleNextStage();
-    // After the first frame is painted (or a while after the first showing
-    // when no paint comes): the parts, once.
-    void startStages();
     void buildSidebar();
     void buildHeader();
     void buildCollection();
@@ -117,7 +113,6 @@ private:
     BusyOverlay* m_busy = nullptr;
     QPointer<QMessageBox> m_message;
     bool m_collapsed = false;
-    bool m_stagesStarted = false;
     bool m_refreshScheduled = false;
     bool m_sidebarRefreshScheduled = false;
 };
