@@ -4,6 +4,7 @@
 #include "AppWindows.h"
 #include "Atspi.h"
 #include "FileArrivals.h"
+#include "FrameTiles.h"
 #include "LibrarySteps.h"
 #include "MonotonicClock.h"
 #include "ScaleLibrary.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QMap>
 #include <algorithm>
 #include <cstdio>
@@ -399,7 +401,8 @@ void ScaleRun::waitAfterCaptures()
 }
 
 qint64 ScaleRun::lastChangeNs(unsigned window, const QByteArray& beforeData, int beforeWidth, int beforeHeight,
-                              int quietMs, int timeoutMs, bool* blank, bool* timedOut)
+                              int quietMs, int timeoutMs, bool* blank, bool* timedOut,
+                              const std::function<void(qint64, const AppWindows::Pixels&)>& changed_)
 {
     // Still: no change for `quietMs` while the main thread answered every
     // ping within kQuietStallMs (a frozen window does not change either).
@@ -419,6 +422,8 @@ qint64 ScaleRun::lastChangeNs(unsigned window, const QByteArray& beforeData, int
         if (!reference.isValid() || AppWindows::differs(reference, pixels)) {
             reference = pixels;
             changed = now;
+            if (changed_)
+                changed_(now, pixels);
             quietFrom = now;
             m_probe.beginWindow();
             return false;
@@ -458,14 +463,101 @@ bool ScaleRun::openLibrary()
     note(QStringLiteral("first library open: window mapped, ms"), ms((m_windows.shownWindowMappedNs() - start) / 1e6));
     bool blank = false;
     bool timedOut = false;
-    const qint64 painted = lastChangeNs(m_windows.shownWindow(), {}, 0, 0, kQuietMs, kPaintTimeoutMs, &blank, &timedOut);
+    QList<QPair<qint64, FrameTiles>> frames;
+    const qint64 painted =
+        lastChangeNs(m_windows.shownWindow(), {}, 0, 0, kQuietMs, kPaintTimeoutMs, &blank, &timedOut,
+                     [&](qint64 at, const AppWindows::Pixels& pixels) { frames.append({at, FrameTiles(pixels)}); });
     QString value = timedOut ? QStringLiteral("still changing after %1 s").arg(kPaintTimeoutMs / 1000)
                              : ms((std::max(painted, m_windows.shownWindowMappedNs()) - start) / 1e6);
     if (blank)
         value += QStringLiteral(" (blank)");
     note(QStringLiteral("first library open: content drawn (last change before 1 s still and answering), ms"), value);
     noteStall(QStringLiteral("first library open"));
+    if (!timedOut)
+        noteFirstCard(frames, start);
     return true;
+}
+
+void ScaleRun::noteFirstCard(const QList<QPair<qint64, FrameTiles>>& frames, qint64 start)
+{
+    const QString row = QStringLiteral("first library open: first card drawn as it ends up, ms");
+    // Read after the window settled: the tree is asked of the main thread.
+    QString error;
+    if (!m_atspi.attached() && !m_atspi.attach(m_app->pid(), 30000, &error)) {
+        note(row, QStringLiteral("FAILED (%1)").arg(error));
+        return;
+    }
+    const auto isCopy = [](const Atspi::Node& n) {
+        return n.role == QLatin1String("push button") && n.name == QLatin1String("Copy prompt") && !n.visible.isEmpty();
+    };
+    // A freshly attached tree may not list the cards at its first reading:
+    // read again until one reading holds the window and its cards.
+    QList<Atspi::Node> all;
+    QString frame;
+    QRect window;
+    QList<const Atspi::Node*> copies;
+    QHash<QString, const Atspi::Node*> byPath;
+    QElapsedTimer waited;
+    waited.start();
+    while (true) {
+        all = m_atspi.nodes();
+        frame.clear();
+        window = QRect();
+        copies.clear();
+        byPath.clear();
+        for (const Atspi::Node& n : all) {
+            byPath.insert(n.path, &n);
+            if (isCopy(n) && frame.isEmpty())
+                frame = n.top; // the window that shows cards
+        }
+        for (const Atspi::Node& n : all) {
+            if (n.path == frame)
+                window = n.extents;
+            if (n.top == frame && isCopy(n))
+                copies.append(&n);
+        }
+        if (!window.isEmpty() && !copies.isEmpty())
+            break;
+        if (m_atspi.unanswered() || waited.elapsed() > 10000) {
+            note(row, m_atspi.unanswered() ? QStringLiteral("FAILED (the tree went unanswered)")
+                      : frame.isEmpty()   ? QStringLiteral("– (no card shown)")
+                                          : QStringLiteral("FAILED (the cards' window has no extents)"));
+            return;
+        }
+        spin(200);
+    }
+    // The first card: the top one, then the leftmost; its region is the
+    // largest ancestor of its copy button holding no other card's button.
+    const Atspi::Node* first = *std::min_element(copies.cbegin(), copies.cend(), [](const auto* a, const auto* b) {
+        return std::pair(a->extents.top(), a->extents.left()) < std::pair(b->extents.top(), b->extents.left());
+    });
+    QRect card = first->visible;
+    for (const Atspi::Node* up = byPath.value(first->parent); up && up->path != frame; up = byPath.value(up->parent)) {
+        const bool alone = std::none_of(copies.cbegin(), copies.cend(), [&](const Atspi::Node* other) {
+            return other != first && up->extents.contains(other->extents.center());
+        });
+        if (!alone || up->visible.isEmpty())
+            break;
+        card = up->visible;
+    }
+    card.translate(-window.topLeft());
+    if (frames.isEmpty()) {
+        note(row, QStringLiteral("none"));
+        return;
+    }
+    const FrameTiles& last = frames.last().second;
+    for (const auto& [at, tiles] : frames) {
+        if (tiles.sameInside(last, card)) {
+            note(row, QStringLiteral("%1 (card %2×%3 at %4,%5)")
+                          .arg(ms((at - start) / 1e6))
+                          .arg(card.width())
+                          .arg(card.height())
+                          .arg(card.left())
+                          .arg(card.top()));
+            return;
+        }
+    }
+    note(row, QStringLiteral("none"));
 }
 
 void ScaleRun::captureWithLibraryShown()

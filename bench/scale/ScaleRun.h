@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FrameTiles.h"
+
 #include <QDBusConnection>
 #include <QList>
 #include <QPair>
@@ -11,7 +13,6 @@
 namespace kestrum::bench {
 
 class AppProcess;
-class AppWindows;
 class Atspi;
 class LibrarySteps;
 class FileArrivals;
@@ -56,9 +57,11 @@ public:
     void spin(int ms);
     // Waits until the window's pixels have not changed for `quietMs` while
     // its main thread kept answering; the time of their last change (0 when
-    // they did not change from `before`).
+    // they did not change from `before`). `changed`, when given, sees every
+    // grab that differs from the one before it, with its time.
     qint64 lastChangeNs(unsigned window, const QByteArray& beforeData, int beforeWidth, int beforeHeight, int quietMs,
-                        int timeoutMs, bool* blank, bool* timedOut);
+                        int timeoutMs, bool* blank, bool* timedOut,
+                        const std::function<void(qint64, const AppWindows::Pixels&)>& changed = {});
     bool appRunning() const;
 
 private:
@@ -70,6 +73,8 @@ private:
     void captureTexts();
     void waitAfterCaptures();
     bool openLibrary();
+    // When the library window's first card first showed as it ends up.
+    void noteFirstCard(const QList<QPair<qint64, FrameTiles>>& frames, qint64 start);
     void typeSearch();
     // SaveText calls while the library window is shown with its rows.
     void captureWithLibraryShown();

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QThreadPool>
 #include <cstdio>
 #include <memory>
 
@@ -27,6 +28,10 @@ int main(int argc, char** argv)
     // Ties the windows to the installed desktop entry (and its icon).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kestrum.Kestrum"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt's raster painter splits large fills over the global pool and waits
+    // for them: threads that expired while idle would be made again inside
+    // a paint (the library window's first one). Idle threads cost no CPU.
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
 
     // One instance per session: a second start shows the first one's library.
     QDBusConnection bus = QDBusConnection::sessionBus();

@@ -5,6 +5,20 @@
 
 namespace kestrum {
 
+namespace {
+
+// SQLite counts every allocation under one process-wide mutex unless told
+// otherwise: the connections of different threads then wait on each other's
+// allocations, the main thread's small reads on a worker's large one. Must
+// come before SQLite is first used.
+void configureSqliteOnce()
+{
+    static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    Q_UNUSED(configured);
+}
+
+} // namespace
+
 Database::Database(sqlite3* db)
     : m_db(db)
 {
@@ -22,6 +36,7 @@ Database::~Database()
 
 std::unique_ptr<Database> Database::open(const QString& path, bool create, QString* error)
 {
+    configureSqliteOnce();
     sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE;
     if (create)

@@ -355,13 +355,15 @@ void PromptCardView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QRectF surface = surfaceRect(*this);
+    const QColor fill = KestrumTheme::cardSurface().resolved(palette());
+    const bool opaque = fill.alpha() == 255;
     RoundedShadow::paint(painter, surface, cornerRadius, 5, QPointF(0, 2),
-                         KestrumTheme::cardShadowFloat().resolved(palette()));
+                         KestrumTheme::cardShadowFloat().resolved(palette()), opaque);
     RoundedShadow::paint(painter, surface, cornerRadius, 1.5, QPointF(0, 0.5),
-                         KestrumTheme::cardShadowContact().resolved(palette()));
+                         KestrumTheme::cardShadowContact().resolved(palette()), opaque);
     QPainterPath shape;
     shape.addRoundedRect(surface, cornerRadius, cornerRadius);
-    painter.fillPath(shape, KestrumTheme::cardSurface().resolved(palette()));
+    painter.fillPath(shape, fill);
 }
 
 } // namespace kestrum

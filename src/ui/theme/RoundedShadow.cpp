@@ -116,7 +116,7 @@ int RoundedShadow::spread(qreal blur)
 }
 
 void RoundedShadow::paint(QPainter& painter, const QRectF& rect, qreal radius, qreal blur, const QPointF& offset,
-                          const QColor& color)
+                          const QColor& color, bool underOpaqueSurface)
 {
     if (color.alpha() == 0 || rect.isEmpty())
         return;
@@ -144,8 +144,14 @@ void RoundedShadow::paint(QPainter& painter, const QRectF& rect, qreal radius, q
     // ones are left out (Qt would read a source of no width as "to the end").
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // The middle starts a spread plus the radius inside the moved rectangle:
+    // under the surface as long as the offset stays within the spread.
+    const bool middleHidden =
+        underOpaqueSurface && qAbs(offset.x()) <= pad - 1 && qAbs(offset.y()) <= pad - 1;
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
+            if (middleHidden && row == 1 && col == 1)
+                continue;
             const QRectF to(QPointF(x.to[col], y.to[row]), QPointF(x.to[col + 1], y.to[row + 1]));
             const QRectF from(QPointF(x.from[col], y.from[row]), QPointF(x.from[col + 1], y.from[row + 1]));
             if (to.width() > 0 && to.height() > 0 && from.width() > 0 && from.height() > 0)

@@ -20,8 +20,11 @@ public:
     // How far beyond the rectangle a shadow of this blur reaches (before its offset).
     static int spread(qreal blur);
 
+    // `underOpaqueSurface`: the caller then fills the rounded rectangle with
+    // an opaque colour, so the shadow's middle, which lies wholly under it,
+    // is left out (the largest blend of the nine pieces).
     static void paint(QPainter& painter, const QRectF& rect, qreal radius, qreal blur, const QPointF& offset,
-                      const QColor& color);
+                      const QColor& color, bool underOpaqueSurface = false);
 };
 
 } // namespace kestrum

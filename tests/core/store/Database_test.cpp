@@ -1,6 +1,7 @@
 #include "core/store/Database.h"
 
 #include <QTemporaryDir>
+#include <sqlite3.h>
 #include <gtest/gtest.h>
 
 using namespace kestrum;
@@ -132,4 +133,15 @@ TEST_F(DatabaseTest, UuidsReadAsQUuidReadsThem)
         st = Statement();
         ASSERT_TRUE(db->exec("DELETE FROM t"));
     }
+}
+
+TEST_F(DatabaseTest, AllocationsAreNotCountedUnderTheProcessWideLock)
+{
+    // Counting takes one mutex shared by every connection of every thread.
+    // The first connection of this program is opened through Database.
+    for (int k = 0; k < 200; ++k)
+        ASSERT_TRUE(insert(k, QString(500, QLatin1Char('x'))));
+    ASSERT_EQ(count(), 200);
+    EXPECT_EQ(sqlite3_memory_used(), 0);
+    EXPECT_EQ(sqlite3_memory_highwater(0), 0);
 }

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <gtest/gtest.h>
 
 using namespace kestrum;
@@ -58,6 +59,58 @@ TEST(RoundedShadowTest, OffsetMovesTheShadow)
     const QRectF rect(40, 30, 120, 60);
     const QImage img = shadowOf(rect, 8, 4, QPointF(0, 6));
     EXPECT_LT(qAlpha(img.pixel(100, 30)), qAlpha(img.pixel(100, 95)));
+}
+
+// Under an opaque surface the middle is left out: what shows is the same,
+// pixel for pixel, and the middle is no longer drawn.
+TEST(RoundedShadowTest, UnderAnOpaqueSurfaceTheResultIsTheSameWithoutTheMiddle)
+{
+    struct Case {
+        QRectF rect;
+        qreal radius;
+        qreal blur;
+        QPointF offset;
+    };
+    const Case cases[] = {
+        {QRectF(40, 30, 120, 60), 12, 5, QPointF(0, 2)},      // a card's lift
+        {QRectF(40, 30, 120, 60), 12, 1.5, QPointF(0, 0.5)},  // a card's contact
+        {QRectF(30.5, 20.5, 141, 79), 0, 4, QPointF(0, 0)},
+        {QRectF(60, 40, 20, 16), 8, 5, QPointF(0, 2)},        // too short to stretch
+        {QRectF(40, 30, 120, 60), 12, 5, QPointF(3, -4)},
+    };
+    const QColor surface(250, 250, 250);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rect.x() << "," << c.rect.width() << " r" << c.radius << " b" << c.blur);
+        QImage whole(200, 120, QImage::Format_ARGB32_Premultiplied);
+        QImage left(200, 120, QImage::Format_ARGB32_Premultiplied);
+        QImage bare(200, 120, QImage::Format_ARGB32_Premultiplied);
+        for (QImage* img : {&whole, &left, &bare})
+            img->fill(Qt::white);
+        QPainterPath shape;
+        shape.addRoundedRect(c.rect, c.radius, c.radius);
+        {
+            QPainter p(&whole);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            RoundedShadow::paint(p, c.rect, c.radius, c.blur, c.offset, QColor(0, 0, 0, 60));
+            p.fillPath(shape, surface);
+        }
+        {
+            QPainter p(&left);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            RoundedShadow::paint(p, c.rect, c.radius, c.blur, c.offset, QColor(0, 0, 0, 60), true);
+            p.fillPath(shape, surface);
+        }
+        {
+            QPainter p(&bare);
+            RoundedShadow::paint(p, c.rect, c.radius, c.blur, c.offset, QColor(0, 0, 0, 60), true);
+        }
+        EXPECT_EQ(whole, left);
+        // Without the surface, the middle shows as not drawn where a stretched
+        // middle exists (a large enough rectangle).
+        if (c.rect.width() > 100 && qAbs(c.offset.y()) < 3) {
+            EXPECT_EQ(bare.pixel(c.rect.center().toPoint()), QColor(Qt::white).rgba());
+        }
+    }
 }
 
 } // namespace
