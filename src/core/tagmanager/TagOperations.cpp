@@ -271,8 +271,11 @@ std::optional<QList<QUuid>> TagOperations::renameRecords(ModelContext& context, 
             relabelled.append(it.key());
     }
     if (!relabelled.isEmpty()) {
-        Statement st = context.database().prepare("UPDATE tag_entity SET canonical = ?, translations_data = ? "
-                                                  "WHERE id IN (SELECT value FROM json_each(?))");
+        // OR ROLLBACK: a failure ends the whole transaction anyway, and
+        // without it SQLite keeps a statement journal of every page the
+        // statement touches (tens of megabytes of fresh memory at this size).
+        Statement st = context.database().prepare("UPDATE OR ROLLBACK tag_entity SET canonical = ?, "
+                                                  "translations_data = ? WHERE id IN (SELECT value FROM json_each(?))");
         st.bind(1, name);
         st.bind(2, translationsData);
         st.bind(3, idArray(relabelled));
