@@ -26,6 +26,11 @@ PromptSortKey keyOf(const LibraryRecord& r)
 void LibraryListCache::invalidate()
 {
     m_baseValid = false;
+    textsChanged();
+}
+
+void LibraryListCache::textsChanged()
+{
     m_searchValid = false;
     m_index.reset();
     m_slotOf.clear();

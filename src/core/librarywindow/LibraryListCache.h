@@ -29,6 +29,9 @@ class LibraryListCache {
 public:
     // Drops everything, the word index too.
     void invalidate();
+    // The search texts were made again: drops the matches and the word
+    // index, keeps the sorted list without a search (it reads no text).
+    void textsChanged();
     // The index built from `records` as they are now, except the rows of
     // `changedSince` (ids), which changed after the build began.
     void setIndex(std::shared_ptr<const LibraryWordIndex> index, const QList<LibraryRecord>& records,

@@ -62,8 +62,9 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, FirstRead firstRead, Q
     connect(&m_container, &AppModelContainer::changed, this, &LibraryWindowModel::reload);
     connect(&m_indexes, &LibrarySearchIndexes::updated, this, [this] {
         m_semantic.invalidate();
-        m_listCache.invalidate();
-        // Without a search the list does not depend on the texts.
+        // Without a search the list does not depend on the texts: its sorted
+        // rows stay (sorting every row again here stalled the next change).
+        m_listCache.textsChanged();
         if (isSearchActive())
             recompute();
         buildWordIndex();
