@@ -108,7 +108,26 @@ void LibraryListCounts::add(const LibraryRecord& row, int sign)
     if (m_selection)
         addToSelection(row, sign);
     if (m_tags)
-        addTags(row, sign);
+        addTags(row, row.tags, sign);
+}
+
+void LibraryListCounts::add(const LibraryRecord& row, int sign, const QStringList& tagsBefore)
+{
+    if (m_library)
+        addToLibrary(row, sign);
+    if (m_selection) {
+        // Only a tag selection admits a row by its tags: the row as it was
+        // is made just for that.
+        if (m_state.selection.kind() == LibrarySelection::Kind::tag) {
+            LibraryRecord before = row;
+            before.tags = tagsBefore;
+            addToSelection(before, sign);
+        } else {
+            addToSelection(row, sign);
+        }
+    }
+    if (m_tags)
+        addTags(row, tagsBefore, sign);
 }
 
 void LibraryListCounts::addToLibrary(const LibraryRecord& r, int sign)
@@ -151,14 +170,14 @@ void LibraryListCounts::addToSelection(const LibraryRecord& r, int sign)
         bump(m_sectionCategories, r.category, sign);
 }
 
-void LibraryListCounts::addTags(const LibraryRecord& r, int sign)
+void LibraryListCounts::addTags(const LibraryRecord& r, const QStringList& tags, int sign)
 {
     if (!r.isLive())
         return;
     // As LibraryLists::tagStats: trimmed, lower-cased, at least three
     // characters, once per prompt.
     QStringList seen;
-    for (const QString& tag : r.tags) {
+    for (const QString& tag : tags) {
         const QString name = canonicalText(tag.trimmed().toLower());
         if (name.size() < 3)
             continue;

@@ -43,6 +43,9 @@ public:
     void reset() { *this = LibraryListCounts(); }
     // Takes a row out (`sign` -1) or puts it in (+1), in every count made.
     void add(const LibraryRecord& row, int sign);
+    // The same for `row` as it was with the tags `tagsBefore` (shown form),
+    // when nothing else of it changed.
+    void add(const LibraryRecord& row, int sign, const QStringList& tagsBefore);
 
     qint64 all() const { return m_all; }
     qint64 favorites() const { return m_favorites; }
@@ -66,7 +69,7 @@ private:
     static std::optional<QList<LibraryLists::Named>> counted(const Tally& tally, const QSet<QString>& manual);
     void addToLibrary(const LibraryRecord& r, int sign);
     void addToSelection(const LibraryRecord& r, int sign);
-    void addTags(const LibraryRecord& r, int sign);
+    void addTags(const LibraryRecord& r, const QStringList& tags, int sign);
 
     bool m_library = false;
     qint64 m_all = 0;

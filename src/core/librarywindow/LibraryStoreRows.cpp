@@ -199,11 +199,9 @@ bool LibraryStoreRows::applyEdit(const LibraryRowsEdit& edit)
         return true;
     changeInPlace([this, edit] {
         QList<QUuid> replaced = edit.fieldIds;
-        for (const LibraryRowsEdit::Tags& t : edit.retagged)
-            replaced.append(t.id);
         for (const LibraryRecord& row : edit.replaced)
             replaced.append(row.id);
-        Change change = changeOf(replaced, edit.removed);
+        Change change = changeOf(replaced, edit.removed, edit.retagged);
         edit.apply(m_records, m_positions, m_annotations);
         // No text file or annotation changed: what is built from them stays,
         // less the prompts that are gone.
@@ -280,15 +278,16 @@ void LibraryStoreRows::finishCopy(QList<LibraryRecord> copy)
         step();
 }
 
-LibraryStoreRows::Change LibraryStoreRows::changeOf(const QList<QUuid>& replaced, const QList<QUuid>& removed) const
+LibraryStoreRows::Change LibraryStoreRows::changeOf(const QList<QUuid>& replaced, const QList<QUuid>& removed,
+                                                    const QList<LibraryRowsEdit::Tags>& retagged) const
 {
     Change change;
     change.wholeRead = false;
     // Sized once: a tag on many prompts changes thousands of rows.
     change.before.reserve(replaced.size() + removed.size());
-    change.changed.reserve(replaced.size());
+    change.changed.reserve(replaced.size() + retagged.size());
     QSet<QUuid> seen;
-    seen.reserve(replaced.size() + removed.size());
+    seen.reserve(replaced.size() + removed.size() + retagged.size());
     // A prompt's row as it was, once; its position, or nothing for a prompt
     // without a row or named before.
     const auto take = [&](const QUuid& id) -> std::optional<qsizetype> {
@@ -302,6 +301,18 @@ LibraryStoreRows::Change LibraryStoreRows::changeOf(const QList<QUuid>& replaced
     for (const QUuid& id : replaced) {
         if (take(id))
             change.changed.append(id);
+    }
+    // Their tags only: a row copied whole costs a reference count for each
+    // of its texts, and thousands of them stall this thread.
+    change.retagged.reserve(retagged.size());
+    const QSet<QUuid> gone(removed.cbegin(), removed.cend());
+    for (const LibraryRowsEdit::Tags& t : retagged) {
+        const auto at = m_positions.constFind(t.id);
+        if (at == m_positions.cend() || seen.contains(t.id) || gone.contains(t.id))
+            continue;
+        seen.insert(t.id);
+        change.retagged.append({t.id, m_records[*at].tags});
+        change.changed.append(t.id);
     }
     for (const QUuid& id : removed) {
         if (const std::optional<qsizetype> at = take(id)) {

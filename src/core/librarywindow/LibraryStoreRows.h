@@ -48,6 +48,14 @@ public:
         QList<LibraryRecord> before;
         QList<qsizetype> removedPositions;
         QList<QUuid> changed;
+        // Rows in `changed` whose tags alone changed are not in `before`
+        // (a tag on thousands of prompts made that copy too slow here): the
+        // tags they showed.
+        struct Retagged {
+            QUuid id;
+            QStringList tags;
+        };
+        QList<Retagged> retagged;
     };
 
     // `languageCode`: the interface language the rows are made in, asked
@@ -106,7 +114,9 @@ private:
     void readAgain(const QList<QUuid>& ids, qint64 serial);
     // The rows as they are of `replaced` and `removed`, and the positions of
     // the removed ones, before a change in place.
-    Change changeOf(const QList<QUuid>& replaced, const QList<QUuid>& removed) const;
+    // `retagged`: rows whose tags alone change, unless also replaced.
+    Change changeOf(const QList<QUuid>& replaced, const QList<QUuid>& removed,
+                    const QList<LibraryRowsEdit::Tags>& retagged = {}) const;
     // Runs `step`, a change of the rows in place, now or, while a worker
     // still holds a large list of them, once a copy made off this thread is in.
     void changeInPlace(std::function<void()> step);

@@ -144,6 +144,8 @@ void LibraryWindowModel::rowsChangedInPlace(const LibraryStoreRows::Change& chan
         QSet<QUuid> before;
         for (const LibraryRecord& row : change.before)
             before.insert(row.id);
+        for (const LibraryStoreRows::Change::Retagged& row : change.retagged)
+            before.insert(row.id);
         QList<LibraryRecord> added;
         QHash<QUuid, QByteArray> annotations;
         for (qsizetype at : std::as_const(changed)) {
@@ -159,6 +161,10 @@ void LibraryWindowModel::rowsChangedInPlace(const LibraryStoreRows::Change& chan
     // The rows as they were out of the counts, as they are in.
     for (const LibraryRecord& row : change.before)
         m_counts.add(row, -1);
+    for (const LibraryStoreRows::Change::Retagged& row : change.retagged) {
+        if (const std::optional<qsizetype> at = m_rows.positionOf(row.id))
+            m_counts.add(m_rows.records()[*at], -1, row.tags);
+    }
     for (qsizetype at : std::as_const(changed))
         m_counts.add(m_rows.records()[at], 1);
     m_tagStats.reset();

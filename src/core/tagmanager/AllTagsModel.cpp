@@ -359,7 +359,8 @@ bool AllTagsModel::startBackgroundRead()
 void AllTagsModel::showWrite(bool listFollows)
 {
     setWorking(false);
-    loadFilterOptions();
+    // A tag write changes no prompt's source or category: the filters'
+    // choices stay (a walk of every row here otherwise).
     // The list again, read and grouped off the main thread when it could
     // not follow the write.
     if (listFollows || !startBackgroundRead())

@@ -148,13 +148,28 @@ bool writeRelations(ModelContext& context, const QList<QUuid>& promptIds, const 
     }
     if (lines.isEmpty())
         return true;
-    Statement st = db.prepare("UPDATE prompt_item SET tags_storage = j.value ->> 1, tags_relation_set = 1 "
-                              "FROM json_each(?) AS j WHERE prompt_item.id = j.value ->> 0");
-    st.bind(1, pairArray(lines));
-    if (st.run())
-        return true;
-    qCWarning(lcTagManager) << "writing the prompts' tags failed:" << st.errorMessage();
-    return false;
+    // Through a keyed table of this connection's own, so the update can run
+    // OR ROLLBACK: an UPDATE … FROM keeps a statement journal of every
+    // prompt page it touches (tens of megabytes of fresh memory at 10,000
+    // prompts), whatever its conflict clause.
+    QString error;
+    if (!db.exec("CREATE TEMP TABLE IF NOT EXISTS tag_lines (id TEXT PRIMARY KEY NOT NULL, lines TEXT NOT NULL); "
+                 "DELETE FROM temp.tag_lines",
+                 &error)) {
+        qCWarning(lcTagManager) << "writing the prompts' tags failed:" << error;
+        return false;
+    }
+    Statement fill = db.prepare("INSERT INTO temp.tag_lines (id, lines) SELECT value ->> 0, value ->> 1 "
+                                "FROM json_each(?)");
+    fill.bind(1, pairArray(lines));
+    Statement st = db.prepare("UPDATE OR ROLLBACK prompt_item SET tags_storage = (SELECT t.lines FROM "
+                              "temp.tag_lines AS t WHERE t.id = prompt_item.id), tags_relation_set = 1 "
+                              "WHERE id IN (SELECT id FROM temp.tag_lines)");
+    const bool ok = fill.run() && st.run();
+    if (!ok)
+        qCWarning(lcTagManager) << "writing the prompts' tags failed:" << fill.errorMessage() << st.errorMessage();
+    db.exec("DELETE FROM temp.tag_lines");
+    return ok;
 }
 
 // Deletes the records in one statement over the id index: as many single
@@ -271,8 +286,11 @@ std::optional<QList<QUuid>> TagOperations::renameRecords(ModelContext& context, 
             relabelled.append(it.key());
     }
     if (!relabelled.isEmpty()) {
-        Statement st = context.database().prepare("UPDATE tag_entity SET canonical = ?, translations_data = ? "
-                                                  "WHERE id IN (SELECT value FROM json_each(?))");
+        // OR ROLLBACK: a failure ends the whole transaction anyway, and
+        // without it SQLite keeps a statement journal of every page the
+        // statement touches (tens of megabytes of fresh memory at this size).
+        Statement st = context.database().prepare("UPDATE OR ROLLBACK tag_entity SET canonical = ?, "
+                                                  "translations_data = ? WHERE id IN (SELECT value FROM json_each(?))");
         st.bind(1, name);
         st.bind(2, translationsData);
         st.bind(3, idArray(relabelled));

@@ -131,10 +131,19 @@ std::optional<TagRecordTable> TagRecordTable::read(Database& db, const QString& 
         ++start[size_t(rank[size_t(r.name)]) + 1];
     for (size_t i = 1; i < start.size(); ++i)
         start[i] += start[i - 1];
-    std::vector<Record> ordered(table.records.size());
-    for (Record& r : table.records)
-        ordered[start[size_t(rank[size_t(r.name)])]++] = std::move(r);
-    table.records = std::move(ordered);
+    // Each record's place, then the records moved there in place, cycle by
+    // cycle: a second table-sized vector is tens of megabytes of fresh
+    // memory at this size, which costs more than the moves.
+    std::vector<size_t> place(table.records.size());
+    for (size_t i = 0; i < place.size(); ++i)
+        place[i] = start[size_t(rank[size_t(table.records[i].name)])]++;
+    for (size_t i = 0; i < place.size(); ++i) {
+        while (place[i] != i) {
+            const size_t to = place[i];
+            std::swap(table.records[i], table.records[to]);
+            std::swap(place[i], place[to]);
+        }
+    }
     return table;
 }
 
