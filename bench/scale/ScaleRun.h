@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QList>
 #include <QPair>
+#include <QRect>
 #include <QProcessEnvironment>
 #include <QString>
 #include <functional>
@@ -57,8 +58,10 @@ public:
     // Waits until the window's pixels have not changed for `quietMs` while
     // its main thread kept answering; the time of their last change (0 when
     // they did not change from `before`).
+    // `watch`, when given, runs at every turn of the wait (not only at the
+    // window's grabs).
     qint64 lastChangeNs(unsigned window, const QByteArray& beforeData, int beforeWidth, int beforeHeight, int quietMs,
-                        int timeoutMs, bool* blank, bool* timedOut);
+                        int timeoutMs, bool* blank, bool* timedOut, const std::function<void()>& watch = {});
     bool appRunning() const;
 
 private:
@@ -71,6 +74,10 @@ private:
     void waitAfterCaptures();
     bool openLibrary();
     void typeSearch();
+    // Where the library window shows its list (window coordinates): the
+    // largest part of the window right of the sidebar and below the search
+    // field, found on the accessibility bus; empty when not found.
+    QRect collectionArea(unsigned window);
     // SaveText calls while the library window is shown with its rows.
     void captureWithLibraryShown();
     // The window's operations (LibrarySteps) on the open library window.
