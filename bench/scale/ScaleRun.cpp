@@ -37,6 +37,10 @@ constexpr double kQuietStallMs = 100;
 constexpr int kSearchFieldX = 390;
 constexpr int kSearchFieldY = 54;
 constexpr int kPaintTimeoutMs = 120000;
+// Where the list starts in the library window when the accessibility bus
+// does not say: right of the sidebar, below the toolbar and the list's header.
+constexpr int kListLeft = 250;
+constexpr int kListTop = 140;
 // Settled: less than this much CPU time of the workers over the last
 // window, and no ping waiting longer on the main thread.
 constexpr int kSettleWindowMs = 4000;
@@ -536,8 +540,15 @@ void ScaleRun::typeSearch()
     m_windows.activate(window);
     spin(300);
     // The list's own area: the search field's echo is not a change of it.
-    const QRect list = collectionArea(window);
-    if (list.isEmpty())
+    QRect list = collectionArea(window);
+    if (list.isEmpty()) {
+        // The window's part right of the sidebar and below the toolbar, as
+        // the window is laid out at its first size.
+        const AppWindows::Pixels whole = m_windows.grab(window);
+        list = QRect(kListLeft, kListTop, whole.width - kListLeft, whole.height - kListTop);
+        log(QStringLiteral("the list's area not on the accessibility bus: the fixed one taken"));
+    }
+    if (list.isEmpty() || list.width() < 100 || list.height() < 100)
         note(QStringLiteral("search keystroke → list changed"), QStringLiteral("FAILED (the list's area not found)"));
     else
         log(QStringLiteral("the list's area: %1×%2 at %3,%4").arg(list.width()).arg(list.height()).arg(list.x()).arg(list.y()));
