@@ -508,7 +508,8 @@ QRect ScaleRun::collectionArea(unsigned window)
     const QList<Atspi::Node> all = m_atspi.nodes();
     std::optional<Atspi::Node> sidebar;
     for (const Atspi::Node& n : all) {
-        if (n.role == QLatin1String("push button") && n.name == QLatin1String("Search categories"))
+        if (n.role == QLatin1String("push button") && n.name == QLatin1String("Search categories")
+            && !n.visible.isEmpty())
             sidebar = n;
     }
     if (!sidebar)
