@@ -181,26 +181,45 @@ void AppWindows::handle(xcb_generic_event_t* event)
 
 AppWindows::Pixels AppWindows::grab(uint32_t window)
 {
-    Pixels pixels;
     Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr),
                                              &std::free);
     if (!geometry)
+        return {};
+    return grab(window, QRect(0, 0, geometry->width, geometry->height));
+}
+
+AppWindows::Pixels AppWindows::grab(uint32_t window, const QRect& area)
+{
+    Pixels pixels;
+    if (area.isEmpty())
         return pixels;
     Reply<xcb_get_image_reply_t> image(
         xcb_get_image_reply(m_c,
-                            xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width,
-                                          geometry->height, ~0u),
+                            xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<int16_t>(area.x()),
+                                          static_cast<int16_t>(area.y()), static_cast<uint16_t>(area.width()),
+                                          static_cast<uint16_t>(area.height()), ~0u),
                             nullptr),
         &std::free);
     if (!image || image->depth < 24)
         return pixels;
     const int length = xcb_get_image_data_length(image.get());
-    if (length != geometry->width * geometry->height * 4)
+    if (length != area.width() * area.height() * 4)
         return pixels;
-    pixels.width = geometry->width;
-    pixels.height = geometry->height;
+    pixels.width = area.width();
+    pixels.height = area.height();
     pixels.data = QByteArray(reinterpret_cast<const char*>(xcb_get_image_data(image.get())), length);
     return pixels;
+}
+
+QPoint AppWindows::fromScreen(uint32_t window, const QPoint& point)
+{
+    Reply<xcb_translate_coordinates_reply_t> at(
+        xcb_translate_coordinates_reply(m_c,
+                                        xcb_translate_coordinates(m_c, m_root, window, static_cast<int16_t>(point.x()),
+                                                                  static_cast<int16_t>(point.y())),
+                                        nullptr),
+        &std::free);
+    return at ? QPoint(at->dst_x, at->dst_y) : point;
 }
 
 bool AppWindows::differs(const Pixels& a, const Pixels& b)

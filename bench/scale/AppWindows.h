@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPoint>
+#include <QRect>
 #include <QSet>
 #include <QString>
 #include <cstdint>
@@ -48,6 +50,10 @@ public:
         bool isValid() const { return width > 0 && !data.isEmpty(); }
     };
     Pixels grab(uint32_t window);
+    // The part of a window's pixels inside `area` (window coordinates).
+    Pixels grab(uint32_t window, const QRect& area);
+    // A point of the screen in the window's coordinates.
+    QPoint fromScreen(uint32_t window, const QPoint& point);
     // Whether two grabs differ by more than a blinking text cursor (a
     // change narrower than 4 pixels).
     static bool differs(const Pixels& a, const Pixels& b);

@@ -22,6 +22,7 @@
 #include <QMap>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <poll.h>
 #include <sqlite3.h>
 
@@ -38,6 +39,10 @@ constexpr double kQuietStallMs = 100;
 constexpr int kSearchFieldX = 390;
 constexpr int kSearchFieldY = 54;
 constexpr int kPaintTimeoutMs = 120000;
+// Where the list starts in the library window when the accessibility bus
+// does not say: right of the sidebar, below the toolbar and the list's header.
+constexpr int kListLeft = 250;
+constexpr int kListTop = 140;
 // Settled: less than this much CPU time of the workers over the last
 // window, and no ping waiting longer on the main thread.
 constexpr int kSettleWindowMs = 4000;
@@ -402,7 +407,8 @@ void ScaleRun::waitAfterCaptures()
 
 qint64 ScaleRun::lastChangeNs(unsigned window, const QByteArray& beforeData, int beforeWidth, int beforeHeight,
                               int quietMs, int timeoutMs, bool* blank, bool* timedOut,
-                              const std::function<void(qint64, const AppWindows::Pixels&)>& changed_)
+                              const std::function<void(qint64, const AppWindows::Pixels&)>& changed_,
+                              const std::function<void()>& watch)
 {
     // Still: no change for `quietMs` while the main thread answered every
     // ping within kQuietStallMs (a frozen window does not change either).
@@ -412,6 +418,8 @@ qint64 ScaleRun::lastChangeNs(unsigned window, const QByteArray& beforeData, int
     qint64 quietFrom = monotonicNs();
     m_probe.beginWindow();
     *timedOut = !spinUntil([&] {
+        if (watch)
+            watch();
         const qint64 now = monotonicNs();
         if (now - lastGrab < 15'000'000)
             return false;
@@ -583,32 +591,105 @@ void ScaleRun::captureWithLibraryShown()
     noteStall(QStringLiteral("captures with the library window shown"));
 }
 
+QRect ScaleRun::collectionArea(unsigned window)
+{
+    QString error;
+    if (!m_atspi.attached() && !m_atspi.attach(m_app->pid(), 30000, &error)) {
+        log(QStringLiteral("no accessibility bus for the list's area: ") + error);
+        return {};
+    }
+    const QList<Atspi::Node> all = m_atspi.nodes();
+    std::optional<Atspi::Node> sidebar;
+    for (const Atspi::Node& n : all) {
+        if (n.role == QLatin1String("push button") && n.name == QLatin1String("Search categories")
+            && !n.visible.isEmpty())
+            sidebar = n;
+    }
+    if (!sidebar)
+        return {};
+    // The search field: the text field under the point the keystrokes click.
+    const QPoint origin = -m_windows.fromScreen(window, QPoint(0, 0));
+    const QPoint field = origin + QPoint(kSearchFieldX, kSearchFieldY);
+    std::optional<Atspi::Node> search;
+    for (const Atspi::Node& n : all) {
+        if (n.top == sidebar->top && n.role == QLatin1String("text") && n.visible.contains(field))
+            search = n;
+    }
+    if (!search)
+        return {};
+    std::optional<Atspi::Node> largest;
+    for (const Atspi::Node& n : all) {
+        if (n.top != sidebar->top || n.visible.isEmpty() || n.visible.left() <= sidebar->visible.right()
+            || n.visible.top() <= search->visible.bottom())
+            continue;
+        if (!largest || n.visible.width() * n.visible.height() > largest->visible.width() * largest->visible.height())
+            largest = n;
+    }
+    return largest ? largest->visible.translated(-origin) : QRect();
+}
+
 void ScaleRun::typeSearch()
 {
     const unsigned window = m_windows.shownWindow();
     m_windows.activate(window);
     spin(300);
+    // The list's own area: the search field's echo is not a change of it.
+    QRect list = collectionArea(window);
+    if (list.isEmpty()) {
+        // The window's part right of the sidebar and below the toolbar, as
+        // the window is laid out at its first size.
+        const AppWindows::Pixels whole = m_windows.grab(window);
+        list = QRect(kListLeft, kListTop, whole.width - kListLeft, whole.height - kListTop);
+        log(QStringLiteral("the list's area not on the accessibility bus: the fixed one taken"));
+    }
+    if (list.isEmpty() || list.width() < 100 || list.height() < 100)
+        note(QStringLiteral("search keystroke → list changed"), QStringLiteral("FAILED (the list's area not found)"));
+    else
+        log(QStringLiteral("the list's area: %1×%2 at %3,%4").arg(list.width()).arg(list.height()).arg(list.x()).arg(list.y()));
     // The search field sits in the toolbar, right of the sidebar.
     m_windows.click(window, kSearchFieldX, kSearchFieldY);
     spin(300);
     m_probe.beginStep();
     QList<double> times;
+    QList<double> listTimes;
     int unchanged = 0;
+    int listUnchanged = 0;
     const QString word = ScaleLibrary::searchWords().first();
     for (const QChar c : word.left(4)) {
         const AppWindows::Pixels before = m_windows.grab(window);
+        const AppWindows::Pixels listBefore = m_windows.grab(window, list);
         const qint64 start = monotonicNs();
         if (!m_windows.tap(c.unicode()))
             break;
+        // The list's first change: its area taken at every turn of the wait
+        // for the window to settle; the time is when the first grab showing
+        // the change came back (the change was on the screen by then).
+        qint64 listChanged = 0;
+        const auto watchList = [&] {
+            if (listChanged || !listBefore.isValid())
+                return;
+            const AppWindows::Pixels now = m_windows.grab(window, list);
+            if (now.isValid() && AppWindows::differs(listBefore, now))
+                listChanged = monotonicNs();
+        };
         bool blank = false;
         bool timedOut = false;
-        const qint64 changed =
-            lastChangeNs(window, before.data, before.width, before.height, kQuietMs, kPaintTimeoutMs, &blank, &timedOut);
+        const qint64 changed = lastChangeNs(window, before.data, before.width, before.height, kQuietMs,
+                                            kPaintTimeoutMs, &blank, &timedOut, {}, watchList);
         if (!changed)
             ++unchanged;
         else
             times.append((changed - start) / 1e6);
+        if (listChanged)
+            listTimes.append((listChanged - start) / 1e6);
+        else if (listBefore.isValid())
+            ++listUnchanged;
     }
+    note(QStringLiteral("search keystroke → list changed (\"g\"…\"gard\"), median ms"), ms(median(listTimes)));
+    note(QStringLiteral("search keystroke → list changed, slowest ms"),
+         ms(listTimes.isEmpty() ? -1 : *std::max_element(listTimes.begin(), listTimes.end())));
+    if (listUnchanged)
+        note(QStringLiteral("search keystrokes that did not change the list"), QString::number(listUnchanged));
     note(QStringLiteral("search keystroke → window settled (\"g\"…\"gard\"), median ms"), ms(median(times)));
     note(QStringLiteral("search keystroke → window settled, slowest ms"),
          ms(times.isEmpty() ? -1 : *std::max_element(times.begin(), times.end())));

@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QList>
 #include <QPair>
+#include <QRect>
 #include <QProcessEnvironment>
 #include <QString>
 #include <functional>
@@ -58,10 +59,12 @@ public:
     // Waits until the window's pixels have not changed for `quietMs` while
     // its main thread kept answering; the time of their last change (0 when
     // they did not change from `before`). `changed`, when given, sees every
-    // grab that differs from the one before it, with its time.
+    // grab that differs from the one before it, with its time; `watch`, when
+    // given, runs at every turn of the wait (not only at the window's grabs).
     qint64 lastChangeNs(unsigned window, const QByteArray& beforeData, int beforeWidth, int beforeHeight, int quietMs,
                         int timeoutMs, bool* blank, bool* timedOut,
-                        const std::function<void(qint64, const AppWindows::Pixels&)>& changed = {});
+                        const std::function<void(qint64, const AppWindows::Pixels&)>& changed = {},
+                        const std::function<void()>& watch = {});
     bool appRunning() const;
 
 private:
@@ -76,6 +79,10 @@ private:
     // When the library window's first card first showed as it ends up.
     void noteFirstCard(const QList<QPair<qint64, FrameTiles>>& frames, qint64 start);
     void typeSearch();
+    // Where the library window shows its list (window coordinates): the
+    // largest part of the window right of the sidebar and below the search
+    // field, found on the accessibility bus; empty when not found.
+    QRect collectionArea(unsigned window);
     // SaveText calls while the library window is shown with its rows.
     void captureWithLibraryShown();
     // The window's operations (LibrarySteps) on the open library window.

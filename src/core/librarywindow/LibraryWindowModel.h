@@ -144,6 +144,8 @@ public:
     ModelContext& context() const { return m_context; }
     AppModelContainer& container() const { return m_container; }
     const QHash<QUuid, QString>& textIndex() const { return m_indexes.textIndex(); }
+    // The revision of the text file each entry of textIndex() was read from.
+    const QHash<QUuid, FileRevision>& textRevisions() const { return m_indexes.textRevisions(); }
     const QHash<QUuid, QString>& annotationIndex() const { return m_indexes.annotationIndex(); }
     const QList<QUuid>& semanticResults() const { return m_semantic.results(); }
     bool isSearchActive() const;

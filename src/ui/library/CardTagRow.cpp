@@ -75,27 +75,36 @@ void CardTagRow::rebuild()
     const QStringList names = namesToShow();
     if (names == m_shown && !m_chips.isEmpty())
         return;
-    // A chip may be in the middle of its own click (a tag tap that changed
-    // the active tag): let it finish before it goes.
-    for (TagChip* chip : std::as_const(m_chips)) {
+    // Chips shown already take the new names: a chip shown anew while the
+    // pointer is in the window makes Qt ask the X server where the pointer
+    // is. A chip may be in the middle of its own click (a tag tap that
+    // changed the active tag): one no longer needed goes after it.
+    while (m_chips.size() > names.size()) {
+        TagChip* chip = m_chips.takeLast();
         chip->hide();
         chip->deleteLater();
     }
-    m_chips.clear();
     m_shown = names;
     const bool compact = m_mode == Mode::firstTwo;
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QString name = names[i];
-        auto* chip = new TagChip(name, chipColor(m_colorOf ? m_colorOf(name) : QString()), this);
-        chip->setFont(textStyleFont(TextStyle::caption));
-        chip->setPadding(compact ? 8 : 9, compact ? 4 : 5);
+        const QColor color = chipColor(m_colorOf ? m_colorOf(name) : QString());
+        TagChip* chip = i < m_chips.size() ? m_chips[i] : nullptr;
+        if (chip) {
+            chip->setName(name);
+            chip->setColor(color);
+        } else {
+            chip = new TagChip(name, color, this);
+            chip->setFont(textStyleFont(TextStyle::caption));
+            chip->setPadding(compact ? 8 : 9, compact ? 4 : 5);
+            m_chips.append(chip);
+        }
         chip->setActive(m_order.isActive(i));
         chip->setAction([this, name] {
             if (m_onSelected)
                 m_onSelected(name);
         });
         chip->show();
-        m_chips.append(chip);
     }
     placeChips();
     updateGeometry();

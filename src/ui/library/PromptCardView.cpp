@@ -149,7 +149,7 @@ PromptCardHandlers PromptCardView::handlers()
     return h;
 }
 
-void PromptCardView::setData(const PromptCardData& data)
+void PromptCardView::setData(const PromptCardData& data, std::optional<PromptCardContent> known)
 {
     const bool otherFiles = data.textFilePath != m_data.textFilePath || data.imageFilePath != m_data.imageFilePath;
     const PromptCardLayout layout = promptCardLayout(m_mode, data.captureType);
@@ -172,17 +172,27 @@ void PromptCardView::setData(const PromptCardData& data)
         applyData();
     }
 
-    if (otherFiles) {
+    const bool useKnown = known && covers(*known) && (otherFiles || !m_content);
+    if (otherFiles || useKnown) {
         ++m_generation; // whatever is on its way is for the old files
         m_loading = false;
         m_stale = false;
         m_content.reset();
+        if (useKnown)
+            m_content = std::move(*known);
         applyContent();
         if (isVisible())
             loadContent();
     } else {
         reloadIfFilesChanged();
     }
+}
+
+bool PromptCardView::covers(const PromptCardContent& content) const
+{
+    // Content of only some files would stop the load of the others.
+    const bool any = m_data.textFilePath || m_data.imageFilePath;
+    return any && (!m_data.textFilePath || content.text) && (!m_data.imageFilePath || content.image);
 }
 
 void PromptCardView::reloadIfFilesChanged()

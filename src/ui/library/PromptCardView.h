@@ -65,9 +65,12 @@ public:
     // Room around the surface for the shadows.
     static QMargins shadowMargins();
 
-    // A new snapshot of the prompt (after a save): redraws, and reloads
-    // content whose file changed.
-    void setData(const PromptCardData& data);
+    // A new snapshot of the prompt (after a save, or another prompt for a
+    // card that is reused): redraws, and reloads content whose file changed.
+    // `known` is content the caller already holds for these files (read at
+    // the revisions it names): shown at once instead of a load, when it
+    // covers every file the prompt names and the card has no content of them.
+    void setData(const PromptCardData& data, std::optional<PromptCardContent> known = std::nullopt);
     const PromptCardData& data() const { return m_data; }
     void setActiveTag(const std::optional<QString>& activeTag);
     void setActions(PromptCardActions actions) { m_actions = std::move(actions); }
@@ -107,6 +110,7 @@ private:
     void refreshColors();
     void deliver(quint64 generation, PromptCardContent content);
     bool filesChanged() const;
+    bool covers(const PromptCardContent& content) const;
     void reloadIfFilesChanged();
 
     PromptCardData m_data;

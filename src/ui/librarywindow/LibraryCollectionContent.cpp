@@ -227,6 +227,21 @@ void LibraryCollectionContent::fillGrid(PromptGridView* grid, const QList<qsizet
     grid->setContentLoader([files](const std::optional<QString>& text, const std::optional<QString>& image) {
         return PromptCardContent::load(*files, text, image);
     });
+    // The text index holds each prompt's text as read at a revision: while
+    // the file is still at it, a card shows the text without reading it.
+    grid->setKnownContent([model](const PromptCardData& d) -> std::optional<PromptCardContent> {
+        if (!d.textFilePath || d.imageFilePath)
+            return std::nullopt;
+        const auto text = model->textIndex().constFind(d.id);
+        const auto revision = model->textRevisions().constFind(d.id);
+        if (text == model->textIndex().cend() || text->isEmpty() || revision == model->textRevisions().cend()
+            || revision->isNull() || FileRevision::of(*d.textFilePath) != *revision)
+            return std::nullopt;
+        PromptCardContent content;
+        content.text = *text;
+        content.textRevision = *revision;
+        return content;
+    });
     grid->setDataStamp(dataStamp());
     grid->setItems(
         itemsOf(positions), mode, language, activeTag,

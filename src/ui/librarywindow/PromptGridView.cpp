@@ -108,17 +108,32 @@ void PromptGridView::setItems(const QList<Item>& items, PromptDisplayMode mode, 
     // first cards a grid ever makes come a few per turn: a window that opens
     // with a page of new cards keeps answering meanwhile.
     const qsizetype previouslyMade = old.size();
+    // Cards whose prompt left the list may show one that came in. Not one
+    // asking to delete its prompt: its answer is for that prompt.
+    QSet<QUuid> listed;
+    listed.reserve(items.size());
+    for (const Item& item : items)
+        listed.insert(item.id);
+    m_spare.clear();
+    for (auto it = old.cbegin(); it != old.cend(); ++it) {
+        if (it.value() && !listed.contains(it.key()) && !it.value()->deleteConfirmation())
+            m_spare.append(it.value());
+    }
     m_cards = std::move(old);
     const bool first = !m_hadCards;
     m_hadCards = m_hadCards || !items.isEmpty();
     m_owed = first ? batchSize : 0;
     buildNext(first ? sliceSize : std::max<qsizetype>(batchSize, previouslyMade));
+    m_spare.clear();
     // What was not reused goes.
     QHash<QUuid, QPointer<PromptCardView>> kept;
-    for (PromptCardView* card : std::as_const(m_order))
+    QSet<PromptCardView*> shown;
+    for (PromptCardView* card : std::as_const(m_order)) {
         kept.insert(card->data().id, card);
+        shown.insert(card);
+    }
     for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it) {
-        if (it.value() && !kept.contains(it.key())) {
+        if (it.value() && !shown.contains(it.value())) {
             it.value()->hide();
             it.value()->deleteLater();
         }
@@ -143,15 +158,22 @@ void PromptGridView::buildNext(qsizetype count)
         } else if (found != m_cards.cend() && *found) {
             const PromptCardData data = m_dataFor(item.id);
             card = *found;
-            card->setData(data);
+            card->setData(data, m_known ? m_known(data) : std::nullopt);
             card->setActiveTag(m_activeTag);
             card->setActions(m_actionsFor ? m_actionsFor(data) : PromptCardActions{});
         } else {
             const PromptCardData data = m_dataFor(item.id);
-            card = new PromptCardView(data, m_language, m_mode, m_actionsFor ? m_actionsFor(data) : PromptCardActions{},
-                                      m_activeTag, this);
-            if (m_loader)
-                card->setContentLoader(m_loader);
+            card = takeSpare(data);
+            if (card) {
+                ++m_rebound;
+            } else {
+                card = new PromptCardView(data, m_language, m_mode, PromptCardActions{}, m_activeTag, this);
+                if (m_loader)
+                    card->setContentLoader(m_loader);
+                if (m_known)
+                    card->setData(data, m_known(data));
+            }
+            card->setActions(m_actionsFor ? m_actionsFor(data) : PromptCardActions{});
             m_cards.insert(item.id, card);
         }
         m_readUnder.insert(item.id, m_dataStamp);
@@ -162,6 +184,25 @@ void PromptGridView::buildNext(qsizetype count)
         card->show();
         m_order.append(card);
     }
+}
+
+PromptCardView* PromptGridView::takeSpare(const PromptCardData& data)
+{
+    // Only a card of the same layout: another one would be rebuilt anyway.
+    const PromptCardLayout layout = promptCardLayout(m_mode, data.captureType);
+    for (qsizetype i = 0; i < m_spare.size(); ++i) {
+        PromptCardView* card = m_spare[i];
+        if (!card || card->cardLayout() != layout)
+            continue;
+        m_spare.removeAt(i);
+        // Its old prompt is no longer its key.
+        m_cards.remove(card->data().id);
+        m_readUnder.remove(card->data().id);
+        card->setData(data, m_known ? m_known(data) : std::nullopt);
+        card->setActiveTag(m_activeTag);
+        return card;
+    }
+    return nullptr;
 }
 
 bool PromptGridView::needsMore() const

@@ -24,7 +24,10 @@ namespace kestrum {
 // A list of prompts as cards: two equal columns in the compact density, two
 // height-balanced columns in the comfortable one. Cards are made only as the
 // scroll area nears them, a batch at a time, and a card whose prompt is still
-// listed is kept (with its loaded content) when the list changes.
+// listed is kept (with its loaded content) when the list changes. A card
+// whose prompt left the list shows one that came in (of the same layout)
+// instead of being replaced by a new widget: typing a search then only
+// rebinds the cards in view.
 class PromptGridView : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +39,9 @@ public:
     // or refreshed.
     using DataFor = std::function<PromptCardData(const QUuid&)>;
     using ActionsFor = std::function<PromptCardActions(const PromptCardData&)>;
+    // Content of a prompt's files already in memory, if any (see
+    // PromptCardView::setData): a card made or rebound shows it at once.
+    using KnownContentFor = std::function<std::optional<PromptCardContent>(const PromptCardData&)>;
 
     static constexpr int batchSize = 12;
     // Cards made per event-loop turn after the first ones of a list.
@@ -68,6 +74,9 @@ public:
 
     // How cards read their files (set before the first items).
     void setContentLoader(PromptCardView::ContentLoader loader) { m_loader = std::move(loader); }
+    void setKnownContent(KnownContentFor known) { m_known = std::move(known); }
+    // Cards shown for another prompt than the one they were made for.
+    quint64 reboundCount() const { return m_rebound; }
 
     // Makes cards until the made ones reach past the visible part.
     void fill();
@@ -75,6 +84,8 @@ public:
 private:
     void clearLayout();
     void buildNext(qsizetype count);
+    // A spare card now showing this prompt, or null when none fits.
+    PromptCardView* takeSpare(const PromptCardData& data);
     void scheduleFill();
     bool needsMore() const;
 
@@ -86,6 +97,7 @@ private:
     DataFor m_dataFor;
     ActionsFor m_actionsFor;
     PromptCardView::ContentLoader m_loader;
+    KnownContentFor m_known;
     QList<int> m_columnOf;
 
     QGridLayout* m_grid = nullptr;
@@ -96,6 +108,9 @@ private:
     QHash<QUuid, quint64> m_readUnder; // by card: the stamp its data was read under
     quint64 m_dataStamp = 0;
     QList<PromptCardView*> m_order;
+    // Cards of prompts no longer listed, free to show others while setItems runs.
+    QList<QPointer<PromptCardView>> m_spare;
+    quint64 m_rebound = 0;
     qsizetype m_built = 0;
     // Made in the following turns whether in view or not.
     qsizetype m_owed = 0;

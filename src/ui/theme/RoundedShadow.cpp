@@ -143,7 +143,12 @@ void RoundedShadow::paint(QPainter& painter, const QRectF& rect, qreal radius, q
     // Nine pieces: corners as they are, edges and centre stretched. Empty
     // ones are left out (Qt would read a source of no width as "to the end").
     painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // At one device pixel per pixel the stretched pieces are uniform along
+    // the stretch, so plain scaling draws the same pixels, and Qt then blits
+    // them itself; smooth scaling goes through span fills that it hands to
+    // its thread pool and waits for. Scaled painters still need the smoothing.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform,
+                          painter.deviceTransform().type() > QTransform::TxTranslate);
     // The middle starts a spread plus the radius inside the moved rectangle:
     // under the surface as long as the offset stays within the spread.
     const bool middleHidden =

@@ -21,10 +21,21 @@ TagChip::TagChip(const QString& name, const QColor& color, QWidget* parent)
 {
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_action)
-            m_action();
+        // A copy: the action may give this chip another one.
+        if (const auto action = m_action)
+            action();
     });
     updateInteraction();
+}
+
+void TagChip::setName(const QString& name)
+{
+    if (name == m_name)
+        return;
+    m_name = name;
+    updateInteraction();
+    updateGeometry();
+    update();
 }
 
 void TagChip::setColor(const QColor& color)

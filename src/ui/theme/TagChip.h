@@ -19,6 +19,7 @@ public:
     TagChip(const QString& name, const QColor& color, QWidget* parent = nullptr);
 
     QString name() const { return m_name; }
+    void setName(const QString& name);
     QColor color() const { return m_color; }
     void setColor(const QColor& color);
 

@@ -421,3 +421,89 @@ TEST_F(PromptCardViewTest, AnotherCaptureTypeGetsItsOwnLayout)
 }
 
 } // namespace
+
+TEST_F(PromptCardViewTest, KnownContentIsShownAtOnceOnlyWhenItCoversEveryFile)
+{
+    const struct {
+        const char* name;
+        PromptCaptureType type;
+        bool knownText;
+        bool shownAtOnce;
+    } cases[] = {
+        {"a text prompt with its text", PromptCaptureType::text, true, true},
+        {"a prompt with a picture and only its text", PromptCaptureType::textWithScreenshot, true, false},
+        {"nothing known", PromptCaptureType::text, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        loads = 0;
+        const PromptCardData first = files.prompt(PromptCaptureType::text, "first");
+        auto view = card(first, PromptDisplayMode::compact);
+        showLoaded(*view);
+        const PromptCardData next = c.type == PromptCaptureType::text
+                                        ? files.prompt(c.type, "on disk")
+                                        : files.prompt(c.type, "on disk", samplePicture(40, 30, 1));
+        PromptCardContent known;
+        if (c.knownText) {
+            known.text = QStringLiteral("on disk");
+            known.textRevision = FileRevision::of(*next.textFilePath);
+        }
+        view->setData(next, known);
+        EXPECT_EQ(!view->isLoading() && view->loadedText() == QString("on disk"), c.shownAtOnce);
+        settle();
+        EXPECT_EQ(view->loadedText(), QString("on disk"));
+        EXPECT_EQ(view->loadedImage().has_value(), c.type != PromptCaptureType::text);
+        EXPECT_EQ(loads.load(), c.shownAtOnce ? 1 : 2);
+    }
+}
+
+TEST_F(PromptCardViewTest, AnotherPromptsTagsKeepTheChipsAndTheirTapsNameTheNewTags)
+{
+    QStringList tapped;
+    PromptCardActions actions;
+    actions.onTagSelected = [&](const QString& name) { tapped.append(name); };
+    PromptCardData data = files.prompt(PromptCaptureType::text, "x");
+    data.tags = {"a", "b"};
+    auto view = card(data, PromptDisplayMode::compact, actions);
+    showLoaded(*view);
+    const QList<TagChip*> before = view->parts().tags->chips();
+    ASSERT_EQ(before.size(), 2);
+
+    const struct {
+        QStringList tags;
+        QStringList shown;
+    } snapshots[] = {
+        {{"c", "d"}, {"c", "d"}},
+        {{"e"}, {"e"}},
+        {{"f", "g", "h"}, {"f", "g"}},
+    };
+    for (const auto& s : snapshots) {
+        PromptCardData other = files.prompt(PromptCaptureType::text, "y");
+        other.tags = s.tags;
+        view->setData(other);
+        const QList<TagChip*> chips = view->parts().tags->chips();
+        QStringList names;
+        for (TagChip* chip : chips)
+            names.append(chip->name());
+        EXPECT_EQ(names, s.shown);
+        // The first chip is the one made for the first prompt.
+        EXPECT_EQ(chips.first(), before.first());
+        tapped.clear();
+        chips.first()->click();
+        EXPECT_EQ(tapped, QStringList{s.shown.first()});
+    }
+
+    // A tap whose answer gives the chip other tags finishes safely.
+    PromptCardData last = files.prompt(PromptCaptureType::text, "z");
+    last.tags = {"p", "q"};
+    PromptCardActions retag;
+    retag.onTagSelected = [&](const QString&) {
+        PromptCardData again = last;
+        again.tags = {"r", "s"};
+        view->setData(again);
+    };
+    view->setActions(retag);
+    view->setData(last);
+    view->parts().tags->chips().first()->click();
+    EXPECT_EQ(view->parts().tags->chips().first()->name(), "r");
+}

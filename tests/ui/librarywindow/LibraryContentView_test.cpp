@@ -9,6 +9,7 @@
 #include "ui/backup/BusyOverlay.h"
 #include "ui/library/BusyIndicator.h"
 #include "ui/library/CardGhostCopyButton.h"
+#include "ui/library/CardToolbarIconButton.h"
 #include "ui/library/PromptCardView.h"
 #include "ui/library/ScreenshotMasonryView.h"
 #include "ui/librarywindow/LibraryCollectionContent.h"
@@ -199,6 +200,66 @@ TEST_F(LibraryContentViewTest, TypingASearchKeepsTheCardsWithoutReadingTheStoreA
     ASSERT_TRUE(model->toggleFavorite(store.deploy));
     view->refreshNow();
     EXPECT_TRUE(card(store.deploy)->data().isFavorite);
+}
+
+TEST_F(LibraryContentViewTest, ACardWhosePromptLeftTheListShowsOneThatCameInWithItsTextAtOnce)
+{
+    PromptGridView* grid = view->content()->textGrid();
+    // The texts are in the search index and the cards made so far have theirs.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QList<PromptCardView*> cards = grid->cards();
+            return model->textIndex().contains(store.groceries) && model->textIndex().contains(store.deploy)
+                   && std::none_of(cards.cbegin(), cards.cend(), [](PromptCardView* c) { return c->isLoading(); });
+        },
+        10000));
+    const struct {
+        QString typed;
+        QUuid shown;
+        QString text;
+    } keystrokes[] = {
+        {"kubectl", store.deploy, "kubectl apply -f cluster.yaml"},
+        {"milk", store.groceries, "milk, eggs and bread"},
+        {"cluster", store.deploy, "kubectl apply -f cluster.yaml"},
+    };
+    PromptCardView* only = nullptr;
+    for (const auto& key : keystrokes) {
+        SCOPED_TRACE(key.typed.toStdString());
+        store.toolbar.setSearchText(key.typed);
+        view->refreshNow();
+        const QList<PromptCardView*> cards = grid->cards();
+        ASSERT_EQ(cards.size(), 1);
+        EXPECT_EQ(cards.first()->data().id, key.shown);
+        // Shown in the same turn, not after a load.
+        EXPECT_FALSE(cards.first()->isLoading());
+        EXPECT_EQ(cards.first()->loadedText(), std::optional<QString>(key.text));
+        if (!only)
+            only = cards.first();
+        EXPECT_EQ(cards.first(), only);
+    }
+    EXPECT_EQ(grid->reboundCount(), 2u);
+    // Its actions are the new prompt's.
+    const bool deployWas = store.context().fetchPrompt(store.deploy)->isFavorite;
+    const bool groceriesWas = store.context().fetchPrompt(store.groceries)->isFavorite;
+    only->parts().favorite->click();
+    EXPECT_EQ(store.context().fetchPrompt(store.deploy)->isFavorite, !deployWas);
+    EXPECT_EQ(store.context().fetchPrompt(store.groceries)->isFavorite, groceriesWas);
+}
+
+TEST_F(LibraryContentViewTest, ACardAskingToDeleteItsPromptIsNotGivenAnother)
+{
+    PromptGridView* grid = view->content()->textGrid();
+    store.toolbar.setSearchText("kubectl");
+    view->refreshNow();
+    PromptCardView* deploy = grid->cardFor(store.deploy);
+    ASSERT_NE(deploy, nullptr);
+    deploy->askDelete();
+    ASSERT_NE(deploy->deleteConfirmation(), nullptr);
+    store.toolbar.setSearchText("milk");
+    view->refreshNow();
+    ASSERT_NE(grid->cardFor(store.groceries), nullptr);
+    EXPECT_NE(grid->cardFor(store.groceries), deploy);
+    EXPECT_EQ(grid->reboundCount(), 0u);
 }
 
 TEST_F(LibraryContentViewTest, ACardsCopyPutsTheFullTextOnTheClipboardAndRaisesTheCount)

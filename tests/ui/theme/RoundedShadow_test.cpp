@@ -1,8 +1,10 @@
 #include "ui/theme/RoundedShadow.h"
 
 #include <QImage>
+#include <QList>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace kestrum;
@@ -114,3 +116,67 @@ TEST(RoundedShadowTest, UnderAnOpaqueSurfaceTheResultIsTheSameWithoutTheMiddle)
 }
 
 } // namespace
+
+// The straight part of an edge is one piece stretched: every column across
+// the top edge's fade is the same, from one corner to the other, with no
+// seam where the stretched piece meets the corners.
+TEST(RoundedShadowTest, StraightEdgesHaveNoSeams)
+{
+    struct Case {
+        QRectF rect;
+        qreal radius;
+        qreal blur;
+        QPointF offset;
+    };
+    const QList<Case> cases = {
+        {QRectF(20, 20, 160, 80), 16, 5, QPointF(0, 2)},
+        {QRectF(20, 20, 160, 80), 16, 1.5, QPointF(0, 0.5)},
+        {QRectF(20.5, 20.5, 151, 75), 8, 4, QPointF()},
+        {QRectF(10, 30, 180, 60), 0, 12, QPointF(0, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1x%2 r%3 blur%4").arg(c.rect.width()).arg(c.rect.height()).arg(c.radius).arg(c.blur).toStdString());
+        const QImage img = shadowOf(c.rect, c.radius, c.blur, c.offset);
+        const int reach = RoundedShadow::spread(c.blur);
+        const QRectF moved = c.rect.translated(c.offset);
+        const int top = int(moved.top()) - reach;
+        const int bottom = int(moved.top()) + reach;
+        const int first = int(std::ceil(moved.left() + c.radius + reach));
+        const int last = int(std::floor(moved.right() - c.radius - reach)) - 1;
+        const int middle = (first + last) / 2;
+        for (int x = first; x <= last; ++x) {
+            for (int y = top; y <= bottom; ++y)
+                ASSERT_EQ(qAlpha(img.pixel(x, y)), qAlpha(img.pixel(middle, y))) << x << "," << y;
+        }
+    }
+}
+
+// On a scaled painter (a high-density screen) the pieces are magnified:
+// smoothly, so the fade across an edge has no steps two device pixels high.
+TEST(RoundedShadowTest, ScaledPaintersGetASmoothFade)
+{
+    for (const qreal scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        QImage image(QSize(200, 120) * scale, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.scale(scale, scale);
+            RoundedShadow::paint(painter, QRectF(40, 30, 120, 60), 8, 6, QPointF(), QColor(0, 0, 0, 255));
+        }
+        // Down the middle column, across the top edge's fade.
+        const int x = int(100 * scale);
+        const int from = int((30 - RoundedShadow::spread(6)) * scale);
+        const int to = int((30 + RoundedShadow::spread(6)) * scale);
+        int steps = 0;
+        int repeats = 0;
+        for (int y = from; y < to; ++y) {
+            const int a = qAlpha(image.pixel(x, y));
+            const int b = qAlpha(image.pixel(x, y + 1));
+            steps += a != b;
+            repeats += a == b && a > 0 && a < 255;
+        }
+        EXPECT_GT(steps, (to - from) * 2 / 3);
+        EXPECT_LT(repeats, (to - from) / 3);
+    }
+}
