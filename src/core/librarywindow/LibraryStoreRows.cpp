@@ -104,7 +104,9 @@ void LibraryStoreRows::install(QList<LibraryRecord> records, const QList<std::pa
                                std::optional<QList<LibraryLists::Named>> tagStats,
                                std::optional<QHash<QUuid, qsizetype>> positions)
 {
-    m_records = std::move(records);
+    // The rows they replace are let go on a worker: freeing 100,000 of them
+    // holds the main thread as long as copying them would.
+    releaseOffThread(std::exchange(m_records, std::move(records)));
     // A whole read shows every change that waited for a copy of the rows.
     if (isCopying()) {
         m_waitingSteps.clear();
@@ -162,7 +164,7 @@ void LibraryStoreRows::finishBackgroundRead(std::optional<LibraryRowsRead>& read
             std::move(read->positions));
 }
 
-bool LibraryStoreRows::write(const QList<QUuid>& ids, const std::function<bool()>& work)
+bool LibraryStoreRows::write(const QList<QUuid>& ids, const std::function<bool()>& work, bool textsChanged)
 {
     // The serial inside the transaction: writers are serialised, so between
     // `before` and `after` only this work wrote.
@@ -180,7 +182,7 @@ bool LibraryStoreRows::write(const QList<QUuid>& ids, const std::function<bool()
     if (!ok) // before the store is looked at again, which clears the error
         qCWarning(lcLibraryRows) << "library write failed:" << m_context.lastError();
     if (ok && after && !m_loading && rowsShow(before))
-        readAgain(ids, *after);
+        readAgain(ids, *after, textsChanged);
     else
         reload();
     return ok;
@@ -212,7 +214,7 @@ bool LibraryStoreRows::applyEdit(const LibraryRowsEdit& edit)
     return true;
 }
 
-void LibraryStoreRows::readAgain(const QList<QUuid>& ids, qint64 serial)
+void LibraryStoreRows::readAgain(const QList<QUuid>& ids, qint64 serial, bool textsChanged)
 {
     QList<LibraryRowsUpdate::Changed> changed;
     changed.reserve(ids.size());
@@ -229,7 +231,7 @@ void LibraryStoreRows::readAgain(const QList<QUuid>& ids, qint64 serial)
     m_rowsSerial = serial;
     if (changed.isEmpty())
         return; // a write that no row shows
-    changeInPlace([this, changed = std::move(changed)] {
+    changeInPlace([this, changed = std::move(changed), textsChanged] {
         QList<QUuid> replaced;
         QList<QUuid> removed;
         for (const LibraryRowsUpdate::Changed& c : changed)
@@ -240,8 +242,9 @@ void LibraryStoreRows::readAgain(const QList<QUuid>& ids, qint64 serial)
                 change.changed.append(c.id); // added
         }
         LibraryRowsUpdate::apply(m_records, m_positions, m_annotations, changed, m_rowsLanguage);
-        // An action writes no text file and no annotation: what is built from
-        // them stays, less the prompts that are gone.
+        // Unless the action wrote text files, what is built from the texts
+        // stays, less the prompts that are gone.
+        change.textsChanged = textsChanged;
         announce(change);
     });
 }
