@@ -10,6 +10,7 @@
 #include <QtConcurrent>
 #include <QSet>
 #include <QThreadPool>
+#include <QTimer>
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -24,6 +25,14 @@ Q_LOGGING_CATEGORY(lcLibraryRows, "kestrum.librarywindow")
 void releaseOffThread(QList<LibraryRecord> rows)
 {
     QThreadPool::globalInstance()->start([rows = std::move(rows)] {});
+}
+
+// The same for a whole read that is dropped; `read` is left empty.
+void releaseOffThread(std::optional<LibraryRowsRead>& read)
+{
+    auto held = std::make_shared<LibraryRowsRead>(std::move(*read));
+    read.reset();
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
 }
 
 } // namespace
@@ -147,21 +156,29 @@ void LibraryStoreRows::readInBackground()
 void LibraryStoreRows::finishBackgroundRead(std::optional<LibraryRowsRead>& read)
 {
     // Rows of an older state of the store, or for another language, are
-    // dropped: read again, or at last here.
+    // dropped: read again.
     const std::optional<qint64> serial = m_context.writeSerial();
-    const bool current = read && serial && read->serial == *serial && read->language == m_languageCode();
+    const bool inLanguage = read && serial && read->language == m_languageCode();
+    const bool current = inLanguage && read->serial == *serial;
     if (!current && read && serial && m_backgroundAttempts < kBackgroundAttempts) {
+        releaseOffThread(read);
         readInBackground();
         return;
     }
     m_loading = false;
     m_refreshing = false;
-    if (!current) {
+    if (!inLanguage) {
         readNow();
         return;
     }
     install(std::move(read->rows), read->annotations, read->serial, read->language, std::move(read->tagStats),
             std::move(read->positions));
+    // Other connections kept writing during every read (after a restore
+    // they do for minutes): the newest read is shown, and the store is read
+    // again shortly, off this thread, where a whole read would hold it for
+    // seconds at a large library.
+    if (!current)
+        QTimer::singleShot(kBehindRetryMs, this, &LibraryStoreRows::reload);
 }
 
 bool LibraryStoreRows::write(const QList<QUuid>& ids, const std::function<bool()>& work, bool textsChanged)

@@ -28,8 +28,12 @@ class LibraryStoreRows : public QObject {
 public:
     // The read made off the main thread (tests wrap it).
     using Loader = std::function<std::optional<LibraryRowsRead>(const QString& storePath, const QString& language)>;
-    // A background read that keeps meeting writes is finally made on the main thread.
+    // A background read that keeps meeting writes shows its newest rows and
+    // reads again.
     static constexpr int kBackgroundAttempts = 3;
+    // After that many reads overtaken by writes the newest is shown, and the
+    // store read again after this pause.
+    static constexpr int kBehindRetryMs = 1000;
     // From this many rows, rows a worker still holds are copied on a worker
     // before a change in place (below it the copy is cheap enough here).
     static constexpr qsizetype kCopyOffThreadRows = 10000;

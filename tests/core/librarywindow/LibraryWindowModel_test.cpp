@@ -755,22 +755,35 @@ TEST_F(LibraryWindowModelTest, ABackgroundReadOvertakenByAWriteOrALanguageChange
     }
 }
 
-TEST_F(LibraryWindowModelTest, ABackgroundReadThatNeverCatchesUpIsFinallyMadeOnTheMainThread)
+TEST_F(LibraryWindowModelTest, ABackgroundReadThatNeverCatchesUpIsShownAndReadAgainOffTheMainThread)
 {
     std::atomic<int> calls = 0;
+    std::atomic<bool> behind = true;
     LibraryWindowModel model(store.dependencies(), LibraryWindowModel::FirstRead::inBackground);
-    model.setLoader([&calls](const QString& path, const QString& language) {
+    const QString mark = QStringLiteral(" (read behind)");
+    model.setLoader([&](const QString& path, const QString& language) {
         ++calls;
         std::optional<LibraryRowsRead> read = LibraryRowsLoader::load(path, language);
-        if (read)
-            read->serial -= 1; // always one write behind
+        if (read && behind) {
+            read->serial -= 1; // always one write behind, as while other connections keep writing
+            for (LibraryRecord& row : read->rows)
+                row.title += mark;
+        }
         return read;
     });
     model.start();
-    waitIdle(model);
-    EXPECT_EQ(calls, LibraryWindowModel::kBackgroundAttempts);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLoading(); }, 10000));
+    EXPECT_GE(calls, LibraryWindowModel::kBackgroundAttempts);
+    // The newest background read is shown: no whole read on this thread.
+    ASSERT_FALSE(model.records().isEmpty());
+    for (const LibraryRecord& row : model.records())
+        EXPECT_TRUE(row.title.endsWith(mark)) << row.title.toStdString();
+
+    // Once a read catches up, the rows are those of the store.
+    behind = false;
     LibraryWindowModel now(store.dependencies());
-    EXPECT_EQ(model.records(), now.records());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.records() == now.records(); }, 10000));
+    waitIdle(model);
     EXPECT_EQ(shownOrder(model), shownOrder(now));
 }
 
