@@ -8,7 +8,7 @@
 // Usage: bench_scale --app PATH [--counts 0,10000,100000] [--display :202]
 //                    [--work DIR] [--captures 100] [--after-captures-wait 60]
 //                    [--settle-cap 300] [--lexicons DIR] [--keep]
-//        bench_scale --generate DIR --counts N   (a library only)
+//        bench_scale --generate DIR --counts N [--screenshot-every K]   (a library only)
 #include "AppWindows.h"
 #include "Atspi.h"
 #include "ScaleLibrary.h"
@@ -27,6 +27,7 @@
 #include <QLocale>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 using namespace kestrum;
@@ -123,8 +124,11 @@ int main(int argc, char** argv)
     const QCommandLineOption generateOption(QStringLiteral("generate"),
                                             QStringLiteral("only write a library of the first count into dir"),
                                             QStringLiteral("dir"));
+    const QCommandLineOption screenshotsOption(QStringLiteral("screenshot-every"),
+                                               QStringLiteral("with --generate: every n-th prompt a screenshot"),
+                                               QStringLiteral("n"), QStringLiteral("0"));
     parser.addOptions({appOption, countsOption, displayOption, workOption, capturesOption, waitOption, settleOption,
-                       lexiconsOption, keepOption, generateOption});
+                       lexiconsOption, keepOption, generateOption, screenshotsOption});
     parser.process(app);
 
     QList<int> counts;
@@ -146,6 +150,7 @@ int main(int argc, char** argv)
         QString error;
         ScaleLibrary::Options options;
         options.count = counts.first();
+        options.screenshotEvery = std::max(0, parser.value(screenshotsOption).toInt());
         if (!ScaleLibrary::write(parser.value(generateOption), options, &error)) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;

@@ -159,8 +159,8 @@ PromptSaveResult PromptEditorSave::save(const PromptSaveRequest& request)
     prompt.tagsStorage = canonicals.join(u'\n');
     prompt.tagsRelation = tags;
 
-    const bool committed = m_context.transaction(
-        [&] { return m_context.updatePrompt(prompt) && m_context.replaceTags(prompt.id, tags); });
+    const auto write = [&] { return m_context.updatePrompt(prompt) && m_context.replaceTags(prompt.id, tags); };
+    const bool committed = m_services.commit ? m_services.commit(prompt.id, write) : m_context.transaction(write);
     if (!committed) {
         qCWarning(lcEditorSave) << "saving a prompt from the editor failed:" << m_context.lastError();
         if (!unedited)

@@ -57,6 +57,9 @@ public:
         std::function<QString(const QString& text)> detectLanguage;
         std::function<QStringList(const QString& text, const QString& language)> rankCandidates;
         std::function<TagEntity(const QString& name)> createTagEntity;
+        // Runs the store part of a save of prompt `id` as one transaction;
+        // empty: the context's own transaction.
+        std::function<bool(const QUuid& id, const std::function<bool()>& work)> commit;
     };
 
     static constexpr int rankedTagsTaken = 5;

@@ -3,6 +3,7 @@
 #include "core/settings/AppLanguage.h"
 #include "core/settings/UserDefaults.h"
 #include "core/store/AppModelContainer.h"
+#include "core/store/ModelContext.h"
 
 namespace kestrum {
 
@@ -25,6 +26,14 @@ LibraryRowsSource::LibraryRowsSource(ModelContext& context, AppModelContainer* s
 QString LibraryRowsSource::languageCode() const
 {
     return rawValue(appLanguageOrEnglish(m_defaults.string(QStringLiteral("appLanguage"), QStringLiteral("en"))));
+}
+
+bool LibraryRowsSource::writePrompts(LibraryRowsSource* source, ModelContext& context, const QList<QUuid>& ids,
+                                     const std::function<bool()>& work, bool textsChanged)
+{
+    if (source && &source->m_rows.context() == &context)
+        return source->m_rows.write(ids, work, textsChanged);
+    return context.transaction(work);
 }
 
 void LibraryRowsSource::request()

@@ -31,6 +31,14 @@ public:
     // The interface language the rows are made in.
     QString languageCode() const;
 
+    // Runs `work`, a write of the prompts `ids` on `context`, in one
+    // transaction. When `source` holds the rows of that connection they
+    // follow it by reading only those prompts again, instead of the whole
+    // library after the commit (`textsChanged`: their text files were
+    // written too). False when the work or the commit failed.
+    static bool writePrompts(LibraryRowsSource* source, ModelContext& context, const QList<QUuid>& ids,
+                             const std::function<bool()>& work, bool textsChanged = false);
+
 signals:
     // The rows changed: after a read or after an action changed some of them.
     void rowsChanged();

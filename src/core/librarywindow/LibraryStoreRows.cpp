@@ -10,6 +10,7 @@
 #include <QtConcurrent>
 #include <QSet>
 #include <QThreadPool>
+#include <QTimer>
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -24,6 +25,14 @@ Q_LOGGING_CATEGORY(lcLibraryRows, "kestrum.librarywindow")
 void releaseOffThread(QList<LibraryRecord> rows)
 {
     QThreadPool::globalInstance()->start([rows = std::move(rows)] {});
+}
+
+// The same for a whole read that is dropped; `read` is left empty.
+void releaseOffThread(std::optional<LibraryRowsRead>& read)
+{
+    auto held = std::make_shared<LibraryRowsRead>(std::move(*read));
+    read.reset();
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
 }
 
 } // namespace
@@ -104,7 +113,9 @@ void LibraryStoreRows::install(QList<LibraryRecord> records, const QList<std::pa
                                std::optional<QList<LibraryLists::Named>> tagStats,
                                std::optional<QHash<QUuid, qsizetype>> positions)
 {
-    m_records = std::move(records);
+    // The rows they replace are let go on a worker: freeing 100,000 of them
+    // holds the main thread as long as copying them would.
+    releaseOffThread(std::exchange(m_records, std::move(records)));
     // A whole read shows every change that waited for a copy of the rows.
     if (isCopying()) {
         m_waitingSteps.clear();
@@ -145,24 +156,32 @@ void LibraryStoreRows::readInBackground()
 void LibraryStoreRows::finishBackgroundRead(std::optional<LibraryRowsRead>& read)
 {
     // Rows of an older state of the store, or for another language, are
-    // dropped: read again, or at last here.
+    // dropped: read again.
     const std::optional<qint64> serial = m_context.writeSerial();
-    const bool current = read && serial && read->serial == *serial && read->language == m_languageCode();
+    const bool inLanguage = read && serial && read->language == m_languageCode();
+    const bool current = inLanguage && read->serial == *serial;
     if (!current && read && serial && m_backgroundAttempts < kBackgroundAttempts) {
+        releaseOffThread(read);
         readInBackground();
         return;
     }
     m_loading = false;
     m_refreshing = false;
-    if (!current) {
+    if (!inLanguage) {
         readNow();
         return;
     }
     install(std::move(read->rows), read->annotations, read->serial, read->language, std::move(read->tagStats),
             std::move(read->positions));
+    // Other connections kept writing during every read (after a restore
+    // they do for minutes): the newest read is shown, and the store is read
+    // again shortly, off this thread, where a whole read would hold it for
+    // seconds at a large library.
+    if (!current)
+        QTimer::singleShot(kBehindRetryMs, this, &LibraryStoreRows::reload);
 }
 
-bool LibraryStoreRows::write(const QList<QUuid>& ids, const std::function<bool()>& work)
+bool LibraryStoreRows::write(const QList<QUuid>& ids, const std::function<bool()>& work, bool textsChanged)
 {
     // The serial inside the transaction: writers are serialised, so between
     // `before` and `after` only this work wrote.
@@ -180,7 +199,7 @@ bool LibraryStoreRows::write(const QList<QUuid>& ids, const std::function<bool()
     if (!ok) // before the store is looked at again, which clears the error
         qCWarning(lcLibraryRows) << "library write failed:" << m_context.lastError();
     if (ok && after && !m_loading && rowsShow(before))
-        readAgain(ids, *after);
+        readAgain(ids, *after, textsChanged);
     else
         reload();
     return ok;
@@ -210,7 +229,7 @@ bool LibraryStoreRows::applyEdit(const LibraryRowsEdit& edit)
     return true;
 }
 
-void LibraryStoreRows::readAgain(const QList<QUuid>& ids, qint64 serial)
+void LibraryStoreRows::readAgain(const QList<QUuid>& ids, qint64 serial, bool textsChanged)
 {
     QList<LibraryRowsUpdate::Changed> changed;
     changed.reserve(ids.size());
@@ -227,7 +246,7 @@ void LibraryStoreRows::readAgain(const QList<QUuid>& ids, qint64 serial)
     m_rowsSerial = serial;
     if (changed.isEmpty())
         return; // a write that no row shows
-    changeInPlace([this, changed = std::move(changed)] {
+    changeInPlace([this, changed = std::move(changed), textsChanged] {
         QList<QUuid> replaced;
         QList<QUuid> removed;
         for (const LibraryRowsUpdate::Changed& c : changed)
@@ -238,8 +257,9 @@ void LibraryStoreRows::readAgain(const QList<QUuid>& ids, qint64 serial)
                 change.changed.append(c.id); // added
         }
         LibraryRowsUpdate::apply(m_records, m_positions, m_annotations, changed, m_rowsLanguage);
-        // An action writes no text file and no annotation: what is built from
-        // them stays, less the prompts that are gone.
+        // Unless the action wrote text files, what is built from the texts
+        // stays, less the prompts that are gone.
+        change.textsChanged = textsChanged;
         announce(change);
     });
 }

@@ -28,8 +28,12 @@ class LibraryStoreRows : public QObject {
 public:
     // The read made off the main thread (tests wrap it).
     using Loader = std::function<std::optional<LibraryRowsRead>(const QString& storePath, const QString& language)>;
-    // A background read that keeps meeting writes is finally made on the main thread.
+    // A background read that keeps meeting writes shows its newest rows and
+    // reads again.
     static constexpr int kBackgroundAttempts = 3;
+    // After that many reads overtaken by writes the newest is shown, and the
+    // store read again after this pause.
+    static constexpr int kBehindRetryMs = 1000;
     // From this many rows, rows a worker still holds are copied on a worker
     // before a change in place (below it the copy is cheap enough here).
     static constexpr qsizetype kCopyOffThreadRows = 10000;
@@ -56,6 +60,10 @@ public:
             QStringList tags;
         };
         QList<Retagged> retagged;
+
+        // The text files of the replaced prompts were written too: what is
+        // built from their texts must read them again.
+        bool textsChanged = false;
     };
 
     // `languageCode`: the interface language the rows are made in, asked
@@ -89,8 +97,12 @@ public:
     // that read is checked against the store instead when it ends.
     void reload();
     // Runs `work`, a write of the prompts `ids`, in one transaction; when the
-    // rows showed the store just before it, only those prompts are read again.
-    bool write(const QList<QUuid>& ids, const std::function<bool()>& work);
+    // rows showed the store just before it, only those prompts are read again
+    // (`textsChanged`: their text files were written as well).
+    bool write(const QList<QUuid>& ids, const std::function<bool()>& work, bool textsChanged = false);
+    // The connection the rows read and write(): writes meant to be followed
+    // in place must run on it.
+    ModelContext& context() const { return m_context; }
     // Follows a write another connection committed: when the rows showed
     // the store just before it (and are in the edit's language, if it made
     // rows), the edit is applied in place; otherwise the store is read
@@ -111,7 +123,7 @@ private:
     void finishBackgroundRead(std::optional<LibraryRowsRead>& read);
     // Whether the rows show the store at `serial` in the current language.
     bool rowsShow(const std::optional<qint64>& serial) const;
-    void readAgain(const QList<QUuid>& ids, qint64 serial);
+    void readAgain(const QList<QUuid>& ids, qint64 serial, bool textsChanged);
     // The rows as they are of `replaced` and `removed`, and the positions of
     // the removed ones, before a change in place.
     // `retagged`: rows whose tags alone change, unless also replaced.

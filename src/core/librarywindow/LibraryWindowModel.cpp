@@ -139,7 +139,8 @@ void LibraryWindowModel::rowsChangedInPlace(const LibraryStoreRows::Change& chan
         m_changedSinceWordBuild.insert(id);
     }
     m_listCache.rowsChanged(m_rows.records(), change.removedPositions, changed);
-    // New prompts (a capture) bring texts the search indexes do not have.
+    // New prompts (a capture) bring texts the search indexes do not have,
+    // and so do prompts whose text files were written (an editor save).
     if (m_started) {
         QSet<QUuid> before;
         for (const LibraryRecord& row : change.before)
@@ -150,7 +151,7 @@ void LibraryWindowModel::rowsChangedInPlace(const LibraryStoreRows::Change& chan
         QHash<QUuid, QByteArray> annotations;
         for (qsizetype at : std::as_const(changed)) {
             const LibraryRecord& row = m_rows.records()[at];
-            if (before.contains(row.id))
+            if (before.contains(row.id) && !change.textsChanged)
                 continue;
             added.append(row);
             if (const auto data = m_rows.annotations().constFind(row.id); data != m_rows.annotations().cend())

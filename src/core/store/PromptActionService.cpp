@@ -29,13 +29,14 @@ void PromptActionService::copyPrompt(PromptItem& prompt, FileStorageManager& fil
 }
 
 bool PromptActionService::deletePrompts(ModelContext& context, FileStorageManager& files, const QList<QUuid>& ids,
-    QString* error)
+    QString* error, const Commit& commit)
 {
     // Files go only once the records are gone for good: a failed commit must
     // leave a prompt whose files are still there. No restore swaps the
     // library in between (it would bring back files these ids then lose).
     FileStorageManager::WriteAccess access(files);
-    if (!context.deletePrompts(ids)) {
+    const bool deleted = commit ? commit([&] { return context.deletePrompts(ids); }) : context.deletePrompts(ids);
+    if (!deleted) {
         if (error)
             *error = context.lastError();
         return false;

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QUuid>
+#include <functional>
 
 class QClipboard;
 
@@ -27,9 +28,11 @@ public:
     // text, image and version files and cache entries. When the transaction
     // fails nothing is deleted, `error` (if given) says why, and false is
     // returned. Not for use inside another transaction: the files would go
-    // before that one commits. Main thread.
+    // before that one commits. `commit` (if given) runs the record delete as
+    // its one transaction in place of the context's own. Main thread.
+    using Commit = std::function<bool(const std::function<bool()>& work)>;
     static bool deletePrompts(ModelContext& context, FileStorageManager& files, const QList<QUuid>& ids,
-        QString* error = nullptr);
+        QString* error = nullptr, const Commit& commit = {});
 };
 
 } // namespace kestrum

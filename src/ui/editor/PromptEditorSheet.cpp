@@ -12,6 +12,7 @@
 #include "core/l10n/KestrumTheme.h"
 #include "core/l10n/L10n.h"
 #include "core/l10n/L10nPlaceholders.h"
+#include "core/librarywindow/LibraryRowsSource.h"
 #include "core/markdown/MarkdownStyle.h"
 #include "core/markdown/TextStyle.h"
 #include "core/settings/UserDefaults.h"
@@ -462,7 +463,16 @@ bool PromptEditorSheet::createPrompt()
     request.customCategories = m_categories->customCategories();
     request.pendingCategoryName = m_categories->pendingCategoryName();
     request.annotation = m_annotation;
-    PromptEditorSave saver(m_services.store->mainContext(), *m_services.files, m_services.save);
+    ModelContext& context = m_services.store->mainContext();
+    PromptEditorSave::Services services = m_services.save;
+    // The library's rows read this one prompt again, with its new text,
+    // rather than the whole library after the commit.
+    services.commit = [rows = m_services.libraryRows, &context](const QUuid& id, const std::function<bool()>& work) {
+        return LibraryRowsSource::writePrompts(rows, context, {id}, work, true);
+    };
+    // Taken before the transaction begins: a restore under way finishes first.
+    FileStorageManager::WriteAccess access(*m_services.files);
+    PromptEditorSave saver(context, *m_services.files, services);
     const PromptSaveResult result = saver.save(request);
     m_categories->setCustomCategories(result.customCategories);
     m_conversionError = !result.saved;

@@ -14,6 +14,7 @@
 #include "core/l10n/CategoryIconManager.h"
 #include "core/l10n/KestrumTheme.h"
 #include "core/l10n/L10n.h"
+#include "core/librarywindow/LibraryRowsSource.h"
 #include "core/markdown/TextStyle.h"
 #include "core/settings/UserDefaults.h"
 #include "core/store/AppModelContainer.h"
@@ -155,8 +156,11 @@ void QuickLookView::imageChanged(const QString& path)
 void QuickLookView::savePrompt()
 {
     // Immediate actions: a failed save is left as it is, the view follows the store.
-    if (!m_services.store->mainContext().updatePrompt(m_prompt))
-        qCWarning(lcQuickLook) << "saving a prompt action failed:" << m_services.store->mainContext().lastError();
+    // The library's rows read this prompt again, not the whole library.
+    ModelContext& context = m_services.store->mainContext();
+    if (!LibraryRowsSource::writePrompts(m_services.libraryRows, context, {m_prompt.id},
+                                         [&] { return context.updatePrompt(m_prompt); }))
+        qCWarning(lcQuickLook) << "saving a prompt action failed:" << context.lastError();
 }
 
 void QuickLookView::setShowRawPrompt(bool raw)
@@ -214,8 +218,12 @@ bool QuickLookView::deletePrompt()
     if (!confirmed)
         return false;
     QString error;
-    if (!PromptActionService::deletePrompts(m_services.store->mainContext(), *m_services.files, {m_prompt.id},
-                                            &error)) {
+    ModelContext& context = m_services.store->mainContext();
+    const QUuid id = m_prompt.id;
+    const auto commit = [rows = m_services.libraryRows, &context, id](const std::function<bool()>& work) {
+        return LibraryRowsSource::writePrompts(rows, context, {id}, work);
+    };
+    if (!PromptActionService::deletePrompts(context, *m_services.files, {id}, &error, commit)) {
         // The record and every file stay; the user is told.
         qCWarning(lcQuickLook) << "deleting a prompt failed:" << error;
         const QString message = L10n::text(QStringLiteral("deletePromptFailed"), language());

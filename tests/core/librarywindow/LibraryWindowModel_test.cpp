@@ -1,9 +1,13 @@
 #include "support/LibraryStore.h"
 #include "support/StatementCounter.h"
 
+#include "core/editor/PromptEditorSave.h"
 #include "core/librarywindow/LibraryFirstPage.h"
+#include "core/librarywindow/LibraryRowsLoader.h"
+#include "core/librarywindow/LibraryRowsSource.h"
 #include "core/librarywindow/LibraryWindowModel.h"
 #include "core/l10n/L10n.h"
+#include "core/store/PromptActionService.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -751,22 +755,35 @@ TEST_F(LibraryWindowModelTest, ABackgroundReadOvertakenByAWriteOrALanguageChange
     }
 }
 
-TEST_F(LibraryWindowModelTest, ABackgroundReadThatNeverCatchesUpIsFinallyMadeOnTheMainThread)
+TEST_F(LibraryWindowModelTest, ABackgroundReadThatNeverCatchesUpIsShownAndReadAgainOffTheMainThread)
 {
     std::atomic<int> calls = 0;
+    std::atomic<bool> behind = true;
     LibraryWindowModel model(store.dependencies(), LibraryWindowModel::FirstRead::inBackground);
-    model.setLoader([&calls](const QString& path, const QString& language) {
+    const QString mark = QStringLiteral(" (read behind)");
+    model.setLoader([&](const QString& path, const QString& language) {
         ++calls;
         std::optional<LibraryRowsRead> read = LibraryRowsLoader::load(path, language);
-        if (read)
-            read->serial -= 1; // always one write behind
+        if (read && behind) {
+            read->serial -= 1; // always one write behind, as while other connections keep writing
+            for (LibraryRecord& row : read->rows)
+                row.title += mark;
+        }
         return read;
     });
     model.start();
-    waitIdle(model);
-    EXPECT_EQ(calls, LibraryWindowModel::kBackgroundAttempts);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLoading(); }, 10000));
+    EXPECT_GE(calls, LibraryWindowModel::kBackgroundAttempts);
+    // The newest background read is shown: no whole read on this thread.
+    ASSERT_FALSE(model.records().isEmpty());
+    for (const LibraryRecord& row : model.records())
+        EXPECT_TRUE(row.title.endsWith(mark)) << row.title.toStdString();
+
+    // Once a read catches up, the rows are those of the store.
+    behind = false;
     LibraryWindowModel now(store.dependencies());
-    EXPECT_EQ(model.records(), now.records());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.records() == now.records(); }, 10000));
+    waitIdle(model);
     EXPECT_EQ(shownOrder(model), shownOrder(now));
 }
 
@@ -947,6 +964,67 @@ TEST_F(LibraryWindowModelTest, ANewPromptJoinsTheRowsInPlaceAndIsFoundByItsFileT
         EXPECT_EQ(shownIds(model), QSet<QUuid>{store.groceries});
         store.toolbar.setSearchText(QString());
     }
+    EXPECT_EQ(wholeReads, 1);
+}
+
+TEST_F(LibraryWindowModelTest, AnEditorSaveOrADeleteOfOnePromptReadsItAloneAndItsNewTextIsFound)
+{
+    LibraryRowsSource source(store.context(), store.container.get(), *store.defaults);
+    LibraryWindowModel::Dependencies d = store.dependencies();
+    d.rows = &source;
+    LibraryWindowModel model(d);
+    std::atomic<int> wholeReads = 0;
+    model.setLoader([&wholeReads](const QString& path, const QString& language) {
+        ++wholeReads;
+        return LibraryRowsLoader::load(path, language);
+    });
+    model.start();
+    waitIdle(model);
+    ASSERT_EQ(wholeReads, 1);
+    const auto commit = [&](const QUuid& id, const std::function<bool()>& work) {
+        return LibraryRowsSource::writePrompts(&source, store.context(), {id}, work, true);
+    };
+
+    // The text of an edited prompt is replaced, as the editor saves it.
+    PromptEditorSave::Services services;
+    services.createTagEntity = [](const QString& name) {
+        return TagEntity(QUuid::createUuid(), name, {}, QDateTime::currentDateTimeUtc(), {});
+    };
+    services.commit = commit;
+    PromptSaveRequest request;
+    request.promptId = store.deploy;
+    request.isEditing = true;
+    request.draft = QStringLiteral("helm rollback of the cluster");
+    ASSERT_TRUE(PromptEditorSave(store.context(), *store.files, services).save(request).saved);
+    EXPECT_FALSE(model.isRefreshing());
+    waitIdle(model);
+
+    // Deleted as the quick look deletes: records in the rows' transaction, files after.
+    const std::optional<QString> groceryFile = store.context().fetchPrompt(store.groceries)->textFilePath;
+    ASSERT_TRUE(groceryFile && QFile::exists(*groceryFile));
+    QString error;
+    ASSERT_TRUE(PromptActionService::deletePrompts(
+        store.context(), *store.files, {store.groceries}, &error,
+        [&](const std::function<bool()>& work) { return commit(store.groceries, work); }))
+        << error.toStdString();
+    EXPECT_FALSE(QFile::exists(*groceryFile));
+    EXPECT_FALSE(model.positionOf(store.groceries));
+    waitIdle(model);
+
+    const struct {
+        QString search;
+        QSet<QUuid> expected;
+    } table[] = {
+        {QStringLiteral("rollback"), {store.deploy}}, // the new text
+        {QStringLiteral("kubectl"), {}}, // the old one
+        {QStringLiteral("milk"), {}}, // a deleted prompt's
+    };
+    for (const auto& row : table) {
+        store.toolbar.setSearchText(row.search);
+        EXPECT_EQ(shownIds(model), row.expected) << row.search.toStdString();
+    }
+    store.toolbar.setSearchText(QString());
+    expectShowsAsAWholeRead(model, store);
     EXPECT_EQ(wholeReads, 1);
 }
 

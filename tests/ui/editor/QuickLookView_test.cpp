@@ -2,9 +2,12 @@
 
 #include "core/capture/ScreenshotAnnotation.h"
 #include "core/editor/EditorRenames.h"
+#include "core/librarywindow/LibraryRowsLoader.h"
+#include "core/librarywindow/LibraryRowsSource.h"
 #include "core/store/ImageChangeNotifier.h"
 #include "ui/editor/PhotoPanel.h"
 #include "ui/editor/PromptBodyView.h"
+#include "ui/editor/PromptEditorSheet.h"
 #include "ui/editor/QuickLookManager.h"
 #include "ui/editor/QuickLookView.h"
 #include "ui/library/CardGhostCopyButton.h"
@@ -21,7 +24,9 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <functional>
 
 namespace kestrum::test {
 namespace {
@@ -113,6 +118,58 @@ TEST_F(QuickLookViewTest, ActionsAreSavedAtOnce)
     ASSERT_TRUE(view->copyPrompt());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("copy me"));
     EXPECT_EQ(fetch(p.id).clickCount, p.clickCount + 1);
+}
+
+TEST_F(QuickLookViewTest, ActionsAndEditorSavesReadOnlyTheirPromptIntoTheLibraryRows)
+{
+    const PromptItem p = store(PromptCaptureType::text, "copy me");
+    const PromptItem other = store(PromptCaptureType::text, "stays as it is");
+    LibraryRowsSource source(container->mainContext(), container.get(), *defaults);
+    std::atomic<int> wholeReads = 0;
+    source.rows().setLoader([&wholeReads](const QString& path, const QString& language) {
+        ++wholeReads;
+        return LibraryRowsLoader::load(path, language);
+    });
+    source.request();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return source.hasRows() && !source.rows().isLoading(); }, 10000));
+    ASSERT_EQ(wholeReads, 1);
+    QuickLookServices s = services();
+    s.libraryRows = &source;
+    auto view = std::make_unique<QuickLookView>(p.id, s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasLoaded(); }));
+
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } table[] = {
+        {"favourite", [&] { click(*view, "heart"); }},
+        {"archive", [&] { click(*view, "archivebox"); }},
+        {"rating", [&] { view->rating()->star(5)->click(); }},
+        {"copy", [&] { ASSERT_TRUE(view->copyPrompt()); }},
+        {"editor save",
+         [&] {
+             view->startEditingPrompt();
+             PromptEditorSheet* sheet = view->editorSheet();
+             ASSERT_TRUE(sheet);
+             sheet->setDraft(QStringLiteral("copy me, edited"));
+             ASSERT_TRUE(sheet->createPrompt());
+         }},
+        {"delete", [&] { ASSERT_TRUE(view->deletePrompt()); }},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        row.act();
+        EXPECT_FALSE(source.rows().isRefreshing());
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(wholeReads, 1);
+        // The rows show what a whole read shows.
+        LibraryRowsSource fresh(container->mainContext(), nullptr, *defaults);
+        fresh.rows().readNow();
+        EXPECT_TRUE(source.records() == fresh.records());
+    }
+    EXPECT_FALSE(container->mainContext().fetchPrompt(p.id));
+    EXPECT_EQ(source.records().size(), 1);
+    EXPECT_EQ(source.records().constFirst().id, other.id);
 }
 
 TEST_F(QuickLookViewTest, CopyWithoutTheTextFileFailsAndCountsNothing)
