@@ -1,23 +1,29 @@
 #include "UserDefaults.h"
 
+#include "SettingsFileWriter.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 
 namespace kestrum {
 
 UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
     : QObject(parent)
+    , m_filePath(filePath)
 {
     QDir().mkpath(QFileInfo(filePath).absolutePath());
-    m_settings = std::make_unique<QSettings>(filePath, QSettings::IniFormat);
+    {
+        const QSettings file(filePath, QSettings::IniFormat);
+        for (const QString& key : file.allKeys())
+            m_values.insert(key, file.value(key));
+    }
+    m_writer = std::make_unique<SettingsFileWriter>(filePath);
 }
 
-UserDefaults::~UserDefaults()
-{
-    QMutexLocker lock(&m_mutex);
-    m_settings->sync();
-}
+UserDefaults::~UserDefaults() = default;
 
 QString UserDefaults::defaultFilePath()
 {
@@ -27,26 +33,31 @@ QString UserDefaults::defaultFilePath()
 
 UserDefaults& UserDefaults::shared()
 {
-    static UserDefaults* instance = new UserDefaults(defaultFilePath());
+    static UserDefaults* instance = [] {
+        auto* made = new UserDefaults(defaultFilePath());
+        // The instance lives until the process ends; what it still has to
+        // write goes out before the application object is gone.
+        qAddPostRoutine([] { UserDefaults::shared().sync(); });
+        return made;
+    }();
     return *instance;
 }
 
 QString UserDefaults::filePath() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_settings->fileName();
+    return m_filePath;
 }
 
 bool UserDefaults::contains(const QString& key) const
 {
     QMutexLocker lock(&m_mutex);
-    return m_settings->contains(key);
+    return m_values.contains(key);
 }
 
 QVariant UserDefaults::value(const QString& key, const QVariant& defaultValue) const
 {
     QMutexLocker lock(&m_mutex);
-    return m_settings->value(key, defaultValue);
+    return m_values.value(key, defaultValue);
 }
 
 QString UserDefaults::string(const QString& key, const QString& defaultValue) const
@@ -87,14 +98,19 @@ void UserDefaults::setValues(const QVariantMap& values)
     QStringList changedKeys;
     {
         QMutexLocker lock(&m_mutex);
+        QVariantMap written;
         for (auto it = values.cbegin(); it != values.cend(); ++it) {
-            if (m_settings->contains(it.key()) && m_settings->value(it.key()) == it.value())
+            const auto held = m_values.constFind(it.key());
+            if (held != m_values.cend() && *held == it.value())
                 continue;
-            m_settings->setValue(it.key(), it.value());
+            m_values.insert(it.key(), it.value());
+            written.insert(it.key(), it.value());
             changedKeys << it.key();
         }
-        if (!changedKeys.isEmpty())
-            m_settings->sync();
+        // Handed over under the lock, so the file sees the changes in the
+        // order they were made.
+        if (!written.isEmpty())
+            m_writer->write(written);
     }
     if (!changedKeys.isEmpty())
         emit changed(changedKeys);
@@ -104,10 +120,9 @@ void UserDefaults::remove(const QString& key)
 {
     {
         QMutexLocker lock(&m_mutex);
-        if (!m_settings->contains(key))
+        if (!m_values.remove(key))
             return;
-        m_settings->remove(key);
-        m_settings->sync();
+        m_writer->remove(key);
     }
     emit changed({key});
 }
@@ -117,9 +132,9 @@ void UserDefaults::clear()
     QStringList keys;
     {
         QMutexLocker lock(&m_mutex);
-        keys = m_settings->allKeys();
-        m_settings->clear();
-        m_settings->sync();
+        keys = m_values.keys();
+        m_values.clear();
+        m_writer->clear();
     }
     if (!keys.isEmpty())
         emit changed(keys);
@@ -127,8 +142,7 @@ void UserDefaults::clear()
 
 void UserDefaults::sync()
 {
-    QMutexLocker lock(&m_mutex);
-    m_settings->sync();
+    m_writer->flush();
 }
 
 } // namespace kestrum

@@ -3,17 +3,21 @@
 #include <QByteArray>
 #include <QMutex>
 #include <QObject>
-#include <QSettings>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 #include <memory>
 
 namespace kestrum {
 
+class SettingsFileWriter;
+
 // The application's persistent preferences: an INI file under
 // $XDG_CONFIG_HOME/Kestrum/Kestrum.conf. QSettings tells nobody about changes,
 // so every write goes through here and announces the keys it changed.
-// Safe to use from any thread; `changed` is emitted on the writing thread.
+// Reads and writes are served from memory; the file is written behind them,
+// in order, on a thread of its own. Safe to use from any thread; `changed`
+// is emitted on the writing thread.
 class UserDefaults : public QObject {
     Q_OBJECT
 public:
@@ -39,14 +43,17 @@ public:
     void setValues(const QVariantMap& values);
     void remove(const QString& key);
     void clear();
+    // Returns once every change made so far is in the file.
     void sync();
 
 signals:
     void changed(const QStringList& keys);
 
 private:
+    const QString m_filePath;
     mutable QMutex m_mutex;
-    std::unique_ptr<QSettings> m_settings;
+    QVariantMap m_values;
+    std::unique_ptr<SettingsFileWriter> m_writer;
 };
 
 } // namespace kestrum

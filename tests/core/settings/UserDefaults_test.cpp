@@ -1,8 +1,13 @@
 #include "core/settings/UserDefaults.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 using kestrum::UserDefaults;
 
@@ -68,4 +73,98 @@ TEST_F(UserDefaultsTest, SharedInstanceLivesUnderXdgConfigHome)
     const QString expected = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Kestrum/Kestrum.conf";
     EXPECT_EQ(UserDefaults::defaultFilePath(), expected);
     EXPECT_EQ(UserDefaults::shared().filePath(), expected);
+}
+
+namespace {
+
+// The file as written, read by a separate process's eyes: its text.
+QString fileText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace
+
+// The file is written behind the calls: after sync() it holds exactly what
+// the calls left, in the order they were made, whatever came between.
+TEST_F(UserDefaultsTest, SyncLeavesTheFileAsTheCallsLeftIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void(UserDefaults&)> calls;
+        QStringList present; // "key=value" lines
+        QStringList absent;  // keys
+    };
+    const std::vector<Case> cases = {
+        {"last write wins",
+         [](UserDefaults& d) {
+             for (int i = 0; i <= 200; ++i)
+                 d.setValue("n", i);
+         },
+         {"n=200"}, {}},
+        {"removed after set",
+         [](UserDefaults& d) {
+             d.setValue("a", "x");
+             d.setValue("b", "y");
+             d.remove("a");
+         },
+         {"b=y"}, {"a"}},
+        {"set again after remove",
+         [](UserDefaults& d) {
+             d.setValue("a", "x");
+             d.remove("a");
+             d.setValue("a", "z");
+         },
+         {"a=z"}, {}},
+        {"clear then set",
+         [](UserDefaults& d) {
+             d.setValues({{"a", "1"}, {"b", "2"}});
+             d.clear();
+             d.setValue("c", "3");
+         },
+         {"c=3"}, {"a", "b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir own;
+        const QString file = own.filePath("Kestrum.conf");
+        UserDefaults d(file);
+        c.calls(d);
+        d.sync();
+        const QString text = fileText(file);
+        for (const QString& line : c.present)
+            EXPECT_TRUE(text.contains(line)) << text.toStdString();
+        for (const QString& key : c.absent)
+            EXPECT_FALSE(text.contains(QRegularExpression("^" + key + "=", QRegularExpression::MultilineOption)))
+                << text.toStdString();
+        // Reads come from memory and agree with the file.
+        UserDefaults again(file);
+        for (const QString& line : c.present) {
+            const QString key = line.section('=', 0, 0);
+            EXPECT_EQ(again.string(key), d.string(key));
+        }
+    }
+}
+
+// Writes from several threads at once all reach the file.
+TEST_F(UserDefaultsTest, WritesFromSeveralThreadsAllReachTheFile)
+{
+    {
+        UserDefaults d(path());
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&d, t] {
+                for (int i = 0; i < 50; ++i)
+                    d.setValue(QStringLiteral("t%1_%2").arg(t).arg(i), i);
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    UserDefaults again(path());
+    for (int t = 0; t < 4; ++t) {
+        for (int i = 0; i < 50; ++i)
+            ASSERT_EQ(again.integer(QStringLiteral("t%1_%2").arg(t).arg(i), -1), i);
+    }
 }
