@@ -1,8 +1,24 @@
 #include "SettingsFileWriter.h"
 
+#include <QFileInfo>
+#include <QHash>
 #include <QSettings>
 
 namespace kestrum {
+
+std::shared_ptr<SettingsFileWriter> SettingsFileWriter::forFile(const QString& filePath)
+{
+    static std::mutex mutex;
+    static QHash<QString, std::weak_ptr<SettingsFileWriter>> writers;
+    const QString key = QFileInfo(filePath).absoluteFilePath();
+    std::lock_guard lock(mutex);
+    std::shared_ptr<SettingsFileWriter> writer = writers.value(key).lock();
+    if (!writer) {
+        writer = std::make_shared<SettingsFileWriter>(filePath);
+        writers.insert(key, writer);
+    }
+    return writer;
+}
 
 SettingsFileWriter::SettingsFileWriter(QString filePath)
     : m_filePath(std::move(filePath))

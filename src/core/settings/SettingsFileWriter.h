@@ -4,6 +4,7 @@
 #include <QVariantMap>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -15,6 +16,11 @@ namespace kestrum {
 // preference.
 class SettingsFileWriter {
 public:
+    // The one writer of `filePath` in this process, shared by everyone who
+    // holds that file open, so that one of them reading it after another
+    // wrote sees those writes once flush() returns.
+    static std::shared_ptr<SettingsFileWriter> forFile(const QString& filePath);
+
     explicit SettingsFileWriter(QString filePath);
     // Writes what is still waiting first.
     ~SettingsFileWriter();

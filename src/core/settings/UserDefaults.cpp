@@ -15,15 +15,20 @@ UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
     , m_filePath(filePath)
 {
     QDir().mkpath(QFileInfo(filePath).absolutePath());
-    {
-        const QSettings file(filePath, QSettings::IniFormat);
-        for (const QString& key : file.allKeys())
-            m_values.insert(key, file.value(key));
-    }
-    m_writer = std::make_unique<SettingsFileWriter>(filePath);
+    // Another holder of the file in this process may still be writing it.
+    m_writer = SettingsFileWriter::forFile(filePath);
+    m_writer->flush();
+    const QSettings file(filePath, QSettings::IniFormat);
+    for (const QString& key : file.allKeys())
+        m_values.insert(key, file.value(key));
 }
 
-UserDefaults::~UserDefaults() = default;
+UserDefaults::~UserDefaults()
+{
+    // The writer may outlive this holder; what was changed here is on disk
+    // when it is gone.
+    m_writer->flush();
+}
 
 QString UserDefaults::defaultFilePath()
 {

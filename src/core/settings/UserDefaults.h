@@ -53,7 +53,7 @@ private:
     const QString m_filePath;
     mutable QMutex m_mutex;
     QVariantMap m_values;
-    std::unique_ptr<SettingsFileWriter> m_writer;
+    std::shared_ptr<SettingsFileWriter> m_writer;
 };
 
 } // namespace kestrum

@@ -168,3 +168,17 @@ TEST_F(UserDefaultsTest, WritesFromSeveralThreadsAllReachTheFile)
             ASSERT_EQ(again.integer(QStringLiteral("t%1_%2").arg(t).arg(i), -1), i);
     }
 }
+
+// A second holder of the file made while the first still lives reads what
+// the first wrote, even though the file is written behind the calls.
+TEST_F(UserDefaultsTest, ASecondHolderOfTheFileSeesTheFirstsWrites)
+{
+    UserDefaults first(path());
+    for (int i = 0; i < 100; ++i)
+        first.setValue(QStringLiteral("k%1").arg(i), i);
+    first.remove("k0");
+    UserDefaults second(path());
+    EXPECT_FALSE(second.contains("k0"));
+    for (int i = 1; i < 100; ++i)
+        ASSERT_EQ(second.integer(QStringLiteral("k%1").arg(i), -1), i);
+}
