@@ -41,6 +41,25 @@ void waitIdle(LibraryWindowModel& model)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isBusy(); }, 10000));
 }
 
+// The store's dependencies with the rows every window shares.
+LibraryWindowModel::Dependencies onSharedRows(LibraryStore& store, LibraryRowsSource& source)
+{
+    LibraryWindowModel::Dependencies d = store.dependencies();
+    d.rows = &source;
+    return d;
+}
+
+// Starts `model` with a loader that counts the whole reads, and waits for it.
+void startCountingWholeReads(LibraryWindowModel& model, std::atomic<int>& wholeReads)
+{
+    model.setLoader([&wholeReads](const QString& path, const QString& language) {
+        ++wholeReads;
+        return LibraryRowsLoader::load(path, language);
+    });
+    model.start();
+    waitIdle(model);
+}
+
 class LibraryWindowModelTest : public ::testing::Test {
 protected:
     void SetUp() override { store.fillKnownLibrary(); }
@@ -620,8 +639,7 @@ TEST_F(LibraryWindowModelTest, TheFirstReadsListsAreTheOnesTheMainThreadMakesFor
 TEST_F(LibraryWindowModelTest, AChangeWhileTheFirstListsAreMadeIsShownAndTheirLateResultDropped)
 {
     LibraryRowsSource source(store.context(), store.container.get(), *store.defaults);
-    LibraryWindowModel::Dependencies d = store.dependencies();
-    d.rows = &source;
+    const LibraryWindowModel::Dependencies d = onSharedRows(store, source);
     LibraryWindowModel model(d);
     bool sawGap = false;
     // Runs after the model took the rows in, before their lists come back.
@@ -650,8 +668,7 @@ TEST_F(LibraryWindowModelTest, WindowsOverSharedRowsShowWhatRowsOfTheirOwnShowFr
 {
     LibraryWindowModel own(store.dependencies());
     LibraryRowsSource source(store.context(), store.container.get(), *store.defaults);
-    LibraryWindowModel::Dependencies d = store.dependencies();
-    d.rows = &source;
+    const LibraryWindowModel::Dependencies d = onSharedRows(store, source);
     LibraryWindowModel shared(d);
     // Nothing is read until a window shows.
     EXPECT_FALSE(source.hasRows());
@@ -684,8 +701,7 @@ TEST_F(LibraryWindowModelTest, WindowsOverSharedRowsShowWhatRowsOfTheirOwnShowFr
 TEST_F(LibraryWindowModelTest, AHiddenWindowComputesNothingFromChangedRowsUntilShown)
 {
     LibraryRowsSource source(store.context(), store.container.get(), *store.defaults);
-    LibraryWindowModel::Dependencies d = store.dependencies();
-    d.rows = &source;
+    const LibraryWindowModel::Dependencies d = onSharedRows(store, source);
     LibraryWindowModel hidden(d);
     LibraryWindowModel shown(d);
     shown.start();
@@ -923,16 +939,10 @@ TEST_F(LibraryWindowModelTest, ANewPromptJoinsTheRowsInPlaceAndIsFoundByItsFileT
         {"text with a picture", T::textWithScreenshot, "design", false, "a misplaced xylophone", "xylophone"},
     };
     LibraryRowsSource source(store.context(), store.container.get(), *store.defaults);
-    LibraryWindowModel::Dependencies d = store.dependencies();
-    d.rows = &source;
+    const LibraryWindowModel::Dependencies d = onSharedRows(store, source);
     LibraryWindowModel model(d);
     std::atomic<int> wholeReads = 0;
-    model.setLoader([&wholeReads](const QString& path, const QString& language) {
-        ++wholeReads;
-        return LibraryRowsLoader::load(path, language);
-    });
-    model.start();
-    waitIdle(model);
+    startCountingWholeReads(model, wholeReads);
     ASSERT_EQ(wholeReads, 1);
     for (const auto& row : table) {
         SCOPED_TRACE(row.what);
@@ -970,16 +980,10 @@ TEST_F(LibraryWindowModelTest, ANewPromptJoinsTheRowsInPlaceAndIsFoundByItsFileT
 TEST_F(LibraryWindowModelTest, AnEditorSaveOrADeleteOfOnePromptReadsItAloneAndItsNewTextIsFound)
 {
     LibraryRowsSource source(store.context(), store.container.get(), *store.defaults);
-    LibraryWindowModel::Dependencies d = store.dependencies();
-    d.rows = &source;
+    const LibraryWindowModel::Dependencies d = onSharedRows(store, source);
     LibraryWindowModel model(d);
     std::atomic<int> wholeReads = 0;
-    model.setLoader([&wholeReads](const QString& path, const QString& language) {
-        ++wholeReads;
-        return LibraryRowsLoader::load(path, language);
-    });
-    model.start();
-    waitIdle(model);
+    startCountingWholeReads(model, wholeReads);
     ASSERT_EQ(wholeReads, 1);
     const auto commit = [&](const QUuid& id, const std::function<bool()>& work) {
         return LibraryRowsSource::writePrompts(&source, store.context(), {id}, work, true);
