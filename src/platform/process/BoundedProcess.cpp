@@ -54,20 +54,13 @@ ProcessResult runBoundedProcess(const QString& program, const QStringList& argum
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
+    // A child whose reader went away ends as it would in a shell pipeline.
     sigset_t defaults;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     pid_t pid = -1;
-    const int error = childspawn::spawn(&pid, program, arguments, &actions, &attributes);
-    posix_spawnattr_destroy(&attributes);
+    const int error = childspawn::spawn(&pid, program, arguments, &actions, &defaults);
     posix_spawn_file_actions_destroy(&actions);
     closeBoundedFd(in[0]);
     closeBoundedFd(out[1]);

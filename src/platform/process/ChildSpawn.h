@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include <csignal>
 #include <spawn.h>
 
 #include <vector>
@@ -38,16 +39,31 @@ inline std::vector<char*> cStrings(std::vector<QByteArray>& strings)
 }
 
 // Starts `program` with `arguments` in that environment; posix_spawn's result.
+// The child never inherits the signals the calling thread blocks; the signals
+// in `toDefault` (none when null) get their default action back.
 inline int spawn(pid_t* pid, const QString& program, const QStringList& arguments,
-                 const posix_spawn_file_actions_t* actions, const posix_spawnattr_t* attributes)
+                 const posix_spawn_file_actions_t* actions, const sigset_t* toDefault = nullptr)
 {
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    short flags = POSIX_SPAWN_SETSIGMASK;
+    if (toDefault) {
+        posix_spawnattr_setsigdefault(&attributes, toDefault);
+        flags |= POSIX_SPAWN_SETSIGDEF;
+    }
+    posix_spawnattr_setflags(&attributes, flags);
     std::vector<QByteArray> argumentStrings{QFile::encodeName(program)};
     for (const QString& argument : arguments)
         argumentStrings.push_back(QFile::encodeName(argument));
     std::vector<QByteArray> environmentStrings = environment();
     const std::vector<char*> argv = cStrings(argumentStrings);
     const std::vector<char*> envp = cStrings(environmentStrings);
-    return ::posix_spawn(pid, argv[0], actions, attributes, argv.data(), envp.data());
+    const int error = ::posix_spawn(pid, argv[0], actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
+    return error;
 }
 
 } // namespace kestrum::childspawn

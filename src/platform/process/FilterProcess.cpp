@@ -85,17 +85,9 @@ bool FilterProcess::start()
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     // A child that stays up must not keep our other files open.
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-    // Nor inherit the signals the calling thread blocks.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
 
     pid_t pid = -1;
-    const int error = childspawn::spawn(&pid, m_program, m_arguments, &actions, &attributes);
-    posix_spawnattr_destroy(&attributes);
+    const int error = childspawn::spawn(&pid, m_program, m_arguments, &actions);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pair[1]);
     if (error != 0) {
