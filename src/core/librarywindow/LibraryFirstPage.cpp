@@ -5,71 +5,57 @@
 #include "core/store/Database.h"
 #include "core/store/StoreReader.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace kestrum {
 
 namespace {
 
-// Per sort order: the key of the prompt at an offset in that order, and
-// every prompt whose key is that one or comes before it. The orders are
-// those of PromptSort on the same columns; ties are left to LibraryQuery,
-// which keeps store order as the whole list does.
-struct OrderSql {
-    const char* boundary;
-    const char* upTo;
-    bool byCount = false; // a count before the time: `upTo` takes both
-};
-
-OrderSql orderSql(PromptSort sort)
-{
-    switch (sort) {
-    case PromptSort::newest:
-        return {"SELECT created_at, 0 FROM prompt_item ORDER BY created_at DESC LIMIT 1 OFFSET ?1",
-                "SELECT rowid FROM prompt_item WHERE created_at >= ?1 ORDER BY rowid"};
-    case PromptSort::oldest:
-        return {"SELECT created_at, 0 FROM prompt_item ORDER BY created_at ASC LIMIT 1 OFFSET ?1",
-                "SELECT rowid FROM prompt_item WHERE created_at <= ?1 ORDER BY rowid"};
-    case PromptSort::rating:
-        return {"SELECT created_at, rating FROM prompt_item ORDER BY rating DESC, created_at DESC LIMIT 1 OFFSET ?1",
-                "SELECT rowid FROM prompt_item WHERE rating > ?2 OR (rating = ?2 AND created_at >= ?1) ORDER BY rowid",
-                true};
-    case PromptSort::mostUsed:
-        return {"SELECT created_at, click_count FROM prompt_item ORDER BY click_count DESC, created_at DESC "
-                "LIMIT 1 OFFSET ?1",
-                "SELECT rowid FROM prompt_item WHERE click_count > ?2 OR (click_count = ?2 AND created_at >= ?1) "
-                "ORDER BY rowid",
-                true};
-    }
-    return orderSql(PromptSort::newest);
-}
-
-// The rowids of the prompts that come first in `sort`, in store order;
-// every rowid when the store holds no more than `candidates`.
+// The rowids of the prompts that come first in `sort`, with every prompt tied
+// with the last of them, in store order; every rowid when the store holds no
+// more than `candidates`.
 std::optional<std::vector<qint64>> firstRowids(Database& db, PromptSort sort, qsizetype candidates, qsizetype most)
 {
-    const OrderSql sql = orderSql(sort);
-    Statement boundary = db.prepare(sql.boundary);
-    boundary.bind(1, qint64(std::max<qsizetype>(1, candidates) - 1));
-    const Statement::Step step = boundary.step();
-    if (step == Statement::Step::Error)
-        return std::nullopt;
-    Statement upTo = db.prepare(step == Statement::Step::Row ? sql.upTo : "SELECT rowid FROM prompt_item ORDER BY rowid");
-    if (step == Statement::Step::Row) {
-        upTo.bind(1, boundary.integer(0));
-        if (sql.byCount)
-            upTo.bind(2, boundary.integer(1));
-    }
+    Statement st = db.prepare(LibraryFirstPage::orderSql(sort));
+    const qsizetype wanted = std::max<qsizetype>(1, candidates);
     std::vector<qint64> rowids;
-    for (Statement::Step s = upTo.step(); s != Statement::Step::Done; s = upTo.step()) {
-        if (s == Statement::Step::Error || qsizetype(rowids.size()) >= most)
+    std::pair<qint64, qint64> last;
+    for (Statement::Step step = st.step(); step != Statement::Step::Done; step = st.step()) {
+        if (step == Statement::Step::Error)
             return std::nullopt;
-        rowids.push_back(upTo.integer(0));
+        const std::pair<qint64, qint64> key{st.integer(1), st.integer(2)};
+        if (qsizetype(rowids.size()) >= wanted && key != last)
+            break; // past the ties of the last one wanted
+        if (qsizetype(rowids.size()) >= most)
+            return std::nullopt;
+        rowids.push_back(st.integer(0));
+        last = key;
     }
+    std::sort(rowids.begin(), rowids.end());
     return rowids;
 }
 
 } // namespace
+
+const char* LibraryFirstPage::orderSql(PromptSort sort)
+{
+    // The orders of PromptSort on the same columns, each along its index;
+    // ties are left to LibraryQuery, which keeps store order as the whole
+    // list does.
+    switch (sort) {
+    case PromptSort::newest:
+        return "SELECT rowid, created_at, 0 FROM prompt_item ORDER BY created_at DESC";
+    case PromptSort::oldest:
+        return "SELECT rowid, created_at, 0 FROM prompt_item ORDER BY created_at ASC";
+    case PromptSort::rating:
+        return "SELECT rowid, created_at, rating FROM prompt_item ORDER BY rating DESC, created_at DESC";
+    case PromptSort::mostUsed:
+        return "SELECT rowid, created_at, click_count FROM prompt_item ORDER BY click_count DESC, created_at DESC";
+    }
+    return orderSql(PromptSort::newest);
+}
 
 std::optional<LibraryFirstPage> LibraryFirstPage::read(const QString& storePath, const QString& language,
                                                        const LibraryQueryState& state, qsizetype candidates,
@@ -123,6 +109,22 @@ std::optional<LibraryFirstPage> LibraryFirstPage::readFrom(Database& db, qint64 
     page.displayed = LibraryQuery::displayed(page.rows, state, {});
     page.positions = LibraryRowsRead::positionsOf(page.rows);
     return page;
+}
+
+void LibraryFirstPage::loadContents(FileStorageManager& files, qsizetype count)
+{
+    qsizetype tried = 0;
+    for (qsizetype i : std::as_const(displayed)) {
+        if (tried >= count)
+            break;
+        const LibraryRecord& row = rows[i];
+        if (row.captureType != PromptCaptureType::text || !row.textFilePath || row.imageFilePath)
+            continue;
+        ++tried;
+        PromptCardContent content = PromptCardContent::load(files, row.textFilePath, std::nullopt);
+        if (content.text && !content.textRevision.isNull())
+            contents.insert(*row.textFilePath, std::move(content));
+    }
 }
 
 } // namespace kestrum

@@ -2,6 +2,7 @@
 
 #include "LibraryQuery.h"
 #include "LibraryRecord.h"
+#include "core/library/PromptCardContent.h"
 
 #include <QHash>
 #include <QList>
@@ -12,6 +13,7 @@
 namespace kestrum {
 
 class Database;
+class FileStorageManager;
 
 // The start of the window's list, read before the whole library is: the
 // prompts that come first in the sort order, as rows, and the list
@@ -32,6 +34,10 @@ struct LibraryFirstPage {
     QList<LibraryRecord> rows; // in store order
     QList<qsizetype> displayed; // positions in `rows`, in display order
     QHash<QUuid, qsizetype> positions;
+    // The files of the first text prompts in display order, by path, read
+    // with the page: their cards are drawn whole at once, not empty first.
+    static constexpr qsizetype kPreloaded = 12;
+    QHash<QString, PromptCardContent> contents;
 
     // On a connection of its own (any thread). Nothing when the store cannot
     // be read, the query searches (the list then depends on the file texts),
@@ -39,10 +45,16 @@ struct LibraryFirstPage {
     static std::optional<LibraryFirstPage> read(const QString& storePath, const QString& language,
                                                 const LibraryQueryState& state, qsizetype candidates = kCandidates,
                                                 qsizetype most = kMostCandidates);
+    // The prompts in the order of `sort`: rowid, then the sort key's two
+    // columns. Each order walks an index of the store.
+    static const char* orderSql(PromptSort sort);
     // The same on `db`, inside a read transaction the caller holds.
     static std::optional<LibraryFirstPage> readFrom(Database& db, qint64 serial, const QString& language,
                                                     const LibraryQueryState& state, qsizetype candidates,
                                                     qsizetype most);
+    // Fills `contents` for the first `count` text prompts of `displayed`
+    // (any thread); a file that cannot be read is left out.
+    void loadContents(FileStorageManager& files, qsizetype count = kPreloaded);
 };
 
 } // namespace kestrum

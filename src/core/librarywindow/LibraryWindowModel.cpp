@@ -50,6 +50,13 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, FirstRead firstRead, Q
                                               m_indexes.annotationIndex()};
     })
 {
+    m_firstPageReader = [files = &m_files](const QString& path, const QString& language,
+                                           const LibraryQueryState& state) {
+        std::optional<LibraryFirstPage> page = LibraryFirstPage::read(path, language, state);
+        if (page)
+            page->loadContents(*files);
+        return page;
+    };
     connect(&m_rows, &LibraryStoreRows::rowsChanged, this, &LibraryWindowModel::onRowsChanged);
     connect(&m_semantic, &LibrarySemanticSearch::resultsChanged, this, [this] {
         recompute();
@@ -61,6 +68,8 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, FirstRead firstRead, Q
     });
     connect(&m_container, &AppModelContainer::changed, this, &LibraryWindowModel::reload);
     connect(&m_indexes, &LibrarySearchIndexes::updated, this, [this] {
+        if (!m_firstContents.isEmpty() && !m_indexes.textIndex().isEmpty())
+            m_firstContents.clear();
         m_semantic.invalidate();
         // The sorted list stays: the next change of a few rows goes into it
         // instead of sorting the whole library again.
@@ -340,6 +349,7 @@ void LibraryWindowModel::readFirstPage()
                       || (*page)->language != rawValue(language()))
                       return;
                   m_firstPage = std::move(**page);
+                  m_firstContents = m_firstPage->contents;
                   emit changed();
               });
 }

@@ -112,6 +112,9 @@ public:
     // While the first read is under way: the start of the list, read apart
     // from it (or null). Its positions index its own rows, not records().
     const LibraryFirstPage* firstPage() const { return isLoading() && m_firstPage ? &*m_firstPage : nullptr; }
+    // The first page's file contents (by text file path), kept after the
+    // page until the text index holds those prompts.
+    const QHash<QString, PromptCardContent>& firstContents() const { return m_firstContents; }
     // Whether the prompt is among the rows shown, those of the first page included.
     bool shows(const QUuid& id) const;
     // Changes whenever the rows do.
@@ -303,11 +306,9 @@ private:
     bool m_awaitingFirstRead = false;
     bool m_preparing = false;
     quint64 m_prepareGeneration = 0;
-    FirstPageReader m_firstPageReader = [](const QString& path, const QString& language,
-                                           const LibraryQueryState& state) {
-        return LibraryFirstPage::read(path, language, state);
-    };
+    FirstPageReader m_firstPageReader;
     std::optional<LibraryFirstPage> m_firstPage;
+    QHash<QString, PromptCardContent> m_firstContents;
     quint64 m_firstPageGeneration = 0;
 };
 

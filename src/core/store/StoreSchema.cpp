@@ -119,6 +119,13 @@ constexpr std::array kMigrations = {
     CREATE TRIGGER IF NOT EXISTS tag_entity_change_deleted AFTER DELETE ON tag_entity WHEN old.prompt_id IS NOT NULL
         BEGIN INSERT INTO prompt_change (prompt_id) VALUES (old.prompt_id); END;
     )SQL",
+    // 6: the start of the list in each sort order is read from an index, not
+    // from a scan of every prompt (which also contends with a whole read).
+    R"SQL(
+    CREATE INDEX IF NOT EXISTS prompt_item_by_created ON prompt_item(created_at);
+    CREATE INDEX IF NOT EXISTS prompt_item_by_rating ON prompt_item(rating, created_at);
+    CREATE INDEX IF NOT EXISTS prompt_item_by_clicks ON prompt_item(click_count, created_at);
+    )SQL",
 };
 
 // PRAGMA takes no bound parameters; the number comes from our own table.

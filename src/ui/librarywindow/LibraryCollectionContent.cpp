@@ -208,9 +208,15 @@ QList<PromptGridView::Item> LibraryCollectionContent::itemsOf(const QList<qsizet
     const LibraryFirstPage* page = m_model.firstPage();
     const auto& records = page ? page->rows : m_model.records();
     const auto& texts = m_model.textIndex();
+    const auto& firstContents = m_model.firstContents();
     for (qsizetype i : positions) {
         const LibraryRecord& r = records[i];
-        items.append({r.id, PromptGridLayout::estimatedComfortableHeight(texts.value(r.id), r.captureType)});
+        QString text = texts.value(r.id);
+        // Before the text index: the texts read with the first page, so the
+        // columns do not change when the index comes.
+        if (text.isEmpty() && r.textFilePath && !firstContents.isEmpty())
+            text = firstContents.value(*r.textFilePath).text.value_or(QString());
+        items.append({r.id, PromptGridLayout::estimatedComfortableHeight(text, r.captureType)});
     }
     return items;
 }
@@ -232,6 +238,10 @@ void LibraryCollectionContent::fillGrid(PromptGridView* grid, const QList<qsizet
     grid->setKnownContent([model](const PromptCardData& d) -> std::optional<PromptCardContent> {
         if (!d.textFilePath || d.imageFilePath)
             return std::nullopt;
+        // Read with the first page, while the file is still at it.
+        const auto first = model->firstContents().constFind(*d.textFilePath);
+        if (first != model->firstContents().cend() && FileRevision::of(*d.textFilePath) == first->textRevision)
+            return *first;
         const auto text = model->textIndex().constFind(d.id);
         const auto revision = model->textRevisions().constFind(d.id);
         if (text == model->textIndex().cend() || text->isEmpty() || revision == model->textRevisions().cend()

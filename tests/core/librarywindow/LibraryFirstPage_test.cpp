@@ -3,6 +3,9 @@
 #include "core/librarywindow/LibraryFirstPage.h"
 #include "core/librarywindow/LibraryQuery.h"
 #include "core/librarywindow/LibraryRowsLoader.h"
+#include "core/store/Statement.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -113,4 +116,77 @@ TEST(LibraryFirstPageTest, NoFirstPageForASearchOrForTiesPastTheLimit)
     // A store that cannot be opened.
     EXPECT_FALSE(LibraryFirstPage::read(store.dir.filePath(QStringLiteral("missing.sqlite")), QStringLiteral("en"),
                                         LibraryQueryState{}, 96, 100));
+}
+
+// Each order is read along an index: a scan of every prompt would take most
+// of a second at a large library, racing the whole read for the same pages.
+TEST(LibraryFirstPageTest, EachSortOrderWalksAnIndex)
+{
+    LibraryStore store;
+    fillTiedLibrary(store);
+    for (PromptSort sort : allPromptSorts()) {
+        SCOPED_TRACE(rawValue(sort).toStdString());
+        const QByteArray sql = QByteArray("EXPLAIN QUERY PLAN ") + LibraryFirstPage::orderSql(sort);
+        Statement plan = store.context().database().prepare(sql.constData());
+        QStringList steps;
+        for (Statement::Step step = plan.step(); step == Statement::Step::Row; step = plan.step())
+            steps.append(plan.text(3));
+        ASSERT_EQ(steps.size(), 1) << steps.join(QLatin1String(" | ")).toStdString();
+        EXPECT_TRUE(steps[0].contains(QLatin1String("USING COVERING INDEX"))) << steps[0].toStdString();
+    }
+}
+
+// The first text cards' files come with the page, in display order; other
+// capture types and unreadable files are left to the cards.
+TEST(LibraryFirstPageTest, ThePageCarriesTheFilesOfItsFirstTextPrompts)
+{
+    LibraryStore store;
+    using T = PromptCaptureType;
+    const T types[] = {T::text, T::textWithScreenshot, T::text, T::screenshot, T::text, T::text, T::text};
+    QHash<QUuid, QString> texts;
+    for (int i = 0; i < 7; ++i) {
+        const QString text = QStringLiteral("Text of prompt %1\n").arg(i).repeated(i + 1);
+        texts.insert(store.add({QStringLiteral("Prompt %1").arg(i), types[i], "code", "Notes", {}, text, false,
+                                false, i}),
+                     text);
+    }
+    // A text prompt without a readable file.
+    const QUuid lost = store.add({QStringLiteral("Lost"), T::text, "code", "Notes", {}, QStringLiteral("gone"), false,
+                                  false, 3});
+    const std::optional<PromptItem> lostPrompt = store.context().fetchPrompt(lost);
+    ASSERT_TRUE(lostPrompt && lostPrompt->textFilePath);
+    ASSERT_TRUE(QFile::remove(*lostPrompt->textFilePath));
+
+    const std::optional<LibraryFirstPage> page =
+        LibraryFirstPage::read(store.container->path(), QStringLiteral("en"), LibraryQueryState{});
+    ASSERT_TRUE(page);
+    QList<const LibraryRecord*> textRows; // the text prompts in display order
+    for (qsizetype i : page->displayed) {
+        if (page->rows[i].captureType == T::text)
+            textRows.append(&page->rows[i]);
+    }
+    ASSERT_EQ(textRows.size(), 6);
+    struct Case {
+        qsizetype count;
+        qsizetype expected; // the lost file is the third text prompt: tried, not kept
+    };
+    ASSERT_EQ(textRows[2]->id, lost);
+    for (const Case c : {Case{0, 0}, Case{1, 1}, Case{2, 2}, Case{3, 2}, Case{4, 3}, Case{12, 5}}) {
+        SCOPED_TRACE(c.count);
+        LibraryFirstPage copy = *page;
+        copy.loadContents(*store.files, c.count);
+        EXPECT_EQ(copy.contents.size(), c.expected);
+        for (qsizetype i = 0; i < std::min(c.count, textRows.size()); ++i) {
+            const LibraryRecord& row = *textRows[i];
+            const auto it = copy.contents.constFind(*row.textFilePath);
+            if (row.id == lost) {
+                EXPECT_EQ(it, copy.contents.cend());
+                continue;
+            }
+            ASSERT_NE(it, copy.contents.cend()) << row.title.toStdString();
+            EXPECT_EQ(it->text, texts.value(row.id));
+            EXPECT_EQ(it->textRevision, FileRevision::of(*row.textFilePath));
+            EXPECT_FALSE(it->image);
+        }
+    }
 }

@@ -57,7 +57,7 @@ TEST_F(ChangeLogSchema, AnOlderStoreGainsTheLogAndEveryConnectionsWritesAreNoted
     }
     reopen();
     EXPECT_EQ(StoreSchema::currentVersion(context().database()), StoreSchema::latestVersion());
-    EXPECT_EQ(StoreSchema::latestVersion(), 5);
+    EXPECT_EQ(StoreSchema::latestVersion(), 6);
     ASSERT_TRUE(context().fetchPrompt(old.id)) << "the data is kept";
 
     QString error;

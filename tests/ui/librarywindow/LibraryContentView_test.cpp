@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/l10n/KestrumTheme.h"
+#include "core/librarywindow/LibraryFirstPage.h"
 #include "core/librarywindow/LibraryWindowModel.h"
 #include "core/sidebar/SidebarModel.h"
 #include "ui/backup/BusyOverlay.h"
@@ -532,6 +533,70 @@ TEST(LibraryWindowFirstRead, TheStartOfTheListShowsWithoutCountsUntilTheWholeRea
         if (header->isVisibleTo(c)) {
             EXPECT_TRUE(header->countLabel()->isVisible());
         }
+    }
+}
+
+// The first cards show the texts read with the first page as they are made,
+// and keep their places and content when the whole read and the text index
+// come: nothing on screen moves or loads again.
+TEST(LibraryWindowFirstRead, TheFirstCardsAreMadeWithTheirTextsAndStayAsTheyAre)
+{
+    LibraryStore store;
+    // A tall newest text and short ones: balanced by their heights, the
+    // columns differ from those of cards of unknown height.
+    for (int i = 0; i < 12; ++i) {
+        const QString text = i == 0 ? QStringLiteral("line\n").repeated(7) : QStringLiteral("short %1").arg(i);
+        store.add({QStringLiteral("Text %1").arg(i), PromptCaptureType::text, "misc", "Notes", {}, text, false, false,
+                   i});
+    }
+    QSemaphore read, release;
+    LibraryWindowModel model(store.dependencies(), LibraryWindowModel::FirstRead::inBackground);
+    holdTheWholeRead(model, read, release);
+    // Each text read with the page is reversed: the card shows where its text
+    // came from, and its estimated height stays the same.
+    model.setFirstPageReader([&](const QString& path, const QString& language, const LibraryQueryState& state) {
+        std::optional<LibraryFirstPage> page = LibraryFirstPage::read(path, language, state);
+        if (page) {
+            page->loadContents(*store.files);
+            for (PromptCardContent& content : page->contents)
+                std::reverse(content.text->begin(), content.text->end());
+        }
+        return page;
+    });
+    LibraryContentView view(model, *store.defaults);
+    view.resize(1050, 720);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(read.tryAcquire(1, 10000));
+    LibraryCollectionContent* c = view.content();
+    PromptGridView* grid = c->textGrid();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.firstPage() && grid->builtCount() >= 4; }, 10000));
+    ASSERT_TRUE(model.isLoading());
+    const QList<PromptCardView*> cards = grid->cards();
+    QList<int> columns;
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        PromptCardView* card = cards[i];
+        SCOPED_TRACE(card->data().title.toStdString());
+        ASSERT_TRUE(card->data().textFilePath);
+        QString reversed = *store.files->loadText(*card->data().textFilePath);
+        std::reverse(reversed.begin(), reversed.end());
+        EXPECT_EQ(card->loadedText(), reversed);
+        EXPECT_FALSE(card->isLoading());
+        columns.append(grid->columnOf(i));
+    }
+    // Placed by their heights, not side by side in turn.
+    EXPECT_EQ(columns.mid(0, 3), (QList<int>{0, 1, 1}));
+
+    release.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isBusy() && !model.textIndex().isEmpty(); }, 10000));
+    view.refreshNow();
+    ASSERT_EQ(model.firstPage(), nullptr);
+    ASSERT_GE(grid->cards().size(), cards.size());
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(grid->cards()[i], cards[i]);
+        EXPECT_EQ(grid->columnOf(i), columns[i]);
+        EXPECT_NE(cards[i]->loadedText(), model.textIndex().value(cards[i]->data().id));
     }
 }
 
