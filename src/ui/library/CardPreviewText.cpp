@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace kestrum {
@@ -114,7 +115,7 @@ void CardPreviewText::setMaxHeight(int height)
     if (height == m_maxHeight)
         return;
     m_maxHeight = height;
-    m_cache.reset();
+    m_cache.clear();
     updateGeometry();
     update();
 }
@@ -122,7 +123,7 @@ void CardPreviewText::setMaxHeight(int height)
 void CardPreviewText::render()
 {
     MarkdownText::renderInline(m_document, m_text, m_baseSize, MarkdownStyle::fromPalette(palette()));
-    m_cache.reset();
+    m_cache.clear();
     updateGeometry();
     update();
 }
@@ -130,8 +131,14 @@ void CardPreviewText::render()
 const CardPreviewText::Laid& CardPreviewText::laidOut(int width) const
 {
     width = qMax(1, width);
-    if (m_cache && m_cache->width == width)
-        return *m_cache;
+    // A card's layout asks at its column width and at its inner width in
+    // turn: each is kept, or every question would lay the text out again.
+    for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
+        if ((*it)->width == width) {
+            std::rotate(m_cache.begin(), it, std::next(it));
+            return *m_cache.front();
+        }
+    }
     auto laid = std::make_unique<Laid>();
     laid->width = width;
     m_document.setTextWidth(width);
@@ -170,8 +177,10 @@ const CardPreviewText::Laid& CardPreviewText::laidOut(int width) const
         laid->lines = countLines(*cut, m_maxLines, 0).lines;
         laid->cut = std::move(cut);
     }
-    m_cache = std::move(laid);
-    return *m_cache;
+    if (m_cache.size() >= kLaidWidths)
+        m_cache.pop_back();
+    m_cache.insert(m_cache.begin(), std::move(laid));
+    return *m_cache.front();
 }
 
 QString CardPreviewText::shownText(int width) const
@@ -206,6 +215,9 @@ QSize CardPreviewText::minimumSizeHint() const
 void CardPreviewText::paintEvent(QPaintEvent*)
 {
     const Laid& laid = laidOut(width());
+    // The whole document is laid out at the width asked last.
+    if (!laid.cut && m_document.textWidth() != laid.width)
+        m_document.setTextWidth(laid.width);
     QTextDocument* document = laid.cut ? laid.cut.get() : &m_document;
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing, true);

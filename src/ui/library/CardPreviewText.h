@@ -5,6 +5,7 @@
 #include <QTextDocument>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 namespace kestrum {
 
@@ -56,7 +57,9 @@ private:
     int m_maxLines;
     int m_maxHeight = 0;
     mutable QTextDocument m_document;
-    mutable std::unique_ptr<Laid> m_cache;
+    // The last few widths laid out, the latest first.
+    static constexpr size_t kLaidWidths = 4;
+    mutable std::vector<std::unique_ptr<Laid>> m_cache;
     ClickTracker m_click;
 };
 

@@ -61,6 +61,35 @@ TEST(CardPreviewTextTest, AHeightLimitEndsOnAWholeLine)
     EXPECT_TRUE(preview.shownText(200).endsWith(QStringLiteral("\u2026")));
 }
 
+// Layouts ask at several widths in turn; each answer, and what is drawn at
+// the widget's own width, is what a preview asked only at that width gives.
+TEST(CardPreviewTextTest, AnswersAtOtherWidthsChangeNothingAskedOrDrawn)
+{
+    // Short, wrapped within the limit, and cut at the limit.
+    const QString texts[] = {QStringLiteral("one line"), QStringLiteral("a\nfew\nshort lines"), words(24), words(300)};
+    const int widths[] = {300, 150, 300, 220, 150, 90, 300, 41, 220};
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.left(20).toStdString());
+        CardPreviewText asked(7);
+        asked.setMarkdown(text, 13);
+        asked.resize(300, 200);
+        for (int width : widths) {
+            SCOPED_TRACE(width);
+            CardPreviewText fresh(7);
+            fresh.setMarkdown(text, 13);
+            EXPECT_EQ(asked.heightForWidth(width), fresh.heightForWidth(width));
+            EXPECT_EQ(asked.shownLineCount(width), fresh.shownLineCount(width));
+            EXPECT_EQ(asked.shownText(width), fresh.shownText(width));
+        }
+        // Asked last at another width, then drawn at its own.
+        CardPreviewText drawn(7);
+        drawn.setMarkdown(text, 13);
+        drawn.resize(300, 200);
+        ASSERT_NE(drawn.heightForWidth(300), 0);
+        EXPECT_TRUE(asked.grab().toImage() == drawn.grab().toImage()) << "drawn at another width";
+    }
+}
+
 TEST(CardPreviewAreaTest, StatesAndClicksAnywhere)
 {
     CardPreviewArea area(4, 0, 16);
