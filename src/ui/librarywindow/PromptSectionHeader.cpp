@@ -42,6 +42,14 @@ PromptSectionHeader::PromptSectionHeader(const QString& symbol, QWidget* parent)
     caption2.setBold(true);
     m_count->setFont(caption2);
     m_count->setStyleSheet(QStringLiteral("color: black; background: rgb(209,209,209); border-radius: 10px; padding: 4px 10px;"));
+    // Its room is kept while there is no count yet: the pill is taller than
+    // the title, and the cards below would move down when the count comes.
+    m_count->setText(QStringLiteral("0"));
+    m_count->setMinimumHeight(m_count->sizeHint().height());
+    m_count->clear();
+    QSizePolicy countPolicy = m_count->sizePolicy();
+    countPolicy.setRetainSizeWhenHidden(true);
+    m_count->setSizePolicy(countPolicy);
     row->addWidget(m_count);
     column->addWidget(bar);
     auto* line = new QFrame(this);

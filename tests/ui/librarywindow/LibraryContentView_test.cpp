@@ -586,16 +586,22 @@ TEST(LibraryWindowFirstRead, TheFirstCardsAreMadeWithTheirTextsAndStayAsTheyAre)
     }
     // Placed by their heights, not side by side in turn.
     EXPECT_EQ(columns.mid(0, 3), (QList<int>{0, 1, 1}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QList<QRect> places;
+    for (PromptCardView* card : cards)
+        places.append(QRect(card->mapTo(&view, QPoint()), card->size()));
 
     release.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isBusy() && !model.textIndex().isEmpty(); }, 10000));
     view.refreshNow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     ASSERT_EQ(model.firstPage(), nullptr);
     ASSERT_GE(grid->cards().size(), cards.size());
     for (qsizetype i = 0; i < cards.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(grid->cards()[i], cards[i]);
         EXPECT_EQ(grid->columnOf(i), columns[i]);
+        EXPECT_EQ(QRect(cards[i]->mapTo(&view, QPoint()), cards[i]->size()), places[i]);
         EXPECT_NE(cards[i]->loadedText(), model.textIndex().value(cards[i]->data().id));
     }
 }
