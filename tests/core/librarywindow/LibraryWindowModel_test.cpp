@@ -859,6 +859,38 @@ TEST_F(LibraryWindowModelTest, ABackgroundReadThatNeverCatchesUpIsShownAndReadAg
     EXPECT_EQ(shownOrder(model), shownOrder(now));
 }
 
+TEST_F(LibraryWindowModelTest, AfterTheLibraryWasReplacedTheFirstReadIsShownThoughOthersWroteDuringIt)
+{
+    for (const bool replaced : {false, true}) {
+        LibraryRowsSource source(store.context(), store.container.get(), *store.defaults);
+        LibraryWindowModel model(onSharedRows(store, source), LibraryWindowModel::FirstRead::inBackground);
+        model.start();
+        waitIdle(model);
+        std::atomic<int> reads = 0;
+        const QString mark = QStringLiteral(" (read behind)");
+        source.rows().setLoader([&](const QString& path, const QString& language) {
+            ++reads;
+            std::optional<LibraryRowsRead> read = LibraryRowsLoader::load(path, language);
+            if (read) {
+                read->serial -= 1; // another connection wrote during it
+                for (LibraryRecord& row : read->rows)
+                    row.title += mark;
+            }
+            return read;
+        });
+        // A write on this connection the rows have not seen, announced.
+        ASSERT_TRUE(store.context().database().exec("UPDATE prompt_item SET title = title || '!'"));
+        if (replaced)
+            source.rows().showNextRead();
+        store.container->announceWrite();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model.records().first().title.endsWith(mark); }, 10000));
+        EXPECT_EQ(reads, replaced ? 1 : LibraryStoreRows::kBackgroundAttempts) << replaced;
+        EXPECT_TRUE(model.records().first().title.endsWith(QStringLiteral("!") + mark)) << replaced;
+        source.rows().setLoader(LibraryRowsLoader::load);
+        waitIdle(model);
+    }
+}
+
 namespace {
 
 // What a model shows, to compare with a model that read the whole store.
