@@ -3,6 +3,7 @@
 #include "ApplicationTagBackends.h"
 #include "ApplicationVision.h"
 #include "core/backup/BackupManager.h"
+#include "core/librarywindow/LibraryRowsSource.h"
 #include "core/backup/RestoredScreenshotAnalysis.h"
 #include "core/async/ThenLater.h"
 #include "core/capture/IdleHeapTrim.h"
@@ -182,6 +183,10 @@ ApplicationServices::ApplicationServices(UserDefaults& defaults, AppModelContain
     // A backup keeps no recognised text, descriptions or tag translations:
     // after a restore they are made again, as after a capture, in the background.
     connect(BackupManager::shared(), &BackupManager::restored, this, [this, &container] {
+        // The analysis below writes for a while: the restored rows show
+        // without waiting for a read it does not overtake.
+        if (LibraryRowsSource* rows = d->shell.windows().libraryRows())
+            rows->rows().showNextRead();
         auto annotations = std::make_shared<const ScreenshotAnnotationService>(d->annotations);
         RestoredScreenshotAnalysis::Services services{
             [vision = d->vision](const QImage& image) { return vision->analyze(image); }, annotations.get()};

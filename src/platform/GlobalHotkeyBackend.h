@@ -39,6 +39,11 @@ public:
     virtual HotkeyGrabResult registerHotkey(quint32 id, const QByteArray& keyName, HotkeyModifiers modifiers) = 0;
     // Releases the id's combination; an unknown id is ignored.
     virtual void unregisterHotkey(quint32 id) = 0;
+    // As registerHotkey, for a retry that must not wait on the system: the
+    // outcome comes through `registrationAnswered`, never inside this call.
+    // A registerHotkey or unregisterHotkey of the id before the answer
+    // drops the answer. Here: registered at once, answered later.
+    virtual void registerHotkeyLater(quint32 id, const QByteArray& keyName, HotkeyModifiers modifiers);
 
     // The place of the key behind a key event's native scan code (the X
     // keycode on X11); empty when the keyboard has no such key.
@@ -49,6 +54,8 @@ signals:
     // The backend had to register the id again (the keyboard changed) and
     // could not: the id is no longer registered.
     void registrationLost(quint32 id, HotkeyGrabResult result);
+    // The outcome of registerHotkeyLater.
+    void registrationAnswered(quint32 id, HotkeyGrabResult result);
 };
 
 } // namespace kestrum

@@ -213,29 +213,37 @@ bool BackupManager::importBackup(const QString& path)
         return true;
     }
     setBusy(true);
-    // The same checks as a restore, so nothing is kept that cannot be restored.
-    thenLater(QtConcurrent::run([zip = m_services.zip, resolved] { return BackupRestore::check(*zip, resolved); }),
-        this, [this, path, resolved](std::optional<BackupError> failure) {
-            if (failure) {
-                fail(QStringLiteral("importFailed"), *failure);
-            } else {
-                QString error;
-                const QString copy = copyImported(path, resolved, &error);
-                if (copy.isEmpty()) {
-                    emit failed(QStringLiteral("importFailed"), error, QString());
-                } else {
-                    enforceLimit(m_services.backupFolder, maximumBackups, copy);
-                    refresh();
-                }
-            }
-            setBusy(false);
-        });
+    struct Outcome {
+        std::optional<BackupError> failure;
+        QString copy;
+        QString error;
+    };
+    // The same checks as a restore, so nothing is kept that cannot be
+    // restored; then the copy, which for a large library is hundreds of MB.
+    thenLater(QtConcurrent::run([zip = m_services.zip, folder = m_services.backupFolder, path, resolved] {
+        Outcome outcome;
+        outcome.failure = BackupRestore::check(*zip, resolved);
+        if (!outcome.failure)
+            outcome.copy = copyImported(folder, path, resolved, &outcome.error);
+        return outcome;
+    }), this, [this](const Outcome& outcome) {
+        if (outcome.failure) {
+            fail(QStringLiteral("importFailed"), *outcome.failure);
+        } else if (outcome.copy.isEmpty()) {
+            emit failed(QStringLiteral("importFailed"), outcome.error, QString());
+        } else {
+            enforceLimit(m_services.backupFolder, maximumBackups, outcome.copy);
+            refresh();
+        }
+        setBusy(false);
+    });
     return true;
 }
 
-QString BackupManager::copyImported(const QString& path, const QString& source, QString* error)
+QString BackupManager::copyImported(const QString& backupFolder, const QString& path, const QString& source,
+                                    QString* error)
 {
-    const QString folder = m_services.backupFolder + u'/';
+    const QString folder = backupFolder + u'/';
     const QString ext = QStringLiteral(".") + QLatin1String(extension);
     // Always with our extension: a copy under any other would be neither
     // listed nor pruned.
@@ -253,7 +261,7 @@ QString BackupManager::copyImported(const QString& path, const QString& source, 
     if (!original.copy(part)) {
         qCWarning(lcBackupManager) << "could not copy an imported backup:" << original.errorString();
         if (error)
-            *error = copyFailureKey(original, m_services.backupFolder, QFileInfo(source).size());
+            *error = copyFailureKey(original, backupFolder, QFileInfo(source).size());
         QFile::remove(part);
         return {};
     }
@@ -346,17 +354,27 @@ QString BackupManager::exportDestination(const QString& chosen)
     return path + ext;
 }
 
-bool BackupManager::exportArchive(const BackupInfo& info, const QString& destination, QString* error)
+void BackupManager::exportArchive(const BackupInfo& info, const QString& destination)
+{
+    if (m_exports++ == 0)
+        emit exportingChanged(true);
+    thenLater(QtConcurrent::run([source = info.path, destination] { return copyArchive(source, destination); }), this,
+              [this, destination](const QString& error) {
+                  if (!error.isEmpty())
+                      emit failed(QStringLiteral("exportFailed"), error, QString());
+                  emit exported(destination, error.isEmpty());
+                  if (--m_exports == 0)
+                      emit exportingChanged(false);
+              });
+}
+
+QString BackupManager::copyArchive(const QString& sourcePath, const QString& destination)
 {
     auto fail = [&](const QFileDevice& file) {
         qCWarning(lcBackupManager) << "could not export a backup:" << file.errorString();
-        const QString key = copyFailureKey(file, QFileInfo(destination).absolutePath(), QFileInfo(info.path).size());
-        if (error)
-            *error = key;
-        emit failed(QStringLiteral("exportFailed"), key, QString());
-        return false;
+        return copyFailureKey(file, QFileInfo(destination).absolutePath(), QFileInfo(sourcePath).size());
     };
-    QFile source(info.path);
+    QFile source(sourcePath);
     if (!source.open(QIODevice::ReadOnly))
         return fail(source);
     // Written beside the target and renamed over it only when complete, so a
@@ -382,7 +400,7 @@ bool BackupManager::exportArchive(const BackupInfo& info, const QString& destina
     }
     if (!target.commit())
         return fail(target);
-    return true;
+    return {};
 }
 
 void BackupManager::deleteBackup(const BackupInfo& info)

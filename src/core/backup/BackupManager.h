@@ -59,9 +59,12 @@ public:
     bool restoreBackup(const BackupInfo& info);
 
     // Copies the archive to `destination` (already confirmed by the user, and
-    // as exportDestination() gives it). The old file there is replaced only
-    // once the copy is complete. Does not look at the busy flag.
-    bool exportArchive(const BackupInfo& info, const QString& destination, QString* error = nullptr);
+    // as exportDestination() gives it) on a worker; `exported` tells the
+    // outcome. The old file there is replaced only once the copy is complete.
+    // Does not look at the busy flag.
+    void exportArchive(const BackupInfo& info, const QString& destination);
+    // Copies still running; the window shows them as busy too.
+    bool isExporting() const { return m_exports > 0; }
     // `chosen` with the extension ".kestrumbackup" (the last other extension
     // replaced).
     static QString exportDestination(const QString& chosen);
@@ -87,17 +90,24 @@ signals:
     void failed(const QString& titleKey, const QString& messageKey, const QString& detail);
     // After a restore was committed.
     void restored();
+    // An export ended; a failure was announced with `failed` first.
+    void exported(const QString& destination, bool ok);
+    void exportingChanged(bool exporting);
 
 private:
     void setBusy(bool busy);
     void fail(const QString& titleKey, BackupError error);
-    // Copies `source` (the chosen `path` resolved) into the backup folder,
-    // named after `path`; its path, or empty with the message key in `error`.
-    QString copyImported(const QString& path, const QString& source, QString* error);
+    // Copies `source` (the chosen `path` resolved) into `folder`, named after
+    // `path`; its path, or empty with the message key in `error`. Any thread.
+    static QString copyImported(const QString& folder, const QString& path, const QString& source, QString* error);
+    // Copies `source` to `destination` as exportArchive() says; empty, or the
+    // message key of the failure. Any thread.
+    static QString copyArchive(const QString& source, const QString& destination);
 
     Services m_services;
     QList<BackupInfo> m_backups;
     bool m_busy = false;
+    int m_exports = 0;
 };
 
 } // namespace kestrum

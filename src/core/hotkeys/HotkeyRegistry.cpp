@@ -15,6 +15,7 @@ HotkeyRegistry::HotkeyRegistry(GlobalHotkeyBackend* backend, SpecSource specs, Q
     if (backend) {
         connect(backend, &GlobalHotkeyBackend::activated, this, &HotkeyRegistry::onActivated);
         connect(backend, &GlobalHotkeyBackend::registrationLost, this, &HotkeyRegistry::onRegistrationLost);
+        connect(backend, &GlobalHotkeyBackend::registrationAnswered, this, &HotkeyRegistry::onRegistrationAnswered);
     }
 }
 
@@ -32,12 +33,41 @@ void HotkeyRegistry::registerAction(HotkeyAction action, Handler handler)
 void HotkeyRegistry::registerHotkey(HotkeyAction action)
 {
     const quint32 id = rawValue(action);
+    // A retry's answer still to come is of an older request.
+    m_answersAwaited.remove(id);
     const HotkeySpec spec = m_specs(action);
     HotkeyGrabResult result = HotkeyGrabResult::Unavailable;
     const std::optional<QByteArray> keyName = HotkeyKeyTable::keyNameForKeyCode(spec.keyCode);
     if (m_backend && keyName)
         result = m_backend->registerHotkey(id, *keyName, HotkeyKeyTable::platformModifiers(spec.modifiers));
+    registered(action, spec, result);
+}
 
+void HotkeyRegistry::retryHotkey(HotkeyAction action)
+{
+    const quint32 id = rawValue(action);
+    const HotkeySpec spec = m_specs(action);
+    const std::optional<QByteArray> keyName = HotkeyKeyTable::keyNameForKeyCode(spec.keyCode);
+    if (!m_backend || !keyName) {
+        registered(action, spec, HotkeyGrabResult::Unavailable);
+        return;
+    }
+    // Asked without waiting for the system: the answer comes later.
+    m_answersAwaited.insert(id);
+    m_backend->registerHotkeyLater(id, *keyName, HotkeyKeyTable::platformModifiers(spec.modifiers));
+}
+
+void HotkeyRegistry::onRegistrationAnswered(quint32 id, HotkeyGrabResult result)
+{
+    const std::optional<HotkeyAction> action = hotkeyActionFromRaw(id);
+    if (!action || !m_answersAwaited.remove(id))
+        return;
+    registered(*action, m_specs(*action), result);
+}
+
+void HotkeyRegistry::registered(HotkeyAction action, const HotkeySpec& spec, HotkeyGrabResult result)
+{
+    const quint32 id = rawValue(action);
     if (result == HotkeyGrabResult::Registered) {
         if (!m_registered.contains(id))
             m_registered.append(id);
@@ -105,8 +135,12 @@ void HotkeyRegistry::forgetReportedFailure(HotkeyAction action)
 void HotkeyRegistry::unregisterAll()
 {
     const QList<quint32> registered = std::exchange(m_registered, {});
+    // Retries still unanswered are dropped with what they took.
+    const QSet<quint32> awaited = std::exchange(m_answersAwaited, {});
     if (m_backend) {
         for (quint32 id : registered)
+            m_backend->unregisterHotkey(id);
+        for (quint32 id : awaited)
             m_backend->unregisterHotkey(id);
     }
     if (!registered.isEmpty() || m_suspended)
@@ -129,7 +163,7 @@ void HotkeyRegistry::retryPending()
     const QSet<quint32> pending = std::exchange(m_pendingRetry, {});
     for (quint32 id : pending) {
         if (const std::optional<HotkeyAction> action = hotkeyActionFromRaw(id))
-            registerHotkey(*action);
+            retryHotkey(*action);
     }
 }
 

@@ -71,6 +71,11 @@ private:
     void unregisterAll();
     void scheduleHotkeyRetry(HotkeyAction action);
     void retryPending();
+    // Registers again without waiting on the system (a retry).
+    void retryHotkey(HotkeyAction action);
+    void onRegistrationAnswered(quint32 id, HotkeyGrabResult result);
+    // Records the outcome of a registration of `action` with `spec`.
+    void registered(HotkeyAction action, const HotkeySpec& spec, HotkeyGrabResult result);
     void failed(HotkeyAction action, const HotkeySpec& spec);
     void onRegistrationLost(quint32 id, HotkeyGrabResult result);
     void onActivated(quint32 id);
@@ -82,6 +87,8 @@ private:
     QList<quint32> m_registered;
     bool m_suspended = false;
     QSet<quint32> m_pendingRetry;
+    // Retries asked of the backend whose answer has not come.
+    QSet<quint32> m_answersAwaited;
     QSet<quint32> m_reportedFailures;
     QTimer m_retryTimer;
 };

@@ -223,17 +223,30 @@ QList<qsizetype> LibraryListCache::matching(const QList<LibraryRecord>& records,
     return matched;
 }
 
+QList<qsizetype> LibraryListCache::makeBase(const QList<LibraryRecord>& records, const LibraryQueryState& state,
+                                            const LibrarySearchTexts& texts)
+{
+    LibraryQueryState base = state;
+    base.searchText.clear();
+    base.semanticResults.clear();
+    return LibraryQuery::displayed(records, base, texts);
+}
+
+void LibraryListCache::setBase(const LibraryQueryState& state, QList<qsizetype> base)
+{
+    m_baseState = state;
+    m_baseState.searchText.clear();
+    m_baseState.semanticResults.clear();
+    m_base = std::move(base);
+    m_baseValid = true;
+    m_searchValid = false;
+}
+
 QList<qsizetype> LibraryListCache::displayed(const QList<LibraryRecord>& records, const LibraryQueryState& state,
                                              const LibrarySearchTexts& texts)
 {
-    if (!m_baseValid || !sameBase(m_baseState, state)) {
-        m_baseState = state;
-        m_baseState.searchText.clear();
-        m_baseState.semanticResults.clear();
-        m_base = LibraryQuery::displayed(records, m_baseState, texts);
-        m_baseValid = true;
-        m_searchValid = false;
-    }
+    if (!hasBase(state))
+        setBase(state, makeBase(records, state, texts));
     if (state.searchText.isEmpty())
         return m_base;
 

@@ -54,6 +54,15 @@ public:
     QList<qsizetype> displayed(const QList<LibraryRecord>& records, const LibraryQueryState& state,
                                const LibrarySearchTexts& texts);
 
+    // Whether the selected and sorted list for `state` is at hand, so that
+    // displayed() only filters it.
+    bool hasBase(const LibraryQueryState& state) const { return m_baseValid && sameBase(m_baseState, state); }
+    // That list, made anywhere (a worker) and handed in for `records` as
+    // they still are.
+    static QList<qsizetype> makeBase(const QList<LibraryRecord>& records, const LibraryQueryState& state,
+                                     const LibrarySearchTexts& texts);
+    void setBase(const LibraryQueryState& state, QList<qsizetype> base);
+
     // Whether `a` and `b` select, filter and sort alike (search text and
     // meaning results aside).
     static bool sameBase(const LibraryQueryState& a, const LibraryQueryState& b);

@@ -160,7 +160,8 @@ void LibraryStoreRows::finishBackgroundRead(std::optional<LibraryRowsRead>& read
     const std::optional<qint64> serial = m_context.writeSerial();
     const bool inLanguage = read && serial && read->language == m_languageCode();
     const bool current = inLanguage && read->serial == *serial;
-    if (!current && read && serial && m_backgroundAttempts < kBackgroundAttempts) {
+    const bool show = inLanguage && std::exchange(m_showNextRead, false);
+    if (!current && !show && read && serial && m_backgroundAttempts < kBackgroundAttempts) {
         releaseOffThread(read);
         readInBackground();
         return;

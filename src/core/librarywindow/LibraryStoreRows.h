@@ -96,6 +96,10 @@ public:
     // else the store is read again in the background. While a read runs,
     // that read is checked against the store instead when it ends.
     void reload();
+    // The whole library was replaced (a restore): the next background read
+    // is shown even when other connections wrote during it, instead of
+    // being read again first; a later read follows as for any read behind.
+    void showNextRead() { m_showNextRead = true; }
     // Runs `work`, a write of the prompts `ids`, in one transaction; when the
     // rows showed the store just before it, only those prompts are read again
     // (`textsChanged`: their text files were written as well).
@@ -155,6 +159,7 @@ private:
     // A prompt action's transaction runs: it brings the rows along itself.
     bool m_writing = false;
     int m_backgroundAttempts = 0;
+    bool m_showNextRead = false;
     qsizetype m_copyOffThreadRows = kCopyOffThreadRows;
     quint64 m_copyGeneration = 0;
     QList<std::function<void()>> m_waitingSteps;

@@ -426,8 +426,15 @@ void LibraryWindowModel::recompute()
         m_searchCancel->store(true); // its answer would be dropped
     // The list shown meanwhile must be of these rows.
     const bool shownListFits = m_displayedRows == m_rowsVersion || m_displayed.isEmpty();
-    if (shownListFits && !m_listCache.hasIndex() && m_rows.records().size() >= m_searchOffThreadRows
-        && !LibraryText::searchForm(state.searchText).isEmpty()) {
+    const bool large = m_rows.records().size() >= m_searchOffThreadRows;
+    // Another sort or selection of a large library: sorted on a worker while
+    // the list on show (of these rows) stays.
+    if (m_displayedRows == m_rowsVersion && large && !m_listCache.hasBase(state)) {
+        syncToolbar(state);
+        sortOffThread(state);
+        return;
+    }
+    if (shownListFits && !m_listCache.hasIndex() && large && !LibraryText::searchForm(state.searchText).isEmpty()) {
         syncToolbar(state);
         recomputeOffThread(state);
         return;
@@ -458,6 +465,24 @@ void LibraryWindowModel::recomputeOffThread(const LibraryQueryState& state)
                   m_displayed = displayed;
                   m_displayedRows = m_rowsVersion;
                   emit changed();
+              });
+}
+
+void LibraryWindowModel::sortOffThread(const LibraryQueryState& state)
+{
+    ++m_searchJobs;
+    m_searchCancel = std::make_shared<std::atomic<bool>>(false);
+    thenLater(QtConcurrent::run([records = m_rows.records(), state, texts = m_indexes.searchTexts(),
+                                 cancel = m_searchCancel] {
+                  return cancel->load() ? QList<qsizetype>() : LibraryListCache::makeBase(records, state, texts);
+              }),
+              this, [this, generation = m_listGeneration, rows = m_rowsVersion, state](QList<qsizetype> base) {
+                  --m_searchJobs;
+                  if (generation != m_listGeneration || rows != m_rowsVersion)
+                      return;
+                  m_listCache.setBase(state, std::move(base));
+                  // The search text, if any, is applied to it as for any list.
+                  recompute();
               });
 }
 

@@ -236,6 +236,9 @@ private:
     void recompute();
     // The list for `state` made off the main thread; shown if nothing changed meanwhile.
     void recomputeOffThread(const LibraryQueryState& state);
+    // The selected and sorted list for `state` made off the main thread, then
+    // the list made from it; the shown list stays until then.
+    void sortOffThread(const LibraryQueryState& state);
     void syncToolbar(const LibraryQueryState& state);
     // The toolbar's flags for the selection, and its six lists made for
     // `state` when given.

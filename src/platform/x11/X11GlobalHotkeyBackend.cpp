@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <algorithm>
 #include <cstdlib>
 
 // The XKB header names a member "explicit".
 #define explicit explicit_
+#include <xcb/xcbext.h>
 #include <xcb/xkb.h>
 #undef explicit
 
@@ -32,6 +34,10 @@ X11GlobalHotkeyBackend::X11GlobalHotkeyBackend(QObject* parent)
     : GlobalHotkeyBackend(parent)
     , m_x11(X11Connection::fromApplication())
 {
+    // The answers of a few requests: in within a millisecond or so.
+    m_laterPoll.setInterval(2);
+    m_laterPoll.setTimerType(Qt::PreciseTimer);
+    connect(&m_laterPoll, &QTimer::timeout, this, &X11GlobalHotkeyBackend::pollLaterGrabs);
     if (!m_x11)
         return;
     xcb_connection_t* c = m_x11->connection;
@@ -55,6 +61,8 @@ X11GlobalHotkeyBackend::~X11GlobalHotkeyBackend()
         return;
     if (auto* app = QCoreApplication::instance())
         app->removeNativeEventFilter(this);
+    for (const quint32 id : m_later.keys())
+        dropLaterGrab(id);
     for (const Grab& g : std::as_const(m_grabs))
         ungrab(g);
     xcb_flush(m_x11->connection);
@@ -74,12 +82,11 @@ quint16 X11GlobalHotkeyBackend::x11ModifierMask(HotkeyModifiers modifiers)
     return mask;
 }
 
-HotkeyGrabResult X11GlobalHotkeyBackend::registerHotkey(quint32 id, const QByteArray& name, HotkeyModifiers modifiers)
+std::variant<X11GlobalHotkeyBackend::Grab, HotkeyGrabResult>
+X11GlobalHotkeyBackend::makeGrab(const QByteArray& name, HotkeyModifiers modifiers) const
 {
-    unregisterHotkey(id);
     if (!isAvailable())
         return HotkeyGrabResult::Unavailable;
-
     Grab g;
     g.keyName = name;
     g.modifiers = modifiers;
@@ -89,9 +96,27 @@ HotkeyGrabResult X11GlobalHotkeyBackend::registerHotkey(quint32 id, const QByteA
         return HotkeyGrabResult::Unavailable;
     g.keycode = *keycode;
     // Two ids of ours on one combination could not be told apart.
-    if (grabFor(g.keycode, g.mask))
+    if (combinationTaken(g))
         return HotkeyGrabResult::Refused;
+    return g;
+}
 
+bool X11GlobalHotkeyBackend::combinationTaken(const Grab& g) const
+{
+    if (grabFor(g.keycode, g.mask))
+        return true;
+    return std::any_of(m_later.cbegin(), m_later.cend(), [&g](const LaterGrab& later) {
+        return !later.known && later.grab.keycode == g.keycode && later.grab.mask == g.mask;
+    });
+}
+
+HotkeyGrabResult X11GlobalHotkeyBackend::registerHotkey(quint32 id, const QByteArray& name, HotkeyModifiers modifiers)
+{
+    unregisterHotkey(id);
+    std::variant<Grab, HotkeyGrabResult> made = makeGrab(name, modifiers);
+    if (const HotkeyGrabResult* result = std::get_if<HotkeyGrabResult>(&made))
+        return *result;
+    Grab g = std::get<Grab>(std::move(made));
     const HotkeyGrabResult result = grab(g);
     if (result == HotkeyGrabResult::Registered) {
         g.lockVariants = lockVariants();
@@ -100,8 +125,77 @@ HotkeyGrabResult X11GlobalHotkeyBackend::registerHotkey(quint32 id, const QByteA
     return result;
 }
 
+void X11GlobalHotkeyBackend::registerHotkeyLater(quint32 id, const QByteArray& name, HotkeyModifiers modifiers)
+{
+    unregisterHotkey(id);
+    std::variant<Grab, HotkeyGrabResult> made = makeGrab(name, modifiers);
+    LaterGrab later;
+    if (const HotkeyGrabResult* result = std::get_if<HotkeyGrabResult>(&made)) {
+        later.known = *result;
+    } else {
+        later.grab = std::get<Grab>(std::move(made));
+        later.grab.lockVariants = lockVariants();
+        later.cookies = sendGrab(later.grab, later.grab.lockVariants);
+        later.fence = xcb_get_input_focus(m_x11->connection).sequence;
+        xcb_flush(m_x11->connection);
+    }
+    m_later.insert(id, later);
+    m_laterPoll.start();
+}
+
+void X11GlobalHotkeyBackend::pollLaterGrabs()
+{
+    QList<std::pair<quint32, HotkeyGrabResult>> answers;
+    for (auto it = m_later.begin(); it != m_later.end();) {
+        HotkeyGrabResult result;
+        if (it->known) {
+            result = *it->known;
+        } else {
+            void* reply = nullptr;
+            xcb_generic_error_t* error = nullptr;
+            if (!xcb_poll_for_reply(m_x11->connection, it->fence, &reply, &error)) {
+                ++it;
+                continue;
+            }
+            std::free(reply);
+            std::free(error);
+            // Past the fence: the grabs' errors are in, no round trip here.
+            result = finishGrab(it->grab, it->grab.lockVariants, it->cookies);
+            if (result == HotkeyGrabResult::Registered)
+                m_grabs.insert(it.key(), it->grab);
+        }
+        answers << std::pair{it.key(), result};
+        it = m_later.erase(it);
+    }
+    if (m_later.isEmpty())
+        m_laterPoll.stop();
+    for (const auto& [id, result] : std::as_const(answers))
+        emit registrationAnswered(id, result);
+}
+
+void X11GlobalHotkeyBackend::dropLaterGrab(quint32 id)
+{
+    const auto it = m_later.constFind(id);
+    if (it == m_later.cend())
+        return;
+    const LaterGrab later = *it;
+    m_later.erase(it);
+    if (m_later.isEmpty())
+        m_laterPoll.stop();
+    if (later.known)
+        return;
+    xcb_connection_t* c = m_x11->connection;
+    for (const xcb_void_cookie_t& cookie : later.cookies)
+        xcb_discard_reply(c, cookie.sequence);
+    xcb_discard_reply(c, later.fence);
+    // Whatever it took goes; a grab of another client stays.
+    ungrab(later.grab);
+    xcb_flush(c);
+}
+
 void X11GlobalHotkeyBackend::unregisterHotkey(quint32 id)
 {
+    dropLaterGrab(id);
     const auto it = m_grabs.constFind(id);
     if (it == m_grabs.cend())
         return;
@@ -180,20 +274,25 @@ QList<quint16> X11GlobalHotkeyBackend::lockVariants() const
     return variants;
 }
 
-HotkeyGrabResult X11GlobalHotkeyBackend::grab(const Grab& g)
+QList<xcb_void_cookie_t> X11GlobalHotkeyBackend::sendGrab(const Grab& g, const QList<quint16>& variants)
 {
-    xcb_connection_t* c = m_x11->connection;
     QList<xcb_void_cookie_t> cookies;
-    const QList<quint16> variants = lockVariants();
     for (const quint16 variant : variants) {
         // owner_events false: every press is reported to the root window,
         // also while one of our own windows has the focus.
-        cookies << xcb_grab_key_checked(c, 0, m_x11->root, quint16(g.mask | variant), g.keycode, XCB_GRAB_MODE_ASYNC,
-                                        XCB_GRAB_MODE_ASYNC);
+        cookies << xcb_grab_key_checked(m_x11->connection, 0, m_x11->root, quint16(g.mask | variant), g.keycode,
+                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     }
+    return cookies;
+}
+
+HotkeyGrabResult X11GlobalHotkeyBackend::finishGrab(const Grab& g, const QList<quint16>& variants,
+                                                    const QList<xcb_void_cookie_t>& cookies)
+{
+    xcb_connection_t* c = m_x11->connection;
     bool refused = false;
     bool failed = false;
-    for (const xcb_void_cookie_t& cookie : std::as_const(cookies)) {
+    for (const xcb_void_cookie_t& cookie : cookies) {
         if (xcb_generic_error_t* error = xcb_request_check(c, cookie)) {
             if (error->error_code == XCB_ACCESS)
                 refused = true;
@@ -211,6 +310,12 @@ HotkeyGrabResult X11GlobalHotkeyBackend::grab(const Grab& g)
         return refused ? HotkeyGrabResult::Refused : HotkeyGrabResult::Unavailable;
     }
     return HotkeyGrabResult::Registered;
+}
+
+HotkeyGrabResult X11GlobalHotkeyBackend::grab(const Grab& g)
+{
+    const QList<quint16> variants = lockVariants();
+    return finishGrab(g, variants, sendGrab(g, variants));
 }
 
 void X11GlobalHotkeyBackend::ungrab(const Grab& g)
@@ -259,6 +364,17 @@ void X11GlobalHotkeyBackend::keyboardChanged()
 void X11GlobalHotkeyBackend::refreshKeyboard()
 {
     m_refreshQueued = false;
+    // Grabs sent for the old keymap: dropped, and answered so that they are tried again.
+    QList<quint32> later;
+    for (auto it = m_later.cbegin(); it != m_later.cend(); ++it) {
+        if (!it->known)
+            later << it.key();
+    }
+    for (const quint32 id : std::as_const(later)) {
+        dropLaterGrab(id);
+        m_later.insert(id, LaterGrab{{}, {}, 0, HotkeyGrabResult::Unavailable});
+        m_laterPoll.start();
+    }
     const quint16 oldNumLock = m_numLockMask;
     m_numLockMask = findNumLockMask();
     // A grab is taken again only where its key or the Num Lock modifier moved:

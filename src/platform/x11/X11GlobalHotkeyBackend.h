@@ -10,6 +10,10 @@
 #include <QSet>
 #include <optional>
 
+#include <QTimer>
+#include <optional>
+#include <variant>
+
 namespace kestrum {
 
 // Global hot keys as passive key grabs on the root window, made on Qt's own X
@@ -34,6 +38,9 @@ public:
 
     HotkeyGrabResult registerHotkey(quint32 id, const QByteArray& keyName, HotkeyModifiers modifiers) override;
     void unregisterHotkey(quint32 id) override;
+    // The grab requests are sent and their answers picked up on later turns
+    // of the event loop, without a round trip that waits on the server.
+    void registerHotkeyLater(quint32 id, const QByteArray& keyName, HotkeyModifiers modifiers) override;
     QByteArray keyNameOfNativeKey(quint32 nativeScanCode) const override;
 
     // The X modifier mask of the four hot-key modifiers: Ctrl is Control, Alt
@@ -50,6 +57,26 @@ private:
         QList<quint16> lockVariants;
     };
 
+    // A grab sent by registerHotkeyLater whose answer has not been read.
+    struct LaterGrab {
+        Grab grab;
+        QList<xcb_void_cookie_t> cookies;
+        // A request with a reply sent after the grabs: once its reply is in,
+        // so are any errors of the grabs.
+        unsigned int fence = 0;
+        std::optional<HotkeyGrabResult> known; // answered without the server
+    };
+
+    // The grab of `name` with `modifiers`, or why there is none.
+    std::variant<Grab, HotkeyGrabResult> makeGrab(const QByteArray& name, HotkeyModifiers modifiers) const;
+    bool combinationTaken(const Grab& grab) const;
+    QList<xcb_void_cookie_t> sendGrab(const Grab& grab, const QList<quint16>& variants);
+    // Reads the grabs' errors (a round trip, unless they are already in);
+    // on failure releases what was taken.
+    HotkeyGrabResult finishGrab(const Grab& grab, const QList<quint16>& variants, const QList<xcb_void_cookie_t>& cookies);
+    void pollLaterGrabs();
+    // Drops a grab sent by registerHotkeyLater; what it took is released.
+    void dropLaterGrab(quint32 id);
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
     void readKeyNames() const;
     std::optional<quint8> keycodeOf(const QByteArray& keyName) const;
@@ -70,6 +97,8 @@ private:
     quint16 m_numLockMask = 0;
     bool m_refreshQueued = false;
     QHash<quint32, Grab> m_grabs;
+    QHash<quint32, LaterGrab> m_later;
+    QTimer m_laterPoll;
     // Keys whose press fired and whose release has not been seen, and the
     // time of each key's last release: repeats of a held key are ignored.
     QSet<quint8> m_down;

@@ -105,6 +105,7 @@ BackupManagementView::BackupManagementView(BackupManager& manager, QWidget* pare
     });
     connect(&m_manager, &BackupManager::backupsChanged, this, &BackupManagementView::rebuildRows);
     connect(&m_manager, &BackupManager::busyChanged, this, &BackupManagementView::updateBusy);
+    connect(&m_manager, &BackupManager::exportingChanged, this, &BackupManagementView::updateBusy);
     connect(&m_manager, &BackupManager::failed, this, &BackupManagementView::onFailed);
     connect(&UserDefaults::shared(), &UserDefaults::changed, this, [this](const QStringList& keys) {
         if (keys.contains(QStringLiteral("appLanguage"))) {
@@ -159,7 +160,8 @@ void BackupManagementView::updateBusy()
     const bool busy = m_manager.isBusy();
     m_create->setEnabled(!busy);
     m_import->setEnabled(!busy);
-    m_busy->setVisible(busy);
+    // A copy being exported shows too, though it holds nothing else back.
+    m_busy->setVisible(busy || m_manager.isExporting());
 }
 
 void BackupManagementView::onRestore(const BackupInfo& info)

@@ -9,6 +9,9 @@
 #include <QThread>
 #include <QSignalSpy>
 #include <QTest>
+#include <atomic>
+#include <future>
+#include <thread>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -40,6 +43,16 @@ protected:
         EXPECT_TRUE(ArchiveBuilder().file("data.json", documentJson({})).folder("Images/").write(path));
         touch(path, mtime);
         return path;
+    }
+    // Runs an export to its end; its outcome.
+    bool exportAndWait(const BackupInfo& info, const QString& destination)
+    {
+        QSignalSpy done(manager.get(), &BackupManager::exported);
+        manager->exportArchive(info, destination);
+        EXPECT_TRUE(manager->isExporting());
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 60000); }();
+        EXPECT_FALSE(manager->isExporting());
+        return done.count() == 1 && done[0][0].toString() == destination && done[0][1].toBool();
     }
     QStringList names() const
     {
@@ -201,25 +214,24 @@ TEST_F(BackupManagerTest, ExportCopiesWholeAndReplacesOnlyTheConfirmedFile)
 
     const QString fresh = dir.filePath("out/fresh.kestrumbackup");
     QDir().mkpath(dir.filePath("out"));
-    EXPECT_TRUE(manager->exportArchive(info, fresh));
+    EXPECT_TRUE(exportAndWait(info, fresh));
     EXPECT_EQ(readAll(fresh), readAll(archive));
 
     const QString existing = dir.filePath("out/existing.kestrumbackup");
     writeAll(existing, "older content");
-    EXPECT_TRUE(manager->exportArchive(info, existing));
+    EXPECT_TRUE(exportAndWait(info, existing));
     EXPECT_EQ(readAll(existing), readAll(archive));
 
     QSignalSpy failed(manager.get(), &BackupManager::failed);
-    QString error;
-    EXPECT_FALSE(manager->exportArchive(info, dir.filePath("no such folder/x.kestrumbackup"), &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(exportAndWait(info, dir.filePath("no such folder/x.kestrumbackup")));
     ASSERT_EQ(failed.count(), 1);
+    EXPECT_FALSE(failed[0][1].toString().isEmpty());
     EXPECT_EQ(failed[0][0].toString(), "exportFailed");
 
     // A source that vanished leaves an existing destination as it was.
     writeAll(existing, "still here");
     QFile::remove(archive);
-    EXPECT_FALSE(manager->exportArchive(info, existing));
+    EXPECT_FALSE(exportAndWait(info, existing));
     EXPECT_EQ(readAll(existing), "still here");
     EXPECT_EQ(manager->backups().size(), 1) << "export does not re-read the list";
 }
@@ -356,7 +368,7 @@ TEST_F(BackupManagerTest, AnExportIsAsPrivateAsTheLibrary)
     ASSERT_TRUE(QFile::setPermissions(replaced, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
                                                     | QFile::ReadOther));
     for (const QString& destination : {fresh, replaced}) {
-        EXPECT_TRUE(manager->exportArchive(info, destination));
+        EXPECT_TRUE(exportAndWait(info, destination));
         struct stat st;
         ASSERT_EQ(::stat(QFile::encodeName(destination).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u) << destination.toStdString();
@@ -394,7 +406,7 @@ TEST_F(BackupManagerTest, FailuresSayWhyInTheirOwnWordsWithoutAPath)
 
     // An export into a folder that does not exist: a file that could not be copied.
     failed.clear();
-    EXPECT_FALSE(manager->exportArchive(manager->backups()[0], dir.filePath("missing/x.kestrumbackup")));
+    EXPECT_FALSE(exportAndWait(manager->backups()[0], dir.filePath("missing/x.kestrumbackup")));
     ASSERT_EQ(failed.count(), 1);
     EXPECT_EQ(failed[0][1].toString(), "backupFileFailed");
     EXPECT_TRUE(failed[0][2].toString().isEmpty());
@@ -403,4 +415,37 @@ TEST_F(BackupManagerTest, FailuresSayWhyInTheirOwnWordsWithoutAPath)
         for (AppLanguage language : allAppLanguages())
             EXPECT_NE(L10n::text(key, language), key) << key;
     }
+}
+
+TEST_F(BackupManagerTest, AnExportCopiesOnAWorkerWhileTheMainThreadGoesOn)
+{
+    // The archive is a pipe: its bytes come only once exportArchive() has
+    // returned, so a copy made inside that call would wait for them.
+    const QString pipe = dir.filePath("slow.kestrumbackup");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const BackupInfo info{"slow.kestrumbackup", pipe, QDateTime::currentDateTime(), 0};
+    const QByteArray content = QByteArray(3 << 20, 'k') + "end";
+    std::promise<void> returned;
+    std::atomic<bool> returnedFirst{false};
+    std::thread writer([&] {
+        QFile in(pipe);
+        if (!in.open(QIODevice::WriteOnly))
+            return;
+        returnedFirst = returned.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        in.write(content);
+    });
+    QSignalSpy exporting(manager.get(), &BackupManager::exportingChanged);
+    QSignalSpy done(manager.get(), &BackupManager::exported);
+    const QString destination = dir.filePath("copy.kestrumbackup");
+    manager->exportArchive(info, destination);
+    returned.set_value();
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 60000);
+    writer.join();
+    EXPECT_TRUE(returnedFirst);
+    EXPECT_TRUE(done[0][1].toBool());
+    EXPECT_EQ(readAll(destination), content);
+    ASSERT_EQ(exporting.count(), 2);
+    EXPECT_TRUE(exporting[0][0].toBool());
+    EXPECT_FALSE(exporting[1][0].toBool());
+    EXPECT_FALSE(manager->isBusy()) << "an export holds no other operation back";
 }

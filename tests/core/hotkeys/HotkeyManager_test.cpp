@@ -1,5 +1,6 @@
 #include "core/hotkeys/HotkeyKeyTable.h"
 #include "core/hotkeys/HotkeyManager.h"
+#include "core/hotkeys/HotkeyRegistry.h"
 #include "core/settings/UserDefaults.h"
 #include "platform/fake/FakeGlobalHotkeyBackend.h"
 
@@ -183,6 +184,59 @@ TEST_F(HotkeyManagerTest, RefusedRegistrationIsAnnouncedOnceAndRetriedUntilItWor
     backend.press("SPCE", HotkeyModifier::Alt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return fired == QList<HotkeyAction>{HotkeyAction::hudToggle}; }));
     EXPECT_FALSE(manager->isRegistered(HotkeyAction::hudDismiss));
+}
+
+namespace {
+
+// Holds the answers of later registrations until told to give them.
+class HeldAnswersBackend : public FakeGlobalHotkeyBackend {
+public:
+    void registerHotkeyLater(quint32 id, const QByteArray& keyName, HotkeyModifiers modifiers) override
+    {
+        held.append({id, registerHotkey(id, keyName, modifiers)});
+    }
+    void unregisterHotkey(quint32 id) override
+    {
+        held.removeIf([id](const auto& h) { return h.first == id; });
+        FakeGlobalHotkeyBackend::unregisterHotkey(id);
+    }
+    void answerAll()
+    {
+        for (const auto& [id, result] : std::exchange(held, {}))
+            emit registrationAnswered(id, result);
+    }
+    QList<std::pair<quint32, HotkeyGrabResult>> held;
+};
+
+} // namespace
+
+TEST(HotkeyRegistryRetry, ARetryIsAnsweredLaterAndWhatHappensBeforeTheAnswerWins)
+{
+    const struct {
+        const char* name;
+        std::function<void(HotkeyRegistry&)> before; // between the retry and its answer
+        bool registeredAfter;
+        bool heldByTheBackend;
+    } cases[] = {
+        {"nothing", [](HotkeyRegistry&) {}, true, true},
+        {"suspended", [](HotkeyRegistry& r) { r.suspendGlobalHotkeys(); }, false, false},
+        {"registered again", [](HotkeyRegistry& r) { r.reapplyHotkeys(); }, true, true},
+    };
+    for (const auto& c : cases) {
+        HeldAnswersBackend backend;
+        backend.setTaken("SPCE", HotkeyModifier::Alt);
+        HotkeyRegistry registry(&backend, [](HotkeyAction action) { return defaultSpec(action); });
+        registry.setRetryInterval(10);
+        registry.registerAction(HotkeyAction::hudToggle, [] {});
+        ASSERT_FALSE(registry.isRegistered(HotkeyAction::hudToggle)) << c.name;
+        backend.setTaken("SPCE", HotkeyModifier::Alt, false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !backend.held.isEmpty(); })) << c.name;
+        EXPECT_FALSE(registry.isRegistered(HotkeyAction::hudToggle)) << c.name << ": taken before the answer";
+        c.before(registry);
+        backend.answerAll();
+        EXPECT_EQ(registry.isRegistered(HotkeyAction::hudToggle), c.registeredAfter) << c.name;
+        EXPECT_EQ(backend.registered().contains(rawValue(HotkeyAction::hudToggle)), c.heldByTheBackend) << c.name;
+    }
 }
 
 // The backend had to grab again (the keymap changed) and another client was

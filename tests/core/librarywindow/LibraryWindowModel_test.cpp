@@ -276,6 +276,62 @@ TEST_F(LibraryWindowModelTest, ARowChangeWhileASearchRunsOffTheMainThreadShowsTh
     EXPECT_FALSE(shownIds(model).contains(store.deploy));
 }
 
+TEST_F(LibraryWindowModelTest, ALargeLibrarysOtherSortOrSelectionIsMadeOffTheMainThreadAndShowsTheSameList)
+{
+    LibraryWindowModel sync(store.dependencies());
+    LibraryWindowModel model(store.dependencies());
+    sync.setSearchOffThreadRows(std::numeric_limits<qsizetype>::max());
+    model.setSearchOffThreadRows(1);
+    waitIdle(model);
+    StatementCounter statements(store.context().database().handle());
+
+    const struct {
+        const char* name;
+        std::function<void()> change; // of the toolbar both models follow, or of each selection
+    } cases[] = {
+        {"oldest", [&] { store.toolbar.setSort(PromptSort::oldest); }},
+        {"rating", [&] { store.toolbar.setSort(PromptSort::rating); }},
+        {"newest, searched",
+         [&] {
+             store.toolbar.setSearchText(QStringLiteral("dep"));
+             store.toolbar.setSort(PromptSort::newest);
+         }},
+        {"favourites",
+         [&] {
+             sync.setSelection(LibrarySelection::favorites());
+             model.setSelection(LibrarySelection::favorites());
+         }},
+        {"all again, oldest",
+         [&] {
+             sync.setSelection(LibrarySelection::all());
+             model.setSelection(LibrarySelection::all());
+             store.toolbar.setSort(PromptSort::oldest);
+             store.toolbar.setSearchText(QString());
+         }},
+        {"most used", [&] { store.toolbar.setSort(PromptSort::mostUsed); }},
+    };
+    for (const auto& c : cases) {
+        const QList<qsizetype> before = model.displayed();
+        c.change();
+        // The change returns at once; the list it had stays meanwhile.
+        EXPECT_EQ(model.displayed(), before) << c.name;
+        EXPECT_TRUE(model.isBusy()) << c.name;
+        waitIdle(model);
+        EXPECT_EQ(model.displayed(), sync.displayed()) << c.name;
+        EXPECT_NE(model.displayed(), before) << c.name << ": the case shows nothing new";
+    }
+    EXPECT_EQ(statements.count(), 0);
+
+    // A row changes before the sorted list comes: what is shown is of the
+    // new rows, and the late list for the old ones is dropped.
+    store.toolbar.setSort(PromptSort::newest);
+    ASSERT_TRUE(model.toggleArchive(store.deploy));
+    waitIdle(model);
+    const LibraryQueryState state = LibraryQueryState::from(store.toolbar, model.selection(), {});
+    EXPECT_EQ(model.displayed(), LibraryQuery::displayed(model.records(), state, {}));
+    EXPECT_FALSE(shownIds(model).contains(store.deploy));
+}
+
 TEST(LibrarySemanticItems, ARevisionFollowsTheTextFileAndTheShortTextsNeverTheFileText)
 {
     const QUuid id = QUuid::createUuid();
@@ -801,6 +857,38 @@ TEST_F(LibraryWindowModelTest, ABackgroundReadThatNeverCatchesUpIsShownAndReadAg
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.records() == now.records(); }, 10000));
     waitIdle(model);
     EXPECT_EQ(shownOrder(model), shownOrder(now));
+}
+
+TEST_F(LibraryWindowModelTest, AfterTheLibraryWasReplacedTheFirstReadIsShownThoughOthersWroteDuringIt)
+{
+    for (const bool replaced : {false, true}) {
+        LibraryRowsSource source(store.context(), store.container.get(), *store.defaults);
+        LibraryWindowModel model(onSharedRows(store, source), LibraryWindowModel::FirstRead::inBackground);
+        model.start();
+        waitIdle(model);
+        std::atomic<int> reads = 0;
+        const QString mark = QStringLiteral(" (read behind)");
+        source.rows().setLoader([&](const QString& path, const QString& language) {
+            ++reads;
+            std::optional<LibraryRowsRead> read = LibraryRowsLoader::load(path, language);
+            if (read) {
+                read->serial -= 1; // another connection wrote during it
+                for (LibraryRecord& row : read->rows)
+                    row.title += mark;
+            }
+            return read;
+        });
+        // A write on this connection the rows have not seen, announced.
+        ASSERT_TRUE(store.context().database().exec("UPDATE prompt_item SET title = title || '!'"));
+        if (replaced)
+            source.rows().showNextRead();
+        store.container->announceWrite();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model.records().first().title.endsWith(mark); }, 10000));
+        EXPECT_EQ(reads, replaced ? 1 : LibraryStoreRows::kBackgroundAttempts) << replaced;
+        EXPECT_TRUE(model.records().first().title.endsWith(QStringLiteral("!") + mark)) << replaced;
+        source.rows().setLoader(LibraryRowsLoader::load);
+        waitIdle(model);
+    }
 }
 
 namespace {

@@ -262,7 +262,11 @@ TEST_F(BackupsWindow, RowButtonsRestoreOnlyWhenConfirmedAndDeleteAtOnce)
 
     view.exportTo = dir.filePath("exported.kestrumbackup");
     QTest::mouseClick(view.rows()[0]->exportButton(), Qt::LeftButton);
+    // The copy runs on a worker; the window shows it as busy meanwhile.
+    EXPECT_TRUE(view.busyOverlay()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!view.busyOverlay()->isVisible(), 60000);
     EXPECT_TRUE(QFile::exists(view.exportTo));
+    EXPECT_FALSE(manager->isBusy()) << "an export leaves the busy flag alone";
 
     QTest::mouseClick(view.rows()[0]->deleteButton(), Qt::LeftButton);
     EXPECT_TRUE(manager->backups().isEmpty());

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace kestrum;
@@ -173,6 +174,49 @@ TEST_F(X11HotkeyTest, ACombinationAnotherClientHoldsIsRefusedAndTakenWhenFreed)
     other.reset();
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager->isRegistered(HotkeyAction::hudToggle); }));
     EXPECT_EQ(failed.count(), 1);
+}
+
+TEST_F(X11HotkeyTest, ALaterRegistrationIsAnsweredAfterTheCallAndARegistrationBeforeTheAnswerDropsIt)
+{
+    QSignalSpy answered(backend.get(), &GlobalHotkeyBackend::registrationAnswered);
+    const struct {
+        const char* name;
+        QByteArray key;
+        bool otherHolds;
+        bool unregisteredBefore; // before the answer came
+        std::optional<HotkeyGrabResult> answer;
+        bool heldAfter; // ours on the server afterwards
+    } cases[] = {
+        {"free", "FK06", false, false, HotkeyGrabResult::Registered, true},
+        {"held by another client", "FK06", true, false, HotkeyGrabResult::Refused, false},
+        {"no such key", "ZZZZ", false, false, HotkeyGrabResult::Unavailable, false},
+        {"released before the answer", "FK06", false, true, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        auto other = c.otherHolds ? std::make_unique<OtherClientGrab>(keyboard, XK_F6, XCB_MOD_MASK_1) : nullptr;
+        answered.clear();
+        backend->registerHotkeyLater(9, c.key, HotkeyModifier::Alt);
+        EXPECT_EQ(answered.count(), 0) << c.name << ": answered inside the call";
+        if (c.unregisteredBefore)
+            backend->unregisterHotkey(9);
+        // A second one asked after it: once it is answered, so is the first.
+        backend->registerHotkeyLater(10, "FK07", HotkeyModifier::Alt);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return std::any_of(answered.cbegin(), answered.cend(), [](const QList<QVariant>& a) {
+                return a.at(0).toUInt() == 10;
+            });
+        })) << c.name;
+        QList<HotkeyGrabResult> forNine;
+        for (const QList<QVariant>& a : std::as_const(answered)) {
+            if (a.at(0).toUInt() == 9)
+                forNine << a.at(1).value<HotkeyGrabResult>();
+        }
+        EXPECT_EQ(forNine, c.answer ? QList<HotkeyGrabResult>{*c.answer} : QList<HotkeyGrabResult>{}) << c.name;
+        other.reset();
+        EXPECT_EQ(!OtherClientGrab(keyboard, XK_F6, XCB_MOD_MASK_1).ok(), c.heldAfter) << c.name;
+        backend->unregisterHotkey(9);
+        backend->unregisterHotkey(10);
+    }
 }
 
 TEST_F(X11HotkeyTest, RecordingReleasesEveryGrabOnTheServerAndCancellingTakesThemBack)
