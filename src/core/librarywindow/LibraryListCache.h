@@ -66,6 +66,9 @@ private:
     bool m_baseValid = false;
     LibraryQueryState m_baseState;
     QList<qsizetype> m_base; // sorted, no search applied
+    // How many rows there were when the base was last made or changed: rows
+    // past them are new.
+    qsizetype m_baseRows = 0;
     // The base's other buffer: a change of rows writes the new base here,
     // reusing the memory of the one before (no fresh allocation per change).
     QList<qsizetype> m_spare;

@@ -21,8 +21,10 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcLibraryRows, "kestrum.librarywindow")
 
-// Freeing a large list of rows takes as long as copying it.
-void releaseOffThread(QList<LibraryRecord> rows)
+// Freeing a large list of rows (or a table of their positions) takes as
+// long as copying it.
+template <typename Rows>
+void releaseOffThread(Rows rows)
 {
     QThreadPool::globalInstance()->start([rows = std::move(rows)] {});
 }
@@ -123,7 +125,8 @@ void LibraryStoreRows::install(QList<LibraryRecord> records, const QList<std::pa
     }
     m_rowsSerial = serial;
     m_rowsLanguage = language;
-    m_positions = positions ? std::move(*positions) : LibraryRowsRead::positionsOf(m_records);
+    releaseOffThread(
+        std::exchange(m_positions, positions ? std::move(*positions) : LibraryRowsRead::positionsOf(m_records)));
     m_annotations.clear();
     m_annotations.reserve(annotations.size());
     for (const auto& [id, data] : annotations)
@@ -216,7 +219,7 @@ bool LibraryStoreRows::applyEdit(const LibraryRowsEdit& edit)
     m_rowsSerial = edit.after;
     if (edit.isEmpty())
         return true;
-    changeInPlace([this, edit] {
+    changeInPlace(0, [this, edit] {
         QList<QUuid> replaced = edit.fieldIds;
         for (const LibraryRecord& row : edit.replaced)
             replaced.append(row.id);
@@ -246,7 +249,10 @@ void LibraryStoreRows::readAgain(const QList<QUuid>& ids, qint64 serial, bool te
     m_rowsSerial = serial;
     if (changed.isEmpty())
         return; // a write that no row shows
-    changeInPlace([this, changed = std::move(changed), textsChanged] {
+    qsizetype adding = 0;
+    for (const LibraryRowsUpdate::Changed& c : changed)
+        adding += c.prompt && !m_positions.contains(c.id) ? 1 : 0;
+    changeInPlace(adding, [this, changed = std::move(changed), textsChanged] {
         QList<QUuid> replaced;
         QList<QUuid> removed;
         for (const LibraryRowsUpdate::Changed& c : changed)
@@ -264,22 +270,27 @@ void LibraryStoreRows::readAgain(const QList<QUuid>& ids, qint64 serial, bool te
     });
 }
 
-void LibraryStoreRows::changeInPlace(std::function<void()> step)
+void LibraryStoreRows::changeInPlace(qsizetype adding, std::function<void()> step)
 {
     if (isCopying()) {
         m_waitingSteps.append(std::move(step));
         return;
     }
-    if (m_records.isDetached() || m_records.size() < m_copyOffThreadRows) {
+    const qsizetype size = m_records.size();
+    const bool fits = size + adding <= m_records.capacity();
+    if (size < m_copyOffThreadRows || (m_records.isDetached() && fits)) {
         step();
         return;
     }
-    // A worker (an index or list build) still reads these rows: the first
-    // change would copy all of them here, tens of megabytes at this size.
+    // A worker (an index or list build) still reads these rows, or new rows
+    // do not fit in them: the change would copy all of them here, tens of
+    // megabytes at this size. The copy is made on a worker, with room to grow.
     m_waitingSteps.append(std::move(step));
-    thenLater(QtConcurrent::run([rows = m_records]() mutable {
-                  rows.detach();
-                  return std::make_shared<QList<LibraryRecord>>(std::move(rows));
+    thenLater(QtConcurrent::run([rows = m_records, capacity = LibraryRecord::capacityFor(size + adding)] {
+                  auto copy = std::make_shared<QList<LibraryRecord>>();
+                  copy->reserve(capacity);
+                  copy->append(rows);
+                  return copy;
               }),
               this, [this, generation = m_copyGeneration](const std::shared_ptr<QList<LibraryRecord>>& copy) {
                   if (generation == m_copyGeneration)
