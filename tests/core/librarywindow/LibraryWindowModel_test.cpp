@@ -1079,3 +1079,60 @@ TEST_F(LibraryWindowModelTest, RowsAWorkerStillHoldsAreCopiedOffThisThreadBefore
     EXPECT_FALSE(rows.isRefreshing());
     EXPECT_EQ(row(rows.records(), store.deploy).isFavorite, wasFavourite);
 }
+
+TEST_F(LibraryWindowModelTest, NewPromptsJoinTheRowsInPlaceWithoutMovingThemHere)
+{
+    LibraryRowsSource source(store.context(), store.container.get(), *store.defaults);
+    LibraryStoreRows& rows = source.rows();
+    source.request();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.hasRows() && !rows.isLoading(); }, 10000));
+    rows.setCopyOffThreadRows(1); // as a large library does
+    const auto capture = [&](int k) {
+        PromptItem p;
+        p.id = QUuid::createUuid();
+        p.title = QStringLiteral("Captured %1").arg(k);
+        p.category = k % 2 ? QStringLiteral("code") : QStringLiteral("travel");
+        p.sourceApp = QStringLiteral("Terminal");
+        p.captureTypeRaw = rawValue(PromptCaptureType::text);
+        p.clickCount = 1;
+        p.createdAt = QDateTime(QDate(2026, 3, 2), QTime(8, 0), Qt::UTC).addSecs(k * (k % 3 ? 60 : -60));
+        p.textFilePath = store.files->saveText(QStringLiteral("captured text %1").arg(k), p.id);
+        return rows.write({p.id}, [&] { return store.context().insertPrompt(p); });
+    };
+
+    // A worker holds the rows for the first one: a copy is made off this thread.
+    std::optional<QList<LibraryRecord>> held = rows.records();
+    int copies = 0;
+    int inPlace = 0;
+    // Enough prompts to use up the room a copy is made with.
+    const qsizetype count = LibraryRecord::capacityFor(rows.records().size()) - rows.records().size() + 8;
+    for (int k = 0; k < count; ++k) {
+        SCOPED_TRACE(k);
+        const LibraryRecord* data = rows.records().constData();
+        const qsizetype size = rows.records().size();
+        const bool hadRoom = !held && size < rows.records().capacity();
+        ASSERT_TRUE(capture(k));
+        // Never moved here: in place at once when they fit, else once a copy is in.
+        EXPECT_EQ(rows.records().constData(), data);
+        EXPECT_EQ(rows.isRefreshing(), !hadRoom);
+        if (hadRoom) {
+            ++inPlace;
+        } else {
+            ++copies;
+            EXPECT_EQ(rows.records().size(), size);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !rows.isRefreshing(); }, 10000));
+            EXPECT_GE(rows.records().capacity(), LibraryRecord::capacityFor(size + 1));
+            held.reset();
+        }
+        ASSERT_EQ(rows.records().size(), size + 1);
+    }
+    EXPECT_GE(copies, 2);
+    EXPECT_GT(inPlace, 0);
+    // The same rows a whole read gives, in the same order.
+    LibraryRowsSource fresh(store.context(), store.container.get(), *store.defaults);
+    fresh.rows().readNow();
+    EXPECT_TRUE(rows.records() == fresh.records());
+    for (qsizetype i = 0; i < fresh.records().size(); ++i)
+        EXPECT_EQ(rows.positionOf(fresh.records()[i].id), i);
+}
+
