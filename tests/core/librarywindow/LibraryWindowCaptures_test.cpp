@@ -149,3 +149,63 @@ TEST(LibraryWindowCapturesTest, CapturesWithTheWindowShownListAndCountAsAWholeRe
     EXPECT_EQ(wholeReads, 1);
     f.service->setStoreWrite({});
 }
+
+TEST(LibraryWindowCapturesTest, ACapturesTextsJoinIndexesAWorkerStillReadsWithoutChangingItsCopy)
+{
+    CaptureFixture f;
+    seed(f);
+    LibraryToolbarState toolbar;
+    LibraryRowsSource source(f.context(), f.container.get(), f.defaults);
+    const LibraryWindowModel::Dependencies deps{*f.container, f.files, f.defaults, toolbar, nullptr, {}, &source};
+    LibraryWindowModel model(deps);
+    model.start();
+    waitCapturesIdle(model);
+    f.service->setStoreWrite([&](const QUuid& id, const std::function<bool()>& work) {
+        return LibraryRowsSource::writePrompts(&source, f.context(), {id}, work);
+    });
+
+    // One capture while nothing else holds the indexes, two while a worker
+    // (a meaning search, a word index build) reads them.
+    const struct {
+        const char* what;
+        bool held;
+        QStringList texts;
+        QStringList words; // only in the file texts
+    } table[] = {
+        {"nothing holds them", false, {"Notes on the aurora borealis"}, {"aurora"}},
+        {"a worker reads them", true, {"A recipe for quince jelly", "Tuning a theremin"}, {"quince", "theremin"}},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        std::optional<QHash<QUuid, QString>> heldTexts;
+        std::optional<QHash<QUuid, QString>> heldAnnotations;
+        if (row.held) {
+            heldTexts = model.textIndex();
+            heldAnnotations = model.annotationIndex();
+        }
+        const qsizetype before = model.textIndex().size();
+        for (const QString& text : row.texts) {
+            const std::optional<CaptureOutcome> outcome = f.captureText(text);
+            ASSERT_TRUE(outcome);
+            ASSERT_EQ(outcome->kind, CaptureOutcome::Kind::saved);
+        }
+        waitCapturesIdle(model);
+        EXPECT_EQ(model.textIndex().size(), before + row.texts.size());
+        if (heldTexts) {
+            // The worker's copy is the one it began with.
+            EXPECT_EQ(heldTexts->size(), before);
+            for (const QString& word : row.words) {
+                for (const QString& text : std::as_const(*heldTexts))
+                    EXPECT_FALSE(text.contains(word)) << word.toStdString();
+            }
+        }
+        for (const QString& word : row.words) {
+            toolbar.setSearchText(word);
+            ASSERT_EQ(model.displayed().size(), 1) << word.toStdString();
+            const std::optional<QUuid> id = model.records()[model.displayed().first()].id;
+            EXPECT_TRUE(model.textIndex().value(*id).contains(word, Qt::CaseInsensitive)) << word.toStdString();
+        }
+        toolbar.setSearchText(QString());
+    }
+    f.service->setStoreWrite({});
+}
