@@ -270,23 +270,32 @@ void LibraryStoreRows::readAgain(const QList<QUuid>& ids, qint64 serial, bool te
     });
 }
 
+bool LibraryStoreRows::canChangeHere(qsizetype adding) const
+{
+    const qsizetype size = m_records.size();
+    return size < m_copyOffThreadRows || (m_records.isDetached() && size + adding <= m_records.capacity());
+}
+
 void LibraryStoreRows::changeInPlace(qsizetype adding, std::function<void()> step)
 {
     if (isCopying()) {
-        m_waitingSteps.append(std::move(step));
+        m_waitingSteps.append({adding, std::move(step)});
         return;
     }
-    const qsizetype size = m_records.size();
-    const bool fits = size + adding <= m_records.capacity();
-    if (size < m_copyOffThreadRows || (m_records.isDetached() && fits)) {
+    if (canChangeHere(adding)) {
         step();
         return;
     }
     // A worker (an index or list build) still reads these rows, or new rows
     // do not fit in them: the change would copy all of them here, tens of
     // megabytes at this size. The copy is made on a worker, with room to grow.
-    m_waitingSteps.append(std::move(step));
-    thenLater(QtConcurrent::run([rows = m_records, capacity = LibraryRecord::capacityFor(size + adding)] {
+    m_waitingSteps.append({adding, std::move(step)});
+    copyOffThread(adding);
+}
+
+void LibraryStoreRows::copyOffThread(qsizetype adding)
+{
+    thenLater(QtConcurrent::run([rows = m_records, capacity = LibraryRecord::capacityFor(m_records.size() + adding)] {
                   auto copy = std::make_shared<QList<LibraryRecord>>();
                   copy->reserve(capacity);
                   copy->append(rows);
@@ -304,9 +313,20 @@ void LibraryStoreRows::finishCopy(QList<LibraryRecord> copy)
 {
     // The rows as they were may be ours alone by now: let them go on a worker.
     releaseOffThread(std::exchange(m_records, std::move(copy)));
-    const QList<std::function<void()>> steps = std::exchange(m_waitingSteps, {});
-    for (const std::function<void()>& step : steps)
-        step();
+    const QList<WaitingStep> steps = std::exchange(m_waitingSteps, {});
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        // A step before may have handed the rows to a worker again (an index
+        // build follows a new prompt): the rest wait for another copy.
+        if (!canChangeHere(steps[i].adding)) {
+            m_waitingSteps = steps.mid(i);
+            qsizetype adding = 0;
+            for (const WaitingStep& waiting : std::as_const(m_waitingSteps))
+                adding += waiting.adding;
+            copyOffThread(adding);
+            return;
+        }
+        steps[i].step();
+    }
 }
 
 LibraryStoreRows::Change LibraryStoreRows::changeOf(const QList<QUuid>& replaced, const QList<QUuid>& removed,

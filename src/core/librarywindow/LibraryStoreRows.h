@@ -134,6 +134,12 @@ private:
     // now or, while a worker still holds a large list of them or the new
     // rows do not fit in it, once a copy made off this thread is in.
     void changeInPlace(qsizetype adding, std::function<void()> step);
+    // Whether a change adding `adding` rows is cheap here: the rows are few,
+    // or ours alone with room for the new ones.
+    bool canChangeHere(qsizetype adding) const;
+    // Copies the rows on a worker, with room for `adding` more; the waiting
+    // steps run once it is in.
+    void copyOffThread(qsizetype adding);
     void finishCopy(QList<LibraryRecord> copy);
     // Changes wait while the rows are copied, and only then.
     bool isCopying() const { return !m_waitingSteps.isEmpty(); }
@@ -159,7 +165,11 @@ private:
     int m_backgroundAttempts = 0;
     qsizetype m_copyOffThreadRows = kCopyOffThreadRows;
     quint64 m_copyGeneration = 0;
-    QList<std::function<void()>> m_waitingSteps;
+    struct WaitingStep {
+        qsizetype adding = 0;
+        std::function<void()> step;
+    };
+    QList<WaitingStep> m_waitingSteps;
 };
 
 } // namespace kestrum

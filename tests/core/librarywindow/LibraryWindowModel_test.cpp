@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <limits>
@@ -1136,3 +1137,45 @@ TEST_F(LibraryWindowModelTest, NewPromptsJoinTheRowsInPlaceWithoutMovingThemHere
         EXPECT_EQ(rows.positionOf(fresh.records()[i].id), i);
 }
 
+
+TEST_F(LibraryWindowModelTest, ChangesWaitingForACopyWaitAgainWhenTheFirstHandsTheRowsToAWorker)
+{
+    LibraryRowsSource source(store.context(), store.container.get(), *store.defaults);
+    LibraryStoreRows& rows = source.rows();
+    source.request();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.hasRows() && !rows.isLoading(); }, 10000));
+    rows.setCopyOffThreadRows(1); // as a large library does
+    // Each change is announced; the first one's announcement hands the rows
+    // to a worker again, as an index build that follows a new prompt does.
+    std::optional<QList<LibraryRecord>> heldByBuild;
+    QList<bool> sameTurnAsTheFirst;
+    bool turnEnded = false;
+    QObject::connect(&rows, &LibraryStoreRows::rowsChanged, &source, [&](const LibraryStoreRows::Change&) {
+        if (!heldByBuild) {
+            heldByBuild = rows.records();
+            QTimer::singleShot(0, &source, [&] { turnEnded = true; });
+        }
+        sameTurnAsTheFirst.append(!turnEnded);
+    });
+    const auto favourite = [&](const QUuid& id) {
+        return rows.write({id}, [&] {
+            std::optional<PromptItem> p = store.context().fetchPrompt(id);
+            p->isFavorite = !p->isFavorite;
+            return store.context().updatePrompt(*p);
+        });
+    };
+
+    std::optional<QList<LibraryRecord>> heldBefore = rows.records(); // a worker holds them first
+    ASSERT_TRUE(favourite(store.deploy));
+    ASSERT_TRUE(favourite(store.dashboard)); // waits behind the first
+    heldBefore.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rows.isRefreshing(); }, 10000));
+    // The second change was not made on the rows the worker got (that would
+    // copy them all here): it waited for a copy of its own.
+    EXPECT_EQ(sameTurnAsTheFirst, (QList<bool>{true, false}));
+    ASSERT_TRUE(heldByBuild);
+    EXPECT_NE(heldByBuild->constData(), rows.records().constData());
+    LibraryRowsSource fresh(store.context(), store.container.get(), *store.defaults);
+    fresh.rows().readNow();
+    EXPECT_TRUE(rows.records() == fresh.records());
+}
