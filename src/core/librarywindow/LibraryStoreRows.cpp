@@ -315,6 +315,12 @@ void LibraryStoreRows::finishCopy(QList<LibraryRecord> copy)
     releaseOffThread(std::exchange(m_records, std::move(copy)));
     const QList<WaitingStep> steps = std::exchange(m_waitingSteps, {});
     for (qsizetype i = 0; i < steps.size(); ++i) {
+        // A change made while a step was announced waits for a copy: the
+        // rest wait behind it.
+        if (isCopying()) {
+            m_waitingSteps.append(steps.mid(i));
+            return;
+        }
         // A step before may have handed the rows to a worker again (an index
         // build follows a new prompt): the rest wait for another copy.
         if (!canChangeHere(steps[i].adding)) {
