@@ -136,10 +136,17 @@ void LibraryListCache::rowsChanged(const QList<LibraryRecord>& records, const QL
         QList<qsizetype>& out = m_spare;
         out.clear();
         out.reserve(m_base.size() + listed.size());
-        for (qsizetype old : std::as_const(m_base)) {
-            const qsizetype now = removed.isEmpty() ? old : moved(old);
-            if (now >= 0 && !isChanged(now))
-                out.append(now);
+        // Rows added after the base was made (a capture) are in no place in
+        // it: it is taken as it is, in one copy, not row by row.
+        const bool onlyAdded = removed.isEmpty() && (changedAt.empty() || changedAt.front() >= m_baseRows);
+        if (onlyAdded) {
+            out.append(m_base.cbegin(), m_base.cend());
+        } else {
+            for (qsizetype old : std::as_const(m_base)) {
+                const qsizetype now = removed.isEmpty() ? old : moved(old);
+                if (now >= 0 && !isChanged(now))
+                    out.append(now);
+            }
         }
         // The changed rows into their places from the back, each found by a
         // binary search, the rows after it moved up once per insertion.
@@ -153,6 +160,7 @@ void LibraryListCache::rowsChanged(const QList<LibraryRecord>& records, const QL
         }
         std::swap(m_base, m_spare);
     }
+    m_baseRows = records.size();
     m_unindexed = m_index ? qsizetype(std::count(m_slotOf.cbegin(), m_slotOf.cend(), -1)) : records.size();
 }
 
@@ -232,12 +240,13 @@ QList<qsizetype> LibraryListCache::makeBase(const QList<LibraryRecord>& records,
     return LibraryQuery::displayed(records, base, texts);
 }
 
-void LibraryListCache::setBase(const LibraryQueryState& state, QList<qsizetype> base)
+void LibraryListCache::setBase(const LibraryQueryState& state, QList<qsizetype> base, qsizetype rows)
 {
     m_baseState = state;
     m_baseState.searchText.clear();
     m_baseState.semanticResults.clear();
     m_base = std::move(base);
+    m_baseRows = rows;
     m_baseValid = true;
     m_searchValid = false;
 }
@@ -246,7 +255,7 @@ QList<qsizetype> LibraryListCache::displayed(const QList<LibraryRecord>& records
                                              const LibrarySearchTexts& texts)
 {
     if (!hasBase(state))
-        setBase(state, makeBase(records, state, texts));
+        setBase(state, makeBase(records, state, texts), records.size());
     if (state.searchText.isEmpty())
         return m_base;
 

@@ -61,7 +61,7 @@ public:
     // they still are.
     static QList<qsizetype> makeBase(const QList<LibraryRecord>& records, const LibraryQueryState& state,
                                      const LibrarySearchTexts& texts);
-    void setBase(const LibraryQueryState& state, QList<qsizetype> base);
+    void setBase(const LibraryQueryState& state, QList<qsizetype> base, qsizetype rows);
 
     // Whether `a` and `b` select, filter and sort alike (search text and
     // meaning results aside).
@@ -75,6 +75,9 @@ private:
     bool m_baseValid = false;
     LibraryQueryState m_baseState;
     QList<qsizetype> m_base; // sorted, no search applied
+    // How many rows there were when the base was last made or changed: rows
+    // past them are new.
+    qsizetype m_baseRows = 0;
     // The base's other buffer: a change of rows writes the new base here,
     // reusing the memory of the one before (no fresh allocation per change).
     QList<qsizetype> m_spare;

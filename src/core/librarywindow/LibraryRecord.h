@@ -45,6 +45,10 @@ struct LibraryRecord {
     static LibraryRecord from(const PromptItem& prompt, const QStringList& shownTags);
 
     bool operator==(const LibraryRecord&) const = default;
+
+    // The room a list of `rows` rows is made with, so that new prompts join
+    // it without moving it (pages never written cost no memory).
+    static constexpr qsizetype capacityFor(qsizetype rows) { return rows + rows / 16 + 64; }
 };
 
 } // namespace kestrum

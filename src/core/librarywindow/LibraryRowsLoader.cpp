@@ -99,7 +99,10 @@ bool readSplit(const QString& path, const QString& language, const std::function
     QList<LibraryRecord> all;
     std::thread allocation;
     if (promptParts > 1)
-        allocation = std::thread([&all, &total] { all.resize(*total); });
+        allocation = std::thread([&all, &total] {
+            all.reserve(LibraryRecord::capacityFor(*total));
+            all.resize(*total);
+        });
     onThreads(parts, readPart);
     if (allocation.joinable())
         allocation.join();
@@ -167,7 +170,8 @@ std::optional<LibraryRowsRead> readOnOne(const QString& path, const QString& lan
 QHash<QUuid, qsizetype> LibraryRowsRead::positionsOf(const QList<LibraryRecord>& rows)
 {
     QHash<QUuid, qsizetype> positions;
-    positions.reserve(rows.size());
+    // Room for new prompts too: growing the table rehashes every row.
+    positions.reserve(LibraryRecord::capacityFor(rows.size()));
     for (qsizetype i = 0; i < rows.size(); ++i)
         positions.insert(rows[i].id, i);
     return positions;

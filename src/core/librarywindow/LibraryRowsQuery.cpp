@@ -107,7 +107,7 @@ std::optional<LibraryRowsQuery::Prompts> LibraryRowsQuery::readPrompts(Database&
     }
     const qint64 total = count.integer(0);
     Prompts out;
-    out.result.rows.reserve(total);
+    out.result.rows.reserve(LibraryRecord::capacityFor(total));
     out.storage.reserve(size_t(total));
     out.relationSet.reserve(size_t(total));
     LibraryRows forms{QString()}; // the search forms of the sources, once each
@@ -333,6 +333,7 @@ LibraryRowsQuery::Result LibraryRowsQuery::join(std::vector<Prompts> parts, Tags
     for (const Prompts& part : parts)
         total += part.result.rows.size();
     Result out;
+    out.rows.reserve(LibraryRecord::capacityFor(total));
     out.rows.resize(total);
     qsizetype at = 0;
     for (Prompts& part : parts) {

@@ -5,6 +5,7 @@
 #include "core/async/ThenLater.h"
 #include "core/store/FileStorageManager.h"
 
+#include <QThreadPool>
 #include <QtConcurrent>
 #include <utility>
 
@@ -20,6 +21,28 @@ struct TextIndexBuild {
 
 } // namespace
 
+void LibrarySearchIndexes::Added::insertInto(QHash<QUuid, QString>& textIndex, QHash<QUuid, QString>& foldedTexts,
+                                             QHash<QUuid, FileRevision>& textRevisions,
+                                             QHash<QUuid, QString>& annotationIndex,
+                                             QHash<QUuid, QString>& foldedAnnotationIndex) const
+{
+    textIndex.insert(texts);
+    foldedTexts.insert(folded);
+    textRevisions.insert(revisions);
+    annotationIndex.insert(annotations);
+    foldedAnnotationIndex.insert(foldedAnnotations);
+}
+
+void LibrarySearchIndexes::Added::insert(const Added& more)
+{
+    more.insertInto(texts, folded, revisions, annotations, foldedAnnotations);
+}
+
+bool LibrarySearchIndexes::Added::isEmpty() const
+{
+    return texts.isEmpty() && annotations.isEmpty();
+}
+
 LibrarySearchIndexes::LibrarySearchIndexes(FileStorageManager& files, QObject* parent)
     : QObject(parent)
     , m_files(files)
@@ -29,6 +52,7 @@ void LibrarySearchIndexes::rebuild(const QList<LibraryRecord>& records, const QH
                                    AppLanguage language)
 {
     ++m_addGeneration;
+    m_merging = {}; // the build reads those prompts itself
     rebuildTexts(records);
     rebuildAnnotations(records, annotations, language);
 }
@@ -79,36 +103,77 @@ void LibrarySearchIndexes::add(const QList<LibraryRecord>& records, const QHash<
         if (const auto at = annotations.constFind(r.id); at != annotations.cend())
             data.append({r.id, *at});
     }
-    struct Added {
-        TextIndexBuild texts;
-        QHash<QUuid, QString> annotations;
-        QHash<QUuid, QString> foldedAnnotations;
-    };
     const quint64 generation = m_addGeneration;
     ++m_addJobs;
     FileStorageManager* files = &m_files;
     thenLater(QtConcurrent::run([sources = std::move(sources), data = std::move(data), files, language] {
                   Added result;
-                  result.texts.texts = LibraryIndexes::buildTextIndex(sources, *files);
+                  const QHash<QUuid, QString> read = LibraryIndexes::buildTextIndex(sources, *files);
                   for (const LibraryIndexes::TextSource& s : sources) {
-                      const QString text = result.texts.texts.value(s.id);
-                      result.texts.texts.insert(s.id, text);
-                      result.texts.folded.insert(s.id, LibraryText::searchForm(text));
-                      result.texts.revisions.insert(s.id, s.path ? FileRevision::of(*s.path) : FileRevision{});
+                      const QString text = read.value(s.id);
+                      result.texts.insert(s.id, text);
+                      result.folded.insert(s.id, LibraryText::searchForm(text));
+                      result.revisions.insert(s.id, s.path ? FileRevision::of(*s.path) : FileRevision{});
                   }
                   result.annotations = LibraryIndexes::buildAnnotationIndex(data, language);
                   result.foldedAnnotations = LibraryIndexes::searchForms(result.annotations);
-                  return result;
+                  return std::make_shared<const Added>(std::move(result));
               }),
-              this, [this, generation](const Added& result) {
+              this, [this, generation](const std::shared_ptr<const Added>& result) {
                   --m_addJobs;
                   if (generation != m_addGeneration)
                       return; // a whole build read them
-                  m_textIndex.insert(result.texts.texts);
-                  m_searchTexts.text.insert(result.texts.folded);
-                  m_textRevisions.insert(result.texts.revisions);
-                  m_annotationIndex.insert(result.annotations);
-                  m_searchTexts.annotation.insert(result.foldedAnnotations);
+                  merge(*result);
+              });
+}
+
+void LibrarySearchIndexes::merge(const Added& result)
+{
+    const bool shared = !m_textIndex.isDetached() || !m_searchTexts.text.isDetached()
+                        || !m_textRevisions.isDetached() || !m_annotationIndex.isDetached()
+                        || !m_searchTexts.annotation.isDetached();
+    if (!shared && m_merging.isEmpty()) {
+        result.insertInto(m_textIndex, m_searchTexts.text, m_textRevisions, m_annotationIndex,
+                          m_searchTexts.annotation);
+        emit added();
+        return;
+    }
+    // A build or a meaning search still reads the indexes: a write here
+    // would copy every prompt's texts first. The copy is made on a worker,
+    // with every addition still to come in it; a newer one replaces it.
+    m_merging.insert(result);
+    const quint64 generation = m_addGeneration;
+    const quint64 serial = ++m_mergeSerial;
+    ++m_addJobs;
+    struct Merged {
+        QHash<QUuid, QString> texts;
+        QHash<QUuid, QString> folded;
+        QHash<QUuid, FileRevision> revisions;
+        QHash<QUuid, QString> annotations;
+        QHash<QUuid, QString> foldedAnnotations;
+    };
+    thenLater(QtConcurrent::run([merged = Merged{m_textIndex, m_searchTexts.text, m_textRevisions, m_annotationIndex,
+                                                 m_searchTexts.annotation},
+                                 added = m_merging]() mutable {
+                  added.insertInto(merged.texts, merged.folded, merged.revisions, merged.annotations,
+                                   merged.foldedAnnotations);
+                  return std::make_shared<Merged>(std::move(merged));
+              }),
+              this, [this, generation, serial](const std::shared_ptr<Merged>& merged) {
+                  --m_addJobs;
+                  if (generation != m_addGeneration || serial != m_mergeSerial) {
+                      // Overtaken: freed elsewhere, as the indexes it replaces are.
+                      QThreadPool::globalInstance()->start([gone = std::move(*merged)] {});
+                      return;
+                  }
+                  m_merging = {};
+                  auto old = std::make_shared<Merged>(Merged{
+                      std::exchange(m_textIndex, std::move(merged->texts)),
+                      std::exchange(m_searchTexts.text, std::move(merged->folded)),
+                      std::exchange(m_textRevisions, std::move(merged->revisions)),
+                      std::exchange(m_annotationIndex, std::move(merged->annotations)),
+                      std::exchange(m_searchTexts.annotation, std::move(merged->foldedAnnotations))});
+                  QThreadPool::globalInstance()->start([old = std::move(old)] {});
                   emit added();
               });
 }

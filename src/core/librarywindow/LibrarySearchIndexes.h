@@ -55,6 +55,23 @@ signals:
     void added();
 
 private:
+    // The texts of new prompts, read off the main thread.
+    struct Added {
+        QHash<QUuid, QString> texts;
+        QHash<QUuid, QString> folded;
+        QHash<QUuid, FileRevision> revisions;
+        QHash<QUuid, QString> annotations;
+        QHash<QUuid, QString> foldedAnnotations;
+
+        void insertInto(QHash<QUuid, QString>& textIndex, QHash<QUuid, QString>& foldedTexts,
+                        QHash<QUuid, FileRevision>& textRevisions, QHash<QUuid, QString>& annotationIndex,
+                        QHash<QUuid, QString>& foldedAnnotationIndex) const;
+        void insert(const Added& more);
+        bool isEmpty() const;
+    };
+    // Puts the texts of new prompts into the indexes: here when nothing
+    // else holds them, else in copies made on a worker.
+    void merge(const Added& result);
     void rebuildTexts(const QList<LibraryRecord>& records);
     void rebuildAnnotations(const QList<LibraryRecord>& records, const QHash<QUuid, QByteArray>& annotations,
                             AppLanguage language);
@@ -72,6 +89,10 @@ private:
     // Additions under way; a whole build drops them (it reads them itself).
     quint64 m_addGeneration = 0;
     int m_addJobs = 0;
+    // Additions waiting for copies of the indexes made on a worker, and
+    // the latest of those copies.
+    Added m_merging;
+    quint64 m_mergeSerial = 0;
 };
 
 } // namespace kestrum

@@ -21,8 +21,10 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcLibraryRows, "kestrum.librarywindow")
 
-// Freeing a large list of rows takes as long as copying it.
-void releaseOffThread(QList<LibraryRecord> rows)
+// Freeing a large list of rows (or a table of their positions) takes as
+// long as copying it.
+template <typename Rows>
+void releaseOffThread(Rows rows)
 {
     QThreadPool::globalInstance()->start([rows = std::move(rows)] {});
 }
@@ -123,7 +125,8 @@ void LibraryStoreRows::install(QList<LibraryRecord> records, const QList<std::pa
     }
     m_rowsSerial = serial;
     m_rowsLanguage = language;
-    m_positions = positions ? std::move(*positions) : LibraryRowsRead::positionsOf(m_records);
+    releaseOffThread(
+        std::exchange(m_positions, positions ? std::move(*positions) : LibraryRowsRead::positionsOf(m_records)));
     m_annotations.clear();
     m_annotations.reserve(annotations.size());
     for (const auto& [id, data] : annotations)
@@ -217,7 +220,7 @@ bool LibraryStoreRows::applyEdit(const LibraryRowsEdit& edit)
     m_rowsSerial = edit.after;
     if (edit.isEmpty())
         return true;
-    changeInPlace([this, edit] {
+    changeInPlace(0, [this, edit] {
         QList<QUuid> replaced = edit.fieldIds;
         for (const LibraryRecord& row : edit.replaced)
             replaced.append(row.id);
@@ -247,7 +250,10 @@ void LibraryStoreRows::readAgain(const QList<QUuid>& ids, qint64 serial, bool te
     m_rowsSerial = serial;
     if (changed.isEmpty())
         return; // a write that no row shows
-    changeInPlace([this, changed = std::move(changed), textsChanged] {
+    qsizetype adding = 0;
+    for (const LibraryRowsUpdate::Changed& c : changed)
+        adding += c.prompt && !m_positions.contains(c.id) ? 1 : 0;
+    changeInPlace(adding, [this, changed = std::move(changed), textsChanged] {
         QList<QUuid> replaced;
         QList<QUuid> removed;
         for (const LibraryRowsUpdate::Changed& c : changed)
@@ -265,22 +271,36 @@ void LibraryStoreRows::readAgain(const QList<QUuid>& ids, qint64 serial, bool te
     });
 }
 
-void LibraryStoreRows::changeInPlace(std::function<void()> step)
+bool LibraryStoreRows::canChangeHere(qsizetype adding) const
+{
+    const qsizetype size = m_records.size();
+    return size < m_copyOffThreadRows || (m_records.isDetached() && size + adding <= m_records.capacity());
+}
+
+void LibraryStoreRows::changeInPlace(qsizetype adding, std::function<void()> step)
 {
     if (isCopying()) {
-        m_waitingSteps.append(std::move(step));
+        m_waitingSteps.append({adding, std::move(step)});
         return;
     }
-    if (m_records.isDetached() || m_records.size() < m_copyOffThreadRows) {
+    if (canChangeHere(adding)) {
         step();
         return;
     }
-    // A worker (an index or list build) still reads these rows: the first
-    // change would copy all of them here, tens of megabytes at this size.
-    m_waitingSteps.append(std::move(step));
-    thenLater(QtConcurrent::run([rows = m_records]() mutable {
-                  rows.detach();
-                  return std::make_shared<QList<LibraryRecord>>(std::move(rows));
+    // A worker (an index or list build) still reads these rows, or new rows
+    // do not fit in them: the change would copy all of them here, tens of
+    // megabytes at this size. The copy is made on a worker, with room to grow.
+    m_waitingSteps.append({adding, std::move(step)});
+    copyOffThread(adding);
+}
+
+void LibraryStoreRows::copyOffThread(qsizetype adding)
+{
+    thenLater(QtConcurrent::run([rows = m_records, capacity = LibraryRecord::capacityFor(m_records.size() + adding)] {
+                  auto copy = std::make_shared<QList<LibraryRecord>>();
+                  copy->reserve(capacity);
+                  copy->append(rows);
+                  return copy;
               }),
               this, [this, generation = m_copyGeneration](const std::shared_ptr<QList<LibraryRecord>>& copy) {
                   if (generation == m_copyGeneration)
@@ -294,9 +314,26 @@ void LibraryStoreRows::finishCopy(QList<LibraryRecord> copy)
 {
     // The rows as they were may be ours alone by now: let them go on a worker.
     releaseOffThread(std::exchange(m_records, std::move(copy)));
-    const QList<std::function<void()>> steps = std::exchange(m_waitingSteps, {});
-    for (const std::function<void()>& step : steps)
-        step();
+    const QList<WaitingStep> steps = std::exchange(m_waitingSteps, {});
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        // A change made while a step was announced waits for a copy: the
+        // rest wait behind it.
+        if (isCopying()) {
+            m_waitingSteps.append(steps.mid(i));
+            return;
+        }
+        // A step before may have handed the rows to a worker again (an index
+        // build follows a new prompt): the rest wait for another copy.
+        if (!canChangeHere(steps[i].adding)) {
+            m_waitingSteps = steps.mid(i);
+            qsizetype adding = 0;
+            for (const WaitingStep& waiting : std::as_const(m_waitingSteps))
+                adding += waiting.adding;
+            copyOffThread(adding);
+            return;
+        }
+        steps[i].step();
+    }
 }
 
 LibraryStoreRows::Change LibraryStoreRows::changeOf(const QList<QUuid>& replaced, const QList<QUuid>& removed,

@@ -34,8 +34,9 @@ public:
     // After that many reads overtaken by writes the newest is shown, and the
     // store read again after this pause.
     static constexpr int kBehindRetryMs = 1000;
-    // From this many rows, rows a worker still holds are copied on a worker
-    // before a change in place (below it the copy is cheap enough here).
+    // From this many rows, rows a worker still holds, or rows without room
+    // for new ones, are copied on a worker before a change in place (below
+    // it the copy is cheap enough here).
     static constexpr qsizetype kCopyOffThreadRows = 10000;
 
     struct Change {
@@ -133,9 +134,16 @@ private:
     // `retagged`: rows whose tags alone change, unless also replaced.
     Change changeOf(const QList<QUuid>& replaced, const QList<QUuid>& removed,
                     const QList<LibraryRowsEdit::Tags>& retagged = {}) const;
-    // Runs `step`, a change of the rows in place, now or, while a worker
-    // still holds a large list of them, once a copy made off this thread is in.
-    void changeInPlace(std::function<void()> step);
+    // Runs `step`, a change of the rows in place that adds `adding` rows,
+    // now or, while a worker still holds a large list of them or the new
+    // rows do not fit in it, once a copy made off this thread is in.
+    void changeInPlace(qsizetype adding, std::function<void()> step);
+    // Whether a change adding `adding` rows is cheap here: the rows are few,
+    // or ours alone with room for the new ones.
+    bool canChangeHere(qsizetype adding) const;
+    // Copies the rows on a worker, with room for `adding` more; the waiting
+    // steps run once it is in.
+    void copyOffThread(qsizetype adding);
     void finishCopy(QList<LibraryRecord> copy);
     // Changes wait while the rows are copied, and only then.
     bool isCopying() const { return !m_waitingSteps.isEmpty(); }
@@ -162,7 +170,11 @@ private:
     bool m_showNextRead = false;
     qsizetype m_copyOffThreadRows = kCopyOffThreadRows;
     quint64 m_copyGeneration = 0;
-    QList<std::function<void()>> m_waitingSteps;
+    struct WaitingStep {
+        qsizetype adding = 0;
+        std::function<void()> step;
+    };
+    QList<WaitingStep> m_waitingSteps;
 };
 
 } // namespace kestrum

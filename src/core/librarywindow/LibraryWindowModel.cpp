@@ -476,11 +476,13 @@ void LibraryWindowModel::sortOffThread(const LibraryQueryState& state)
                                  cancel = m_searchCancel] {
                   return cancel->load() ? QList<qsizetype>() : LibraryListCache::makeBase(records, state, texts);
               }),
-              this, [this, generation = m_listGeneration, rows = m_rowsVersion, state](QList<qsizetype> base) {
+              this,
+              [this, generation = m_listGeneration, rows = m_rowsVersion, count = m_rows.records().size(),
+               state](QList<qsizetype> base) {
                   --m_searchJobs;
                   if (generation != m_listGeneration || rows != m_rowsVersion)
                       return;
-                  m_listCache.setBase(state, std::move(base));
+                  m_listCache.setBase(state, std::move(base), count);
                   // The search text, if any, is applied to it as for any list.
                   recompute();
               });

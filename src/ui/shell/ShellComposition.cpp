@@ -3,6 +3,7 @@
 #include "core/capture/PromptCaptureService.h"
 #include "core/hotkeys/HotkeyManager.h"
 #include "core/l10n/L10n.h"
+#include "core/librarywindow/LibraryRowsSource.h"
 #include "core/shell/SelectedTextCapture.h"
 #include "core/store/AppModelContainer.h"
 #include "core/workspace/WorkspaceMonitor.h"
@@ -16,7 +17,8 @@
 namespace kestrum {
 
 ShellComposition::ShellComposition(Backends backends)
-    : m_hotkeys(std::make_unique<HotkeyManager>(backends.defaults, backends.hotkeys))
+    : m_captures(backends.captures)
+    , m_hotkeys(std::make_unique<HotkeyManager>(backends.defaults, backends.hotkeys))
     , m_workspace(std::make_unique<WorkspaceMonitor>(backends.frontmost, backends.ownProcessIdentifier))
     , m_selectedText(std::make_unique<SelectedTextCapture>(*m_workspace, backends.selections, backends.syntheticCopy))
     , m_pipeline(std::make_unique<PromptCapturePipeline>(backends.captures))
@@ -31,6 +33,13 @@ ShellComposition::ShellComposition(Backends backends)
     });
     backends.captures.setModelContext(&backends.container.mainContext());
     m_windowHost->setStoreContainer(&backends.container);
+    // A new prompt joins the library's rows in place: only it is read, not
+    // the whole store again.
+    backends.captures.setStoreWrite(
+        [host = m_windowHost.get(), context = &backends.container.mainContext()](
+            const QUuid& id, const std::function<bool()>& work) {
+            return LibraryRowsSource::writePrompts(host->libraryRows(), *context, {id}, work);
+        });
 
     AppDelegate::Services services;
     services.defaults = &backends.defaults;
@@ -50,6 +59,7 @@ ShellComposition::ShellComposition(Backends backends)
 ShellComposition::~ShellComposition()
 {
     m_delegate.reset();
+    m_captures.setStoreWrite({});
     L10n::setHotkeyDisplayProvider({});
 }
 

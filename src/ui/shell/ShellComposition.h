@@ -63,6 +63,7 @@ public:
     ShellWindowActions& windows() { return *m_windowHost; }
 
 private:
+    PromptCaptureService& m_captures;
     std::unique_ptr<HotkeyManager> m_hotkeys;
     std::unique_ptr<WorkspaceMonitor> m_workspace;
     std::unique_ptr<SelectedTextCapture> m_selectedText;

@@ -211,6 +211,61 @@ TEST(LibraryListCacheTest, ManyRowsChangedInPlaceGiveTheFullRecompute)
     }
 }
 
+TEST(LibraryListCacheTest, NewRowsAloneOrWithChangedRowsGiveTheFullRecompute)
+{
+    // New prompts join at the end of the rows (a capture), alone or with
+    // rows changed in place; each case runs twice on one cache. Sort keys of
+    // the new rows: the newest, a full tie with a row already there, the oldest.
+    struct Case {
+        const char* what;
+        int added;
+        QList<qsizetype> changed; // positions among the rows already there
+    };
+    const Case cases[] = {
+        {"one new prompt", 1, {}},
+        {"three new prompts", 3, {}},
+        {"a new prompt and two rows changed", 1, {0, 64}},
+        {"rows changed, none new", 0, {7, 8}},
+    };
+    for (const Case& c : cases) {
+        for (const LibraryQueryState& state : baseStates()) {
+            test::VariedLibrary lib = makeLibrary();
+            LibraryListCache cache;
+            // The list as shown shares the sorted list; it must stay as it was.
+            QList<qsizetype> shown = cache.displayed(lib.records, state, lib.texts);
+            for (int round = 0; round < 2; ++round) {
+                const QList<qsizetype> shownBefore(shown.cbegin(), shown.cend());
+                const qsizetype before = lib.records.size();
+                QList<qsizetype> changed;
+                for (int k = 0; k < c.added; ++k) {
+                    LibraryRecord r = lib.records[(k * 13 + round) % before];
+                    r.id = QUuid::createUuid();
+                    if (k % 3 == 0)
+                        r.createdAt = QDateTime(QDate(2026, 6, 1), QTime(9, round), Qt::UTC);
+                    else if (k % 3 == 2)
+                        r.createdAt = QDateTime(QDate(2020, 1, 1), QTime(0, round), Qt::UTC);
+                    r.isArchived = false;
+                    changed.append(lib.records.size());
+                    lib.records.append(r);
+                }
+                for (qsizetype at : c.changed) {
+                    LibraryRecord& r = lib.records[at + round];
+                    r.rating = (r.rating + 2) % 5;
+                    r.clickCount += 3;
+                    r.isFavorite = !r.isFavorite;
+                    changed.append(at + round);
+                }
+                cache.rowsChanged(lib.records, {}, changed);
+                EXPECT_EQ(shown, shownBefore) << c.what;
+                shown = cache.displayed(lib.records, state, lib.texts);
+                ASSERT_EQ(shown, LibraryQuery::displayed(lib.records, state, lib.texts))
+                    << c.what << " round " << round << " selection " << int(state.selection.kind()) << " sort "
+                    << rawValue(state.sort).toStdString();
+            }
+        }
+    }
+}
+
 TEST(LibraryRowsTest, RowsEqualThoseMadeOnePromptAtATime)
 {
     const QDateTime when(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <limits>
@@ -1166,4 +1167,103 @@ TEST_F(LibraryWindowModelTest, RowsAWorkerStillHoldsAreCopiedOffThisThreadBefore
     ASSERT_TRUE(favourite(store.deploy));
     EXPECT_FALSE(rows.isRefreshing());
     EXPECT_EQ(row(rows.records(), store.deploy).isFavorite, wasFavourite);
+}
+
+TEST_F(LibraryWindowModelTest, NewPromptsJoinTheRowsInPlaceWithoutMovingThemHere)
+{
+    LibraryRowsSource source(store.context(), store.container.get(), *store.defaults);
+    LibraryStoreRows& rows = source.rows();
+    source.request();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.hasRows() && !rows.isLoading(); }, 10000));
+    rows.setCopyOffThreadRows(1); // as a large library does
+    const auto capture = [&](int k) {
+        PromptItem p;
+        p.id = QUuid::createUuid();
+        p.title = QStringLiteral("Captured %1").arg(k);
+        p.category = k % 2 ? QStringLiteral("code") : QStringLiteral("travel");
+        p.sourceApp = QStringLiteral("Terminal");
+        p.captureTypeRaw = rawValue(PromptCaptureType::text);
+        p.clickCount = 1;
+        p.createdAt = QDateTime(QDate(2026, 3, 2), QTime(8, 0), Qt::UTC).addSecs(k * (k % 3 ? 60 : -60));
+        p.textFilePath = store.files->saveText(QStringLiteral("captured text %1").arg(k), p.id);
+        return rows.write({p.id}, [&] { return store.context().insertPrompt(p); });
+    };
+
+    // A worker holds the rows for the first one: a copy is made off this thread.
+    std::optional<QList<LibraryRecord>> held = rows.records();
+    int copies = 0;
+    int inPlace = 0;
+    // Enough prompts to use up the room a copy is made with.
+    const qsizetype count = LibraryRecord::capacityFor(rows.records().size()) - rows.records().size() + 8;
+    for (int k = 0; k < count; ++k) {
+        SCOPED_TRACE(k);
+        const LibraryRecord* data = rows.records().constData();
+        const qsizetype size = rows.records().size();
+        const bool hadRoom = !held && size < rows.records().capacity();
+        ASSERT_TRUE(capture(k));
+        // Never moved here: in place at once when they fit, else once a copy is in.
+        EXPECT_EQ(rows.records().constData(), data);
+        EXPECT_EQ(rows.isRefreshing(), !hadRoom);
+        if (hadRoom) {
+            ++inPlace;
+        } else {
+            ++copies;
+            EXPECT_EQ(rows.records().size(), size);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !rows.isRefreshing(); }, 10000));
+            EXPECT_GE(rows.records().capacity(), LibraryRecord::capacityFor(size + 1));
+            held.reset();
+        }
+        ASSERT_EQ(rows.records().size(), size + 1);
+    }
+    EXPECT_GE(copies, 2);
+    EXPECT_GT(inPlace, 0);
+    // The same rows a whole read gives, in the same order.
+    LibraryRowsSource fresh(store.context(), store.container.get(), *store.defaults);
+    fresh.rows().readNow();
+    EXPECT_TRUE(rows.records() == fresh.records());
+    for (qsizetype i = 0; i < fresh.records().size(); ++i)
+        EXPECT_EQ(rows.positionOf(fresh.records()[i].id), i);
+}
+
+
+TEST_F(LibraryWindowModelTest, ChangesWaitingForACopyWaitAgainWhenTheFirstHandsTheRowsToAWorker)
+{
+    LibraryRowsSource source(store.context(), store.container.get(), *store.defaults);
+    LibraryStoreRows& rows = source.rows();
+    source.request();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.hasRows() && !rows.isLoading(); }, 10000));
+    rows.setCopyOffThreadRows(1); // as a large library does
+    // Each change is announced; the first one's announcement hands the rows
+    // to a worker again, as an index build that follows a new prompt does.
+    std::optional<QList<LibraryRecord>> heldByBuild;
+    QList<bool> sameTurnAsTheFirst;
+    bool turnEnded = false;
+    QObject::connect(&rows, &LibraryStoreRows::rowsChanged, &source, [&](const LibraryStoreRows::Change&) {
+        if (!heldByBuild) {
+            heldByBuild = rows.records();
+            QTimer::singleShot(0, &source, [&] { turnEnded = true; });
+        }
+        sameTurnAsTheFirst.append(!turnEnded);
+    });
+    const auto favourite = [&](const QUuid& id) {
+        return rows.write({id}, [&] {
+            std::optional<PromptItem> p = store.context().fetchPrompt(id);
+            p->isFavorite = !p->isFavorite;
+            return store.context().updatePrompt(*p);
+        });
+    };
+
+    std::optional<QList<LibraryRecord>> heldBefore = rows.records(); // a worker holds them first
+    ASSERT_TRUE(favourite(store.deploy));
+    ASSERT_TRUE(favourite(store.dashboard)); // waits behind the first
+    heldBefore.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rows.isRefreshing(); }, 10000));
+    // The second change was not made on the rows the worker got (that would
+    // copy them all here): it waited for a copy of its own.
+    EXPECT_EQ(sameTurnAsTheFirst, (QList<bool>{true, false}));
+    ASSERT_TRUE(heldByBuild);
+    EXPECT_NE(heldByBuild->constData(), rows.records().constData());
+    LibraryRowsSource fresh(store.context(), store.container.get(), *store.defaults);
+    fresh.rows().readNow();
+    EXPECT_TRUE(rows.records() == fresh.records());
 }

@@ -1,5 +1,7 @@
 #include "core/capture/CaptureFixture.h"
 #include "core/hotkeys/HotkeyManager.h"
+#include "core/librarywindow/LibraryRowsLoader.h"
+#include "core/librarywindow/LibraryRowsSource.h"
 #include "platform/x11/X11FrontmostApplicationProvider.h"
 #include "platform/x11/X11GlobalHotkeyBackend.h"
 #include "platform/x11/X11SelectionReader.h"
@@ -27,6 +29,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTest>
+#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace kestrum;
@@ -233,6 +236,37 @@ TEST_F(ShellEndToEndTest, SaveTextOnTheSessionBusStoresTheTextFromTheApplication
 
     QDBusConnection::disconnectFromBus(clientConnection);
     QDBusConnection::disconnectFromBus(serviceConnection);
+}
+
+TEST_F(ShellEndToEndTest, ACaptureJoinsTheLibrarysRowsWithoutAWholeReadOfTheStore)
+{
+    startShell();
+    LibraryRowsSource* rows = shell->windows().libraryRows();
+    ASSERT_NE(rows, nullptr);
+    // As the library window asks for them when it is shown.
+    rows->request();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->hasRows() && !rows->rows().isLoading(); }, 20000));
+    std::atomic<int> wholeReads = 0;
+    rows->rows().setLoader([&wholeReads](const QString& path, const QString& language) {
+        ++wholeReads;
+        return LibraryRowsLoader::load(path, language);
+    });
+
+    for (const QString& text : {QStringLiteral("The first prompt kept while the library is shown"),
+                                QStringLiteral("A second one right after it")}) {
+        const std::optional<CaptureOutcome> outcome = capture.captureText(text);
+        ASSERT_TRUE(outcome);
+        ASSERT_EQ(outcome->kind, CaptureOutcome::Kind::saved);
+        // The new prompt's row is there when the capture ends, read alone.
+        EXPECT_FALSE(rows->rows().isRefreshing());
+        const QList<PromptItem> stored = capture.prompts();
+        ASSERT_FALSE(stored.isEmpty());
+        for (const PromptItem& p : stored)
+            EXPECT_TRUE(rows->rows().positionOf(p.id)) << p.title.toStdString();
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(rows->records().size(), 2);
+    EXPECT_EQ(wholeReads, 0);
 }
 
 TEST_F(ShellEndToEndTest, AChangedCombinationCapturesAtOnceAndAfterARestart)
