@@ -146,3 +146,18 @@ TEST(BackingStoreWarmupTest, LeavesWidgetsThatAreNotShownWindowsAlone)
     EXPECT_EQ(child->backingStore(), nullptr);
     EXPECT_EQ(window.backingStore(), nullptr);
 }
+
+TEST(BackingStoreWarmupTest, AWindowGoneBeforeItsFirstPaintWaitsForTheWorkerAndTheHelperGoesAfterThePaint)
+{
+    for (const bool paintFirst : {false, true}) {
+        auto* window = new LibraryWindow(new QWidget);
+        window->resize(1050, 720);
+        window->show();
+        ASSERT_NE(window->findChild<BackingStoreWarmup*>(), nullptr);
+        if (paintFirst) {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+            QTRY_VERIFY(window->findChild<BackingStoreWarmup*>() == nullptr);
+        }
+        delete window;
+    }
+}
