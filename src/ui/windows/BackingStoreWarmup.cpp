@@ -66,10 +66,10 @@ BackingStoreWarmup::~BackingStoreWarmup()
 bool BackingStoreWarmup::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
-    // Whatever may paint into the store, resize it or free it.
+    // Whatever may paint into the store, resize it or free it. Nothing is
+    // painted before the first expose (an update request before it only
+    // marks the window dirty), so the worker has the window manager's map.
     case QEvent::Expose:
-    case QEvent::UpdateRequest:
-    case QEvent::Paint:
     case QEvent::Resize:
     case QEvent::Hide:
     case QEvent::Close:
