@@ -21,6 +21,12 @@ public:
     static void setEntryIconLookup(EntryIconLookup lookup);
 
     static QPixmap resolve(const QString& sourceName, const std::optional<QString>& identifier, int side = 16);
+    // The icon when it needs no lookup (cached, or no usable identifier);
+    // nothing when resolve() would read desktop entries and the icon theme.
+    static std::optional<QPixmap> resolveWithoutLookup(const QString& sourceName,
+                                                       const std::optional<QString>& identifier, int side = 16);
+    // The symbol shown for a source without an application icon.
+    static QPixmap fallback(int side = 16);
     static bool isPlainIdentifier(const QString& identifier);
 };
 

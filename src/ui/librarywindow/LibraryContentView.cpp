@@ -173,8 +173,15 @@ void LibraryContentView::buildHeader()
         column->insertWidget(int(i), above[i]);
     for (QWidget* w : below)
         column->addWidget(w);
+    // Each part shown in a shown column would ask the X server for the
+    // pointer; shown with the column, they ask once.
+    const bool batch = m_collection->isVisible();
+    if (batch)
+        m_collection->hide();
     for (QWidget* w : above + below)
         w->show();
+    if (batch)
+        m_collection->show();
     connect(m_header, &LibraryCollectionHeader::displayModeChosen, this,
             [this](PromptDisplayMode mode) { m_defaults.setValue(displayModeKey, rawValue(mode)); });
     connect(m_header, &LibraryCollectionHeader::deleteSelectedClicked, this, &LibraryContentView::askDeleteSelected);

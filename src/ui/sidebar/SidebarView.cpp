@@ -19,6 +19,7 @@
 #include "ui/editor/SourceIconResolver.h"
 #include "ui/windows/ShellWindowActions.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +30,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kestrum {
 namespace {
@@ -276,6 +278,15 @@ void SidebarView::syncRows(ListSection& s, const QStringList& names, Make make)
 {
     if (names == s.names)
         return;
+    // Every row shown in a shown box asks the X server where the pointer
+    // is (a round trip each, dozens for the first tags); rows made while
+    // the box is hidden show with it, in one.
+    const qsizetype made = std::count_if(names.cbegin(), names.cend(),
+                                         [&](const QString& name) { return !s.byName.contains(name); });
+    QWidget* focus = QApplication::focusWidget();
+    const bool batch = made > 1 && s.rows->isVisible() && !(focus && s.rows->isAncestorOf(focus));
+    if (batch)
+        s.rows->hide();
     QHash<QString, SidebarEntryRow*> kept;
     for (const QString& name : names) {
         SidebarEntryRow* row = s.byName.take(name);
@@ -294,6 +305,8 @@ void SidebarView::syncRows(ListSection& s, const QStringList& names, Make make)
         s.rowLayout->removeWidget(row);
         s.rowLayout->insertWidget(i, row);
     }
+    if (batch)
+        s.rows->show();
 }
 
 void SidebarView::connectEntry(SidebarEntryRow* row, Kind kind)
@@ -385,8 +398,14 @@ void SidebarView::refreshSearchable(Searchable which)
     UserDefaults& defaults = m_model.defaults();
     if (sources) {
         syncRows(s, names, [&](const QString& name) -> SidebarEntryRow* {
-            auto* row = new SourceRowView(
-                name, SourceIconResolver::resolve(name, m_model.bundleIdentifier(name), 16), language, s.rows);
+            // An application's icon takes desktop entries and the icon theme
+            // (tens of ms for the first rows): looked up one per turn after
+            // the rows show, with the fallback symbol meanwhile.
+            const std::optional<QString> identifier = m_model.bundleIdentifier(name);
+            std::optional<QPixmap> icon = SourceIconResolver::resolveWithoutLookup(name, identifier);
+            if (!icon)
+                queueIconLookup(name, *identifier);
+            auto* row = new SourceRowView(name, icon.value_or(SourceIconResolver::fallback()), language, s.rows);
             connectEntry(row, Kind::source);
             return row;
         });
@@ -417,6 +436,29 @@ void SidebarView::refreshSearchable(Searchable which)
                 category->update();
         }
     }
+}
+
+void SidebarView::queueIconLookup(const QString& source, const QString& identifier)
+{
+    const bool idle = m_iconLookups.isEmpty();
+    m_iconLookups.insert(source, identifier);
+    if (idle)
+        QTimer::singleShot(0, this, &SidebarView::lookUpNextIcon);
+}
+
+void SidebarView::lookUpNextIcon()
+{
+    if (m_iconLookups.isEmpty())
+        return;
+    const auto next = m_iconLookups.begin();
+    const QString source = next.key();
+    const QString identifier = next.value();
+    m_iconLookups.erase(next);
+    // A row removed meanwhile needs no icon.
+    if (auto* row = static_cast<SourceRowView*>(m_sources.byName.value(source)))
+        row->setIcon(SourceIconResolver::resolve(source, identifier));
+    if (!m_iconLookups.isEmpty())
+        QTimer::singleShot(0, this, &SidebarView::lookUpNextIcon);
 }
 
 void SidebarView::refreshTags()

@@ -4,6 +4,7 @@
 #include "core/sidebar/SidebarModel.h"
 
 #include <QHash>
+#include <QMap>
 #include <QMessageBox>
 #include <QPointer>
 #include <QVariantAnimation>
@@ -89,6 +90,8 @@ private:
     void buildListSection(ListSection& s, const QString& symbol, bool searchable, QVBoxLayout* into);
     void refreshSearchable(SidebarModel::Searchable which);
     void refreshTags();
+    void queueIconLookup(const QString& source, const QString& identifier);
+    void lookUpNextIcon();
     // Makes the rows of `names` (keeping existing ones) in order.
     template <typename Make>
     void syncRows(ListSection& s, const QStringList& names, Make make);
@@ -107,6 +110,9 @@ private:
     SidebarSectionHeader* m_typesHeader = nullptr;
     QWidget* m_typesRows = nullptr;
     ListSection m_sources;
+    // Sources whose application icon is still to be looked up, with their
+    // application's identifier.
+    QMap<QString, QString> m_iconLookups;
     ListSection m_categories;
     ListSection m_tags;
     ShowAllTagsButton* m_showAll = nullptr;

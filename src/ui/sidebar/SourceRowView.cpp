@@ -13,6 +13,12 @@ SourceRowView::SourceRowView(const QString& source, const QPixmap& icon, AppLang
 {
 }
 
+void SourceRowView::setIcon(const QPixmap& icon)
+{
+    m_icon = icon;
+    update();
+}
+
 QString SourceRowView::renameTitle() const
 {
     return text("renameSource");

@@ -14,6 +14,7 @@ public:
     SourceRowView(const QString& source, const QPixmap& icon, AppLanguage language, QWidget* parent = nullptr);
 
     const QPixmap& icon() const { return m_icon; }
+    void setIcon(const QPixmap& icon);
 
 protected:
     QString renameTitle() const override;

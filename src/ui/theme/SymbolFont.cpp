@@ -1,7 +1,9 @@
 #include "SymbolFont.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QHash>
 #include <QLoggingCategory>
 
 namespace kestrum {
@@ -31,7 +33,33 @@ const QString& loadedFamily()
     return family;
 }
 
+// The file's bytes, read once for every thread.
+const QByteArray& fileData()
+{
+    static const QByteArray data = [] {
+        QFile file(SymbolFont::installedPath());
+        if (!file.open(QIODevice::ReadOnly) || file.size() > 16 * 1024 * 1024)
+            return QByteArray();
+        return file.readAll();
+    }();
+    return data;
+}
+
 } // namespace
+
+QRawFont SymbolFont::rawFont(int pixelSize)
+{
+    // A raw font belongs to the thread that made it.
+    thread_local QHash<int, QRawFont> bySize;
+    const int size = qMax(1, pixelSize);
+    if (const auto it = bySize.constFind(size); it != bySize.constEnd())
+        return *it;
+    QRawFont raw;
+    if (!fileData().isEmpty())
+        raw.loadFromData(fileData(), size, QFont::PreferNoHinting);
+    bySize.insert(size, raw);
+    return raw;
+}
 
 QString SymbolFont::installedPath()
 {

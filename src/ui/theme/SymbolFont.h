@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QRawFont>
 #include <QString>
 
 namespace kestrum {
@@ -19,6 +20,10 @@ public:
     static QString family();
     // The font at a pixel size (the glyphs fill a square of that side).
     static QFont font(int pixelSize);
+    // The installed file itself at a pixel size, for this thread. A QFont of
+    // the family may resolve to another installed copy of the same font (a
+    // WOFF2 one, decompressed whole on its first use in each thread).
+    static QRawFont rawFont(int pixelSize);
 };
 
 } // namespace kestrum

@@ -4,7 +4,7 @@
 #include "SymbolIconEngine.h"
 #include "core/l10n/SymbolGlyphs.h"
 
-#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 
 namespace kestrum {
@@ -16,24 +16,28 @@ bool SymbolIcon::paint(QPainter& painter, const QRectF& rect, const QString& sym
         return false;
 
     const qreal side = qMin(rect.width(), rect.height());
-    const QFont font = SymbolFont::font(qRound(side));
-    const QFontMetricsF metrics(font);
-    const QString glyph = QString::fromUcs4(&*cp, 1);
+    const QRawFont font = SymbolFont::rawFont(qRound(side));
+    const QList<quint32> glyphs = font.glyphIndexesForString(QString::fromUcs4(&*cp, 1));
+    if (!font.isValid() || glyphs.isEmpty())
+        return false;
+    QGlyphRun run;
+    run.setRawFont(font);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions({QPointF(0, 0)});
 
     // Centre the em square: the glyphs are drawn on it, not on their ink.
-    const qreal x = rect.center().x() - metrics.horizontalAdvance(glyph) / 2.0;
-    const qreal baseline = rect.center().y() + (metrics.ascent() - metrics.descent()) / 2.0;
+    const qreal x = rect.center().x() - font.advancesForGlyphIndexes(glyphs).constFirst().x() / 2.0;
+    const qreal baseline = rect.center().y() + (font.ascent() - font.descent()) / 2.0;
 
     painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.setFont(font);
     painter.setPen(color);
     if (const int turn = SymbolGlyphs::rotation(symbol)) {
         painter.translate(rect.center());
         painter.rotate(turn);
         painter.translate(-rect.center());
     }
-    painter.drawText(QPointF(x, baseline), glyph);
+    painter.drawGlyphRun(QPointF(x, baseline), run);
     painter.restore();
     return true;
 }

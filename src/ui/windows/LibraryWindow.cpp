@@ -1,5 +1,7 @@
 #include "LibraryWindow.h"
 
+#include "BackingStoreWarmup.h"
+
 #include <QCloseEvent>
 #include <QStyle>
 #include <QStyleFactory>
@@ -47,6 +49,7 @@ void LibraryWindow::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (!m_wasShown) {
         m_wasShown = true;
+        BackingStoreWarmup::start(this);
         emit firstShown();
     }
 }

@@ -6,6 +6,7 @@
 #include "core/l10n/TagColorManager.h"
 #include "core/librarywindow/LibraryLists.h"
 #include "core/sidebar/SidebarModel.h"
+#include "ui/editor/SourceIconResolver.h"
 #include "ui/sidebar/CategoryRowView.h"
 #include "ui/sidebar/ShowAllTagsButton.h"
 #include "ui/sidebar/SidebarBottomBar.h"
@@ -20,11 +21,15 @@
 #include "ui/tags/ColorSwatch.h"
 #include "ui/tags/HueStrip.h"
 
+#include <QDir>
+#include <QFile>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -406,4 +411,55 @@ TEST_F(SidebarViewTest, ANewTagSlidesTheTagsSectionOpenWithAnEaseOut)
     QTRY_COMPARE(slide->state(), QAbstractAnimation::Stopped);
     EXPECT_EQ(rows->maximumHeight(), QWIDGETSIZE_MAX);
     QTRY_COMPARE(rows->height(), slide->endValue().toInt());
+}
+
+TEST_F(SidebarViewTest, AnApplicationIconIsLookedUpAfterTheRowsShowAndReplacesTheSymbol)
+{
+    // A theme of our own holding the application's icon, in red.
+    QTemporaryDir themes;
+    ASSERT_TRUE(QDir(themes.path()).mkpath(QStringLiteral("kestrumtest/16x16/apps")));
+    QFile index(themes.filePath(QStringLiteral("kestrumtest/index.theme")));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=kestrumtest\nDirectories=16x16/apps\n\n[16x16/apps]\nSize=16\nType=Fixed\n");
+    index.close();
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(themes.filePath(QStringLiteral("kestrumtest/16x16/apps/org.example.Painter.png"))));
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QString themeName = QIcon::themeName();
+    QIcon::setThemeSearchPaths({themes.path()});
+    QIcon::setThemeName(QStringLiteral("kestrumtest"));
+
+    PromptItem p;
+    p.id = QUuid::createUuid();
+    p.title = QStringLiteral("Sketch");
+    p.category = QStringLiteral("design");
+    p.sourceApp = QStringLiteral("Painter (icon test)");
+    p.sourceBundleIdentifier = QStringLiteral("org.example.Painter");
+    p.captureTypeRaw = rawValue(PromptCaptureType::text);
+    p.createdAt = QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+    ASSERT_TRUE(store.context().insertPrompt(p));
+    store.fillKnownLibrary();
+    library = std::make_unique<LibraryWindowModel>(store.dependencies(), LibraryWindowModel::FirstRead::now);
+    model = std::make_unique<SidebarModel>(*library, store.context(), *store.files, *store.defaults);
+    view = std::make_unique<SidebarView>(*model, SidebarView::Commands{});
+    view->refresh();
+
+    SourceRowView* painter = nullptr;
+    for (SourceRowView* r : view->sourceRows())
+        if (r->name() == p.sourceApp)
+            painter = r;
+    ASSERT_TRUE(painter);
+    // The rows were made without the lookup: the symbol first, then the icon.
+    EXPECT_EQ(painter->icon().toImage(), SourceIconResolver::fallback().toImage());
+    QTRY_COMPARE(painter->icon().toImage().pixelColor(8, 8), QColor(Qt::red));
+    // Sources without an application keep the symbol.
+    for (SourceRowView* r : view->sourceRows()) {
+        if (r != painter) {
+            EXPECT_EQ(r->icon().toImage(), SourceIconResolver::fallback().toImage()) << r->name().toStdString();
+        }
+    }
+
+    QIcon::setThemeName(themeName);
+    QIcon::setThemeSearchPaths(searchPaths);
 }

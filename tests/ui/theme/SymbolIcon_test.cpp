@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace kestrum;
 
@@ -184,3 +185,27 @@ TEST(SymbolIconTest, PixmapsHonourTheDevicePixelRatio)
 }
 
 } // namespace
+
+TEST(SymbolIconTest, AWorkerThreadDrawsTheSameGlyphsAsTheMainThread)
+{
+    // Each thread holds its own copy of the font: the pictures agree.
+    const QStringList symbols{"circle", "line.diagonal", "square.stack.3d.up", "magnifyingglass"};
+    for (const int size : {16, 24, 48}) {
+        for (const QString& symbol : symbols) {
+            const auto paintOnImage = [&] {
+                QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                QPainter painter(&image);
+                EXPECT_TRUE(SymbolIcon::paint(painter, QRectF(0, 0, size, size), symbol, Qt::black));
+                painter.end();
+                return image;
+            };
+            const QImage here = paintOnImage();
+            QImage there;
+            std::thread worker([&] { there = paintOnImage(); });
+            worker.join();
+            EXPECT_FALSE(inkBounds(here.convertToFormat(QImage::Format_ARGB32)).isEmpty()) << symbol.toStdString();
+            EXPECT_EQ(here, there) << symbol.toStdString() << " at " << size;
+        }
+    }
+}

@@ -1,8 +1,11 @@
 #include "ShellWindowsFixture.h"
 
+#include "ui/windows/BackingStoreWarmup.h"
 #include "ui/windows/HUDWindowManager.h"
 #include "ui/windows/LibraryWindow.h"
 
+#include <QBackingStore>
+#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
@@ -105,4 +108,56 @@ TEST_F(LibraryWindowHostTest, ClosingInFullScreenLeavesFullScreenAndThenHides)
     actions->showLibrary();
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->isFullScreen());
+}
+
+TEST_F(LibraryWindowHostTest, TheStoreIsSizedWhenTheWindowShowsAndTheFirstPaintFillsIt)
+{
+    const QColor fill(40, 120, 200);
+    actions->library().showHUD([&] {
+        auto* content = new QWidget;
+        content->setAutoFillBackground(true);
+        QPalette palette = content->palette();
+        palette.setColor(QPalette::Window, fill);
+        content->setPalette(palette);
+        return content;
+    });
+    LibraryWindow* window = actions->library().hudWindow();
+    ASSERT_NE(window, nullptr);
+    // Sized by the show itself, before any paint could size it.
+    ASSERT_NE(window->backingStore(), nullptr);
+    EXPECT_EQ(window->backingStore()->size(), window->size());
+
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QPoint centre = window->centralWidget()->geometry().center();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto* image = dynamic_cast<QImage*>(window->backingStore()->paintDevice());
+        return image && image->pixelColor(centre) == fill;
+    }));
+}
+
+TEST(BackingStoreWarmupTest, LeavesWidgetsThatAreNotShownWindowsAlone)
+{
+    BackingStoreWarmup::start(nullptr);
+    QWidget window;
+    BackingStoreWarmup::start(&window);
+    EXPECT_EQ(window.backingStore(), nullptr);
+    auto* child = new QWidget(&window);
+    BackingStoreWarmup::start(child);
+    EXPECT_EQ(child->backingStore(), nullptr);
+    EXPECT_EQ(window.backingStore(), nullptr);
+}
+
+TEST(BackingStoreWarmupTest, AWindowGoneBeforeItsFirstPaintWaitsForTheWorkerAndTheHelperGoesAfterThePaint)
+{
+    for (const bool paintFirst : {false, true}) {
+        auto* window = new LibraryWindow(new QWidget);
+        window->resize(1050, 720);
+        window->show();
+        ASSERT_NE(window->findChild<BackingStoreWarmup*>(), nullptr);
+        if (paintFirst) {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+            QTRY_VERIFY(window->findChild<BackingStoreWarmup*>() == nullptr);
+        }
+        delete window;
+    }
 }

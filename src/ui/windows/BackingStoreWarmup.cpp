@@ -1,0 +1,97 @@
+#include "BackingStoreWarmup.h"
+
+#include <QBackingStore>
+#include <QEvent>
+#include <QImage>
+#include <QWidget>
+#include <QWindow>
+#include <QtConcurrent/QtConcurrentRun>
+#include <cstdint>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace kestrum {
+
+void BackingStoreWarmup::start(QWidget* window)
+{
+    if (!window || !window->isWindow() || !window->windowHandle())
+        return;
+    QBackingStore* store = window->backingStore();
+    if (!store)
+        return;
+    // The first sync resizes the store only when its size differs, so
+    // sizing it here makes the memory the first paint uses.
+    if (store->size() != window->size())
+        store->resize(window->size());
+    QPaintDevice* device = store->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return;
+    const auto* image = static_cast<const QImage*>(device);
+    if (image->isNull())
+        return;
+    const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(image->constBits());
+    const auto first = begin & ~(pageSize - 1);
+    const auto length = static_cast<std::size_t>(begin + std::uintptr_t(image->sizeInBytes()) - first);
+    QFuture<void> touch = QtConcurrent::run([first, length, pageSize] {
+        // Mapping the pages is not enough where the hypervisor fills its
+        // own tables on the first access through the address: read one
+        // byte of each page too. Nothing is written.
+        ::madvise(reinterpret_cast<void*>(first), length, MADV_POPULATE_WRITE);
+        const auto* bytes = reinterpret_cast<const volatile unsigned char*>(first);
+        unsigned sum = 0;
+        for (std::size_t at = 0; at < length; at += pageSize)
+            sum += bytes[at];
+        (void)sum;
+    });
+    new BackingStoreWarmup(window, std::move(touch));
+}
+
+BackingStoreWarmup::BackingStoreWarmup(QWidget* window, QFuture<void> touch)
+    : QObject(window)
+    , m_window(window)
+    , m_handle(window->windowHandle())
+    , m_touch(std::move(touch))
+{
+    window->installEventFilter(this);
+    m_handle->installEventFilter(this);
+}
+
+BackingStoreWarmup::~BackingStoreWarmup()
+{
+    // Destroyed with the window, before its store.
+    m_touch.waitForFinished();
+}
+
+bool BackingStoreWarmup::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    // Whatever may paint into the store, resize it or free it. Nothing is
+    // painted before the first expose (an update request before it only
+    // marks the window dirty), so the worker has the window manager's map.
+    case QEvent::Expose:
+    case QEvent::Resize:
+    case QEvent::Hide:
+    case QEvent::Close:
+    case QEvent::PlatformSurface:
+        finish();
+        break;
+    default: break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void BackingStoreWarmup::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_touch.waitForFinished();
+    if (m_window)
+        m_window->removeEventFilter(this);
+    if (m_handle)
+        m_handle->removeEventFilter(this);
+    deleteLater();
+}
+
+} // namespace kestrum
