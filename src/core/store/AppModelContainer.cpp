@@ -285,6 +285,7 @@ std::unique_ptr<Database> AppModelContainer::openConnection(const QString& path,
     // connection's changes wait for it too.
     if (StoreWriteGate* gate = StoreWriteGate::holding(path))
         gate->guard(*db);
+    WalCheckpointer::deferCheckpoints(*db, path);
     return db;
 }
 

@@ -12,6 +12,11 @@ StoreWorker::Outcome StoreWorker::run(const QString& storePath, const std::funct
     std::unique_ptr<Database> db = AppModelContainer::openConnection(storePath, &outcome.error);
     if (!db)
         return outcome;
+    // The connection lives for one write: a page cache grown to its usual
+    // size is that much fresh memory, which costs more here than reading
+    // pages again (a tag on 12,500 prompts: about half the write's time).
+    if (!db->exec(("PRAGMA cache_size = -" + QByteArray::number(kCacheKiB)).constData(), &outcome.error))
+        return outcome;
     ModelContext context(*db);
     return run(context, work);
 }

@@ -22,6 +22,9 @@ public:
         qint64 after = -1; // serial it committed
     };
 
+    // Page cache of the connection run() opens, KiB.
+    static constexpr int kCacheKiB = 4096;
+
     // Opens `storePath` and runs `work` inside one transaction; commits when
     // it returns true. Any thread; the context lives for this call only.
     static Outcome run(const QString& storePath, const std::function<bool(ModelContext&)>& work);

@@ -32,12 +32,23 @@ public:
     // (SQLite's own default).
     static constexpr int kPages = 1000;
 
+    // Another connection to the store at `path` (a worker's) hands the
+    // checkpoints its commits ask for to the checkpointer of that store
+    // while there is one, instead of copying the log inside its commit: a
+    // large write then ends once its pages are in the log. Without one, it
+    // checkpoints as SQLite does by itself. Call before its first write.
+    static void deferCheckpoints(Database& db, const QString& path);
+
 private:
     static int committed(void* self, sqlite3* db, const char* name, int pages);
+    static int committedElsewhere(void* store, sqlite3* db, const char* name, int pages);
+    // Starts a checkpoint on the worker unless one is asked for already.
+    void ask();
     void checkpoint();
 
     Database& m_db;
     QString m_path;
+    int m_store = -1; // in the registry of checkpointers
     QThreadPool m_worker;
     std::unique_ptr<Database> m_own; // used on m_worker only
     std::atomic<bool> m_asked{false};

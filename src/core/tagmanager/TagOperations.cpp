@@ -64,18 +64,28 @@ struct Linked {
 };
 using Relation = QList<Linked>;
 
-// The relations of `promptIds`, each in relation order, in one statement
-// over the prompt index.
-std::optional<QHash<QUuid, Relation>> relations(ModelContext& context, const QList<QUuid>& promptIds)
+// The prompts that own some of `ids` (`recordIds` as a set), in the order
+// their first record comes in `recordIds`, and the relation of each, in
+// relation order. One statement finds the owners and reads their relations,
+// so the records' pages are read once: a tag of 12,500 prompts lies on most
+// pages of the table, and every pass over them costs a second at that size.
+struct Owned {
+    QList<QUuid> owners;
+    QHash<QUuid, Relation> relations;
+};
+
+std::optional<Owned> ownersOf(ModelContext& context, const QList<QUuid>& recordIds, const QSet<QUuid>& ids)
 {
-    QHash<QUuid, Relation> result;
-    if (promptIds.isEmpty())
+    Owned result;
+    if (recordIds.isEmpty())
         return result;
-    result.reserve(promptIds.size());
     Statement st = context.database().prepare(
         "SELECT prompt_id, id, canonical, translations_data, position FROM tag_entity "
-        "WHERE prompt_id IN (SELECT value FROM json_each(?)) ORDER BY prompt_id, position, rowid");
-    st.bind(1, idArray(promptIds));
+        "WHERE prompt_id IN (SELECT prompt_id FROM tag_entity WHERE id IN (SELECT value FROM json_each(?))) "
+        "ORDER BY prompt_id, position, rowid");
+    st.bind(1, idArray(recordIds));
+    QHash<QUuid, QUuid> ownerOf;
+    ownerOf.reserve(recordIds.size());
     QUuid current;
     Relation* relation = nullptr;
     for (Statement::Step step = st.step(); step != Statement::Step::Done; step = st.step()) {
@@ -86,24 +96,22 @@ std::optional<QHash<QUuid, Relation>> relations(ModelContext& context, const QLi
         const QUuid prompt = st.uuid(0);
         if (!relation || prompt != current) {
             current = prompt;
-            relation = &result[prompt];
+            relation = &result.relations[prompt];
         }
-        relation->append({st.uuid(1), st.text(2), st.text(3), st.integer(4)});
+        const QUuid id = st.uuid(1);
+        if (ids.contains(id))
+            ownerOf.insert(id, prompt);
+        relation->append({id, st.text(2), st.text(3), st.integer(4)});
     }
-    return result;
-}
-
-// Owners in first-seen order, so the writes happen in a stable order.
-QList<QUuid> owners(const QHash<QUuid, TagEntity>& records, const QList<QUuid>& ids)
-{
-    QList<QUuid> result;
     QSet<QUuid> seen;
-    for (const QUuid& id : ids) {
-        const auto it = records.constFind(id);
-        if (it == records.constEnd() || !it->promptId || seen.contains(*it->promptId))
+    seen.reserve(result.relations.size());
+    result.owners.reserve(result.relations.size());
+    for (const QUuid& id : recordIds) {
+        const auto owner = ownerOf.constFind(id);
+        if (owner == ownerOf.cend() || seen.contains(*owner))
             continue;
-        seen.insert(*it->promptId);
-        result.append(*it->promptId);
+        seen.insert(*owner);
+        result.owners.append(*owner);
     }
     return result;
 }
@@ -241,26 +249,24 @@ std::optional<QList<QUuid>> TagOperations::renameRecords(ModelContext& context, 
     TagEntity::Translations translations;
     translations.insert(language, name);
     const QString translationsData = TagEntity::encode(translations);
-    const std::optional<QHash<QUuid, TagEntity>> records = storedRecords(context, recordIds);
-    if (!records)
+    const QSet<QUuid> records(recordIds.cbegin(), recordIds.cend());
+    std::optional<Owned> owned = ownersOf(context, recordIds, records);
+    if (!owned)
         return std::nullopt;
-    const QList<QUuid> promptIds = owners(*records, recordIds);
-    std::optional<QHash<QUuid, Relation>> kept = relations(context, promptIds);
-    if (!kept)
-        return std::nullopt;
+    const QList<QUuid>& promptIds = owned->owners;
 
     QList<QUuid> dropped;
     for (const QUuid& promptId : promptIds) {
-        Relation& relation = (*kept)[promptId];
+        Relation& relation = owned->relations[promptId];
         bool holdsName = false;
         for (const Linked& tag : std::as_const(relation)) {
-            if (!records->contains(tag.id) && sameTagName(tag.canonical, name))
+            if (!records.contains(tag.id) && sameTagName(tag.canonical, name))
                 holdsName = true;
         }
         Relation next;
         next.reserve(relation.size());
         for (Linked& tag : relation) {
-            if (!records->contains(tag.id)) {
+            if (!records.contains(tag.id)) {
                 next.append(std::move(tag));
                 continue;
             }
@@ -278,12 +284,14 @@ std::optional<QList<QUuid>> TagOperations::renameRecords(ModelContext& context, 
         relation = std::move(next);
     }
 
+    // Records without a prompt are relabelled too; ids no longer stored
+    // match nothing.
     QList<QUuid> relabelled;
-    relabelled.reserve(records->size());
+    relabelled.reserve(records.size());
     const QSet<QUuid> gone(dropped.cbegin(), dropped.cend());
-    for (auto it = records->cbegin(); it != records->cend(); ++it) {
-        if (!gone.contains(it.key()))
-            relabelled.append(it.key());
+    for (const QUuid& id : records) {
+        if (!gone.contains(id))
+            relabelled.append(id);
     }
     if (!relabelled.isEmpty()) {
         // OR ROLLBACK: a failure ends the whole transaction anyway, and
@@ -299,7 +307,7 @@ std::optional<QList<QUuid>> TagOperations::renameRecords(ModelContext& context, 
             return std::nullopt;
         }
     }
-    if (!deleteRecords(context, dropped) || !writeRelations(context, promptIds, *kept, after))
+    if (!deleteRecords(context, dropped) || !writeRelations(context, promptIds, owned->relations, after))
         return std::nullopt;
     if (droppedIds)
         *droppedIds = std::move(dropped);
@@ -309,18 +317,16 @@ std::optional<QList<QUuid>> TagOperations::renameRecords(ModelContext& context, 
 std::optional<QList<QUuid>> TagOperations::removeRecords(ModelContext& context, const QList<QUuid>& recordIds,
                                                          QList<PromptTags>* after)
 {
-    const std::optional<QHash<QUuid, TagEntity>> records = storedRecords(context, recordIds);
-    if (!records)
+    const QSet<QUuid> records(recordIds.cbegin(), recordIds.cend());
+    std::optional<Owned> owned = ownersOf(context, recordIds, records);
+    if (!owned)
         return std::nullopt;
-    const QList<QUuid> promptIds = owners(*records, recordIds);
-    std::optional<QHash<QUuid, Relation>> kept = relations(context, promptIds);
-    if (!kept)
+    for (Relation& relation : owned->relations)
+        relation.removeIf([&](const Linked& tag) { return records.contains(tag.id); });
+    // Records without a prompt go too; ids no longer stored match nothing.
+    if (!deleteRecords(context, records.values()) || !writeRelations(context, owned->owners, owned->relations, after))
         return std::nullopt;
-    for (Relation& relation : *kept)
-        relation.removeIf([&](const Linked& tag) { return records->contains(tag.id); });
-    if (!deleteRecords(context, records->keys()) || !writeRelations(context, promptIds, *kept, after))
-        return std::nullopt;
-    return promptIds;
+    return owned->owners;
 }
 
 void TagOperations::moveColor(UserDefaults& defaults, const QString& oldDisplay, const QString& name)
