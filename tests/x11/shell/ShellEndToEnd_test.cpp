@@ -164,7 +164,8 @@ TEST_F(ShellEndToEndTest, ACombinationHeldByAnotherClientAtStartIsReportedByItsA
     registry.setRetryInterval(kRetryMs);
     ASSERT_TRUE(registry.retryScheduled());
     QTest::qWait(3 * kRetryMs + kRetryMs / 2);
-    EXPECT_TRUE(registry.retryScheduled()) << "still retrying";
+    // A retry's answer may be on its way; the one after it is scheduled then.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return registry.retryScheduled(); }, 5000)) << "still retrying";
     EXPECT_EQ(toasts.size(), 1);
 }
 
