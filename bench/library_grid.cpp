@@ -5,6 +5,7 @@
 // view; the card window here is a plain two-column list with estimated
 // heights, standing in for the library window's own grid.
 #include "BenchMain.h"
+#include "core/async/BackgroundPool.h"
 #include "core/library/MasonryLayout.h"
 #include "core/library/PromptCardContent.h"
 #include "core/library/PromptCardData.h"
@@ -219,6 +220,7 @@ void BM_ScreenshotWindowFirstPaint(benchmark::State& state)
         benchmark::DoNotOptimize(grid.grab());
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         tiles = int(grid.tiles().size());
+        backgroundPool()->waitForDone();
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
     }

@@ -5,6 +5,7 @@
 // a statistics refresh.
 #include "BenchMain.h"
 #include "BenchPrompts.h"
+#include "core/async/BackgroundPool.h"
 #include "core/library/LibraryToolbarState.h"
 #include "core/librarywindow/LibraryIndexes.h"
 #include "core/librarywindow/LibraryQuery.h"
@@ -121,6 +122,7 @@ void BM_OpenWindowFirstPage(benchmark::State& state)
             benchmark::DoNotOptimize(view.content()->textGrid()->builtCount());
         }
         // The index builds the window started end before the next run.
+        backgroundPool()->waitForDone();
         QThreadPool::globalInstance()->waitForDone();
     }
     state.counters["shown_ms"] = shown / double(state.iterations());
@@ -160,6 +162,7 @@ void BM_OpenWindowReadOnMainThread(benchmark::State& state)
             cpu += threadCpuMs() - cpuStart;
             benchmark::DoNotOptimize(view.content()->textGrid()->builtCount());
         }
+        backgroundPool()->waitForDone();
         QThreadPool::globalInstance()->waitForDone();
     }
     state.counters["main_cpu_ms"] = cpu / double(state.iterations());

@@ -12,6 +12,7 @@
 #include "RenderedScreenshot.h"
 #include "app/ApplicationTagBackends.h"
 #include "app/ApplicationVision.h"
+#include "core/async/BackgroundPool.h"
 #include "core/capture/PromptCaptureService.h"
 #include "core/capture/ScreenshotAnnotationService.h"
 #include "core/capture/VisionImageAnalysisService.h"
@@ -212,8 +213,8 @@ int main(int argc, char** argv)
     if (preload) {
         // As the application does after start-up; a user takes a while to
         // reach for the first screenshot.
-        QThreadPool::globalInstance()->start([vision] { vision->preloadRecognition(); });
-        QThreadPool::globalInstance()->waitForDone();
+        backgroundPool()->start([vision] { vision->preloadRecognition(); });
+        backgroundPool()->waitForDone();
         std::printf("resident after the preload: %.0f MB\n", residentMB());
     }
 

@@ -2,10 +2,10 @@
 
 #include "ApplicationTagBackends.h"
 #include "ApplicationVision.h"
-#include "core/backup/BackupManager.h"
-#include "core/librarywindow/LibraryRowsSource.h"
-#include "core/backup/RestoredScreenshotAnalysis.h"
+#include "core/async/BackgroundPool.h"
 #include "core/async/ThenLater.h"
+#include "core/backup/BackupManager.h"
+#include "core/backup/RestoredScreenshotAnalysis.h"
 #include "core/capture/IdleHeapTrim.h"
 #include "core/capture/PromptCaptureService.h"
 #include "core/capture/ScreenshotAnnotationEnrichment.h"
@@ -16,10 +16,11 @@
 #include "core/language/AILanguageSupportService.h"
 #include "core/language/NLPService.h"
 #include "core/language/SemanticSearchService.h"
-#include "core/library/LibraryToolbarState.h"
 #include "core/language/TagTranslationBridge.h"
 #include "core/language/TranslationService.h"
 #include "core/language/VectorCategorizationService.h"
+#include "core/library/LibraryToolbarState.h"
+#include "core/librarywindow/LibraryRowsSource.h"
 #include "core/migrations/DataMigrationService.h"
 #include "core/store/AppModelContainer.h"
 #include "core/store/DataLocations.h"
@@ -190,14 +191,16 @@ ApplicationServices::ApplicationServices(UserDefaults& defaults, AppModelContain
         auto annotations = std::make_shared<const ScreenshotAnnotationService>(d->annotations);
         RestoredScreenshotAnalysis::Services services{
             [vision = d->vision](const QImage& image) { return vision->analyze(image); }, annotations.get()};
-        thenLater(QtConcurrent::run([path = container.path(), services, annotations, cancelled = m_cancelled] {
-                      QString error;
-                      std::unique_ptr<Database> db = AppModelContainer::openConnection(path, &error);
-                      if (!db)
-                          return QList<QUuid>();
-                      return RestoredScreenshotAnalysis::run(*db, FileStorageManager::shared(), services,
-                                                             [cancelled] { return cancelled->load(); });
-                  }),
+        thenLater(QtConcurrent::run(backgroundPool(),
+                                    [path = container.path(), services, annotations, cancelled = m_cancelled] {
+                                        QString error;
+                                        std::unique_ptr<Database> db = AppModelContainer::openConnection(path, &error);
+                                        if (!db)
+                                            return QList<QUuid>();
+                                        return RestoredScreenshotAnalysis::run(
+                                            *db, FileStorageManager::shared(), services,
+                                            [cancelled] { return cancelled->load(); });
+                                    }),
                   this, [this, &container](const QList<QUuid>& changed) {
                       if (m_shutDown)
                           return;
@@ -277,9 +280,8 @@ ApplicationServices::ApplicationServices(UserDefaults& defaults, AppModelContain
     // The recognition module and the engine of the interface language's
     // script load while the user picks a region, not at launch: most runs
     // take no screenshot, and unused they would only hold memory.
-    connect(&ScreenCaptureService::shared(), &ScreenCaptureService::captureStarted, this, [this] {
-        QThreadPool::globalInstance()->start([vision = d->vision] { vision->preloadRecognition(); });
-    });
+    connect(&ScreenCaptureService::shared(), &ScreenCaptureService::captureStarted, this,
+            [this] { backgroundPool()->start([vision = d->vision] { vision->preloadRecognition(); }); });
     if (QCoreApplication* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &ApplicationServices::shutdown);
 }

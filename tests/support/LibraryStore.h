@@ -10,6 +10,7 @@
 #include "core/store/Database.h"
 #include "core/store/FileStorageManager.h"
 #include "core/store/ModelContext.h"
+#include "support/BackgroundWork.h"
 #include "support/CommitFailure.h"
 #include "support/TempStore.h"
 
@@ -50,7 +51,7 @@ public:
 
     LibraryStore() { EXPECT_TRUE(openStore()); }
     // Cards and indexes load on pool threads through `files`: they end before it goes.
-    ~LibraryStore() { QThreadPool::globalInstance()->waitForDone(); }
+    ~LibraryStore() { test::waitForBackgroundWork(); }
 
     QUuid add(const Spec& s)
     {

@@ -2,6 +2,7 @@
 
 #include "BackupPromptRows.h"
 #include "BackupWriter.h"
+#include "core/async/BackgroundPool.h"
 #include "core/async/ThenLater.h"
 #include "core/l10n/CategoryColorManager.h"
 #include "core/migrations/DataMigrationService.h"
@@ -168,31 +169,35 @@ bool BackupManager::createBackup()
     // The store is read on the worker too, on a read-only connection of its
     // own (one state of the store), and only the columns data.json needs:
     // a large library's screenshots carry OCR text and annotations.
-    thenLater(QtConcurrent::run([zip = m_services.zip, store = m_services.container->path(), files = m_services.files,
-                                   colours, backups = m_services.backupFolder] {
-        Outcome outcome;
-        std::optional<QList<PromptItem>> prompts;
-        QString error;
-        if (std::unique_ptr<StoreReader> reader = StoreReader::open(store))
-            prompts = BackupPromptRows::readAll(reader->database(), &error);
-        if (!prompts) {
-            qCWarning(lcBackupManager) << "the library could not be read for a backup:" << error;
-            outcome.unreadable = true;
-            return outcome;
-        }
-        outcome.failure = BackupWriter::writeArchive(*zip, *prompts, *files, colours, backups);
-        return outcome;
-    }), this, [this](const Outcome& outcome) {
-        if (outcome.unreadable) {
-            emit failed(QStringLiteral("exportFailed"), QStringLiteral("backupLibraryUnreadable"), QString());
-        } else if (outcome.failure) {
-            fail(QStringLiteral("exportFailed"), *outcome.failure);
-        } else {
-            enforceLimit(m_services.backupFolder, maximumBackups);
-            refresh();
-        }
-        setBusy(false);
-    });
+    thenLater(QtConcurrent::run(backgroundPool(),
+                                [zip = m_services.zip, store = m_services.container->path(), files = m_services.files,
+                                 colours, backups = m_services.backupFolder] {
+                                    Outcome outcome;
+                                    std::optional<QList<PromptItem>> prompts;
+                                    QString error;
+                                    if (std::unique_ptr<StoreReader> reader = StoreReader::open(store))
+                                        prompts = BackupPromptRows::readAll(reader->database(), &error);
+                                    if (!prompts) {
+                                        qCWarning(lcBackupManager)
+                                            << "the library could not be read for a backup:" << error;
+                                        outcome.unreadable = true;
+                                        return outcome;
+                                    }
+                                    outcome.failure =
+                                        BackupWriter::writeArchive(*zip, *prompts, *files, colours, backups);
+                                    return outcome;
+                                }),
+              this, [this](const Outcome& outcome) {
+                  if (outcome.unreadable) {
+                      emit failed(QStringLiteral("exportFailed"), QStringLiteral("backupLibraryUnreadable"), QString());
+                  } else if (outcome.failure) {
+                      fail(QStringLiteral("exportFailed"), *outcome.failure);
+                  } else {
+                      enforceLimit(m_services.backupFolder, maximumBackups);
+                      refresh();
+                  }
+                  setBusy(false);
+              });
     return true;
 }
 
@@ -220,23 +225,25 @@ bool BackupManager::importBackup(const QString& path)
     };
     // The same checks as a restore, so nothing is kept that cannot be
     // restored; then the copy, which for a large library is hundreds of MB.
-    thenLater(QtConcurrent::run([zip = m_services.zip, folder = m_services.backupFolder, path, resolved] {
-        Outcome outcome;
-        outcome.failure = BackupRestore::check(*zip, resolved);
-        if (!outcome.failure)
-            outcome.copy = copyImported(folder, path, resolved, &outcome.error);
-        return outcome;
-    }), this, [this](const Outcome& outcome) {
-        if (outcome.failure) {
-            fail(QStringLiteral("importFailed"), *outcome.failure);
-        } else if (outcome.copy.isEmpty()) {
-            emit failed(QStringLiteral("importFailed"), outcome.error, QString());
-        } else {
-            enforceLimit(m_services.backupFolder, maximumBackups, outcome.copy);
-            refresh();
-        }
-        setBusy(false);
-    });
+    thenLater(QtConcurrent::run(backgroundPool(),
+                                [zip = m_services.zip, folder = m_services.backupFolder, path, resolved] {
+                                    Outcome outcome;
+                                    outcome.failure = BackupRestore::check(*zip, resolved);
+                                    if (!outcome.failure)
+                                        outcome.copy = copyImported(folder, path, resolved, &outcome.error);
+                                    return outcome;
+                                }),
+              this, [this](const Outcome& outcome) {
+                  if (outcome.failure) {
+                      fail(QStringLiteral("importFailed"), *outcome.failure);
+                  } else if (outcome.copy.isEmpty()) {
+                      emit failed(QStringLiteral("importFailed"), outcome.error, QString());
+                  } else {
+                      enforceLimit(m_services.backupFolder, maximumBackups, outcome.copy);
+                      refresh();
+                  }
+                  setBusy(false);
+              });
     return true;
 }
 
@@ -295,50 +302,54 @@ bool BackupManager::restoreBackup(const BackupInfo& info)
         std::optional<BackupRestore::Failure> failure;
         std::optional<QMap<QString, QString>> categoryColors;
     };
-    thenLater(QtConcurrent::run([zip = m_services.zip, path = info.path, files = m_services.files,
-                                   makeTag = m_services.makeTag, store = m_services.container->path()] {
-        Outcome outcome;
-        auto result = BackupRestore::prepare(*zip, path, files->baseDirectory());
-        if (const BackupError* failure = std::get_if<BackupError>(&result)) {
-            outcome.refused = *failure;
-            return outcome;
-        }
-        std::shared_ptr<StagedRestore> staged = std::get<std::shared_ptr<StagedRestore>>(std::move(result));
-        QString error;
-        std::unique_ptr<Database> db = AppModelContainer::openConnection(store, &error);
-        if (!db) {
-            qCWarning(lcBackupManager) << "the library could not be opened for a restore:" << error;
-            outcome.failure = BackupRestore::Failure::store;
-            return outcome;
-        }
-        ModelContext context(*db);
-        BackupRestore::Failure failure = BackupRestore::Failure::store;
-        if (BackupRestore::apply(*staged, context, *files, makeTag, &error, &failure)) {
-            // Records from an archive may be in an older shape.
-            DataMigrationService::forgetCompletion(context);
-            if (staged->head.hasCategoryColors)
-                outcome.categoryColors = staged->head.categoryColors;
-        } else {
-            qCWarning(lcBackupManager) << "a restore was rolled back:" << error;
-            outcome.failure = failure;
-        }
-        // After a restore the staging folder holds the old library's files:
-        // thousands to remove, done here before anyone hears of the result.
-        staged.reset();
-        return outcome;
-    }), this, [this](const Outcome& outcome) {
-        if (outcome.refused) {
-            fail(QStringLiteral("restoreFailed"), *outcome.refused);
-        } else if (outcome.failure) {
-            emit failed(QStringLiteral("restoreFailed"), messageKey(*outcome.failure), QString());
-        } else {
-            if (outcome.categoryColors)
-                BackupRestore::saveCategoryColors(*outcome.categoryColors, *m_services.defaults);
-            m_services.container->announceWrite();
-            emit restored();
-        }
-        setBusy(false);
-    });
+    thenLater(QtConcurrent::run(backgroundPool(),
+                                [zip = m_services.zip, path = info.path, files = m_services.files,
+                                 makeTag = m_services.makeTag, store = m_services.container->path()] {
+                                    Outcome outcome;
+                                    auto result = BackupRestore::prepare(*zip, path, files->baseDirectory());
+                                    if (const BackupError* failure = std::get_if<BackupError>(&result)) {
+                                        outcome.refused = *failure;
+                                        return outcome;
+                                    }
+                                    std::shared_ptr<StagedRestore> staged =
+                                        std::get<std::shared_ptr<StagedRestore>>(std::move(result));
+                                    QString error;
+                                    std::unique_ptr<Database> db = AppModelContainer::openConnection(store, &error);
+                                    if (!db) {
+                                        qCWarning(lcBackupManager)
+                                            << "the library could not be opened for a restore:" << error;
+                                        outcome.failure = BackupRestore::Failure::store;
+                                        return outcome;
+                                    }
+                                    ModelContext context(*db);
+                                    BackupRestore::Failure failure = BackupRestore::Failure::store;
+                                    if (BackupRestore::apply(*staged, context, *files, makeTag, &error, &failure)) {
+                                        // Records from an archive may be in an older shape.
+                                        DataMigrationService::forgetCompletion(context);
+                                        if (staged->head.hasCategoryColors)
+                                            outcome.categoryColors = staged->head.categoryColors;
+                                    } else {
+                                        qCWarning(lcBackupManager) << "a restore was rolled back:" << error;
+                                        outcome.failure = failure;
+                                    }
+                                    // After a restore the staging folder holds the old library's files:
+                                    // thousands to remove, done here before anyone hears of the result.
+                                    staged.reset();
+                                    return outcome;
+                                }),
+              this, [this](const Outcome& outcome) {
+                  if (outcome.refused) {
+                      fail(QStringLiteral("restoreFailed"), *outcome.refused);
+                  } else if (outcome.failure) {
+                      emit failed(QStringLiteral("restoreFailed"), messageKey(*outcome.failure), QString());
+                  } else {
+                      if (outcome.categoryColors)
+                          BackupRestore::saveCategoryColors(*outcome.categoryColors, *m_services.defaults);
+                      m_services.container->announceWrite();
+                      emit restored();
+                  }
+                  setBusy(false);
+              });
     return true;
 }
 
@@ -358,8 +369,9 @@ void BackupManager::exportArchive(const BackupInfo& info, const QString& destina
 {
     if (m_exports++ == 0)
         emit exportingChanged(true);
-    thenLater(QtConcurrent::run([source = info.path, destination] { return copyArchive(source, destination); }), this,
-              [this, destination](const QString& error) {
+    thenLater(QtConcurrent::run(backgroundPool(),
+                                [source = info.path, destination] { return copyArchive(source, destination); }),
+              this, [this, destination](const QString& error) {
                   if (!error.isEmpty())
                       emit failed(QStringLiteral("exportFailed"), error, QString());
                   emit exported(destination, error.isEmpty());

@@ -1,4 +1,5 @@
 #include "IdleHeapTrim.h"
+#include "core/async/BackgroundPool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -14,7 +15,7 @@ IdleHeapTrim::IdleHeapTrim(std::chrono::milliseconds quiet, std::function<void()
 {
     m_timer.setSingleShot(true);
     m_timer.setInterval(quiet);
-    connect(&m_timer, &QTimer::timeout, this, [this] { (void)QtConcurrent::run(m_trim); });
+    connect(&m_timer, &QTimer::timeout, this, [this] { (void)QtConcurrent::run(backgroundPool(), m_trim); });
 }
 
 void IdleHeapTrim::noteWork()

@@ -1,6 +1,7 @@
 #include "ScreenshotAnnotationEnrichment.h"
 
 #include "ScreenshotAnnotationService.h"
+#include "core/async/BackgroundPool.h"
 #include "core/async/ThenLater.h"
 #include "core/language/Graphemes.h"
 #include "core/language/TranslationService.h"
@@ -208,10 +209,11 @@ QFuture<void> ScreenshotAnnotationEnrichment::backfillAnnotations(ModelContext& 
         continueBackfill(run);
         return future;
     }
-    thenLater(QtConcurrent::run([path = run->path] {
-                  const std::unique_ptr<StoreReader> reader = StoreReader::open(path);
-                  return reader ? screenshotIds(reader->database()) : QList<QUuid>();
-              }),
+    thenLater(QtConcurrent::run(backgroundPool(),
+                                [path = run->path] {
+                                    const std::unique_ptr<StoreReader> reader = StoreReader::open(path);
+                                    return reader ? screenshotIds(reader->database()) : QList<QUuid>();
+                                }),
               this, [this, run](const QList<QUuid>& ids) {
                   run->ids = ids;
                   continueBackfill(run);
@@ -283,14 +285,16 @@ void ScreenshotAnnotationEnrichment::visitNextBatch(const std::shared_ptr<Backfi
     }
     // The worker has its own copy of the service: it may outlive this object.
     auto annotations = std::make_shared<const ScreenshotAnnotationService>(m_annotations);
-    thenLater(QtConcurrent::run([path = run->path, annotations, batch] {
-                  QString error;
-                  const std::unique_ptr<Database> db = AppModelContainer::openConnection(path, &error);
-                  if (!db)
-                      return Visited();
-                  ModelContext context(*db);
-                  return visitScreenshots(context, *annotations, batch);
-              }),
+    thenLater(QtConcurrent::run(backgroundPool(),
+                                [path = run->path, annotations, batch] {
+                                    QString error;
+                                    const std::unique_ptr<Database> db =
+                                        AppModelContainer::openConnection(path, &error);
+                                    if (!db)
+                                        return Visited();
+                                    ModelContext context(*db);
+                                    return visitScreenshots(context, *annotations, batch);
+                                }),
               this, [this, run](const Visited& visited) {
                   if (!visited.written.isEmpty())
                       emit promptsChanged(visited.written);

@@ -1,5 +1,6 @@
 #include "VisionImageAnalysisService.h"
 
+#include "core/async/BackgroundPool.h"
 #include "core/settings/AppLanguage.h"
 #include "platform/ImageClassifier.h"
 #include "platform/PersonDetector.h"
@@ -165,13 +166,12 @@ VisionImageAnalysisService::analyzeDetailed(const QImage& image, const QString& 
     // reads the text; waiting on a future runs a task not yet started inline,
     // so this is safe from a pool thread too.
     auto classifier = m_classifier;
-    QFuture<CategoryGuess> guess = QtConcurrent::run([classifier, image] {
+    QFuture<CategoryGuess> guess = QtConcurrent::run(backgroundPool(), [classifier, image] {
         return classifier ? categoryFor(classifier->classify(image)) : CategoryGuess{};
     });
     auto personDetector = m_personDetector;
-    QFuture<int> persons = QtConcurrent::run([personDetector, image] {
-        return personDetector ? personDetector->countPersons(image) : 0;
-    });
+    QFuture<int> persons = QtConcurrent::run(
+        backgroundPool(), [personDetector, image] { return personDetector ? personDetector->countPersons(image) : 0; });
 
     DetailedAnalysis detailed;
     TextRecognition reading = readText(image, interfaceLanguage, found);
@@ -188,7 +188,7 @@ VisionImageAnalysisService::analyzeDetailed(const QImage& image, const QString& 
 QFuture<std::optional<VisionImageAnalysis>> VisionImageAnalysisService::analyzeAsync(const QImage& image) const
 {
     // A copy of the service keeps the backends alive for the task.
-    return QtConcurrent::run([service = *this, image] { return service.analyze(image); });
+    return QtConcurrent::run(backgroundPool(), [service = *this, image] { return service.analyze(image); });
 }
 
 } // namespace kestrum

@@ -1,5 +1,6 @@
 #include "EditorRenames.h"
 
+#include "core/async/BackgroundPool.h"
 #include "core/async/ThenLater.h"
 #include "core/l10n/CategoryColorManager.h"
 #include "core/library/SameText.h"
@@ -178,7 +179,7 @@ void renameInLibrary(AppModelContainer& store, LibraryRowsSource* rows, SidebarO
         after(StoreWorker::run(store.mainContext(), work).ok);
         return;
     }
-    thenLater(QtConcurrent::run([path, work] { return StoreWorker::run(path, work); }), &store,
+    thenLater(QtConcurrent::run(backgroundPool(), [path, work] { return StoreWorker::run(path, work); }), &store,
               [&store, rows = QPointer<LibraryRowsSource>(rows), edit,
                after = std::move(after)](const StoreWorker::Outcome& outcome) {
                   if (outcome.ok) {

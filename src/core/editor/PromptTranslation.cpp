@@ -1,5 +1,6 @@
 #include "PromptTranslation.h"
 
+#include "core/async/BackgroundPool.h"
 #include "core/async/ThenLater.h"
 #include "core/language/Graphemes.h"
 #include "platform/LanguageRecognizer.h"
@@ -111,8 +112,10 @@ PromptTranslation::Start PromptTranslation::request(const QString& draft, AppLan
     const std::stop_token stop = m_stop->get_token();
     const QString from = *source;
     // Answered after request() returned, also when the work is done at once.
-    const QFuture<TranslatorReply> work = QtConcurrent::run(
-        [translator, texts, from, targetCode, stop] { return translator->translate(texts, from, targetCode, stop); });
+    const QFuture<TranslatorReply> work =
+        QtConcurrent::run(backgroundPool(), [translator, texts, from, targetCode, stop] {
+            return translator->translate(texts, from, targetCode, stop);
+        });
     thenLater(work, this, [this, generation, lines, target](const TranslatorReply& reply) {
         if (generation != m_generation)
             return;

@@ -3,6 +3,7 @@
 #include "CategorySymbolTable.h"
 #include "ColorVersion.h"
 #include "SymbolGlyphs.h"
+#include "core/async/BackgroundPool.h"
 #include "core/settings/UserDefaults.h"
 #include "core/text/TextFolding.h"
 
@@ -130,7 +131,7 @@ void CategoryIconManager::inferLater(const QString& key)
             return;
         m_inferring.insert(key);
     }
-    QThreadPool::globalInstance()->start([this, key] {
+    backgroundPool()->start([this, key] {
         const QString result = resolveAuto(key);
         {
             std::lock_guard guard(m_autoCacheLock);

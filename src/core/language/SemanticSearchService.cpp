@@ -2,6 +2,7 @@
 
 #include "AILanguageSupportService.h"
 #include "CosineSimilarity.h"
+#include "core/async/BackgroundPool.h"
 #include "platform/LanguageRecognizer.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -96,8 +97,9 @@ QList<QUuid> SemanticSearchService::search(const QString& rawQuery, const QList<
 QFuture<QList<QUuid>> SemanticSearchService::searchAsync(const QString& query, QList<SemanticSearchItem> items,
                                                          SemanticSearchCancel cancel)
 {
-    return QtConcurrent::run(
-        [this, query, items = std::move(items), cancel = std::move(cancel)] { return search(query, items, cancel); });
+    return QtConcurrent::run(backgroundPool(), [this, query, items = std::move(items), cancel = std::move(cancel)] {
+        return search(query, items, cancel);
+    });
 }
 
 qsizetype SemanticSearchService::cachedVectorCount() const

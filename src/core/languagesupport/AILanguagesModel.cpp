@@ -1,5 +1,6 @@
 #include "AILanguagesModel.h"
 
+#include "core/async/BackgroundPool.h"
 #include "core/async/ThenLater.h"
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -23,7 +24,7 @@ void AILanguagesModel::load()
 {
     AILanguageSupportService* service = &m_service;
     // The service waits for a probe already running when it knows no map.
-    thenLater(QtConcurrent::run([service] { return service->currentMap(); }), this,
+    thenLater(QtConcurrent::run(backgroundPool(), [service] { return service->currentMap(); }), this,
               [this](const LanguageSupportMap& map) { publish(map); });
 }
 
@@ -34,11 +35,12 @@ void AILanguagesModel::recheck()
     m_checking = true;
     emit checkingChanged(true);
     AILanguageSupportService* service = &m_service;
-    thenLater(QtConcurrent::run([service] { return service->recheck(); }), this, [this](const LanguageSupportMap& map) {
-        publish(map);
-        m_checking = false;
-        emit checkingChanged(false);
-    });
+    thenLater(QtConcurrent::run(backgroundPool(), [service] { return service->recheck(); }), this,
+              [this](const LanguageSupportMap& map) {
+                  publish(map);
+                  m_checking = false;
+                  emit checkingChanged(false);
+              });
 }
 
 void AILanguagesModel::publish(const LanguageSupportMap& map)

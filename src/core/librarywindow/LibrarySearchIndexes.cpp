@@ -2,6 +2,7 @@
 
 #include "LibraryIndexes.h"
 #include "LibraryText.h"
+#include "core/async/BackgroundPool.h"
 #include "core/async/ThenLater.h"
 #include "core/store/FileStorageManager.h"
 
@@ -106,19 +107,21 @@ void LibrarySearchIndexes::add(const QList<LibraryRecord>& records, const QHash<
     const quint64 generation = m_addGeneration;
     ++m_addJobs;
     FileStorageManager* files = &m_files;
-    thenLater(QtConcurrent::run([sources = std::move(sources), data = std::move(data), files, language] {
-                  Added result;
-                  const QHash<QUuid, QString> read = LibraryIndexes::buildTextIndex(sources, *files);
-                  for (const LibraryIndexes::TextSource& s : sources) {
-                      const QString text = read.value(s.id);
-                      result.texts.insert(s.id, text);
-                      result.folded.insert(s.id, LibraryText::searchForm(text));
-                      result.revisions.insert(s.id, s.path ? FileRevision::of(*s.path) : FileRevision{});
-                  }
-                  result.annotations = LibraryIndexes::buildAnnotationIndex(data, language);
-                  result.foldedAnnotations = LibraryIndexes::searchForms(result.annotations);
-                  return std::make_shared<const Added>(std::move(result));
-              }),
+    thenLater(QtConcurrent::run(backgroundPool(),
+                                [sources = std::move(sources), data = std::move(data), files, language] {
+                                    Added result;
+                                    const QHash<QUuid, QString> read = LibraryIndexes::buildTextIndex(sources, *files);
+                                    for (const LibraryIndexes::TextSource& s : sources) {
+                                        const QString text = read.value(s.id);
+                                        result.texts.insert(s.id, text);
+                                        result.folded.insert(s.id, LibraryText::searchForm(text));
+                                        result.revisions.insert(s.id,
+                                                                s.path ? FileRevision::of(*s.path) : FileRevision{});
+                                    }
+                                    result.annotations = LibraryIndexes::buildAnnotationIndex(data, language);
+                                    result.foldedAnnotations = LibraryIndexes::searchForms(result.annotations);
+                                    return std::make_shared<const Added>(std::move(result));
+                                }),
               this, [this, generation](const std::shared_ptr<const Added>& result) {
                   --m_addJobs;
                   if (generation != m_addGeneration)
@@ -152,18 +155,19 @@ void LibrarySearchIndexes::merge(const Added& result)
         QHash<QUuid, QString> annotations;
         QHash<QUuid, QString> foldedAnnotations;
     };
-    thenLater(QtConcurrent::run([merged = Merged{m_textIndex, m_searchTexts.text, m_textRevisions, m_annotationIndex,
+    thenLater(QtConcurrent::run(backgroundPool(),
+                                [merged = Merged{m_textIndex, m_searchTexts.text, m_textRevisions, m_annotationIndex,
                                                  m_searchTexts.annotation},
                                  added = m_merging]() mutable {
-                  added.insertInto(merged.texts, merged.folded, merged.revisions, merged.annotations,
-                                   merged.foldedAnnotations);
-                  return std::make_shared<Merged>(std::move(merged));
-              }),
+                                    added.insertInto(merged.texts, merged.folded, merged.revisions, merged.annotations,
+                                                     merged.foldedAnnotations);
+                                    return std::make_shared<Merged>(std::move(merged));
+                                }),
               this, [this, generation, serial](const std::shared_ptr<Merged>& merged) {
                   --m_addJobs;
                   if (generation != m_addGeneration || serial != m_mergeSerial) {
                       // Overtaken: freed elsewhere, as the indexes it replaces are.
-                      QThreadPool::globalInstance()->start([gone = std::move(*merged)] {});
+                      backgroundPool()->start([gone = std::move(*merged)] {});
                       return;
                   }
                   m_merging = {};
@@ -173,7 +177,7 @@ void LibrarySearchIndexes::merge(const Added& result)
                       std::exchange(m_textRevisions, std::move(merged->revisions)),
                       std::exchange(m_annotationIndex, std::move(merged->annotations)),
                       std::exchange(m_searchTexts.annotation, std::move(merged->foldedAnnotations))});
-                  QThreadPool::globalInstance()->start([old = std::move(old)] {});
+                  backgroundPool()->start([old = std::move(old)] {});
                   emit added();
               });
 }
@@ -185,27 +189,30 @@ void LibrarySearchIndexes::rebuildTexts(const QList<LibraryRecord>& records)
     FileStorageManager* files = &m_files;
     // The rows are shared with the worker, not walked here: at a large
     // library even gathering their paths holds the main thread.
-    thenLater(QtConcurrent::run([records, files, previous = m_textIndex, previousFolded = m_searchTexts.text,
+    thenLater(QtConcurrent::run(backgroundPool(),
+                                [records, files, previous = m_textIndex, previousFolded = m_searchTexts.text,
                                  previousRevisions = m_textRevisions] {
-                  TextIndexBuild result;
-                  result.texts.reserve(records.size());
-                  for (const LibraryRecord& r : records) {
-                      const LibraryIndexes::TextSource s{r.id, r.textFilePath};
-                      const FileRevision revision = s.path ? FileRevision::of(*s.path) : FileRevision{};
-                      const auto old = previousRevisions.constFind(s.id);
-                      if (old != previousRevisions.cend() && *old == revision && !revision.isNull()
-                          && previous.contains(s.id)) {
-                          result.texts.insert(s.id, previous.value(s.id));
-                          result.folded.insert(s.id, previousFolded.value(s.id));
-                      } else {
-                          const QString text = LibraryIndexes::buildTextIndex({s}, *files).value(s.id);
-                          result.texts.insert(s.id, text);
-                          result.folded.insert(s.id, LibraryText::searchForm(text));
-                      }
-                      result.revisions.insert(s.id, revision);
-                  }
-                  return result;
-              }),
+                                    TextIndexBuild result;
+                                    result.texts.reserve(records.size());
+                                    for (const LibraryRecord& r : records) {
+                                        const LibraryIndexes::TextSource s{r.id, r.textFilePath};
+                                        const FileRevision revision =
+                                            s.path ? FileRevision::of(*s.path) : FileRevision{};
+                                        const auto old = previousRevisions.constFind(s.id);
+                                        if (old != previousRevisions.cend() && *old == revision && !revision.isNull()
+                                            && previous.contains(s.id)) {
+                                            result.texts.insert(s.id, previous.value(s.id));
+                                            result.folded.insert(s.id, previousFolded.value(s.id));
+                                        } else {
+                                            const QString text =
+                                                LibraryIndexes::buildTextIndex({s}, *files).value(s.id);
+                                            result.texts.insert(s.id, text);
+                                            result.folded.insert(s.id, LibraryText::searchForm(text));
+                                        }
+                                        result.revisions.insert(s.id, revision);
+                                    }
+                                    return result;
+                                }),
               this, [this, generation](TextIndexBuild result) {
                   --m_textJobs;
                   if (generation != m_textGeneration)
@@ -234,10 +241,11 @@ void LibrarySearchIndexes::rebuildAnnotations(const QList<LibraryRecord>& record
     m_annotationKey = key;
     const quint64 generation = ++m_annotationGeneration;
     ++m_annotationJobs;
-    thenLater(QtConcurrent::run([data = std::move(data), language] {
-                  QHash<QUuid, QString> index = LibraryIndexes::buildAnnotationIndex(data, language);
-                  return std::make_pair(index, LibraryIndexes::searchForms(index));
-              }),
+    thenLater(QtConcurrent::run(backgroundPool(),
+                                [data = std::move(data), language] {
+                                    QHash<QUuid, QString> index = LibraryIndexes::buildAnnotationIndex(data, language);
+                                    return std::make_pair(index, LibraryIndexes::searchForms(index));
+                                }),
               this, [this, generation](std::pair<QHash<QUuid, QString>, QHash<QUuid, QString>> result) {
                   --m_annotationJobs;
                   if (generation != m_annotationGeneration)

@@ -1,6 +1,7 @@
 #include "LibrarySemanticSearch.h"
 
 #include "LibraryIndexes.h"
+#include "core/async/BackgroundPool.h"
 #include "core/async/ThenLater.h"
 
 #include <QtConcurrent>
@@ -59,9 +60,11 @@ void LibrarySemanticSearch::run()
         m_building = true;
         ++m_jobs;
         const quint64 generation = m_dataGeneration;
-        thenLater(QtConcurrent::run([sources = m_sources(), previous = m_items] {
-                      return std::make_shared<QList<SemanticSearchItem>>(buildItems(sources, previous));
-                  }),
+        thenLater(QtConcurrent::run(backgroundPool(),
+                                    [sources = m_sources(), previous = m_items] {
+                                        return std::make_shared<QList<SemanticSearchItem>>(
+                                            buildItems(sources, previous));
+                                    }),
                   this, [this, generation](const std::shared_ptr<QList<SemanticSearchItem>>& items) {
                       --m_jobs;
                       m_building = false;

@@ -2,6 +2,7 @@
 
 #include "LibraryRowsQuery.h"
 #include "LibraryRowsUpdate.h"
+#include "core/async/BackgroundPool.h"
 #include "core/async/ThenLater.h"
 #include "core/store/ModelContext.h"
 #include "core/store/StoreReader.h"
@@ -26,7 +27,7 @@ Q_LOGGING_CATEGORY(lcLibraryRows, "kestrum.librarywindow")
 template <typename Rows>
 void releaseOffThread(Rows rows)
 {
-    QThreadPool::globalInstance()->start([rows = std::move(rows)] {});
+    backgroundPool()->start([rows = std::move(rows)] {});
 }
 
 // The same for a whole read that is dropped; `read` is left empty.
@@ -34,7 +35,7 @@ void releaseOffThread(std::optional<LibraryRowsRead>& read)
 {
     auto held = std::make_shared<LibraryRowsRead>(std::move(*read));
     read.reset();
-    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
+    backgroundPool()->start([held = std::move(held)]() mutable { held.reset(); });
 }
 
 } // namespace
@@ -149,9 +150,10 @@ void LibraryStoreRows::readInBackground()
     ++m_backgroundAttempts;
     // Shared, not copied: a copy of the result would share its lists with
     // the future, and the first write access would copy them whole.
-    thenLater(QtConcurrent::run([loader = m_loader, path = m_storePath, code = m_languageCode()] {
-                  return std::make_shared<std::optional<LibraryRowsRead>>(loader(path, code));
-              }),
+    thenLater(QtConcurrent::run(backgroundPool(),
+                                [loader = m_loader, path = m_storePath, code = m_languageCode()] {
+                                    return std::make_shared<std::optional<LibraryRowsRead>>(loader(path, code));
+                                }),
               this,
               [this](const std::shared_ptr<std::optional<LibraryRowsRead>>& read) { finishBackgroundRead(*read); });
 }
@@ -296,12 +298,13 @@ void LibraryStoreRows::changeInPlace(qsizetype adding, std::function<void()> ste
 
 void LibraryStoreRows::copyOffThread(qsizetype adding)
 {
-    thenLater(QtConcurrent::run([rows = m_records, capacity = LibraryRecord::capacityFor(m_records.size() + adding)] {
-                  auto copy = std::make_shared<QList<LibraryRecord>>();
-                  copy->reserve(capacity);
-                  copy->append(rows);
-                  return copy;
-              }),
+    thenLater(QtConcurrent::run(backgroundPool(),
+                                [rows = m_records, capacity = LibraryRecord::capacityFor(m_records.size() + adding)] {
+                                    auto copy = std::make_shared<QList<LibraryRecord>>();
+                                    copy->reserve(capacity);
+                                    copy->append(rows);
+                                    return copy;
+                                }),
               this, [this, generation = m_copyGeneration](const std::shared_ptr<QList<LibraryRecord>>& copy) {
                   if (generation == m_copyGeneration)
                       finishCopy(std::move(*copy));

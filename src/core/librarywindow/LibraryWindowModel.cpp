@@ -4,6 +4,7 @@
 #include "LibraryPreparedLists.h"
 #include "LibraryText.h"
 #include "LibraryWordIndex.h"
+#include "core/async/BackgroundPool.h"
 #include "core/async/ThenLater.h"
 #include "core/l10n/L10n.h"
 #include "core/library/LibraryToolbarState.h"
@@ -198,9 +199,10 @@ void LibraryWindowModel::buildWordIndex()
     const quint64 generation = ++m_wordGeneration;
     m_changedSinceWordBuild.clear();
     ++m_wordJobs;
-    thenLater(QtConcurrent::run([records = m_rows.records(), texts = m_indexes.searchTexts(), cancel = m_wordCancel] {
-                  return LibraryWordIndex::build(records, texts, cancel.get());
-              }),
+    thenLater(QtConcurrent::run(backgroundPool(),
+                                [records = m_rows.records(), texts = m_indexes.searchTexts(), cancel = m_wordCancel] {
+                                    return LibraryWordIndex::build(records, texts, cancel.get());
+                                }),
               this, [this, generation](const std::shared_ptr<const LibraryWordIndex>& index) {
                   --m_wordJobs;
                   if (generation != m_wordGeneration || !index)
@@ -337,9 +339,10 @@ void LibraryWindowModel::readFirstPage()
     if (!m_firstPageReader || path.isEmpty() || !state.searchText.isEmpty())
         return;
     const quint64 generation = ++m_firstPageGeneration;
-    thenLater(QtConcurrent::run([reader = m_firstPageReader, path, code = rawValue(language()), state] {
-                  return std::make_shared<std::optional<LibraryFirstPage>>(reader(path, code, state));
-              }),
+    thenLater(QtConcurrent::run(backgroundPool(),
+                                [reader = m_firstPageReader, path, code = rawValue(language()), state] {
+                                    return std::make_shared<std::optional<LibraryFirstPage>>(reader(path, code, state));
+                                }),
               this, [this, generation](const std::shared_ptr<std::optional<LibraryFirstPage>>& page) {
                   if (generation != m_firstPageGeneration || !*page || !isLoading())
                       return;
@@ -378,12 +381,13 @@ void LibraryWindowModel::prepareLists()
     const QSet<QString> manualSources = LibraryLists::manualSources(m_defaults);
     // The rows are shared with the worker, never copied: a write here
     // detaches them first.
-    thenLater(QtConcurrent::run([records = m_rows.records(),
+    thenLater(QtConcurrent::run(backgroundPool(),
+                                [records = m_rows.records(),
                                  state = LibraryQueryState::from(m_toolbar, m_selection, m_semantic.results()),
                                  texts = m_indexes.searchTexts(), manualCategories, manualSources] {
-                  return std::make_shared<LibraryPreparedLists>(
-                      LibraryPreparedLists::make(records, state, texts, manualCategories, manualSources));
-              }),
+                                    return std::make_shared<LibraryPreparedLists>(LibraryPreparedLists::make(
+                                        records, state, texts, manualCategories, manualSources));
+                                }),
               this,
               [this, generation, manualCategories, manualSources](const std::shared_ptr<LibraryPreparedLists>& lists) {
                   if (!m_preparing || generation != m_prepareGeneration)
@@ -453,11 +457,12 @@ void LibraryWindowModel::recomputeOffThread(const LibraryQueryState& state)
     m_searchCancel = std::make_shared<std::atomic<bool>>(false);
     // A copy of the list cache goes along: its sorted list without a search
     // is reused there, as on this thread.
-    thenLater(QtConcurrent::run([records = m_rows.records(), state, texts = m_indexes.searchTexts(),
+    thenLater(QtConcurrent::run(backgroundPool(),
+                                [records = m_rows.records(), state, texts = m_indexes.searchTexts(),
                                  cache = m_listCache, cancel = m_searchCancel]() mutable {
-                  // A newer keystroke came before this one got a thread.
-                  return cancel->load() ? QList<qsizetype>() : cache.displayed(records, state, texts);
-              }),
+                                    // A newer keystroke came before this one got a thread.
+                                    return cancel->load() ? QList<qsizetype>() : cache.displayed(records, state, texts);
+                                }),
               this, [this, generation = m_listGeneration](const QList<qsizetype>& displayed) {
                   --m_searchJobs;
                   if (generation != m_listGeneration)
@@ -472,10 +477,11 @@ void LibraryWindowModel::sortOffThread(const LibraryQueryState& state)
 {
     ++m_searchJobs;
     m_searchCancel = std::make_shared<std::atomic<bool>>(false);
-    thenLater(QtConcurrent::run([records = m_rows.records(), state, texts = m_indexes.searchTexts(),
-                                 cancel = m_searchCancel] {
-                  return cancel->load() ? QList<qsizetype>() : LibraryListCache::makeBase(records, state, texts);
-              }),
+    thenLater(QtConcurrent::run(
+                  backgroundPool(),
+                  [records = m_rows.records(), state, texts = m_indexes.searchTexts(), cancel = m_searchCancel] {
+                      return cancel->load() ? QList<qsizetype>() : LibraryListCache::makeBase(records, state, texts);
+                  }),
               this,
               [this, generation = m_listGeneration, rows = m_rowsVersion, count = m_rows.records().size(),
                state](QList<qsizetype> base) {

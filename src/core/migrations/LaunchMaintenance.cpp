@@ -1,6 +1,7 @@
 #include "LaunchMaintenance.h"
 
 #include "DataMigrationService.h"
+#include "core/async/BackgroundPool.h"
 #include "core/store/AppModelContainer.h"
 #include "core/store/Database.h"
 #include "core/store/LaunchHousekeeping.h"
@@ -54,11 +55,12 @@ void LaunchMaintenance::start()
     m_started = true;
     m_running = true;
     DataMigrationService* migrations = m_options.migrations ? m_options.migrations : &DataMigrationService::shared();
-    QtConcurrent::run([options = m_options, migrations, stop = m_stop] { return runSteps(options, *migrations, stop); })
-        .then(this, [this](const QList<QUuid>& changed) {
-            m_running = false;
-            emit finished(changed);
-        });
+    QtConcurrent::run(backgroundPool(), [options = m_options, migrations, stop = m_stop] {
+        return runSteps(options, *migrations, stop);
+    }).then(this, [this](const QList<QUuid>& changed) {
+        m_running = false;
+        emit finished(changed);
+    });
 }
 
 } // namespace kestrum

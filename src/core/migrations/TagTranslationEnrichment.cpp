@@ -1,6 +1,7 @@
 #include "TagTranslationEnrichment.h"
 
 #include "StorePages.h"
+#include "core/async/BackgroundPool.h"
 #include "core/async/ThenLater.h"
 #include "core/store/AppModelContainer.h"
 #include "core/store/Database.h"
@@ -154,11 +155,12 @@ void TagTranslationEnrichment::start()
 
 void TagTranslationEnrichment::readBatch()
 {
-    thenLater(QtConcurrent::run(readCandidates, m_storePath, m_batch.lastRowid), this, [this](Batch batch) {
-        m_batch = std::move(batch);
-        m_next = 0;
-        askNext();
-    });
+    thenLater(QtConcurrent::run(backgroundPool(), readCandidates, m_storePath, m_batch.lastRowid), this,
+              [this](Batch batch) {
+                  m_batch = std::move(batch);
+                  m_next = 0;
+                  askNext();
+              });
 }
 
 void TagTranslationEnrichment::askNext()
@@ -196,7 +198,7 @@ void TagTranslationEnrichment::writeBatch()
         carryOn(false);
         return;
     }
-    thenLater(QtConcurrent::run(writeTranslations, m_storePath, m_batch.candidates), this, carryOn);
+    thenLater(QtConcurrent::run(backgroundPool(), writeTranslations, m_storePath, m_batch.candidates), this, carryOn);
 }
 
 } // namespace kestrum

@@ -1,5 +1,6 @@
 #include "core/shell/ServiceImageDecoder.h"
 
+#include "core/async/BackgroundPool.h"
 #include "core/async/ThenLater.h"
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -35,7 +36,7 @@ void ServiceImageDecoder::startNext()
     // The continuation belongs to this object: a destroyed decoder drops it.
     // It never runs inside decode(), however quickly the check ends.
     const QFuture<ServiceRequest::DecodedImage> check =
-        QtConcurrent::run([bytes = request.bytes] { return ServiceRequest::checkImage(bytes); });
+        QtConcurrent::run(backgroundPool(), [bytes = request.bytes] { return ServiceRequest::checkImage(bytes); });
     thenLater(
         check, this,
         [this, generation, completion = std::move(request.completion)](const ServiceRequest::DecodedImage& decoded) {

@@ -2,6 +2,7 @@
 
 #include "SidebarOperations.h"
 #include "SidebarWriteJob.h"
+#include "core/async/BackgroundPool.h"
 #include "core/async/ThenLater.h"
 #include "core/l10n/L10n.h"
 #include "core/librarywindow/LibraryWindowModel.h"
@@ -256,6 +257,7 @@ void SidebarModel::runWrite(Work work, SelectionMove move, std::function<void()>
     }
     FileStorageManager* files = &m_files;
     thenLater(QtConcurrent::run(
+                  backgroundPool(),
                   [path, files, work = std::move(work)] { return SidebarWriteJob::run(path, nullptr, *files, work); }),
               this, finish);
 }

@@ -3,6 +3,7 @@
 #include "TagOperations.h"
 #include "TagPaging.h"
 #include "TagPromptFacets.h"
+#include "core/async/BackgroundPool.h"
 #include "core/async/ThenLater.h"
 #include "core/l10n/TagPalette.h"
 #include "core/librarywindow/LibraryRowsSource.h"
@@ -127,7 +128,7 @@ void AllTagsModel::readInBackground()
     m_requestedQuery = request.query;
     // Shared, not copied: the load holds every record of the library.
     const QFuture<std::shared_ptr<std::optional<TagListLoad>>> read =
-        QtConcurrent::run([loader = m_loader, request = std::move(request)] {
+        QtConcurrent::run(backgroundPool(), [loader = m_loader, request = std::move(request)] {
             return std::make_shared<std::optional<TagListLoad>>(loader(request));
         });
     // Finished after startInBackground() returned, even when the read wins the race.
@@ -305,7 +306,8 @@ void AllTagsModel::runWrite(TagWriteJob::Work work, std::function<void()> commit
     // Finished on behalf of the shared rows, which outlive the window: a
     // write that committed reaches the rows and the colours even when the
     // window was closed meanwhile.
-    thenLater(QtConcurrent::run([path, work = std::move(work)] { return TagWriteJob::run(path, nullptr, work); }),
+    thenLater(QtConcurrent::run(backgroundPool(),
+                                [path, work = std::move(work)] { return TagWriteJob::run(path, nullptr, work); }),
               &m_rows,
               [self = QPointer<AllTagsModel>(this), rows = &m_rows, announce = m_announceWrite,
                committed = std::move(committed)](const std::shared_ptr<TagWriteJob::Result>& result) {

@@ -1,5 +1,6 @@
 #include "TagListLoader.h"
 
+#include "core/store/Database.h"
 #include "core/store/StoreReader.h"
 
 namespace kestrum {

@@ -7,6 +7,7 @@
 #include "QuickLookParts.h"
 #include "ScreenshotInfoPanel.h"
 #include "SourceIconResolver.h"
+#include "core/async/BackgroundPool.h"
 #include "core/async/ThenLater.h"
 #include "core/capture/ScreenshotAnnotation.h"
 #include "core/editor/PhotoExport.h"
@@ -93,7 +94,7 @@ void QuickLookView::loadFullContent()
     FileStorageManager* files = m_services.files;
     const std::optional<QString> textPath = m_prompt.textFilePath;
     const std::optional<QString> imagePath = m_prompt.imageFilePath;
-    const QFuture<LoadedFiles> load = QtConcurrent::run([files, textPath, imagePath] {
+    const QFuture<LoadedFiles> load = QtConcurrent::run(backgroundPool(), [files, textPath, imagePath] {
         LoadedFiles loaded;
         if (textPath)
             loaded.text = files->loadText(*textPath);

@@ -8,9 +8,11 @@
 #include "CardTagRow.h"
 #include "CardToolbarIconButton.h"
 #include "ElidedLabel.h"
+#include "PlainText.h"
 #include "PromptCardControls.h"
 #include "PromptCardLayouts.h"
 #include "StarRatingView.h"
+#include "core/async/BackgroundPool.h"
 #include "core/l10n/ColorVersion.h"
 #include "core/l10n/KestrumTheme.h"
 #include "core/l10n/L10n.h"
@@ -19,7 +21,6 @@
 #include "core/settings/UserDefaults.h"
 #include "core/store/FileStorageManager.h"
 #include "ui/theme/RoundedShadow.h"
-#include "PlainText.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -294,7 +295,7 @@ void PromptCardView::loadContent()
     ContentLoader loader = m_loader;
     const std::optional<QString> textPath = m_data.textFilePath;
     const std::optional<QString> imagePath = m_data.imageFilePath;
-    (void)QtConcurrent::run([self, generation, loader, textPath, imagePath]() mutable {
+    (void)QtConcurrent::run(backgroundPool(), [self, generation, loader, textPath, imagePath]() mutable {
         PromptCardContent content = loader ? loader(textPath, imagePath) : PromptCardContent();
         // Only the main thread looks at the card, and only if it still exists.
         QMetaObject::invokeMethod(

@@ -1,5 +1,6 @@
 #include "ScreenshotMasonryView.h"
 
+#include "core/async/BackgroundPool.h"
 #include "core/l10n/KestrumTheme.h"
 #include "core/library/ScreenshotThumbnails.h"
 #include "core/store/PromptItem.h"
@@ -225,7 +226,7 @@ void ScreenshotMasonryView::startSizeRead()
     const quint64 generation = ++m_sizeGeneration;
     const QPointer<ScreenshotMasonryView> self(this);
     ScreenshotThumbnails* thumbnails = &m_thumbnails;
-    (void)QtConcurrent::run([self, generation, thumbnails, files = std::move(files)]() mutable {
+    (void)QtConcurrent::run(backgroundPool(), [self, generation, thumbnails, files = std::move(files)]() mutable {
         QHash<QUuid, QSize> sizes;
         sizes.reserve(files.size());
         for (const auto& [id, path] : files) {

@@ -4,6 +4,7 @@
 #include "TileCategoryBadge.h"
 #include "TileCheckbox.h"
 #include "TileDeleteButton.h"
+#include "core/async/BackgroundPool.h"
 #include "core/l10n/KestrumTheme.h"
 #include "core/library/ScreenshotThumbnails.h"
 #include "core/store/PromptItem.h"
@@ -115,7 +116,7 @@ void ScreenshotTileView::request(bool refresh)
     const QPointer<ScreenshotTileView> self(this);
     ScreenshotThumbnails* thumbnails = &m_thumbnails;
     const QString path = *m_entry.imageFilePath;
-    (void)QtConcurrent::run([self, generation, wanted = m_wanted, thumbnails, path]() mutable {
+    (void)QtConcurrent::run(backgroundPool(), [self, generation, wanted = m_wanted, thumbnails, path]() mutable {
         // Scrolled away before a worker got to it: nothing to make.
         if (wanted->load() != generation)
             return;

@@ -3,6 +3,7 @@
 #include <QBackingStore>
 #include <QEvent>
 #include <QImage>
+#include <QThreadPool>
 #include <QWidget>
 #include <QWindow>
 #include <QtConcurrent/QtConcurrentRun>
@@ -33,7 +34,9 @@ void BackingStoreWarmup::start(QWidget* window)
     const auto begin = reinterpret_cast<std::uintptr_t>(image->constBits());
     const auto first = begin & ~(pageSize - 1);
     const auto length = static_cast<std::size_t>(begin + std::uintptr_t(image->sizeInBytes()) - first);
-    QFuture<void> touch = QtConcurrent::run([first, length, pageSize] {
+    // On Qt's own pool, which is idle before the first paint: the first
+    // expose waits for this, so it must not queue behind the library's reads.
+    QFuture<void> touch = QtConcurrent::run(QThreadPool::globalInstance(), [first, length, pageSize] {
         // Mapping the pages is not enough where the hypervisor fills its
         // own tables on the first access through the address: read one
         // byte of each page too. Nothing is written.

@@ -3,6 +3,7 @@
 #include "core/l10n/ColorVersion.h"
 #include "core/l10n/SymbolGlyphs.h"
 #include "core/settings/UserDefaults.h"
+#include "support/BackgroundWork.h"
 
 #include <QHash>
 #include <QSet>
@@ -267,7 +268,7 @@ TEST_F(CategoryIconManagerTest, OnTheMainThreadTheInferenceRunsOnAWorkerAndViews
     ASSERT_TRUE(QTest::qWaitFor([&] { return ColorVersion::value(defaults) != version; }, 10000));
     EXPECT_EQ(deferred.symbol("Noodles"), "fork.knife");
     EXPECT_EQ(deferred.autoSymbol("Noodles"), "fork.knife");
-    QThreadPool::globalInstance()->waitForDone();
+    test::waitForBackgroundWork();
     EXPECT_EQ(deferred.symbol("Zork"), "folder.fill");
     EXPECT_EQ(asked.load(), 2);
     EXPECT_FALSE(askedOnMainThread.load());

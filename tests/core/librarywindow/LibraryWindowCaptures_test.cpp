@@ -4,6 +4,7 @@
 #include "core/librarywindow/LibraryRowsLoader.h"
 #include "core/librarywindow/LibraryRowsSource.h"
 #include "core/librarywindow/LibraryWindowModel.h"
+#include "support/LibraryModelProbe.h"
 
 #include <QTest>
 #include <atomic>
@@ -13,19 +14,6 @@ using namespace kestrum;
 using namespace kestrum::test;
 
 namespace {
-
-QList<QUuid> capturedViewOrder(const LibraryWindowModel& model)
-{
-    QList<QUuid> ids;
-    for (qsizetype i : model.displayed())
-        ids.append(model.records()[i].id);
-    return ids;
-}
-
-void waitCapturesIdle(LibraryWindowModel& model)
-{
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isBusy(); }, 20000));
-}
 
 // A library the captures join: several categories and sources, favourites,
 // an archived prompt, ratings and uses, dates before and after the captures'.
@@ -102,7 +90,7 @@ TEST(LibraryWindowCapturesTest, CapturesWithTheWindowShownListAndCountAsAWholeRe
     const LibraryWindowModel::Dependencies deps{*f.container, f.files, f.defaults, toolbar, nullptr, {}, &source};
     LibraryWindowModel model(deps);
     model.start();
-    waitCapturesIdle(model);
+    waitIdle(model);
     ASSERT_EQ(wholeReads, 1);
     // As the shell has captures store their prompts.
     f.service->setStoreWrite([&](const QUuid& id, const std::function<bool()>& work) {
@@ -115,7 +103,7 @@ TEST(LibraryWindowCapturesTest, CapturesWithTheWindowShownListAndCountAsAWholeRe
         model.setSelection(row.selection);
         toolbar.setSort(row.sort);
         toolbar.setSelectedCategory(row.category);
-        waitCapturesIdle(model);
+        waitIdle(model);
         // The first one while a worker holds the rows, the next one after.
         std::optional<QList<LibraryRecord>> held = model.records();
         for (int k = 0; k < 2; ++k) {
@@ -126,7 +114,7 @@ TEST(LibraryWindowCapturesTest, CapturesWithTheWindowShownListAndCountAsAWholeRe
             ASSERT_TRUE(outcome);
             ASSERT_EQ(outcome->kind, CaptureOutcome::Kind::saved);
             held.reset();
-            waitCapturesIdle(model);
+            waitIdle(model);
         }
         LibraryWindowModel whole(
             LibraryWindowModel::Dependencies{*f.container, f.files, f.defaults, toolbar, nullptr, {}, nullptr});
@@ -135,7 +123,7 @@ TEST(LibraryWindowCapturesTest, CapturesWithTheWindowShownListAndCountAsAWholeRe
         EXPECT_TRUE(model.records() == whole.records());
         for (qsizetype i = 0; i < whole.records().size(); ++i)
             EXPECT_EQ(model.positionOf(whole.records()[i].id), i);
-        EXPECT_EQ(capturedViewOrder(model), capturedViewOrder(whole));
+        EXPECT_EQ(shownOrder(model), shownOrder(whole));
         EXPECT_EQ(model.allCount(), whole.allCount());
         EXPECT_EQ(model.favoritesCount(), whole.favoritesCount());
         EXPECT_EQ(model.archiveCount(), whole.archiveCount());
@@ -159,7 +147,7 @@ TEST(LibraryWindowCapturesTest, ACapturesTextsJoinIndexesAWorkerStillReadsWithou
     const LibraryWindowModel::Dependencies deps{*f.container, f.files, f.defaults, toolbar, nullptr, {}, &source};
     LibraryWindowModel model(deps);
     model.start();
-    waitCapturesIdle(model);
+    waitIdle(model);
     f.service->setStoreWrite([&](const QUuid& id, const std::function<bool()>& work) {
         return LibraryRowsSource::writePrompts(&source, f.context(), {id}, work);
     });
@@ -189,7 +177,7 @@ TEST(LibraryWindowCapturesTest, ACapturesTextsJoinIndexesAWorkerStillReadsWithou
             ASSERT_TRUE(outcome);
             ASSERT_EQ(outcome->kind, CaptureOutcome::Kind::saved);
         }
-        waitCapturesIdle(model);
+        waitIdle(model);
         EXPECT_EQ(model.textIndex().size(), before + row.texts.size());
         if (heldTexts) {
             // The worker's copy is the one it began with.

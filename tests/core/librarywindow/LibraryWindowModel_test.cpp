@@ -1,3 +1,5 @@
+#include "support/BackgroundWork.h"
+#include "support/LibraryModelProbe.h"
 #include "support/LibraryStore.h"
 #include "support/StatementCounter.h"
 
@@ -28,19 +30,6 @@ using namespace kestrum;
 using namespace kestrum::test;
 
 namespace {
-
-QSet<QUuid> shownIds(const LibraryWindowModel& model)
-{
-    QSet<QUuid> ids;
-    for (qsizetype i : model.displayed())
-        ids.insert(model.records()[i].id);
-    return ids;
-}
-
-void waitIdle(LibraryWindowModel& model)
-{
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isBusy(); }, 10000));
-}
 
 // The store's dependencies with the rows every window shares.
 LibraryWindowModel::Dependencies onSharedRows(LibraryStore& store, LibraryRowsSource& source)
@@ -561,14 +550,6 @@ TEST(LibraryWindowModelPaging, MoreAddsTenAndAllShowsEveryTextPrompt)
 
 namespace {
 
-QList<QUuid> shownOrder(const LibraryWindowModel& model)
-{
-    QList<QUuid> ids;
-    for (qsizetype i : model.displayed())
-        ids.append(model.records()[i].id);
-    return ids;
-}
-
 // Wraps the real read: the first call reads, then holds its (by then
 // possibly stale) result until the test lets it go.
 struct HeldLoader {
@@ -714,7 +695,7 @@ TEST_F(LibraryWindowModelTest, AChangeWhileTheFirstListsAreMadeIsShownAndTheirLa
     waitIdle(model);
     ASSERT_TRUE(sawGap);
     // The lists made for the selection before the change come back, and go.
-    QThreadPool::globalInstance()->waitForDone();
+    test::waitForBackgroundWork();
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(model.isLoading());
     EXPECT_EQ(model.selection(), LibrarySelection::favorites());

@@ -7,6 +7,7 @@
 #include "core/store/PromptItem.h"
 #include "platform/fake/FakeLanguageRecognizer.h"
 #include "platform/fake/FakeTranslator.h"
+#include "support/BackgroundWork.h"
 #include "support/TempStore.h"
 #include "ui/editor/QuickLookServices.h"
 
@@ -31,7 +32,7 @@ protected:
         recognizer.setFallback(QStringLiteral("en"));
     }
 
-    void TearDown() override { QThreadPool::globalInstance()->waitForDone(10000); }
+    void TearDown() override { test::waitForBackgroundWork(10000); }
 
     QuickLookServices services()
     {

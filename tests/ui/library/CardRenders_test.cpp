@@ -3,6 +3,7 @@
 #include "LibraryFixtures.h"
 #include "core/l10n/CategoryColorManager.h"
 #include "core/l10n/TagColorManager.h"
+#include "support/BackgroundWork.h"
 #include "ui/library/CardPreviewArea.h"
 #include "ui/library/ElidedLabel.h"
 #include "ui/library/PromptCardView.h"
@@ -59,7 +60,7 @@ protected:
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone(10000);
+        test::waitForBackgroundWork(10000);
         CategoryColorManager::setColor(QString(), QStringLiteral("writing"));
         TagColorManager::setColor(QString(), QStringLiteral("python"));
     }

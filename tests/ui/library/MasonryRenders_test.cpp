@@ -3,6 +3,7 @@
 #include "LibraryFixtures.h"
 #include "core/library/ScreenshotThumbnails.h"
 #include "core/store/PromptItem.h"
+#include "support/BackgroundWork.h"
 #include "ui/library/ScreenshotMasonryView.h"
 #include "ui/library/ScreenshotTileView.h"
 
@@ -88,7 +89,7 @@ TEST(MasonryRenders, GridWithAHoveredPickedTile)
     }
     EXPECT_GE(placed.size(), 4);
     EXPECT_EQ(columnLefts.size(), 4);
-    QThreadPool::globalInstance()->waitForDone(10000);
+    test::waitForBackgroundWork(10000);
 }
 
 } // namespace

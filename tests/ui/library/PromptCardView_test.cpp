@@ -2,6 +2,7 @@
 #include "core/l10n/CategoryColorManager.h"
 #include "core/l10n/KestrumTheme.h"
 #include "core/store/PromptItem.h"
+#include "support/BackgroundWork.h"
 #include "ui/library/CardActionButton.h"
 #include "ui/library/CardCategoryHeader.h"
 #include "ui/library/CardGhostCopyButton.h"
@@ -35,14 +36,14 @@ namespace {
 // Every background load has run and what it posted back has been delivered.
 void settle()
 {
-    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
+    ASSERT_TRUE(test::waitForBackgroundWork(5000));
     QCoreApplication::sendPostedEvents();
 }
 
 class PromptCardViewTest : public testing::Test {
 protected:
     // Background reads use the files and caches below: let them finish first.
-    void TearDown() override { QThreadPool::globalInstance()->waitForDone(10000); }
+    void TearDown() override { test::waitForBackgroundWork(10000); }
 
     std::unique_ptr<PromptCardView> card(const PromptCardData& data, PromptDisplayMode mode,
                                          PromptCardActions actions = {}, std::optional<QString> activeTag = {})

@@ -1,6 +1,7 @@
 #include "LibraryFixtures.h"
 #include "core/library/ScreenshotThumbnails.h"
 #include "core/store/PromptItem.h"
+#include "support/BackgroundWork.h"
 #include "ui/library/ScreenshotMasonryView.h"
 #include "ui/library/TileCheckbox.h"
 
@@ -20,7 +21,7 @@ namespace {
 class ScreenshotMasonryViewTest : public testing::Test {
 protected:
     // Background reads use the files and caches below: let them finish first.
-    void TearDown() override { QThreadPool::globalInstance()->waitForDone(10000); }
+    void TearDown() override { test::waitForBackgroundWork(10000); }
 
     // `count` screenshot prompts whose files are small JPEGs of a few shapes,
     // written directly (encoding once keeps ten thousand files quick).

@@ -1,5 +1,6 @@
 #include "LibraryFixtures.h"
 #include "core/library/ScreenshotThumbnails.h"
+#include "support/BackgroundWork.h"
 #include "ui/library/BusyIndicator.h"
 #include "ui/library/ScreenshotTileView.h"
 #include "ui/library/TileCategoryBadge.h"
@@ -24,14 +25,14 @@ namespace {
 // Every background load has run and what it posted back has been delivered.
 void settle()
 {
-    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
+    ASSERT_TRUE(test::waitForBackgroundWork(5000));
     QCoreApplication::sendPostedEvents();
 }
 
 class ScreenshotTileViewTest : public testing::Test {
 protected:
     // Background reads use the files and caches below: let them finish first.
-    void TearDown() override { QThreadPool::globalInstance()->waitForDone(10000); }
+    void TearDown() override { test::waitForBackgroundWork(10000); }
 
     std::unique_ptr<ScreenshotTileView> tile(const std::optional<QString>& path, const QString& category = "code")
     {
