@@ -164,6 +164,33 @@ void LibraryListCache::rowsChanged(const QList<LibraryRecord>& records, const QL
     m_unindexed = m_index ? qsizetype(std::count(m_slotOf.cbegin(), m_slotOf.cend(), -1)) : records.size();
 }
 
+std::optional<qsizetype> LibraryListCache::narrowedRows(const LibraryQueryState& state) const
+{
+    if (!m_searchValid || !hasBase(state))
+        return std::nullopt;
+    const QString q = LibraryText::searchForm(state.searchText);
+    if (q.isEmpty() || !q.contains(m_lastQuery))
+        return std::nullopt;
+    return m_lastMatches.size();
+}
+
+void LibraryListCache::takeSearch(LibraryListCache&& answered)
+{
+    if (!answered.m_searchValid || !answered.m_baseValid)
+        return;
+    // The matches are in the order of the answer's base: a base of this
+    // cache for the same state is the same list, else the answer's is taken.
+    if (!hasBase(answered.m_baseState)) {
+        m_baseState = std::move(answered.m_baseState);
+        m_base = std::move(answered.m_base);
+        m_baseRows = answered.m_baseRows;
+        m_baseValid = true;
+    }
+    m_lastQuery = std::move(answered.m_lastQuery);
+    m_lastMatches = std::move(answered.m_lastMatches);
+    m_searchValid = true;
+}
+
 quint32 LibraryListCache::nextStamp()
 {
     if (++m_stamp == 0) {

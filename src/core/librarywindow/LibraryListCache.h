@@ -51,6 +51,14 @@ public:
     // on their own texts): the last matches no longer narrow the next query.
     void searchTextsAdded() { m_searchValid = false; }
 
+    // How many rows displayed() tests for `state` when its query narrows the
+    // last one answered (so only that one's matches are tested); nothing
+    // when it searches the whole list.
+    std::optional<qsizetype> narrowedRows(const LibraryQueryState& state) const;
+    // Takes the list and the matches from a copy of this cache that answered
+    // displayed() elsewhere (a worker) for the same rows, texts and state.
+    void takeSearch(LibraryListCache&& answered);
+
     QList<qsizetype> displayed(const QList<LibraryRecord>& records, const LibraryQueryState& state,
                                const LibrarySearchTexts& texts);
 

@@ -439,9 +439,14 @@ void LibraryWindowModel::recompute()
         return;
     }
     if (shownListFits && !m_listCache.hasIndex() && large && !LibraryText::searchForm(state.searchText).isEmpty()) {
-        syncToolbar(state);
-        recomputeOffThread(state);
-        return;
+        // A keystroke that narrows the last answer tests only its matches:
+        // few of them are tested here, at once.
+        const std::optional<qsizetype> narrowed = m_listCache.narrowedRows(state);
+        if (!narrowed || *narrowed >= m_searchOffThreadRows) {
+            syncToolbar(state);
+            recomputeOffThread(state);
+            return;
+        }
     }
     m_displayed = m_listCache.displayed(m_rows.records(), state, m_indexes.searchTexts());
     m_displayedRows = m_rowsVersion;
@@ -456,19 +461,32 @@ void LibraryWindowModel::recomputeOffThread(const LibraryQueryState& state)
     ++m_searchJobs;
     m_searchCancel = std::make_shared<std::atomic<bool>>(false);
     // A copy of the list cache goes along: its sorted list without a search
-    // is reused there, as on this thread.
+    // is reused there, as on this thread, and the last answer's matches when
+    // this query narrows it. It comes back with this answer's, for the next
+    // keystroke to narrow.
+    struct Answer {
+        QList<qsizetype> displayed;
+        LibraryListCache cache;
+    };
     thenLater(QtConcurrent::run(backgroundPool(),
                                 [records = m_rows.records(), state, texts = m_indexes.searchTexts(),
                                  cache = m_listCache, cancel = m_searchCancel]() mutable {
+                                    auto answer = std::make_shared<Answer>();
                                     // A newer keystroke came before this one got a thread.
-                                    return cancel->load() ? QList<qsizetype>() : cache.displayed(records, state, texts);
+                                    if (!cancel->load()) {
+                                        answer->displayed = cache.displayed(records, state, texts);
+                                        answer->cache = std::move(cache);
+                                    }
+                                    return answer;
                                 }),
-              this, [this, generation = m_listGeneration](const QList<qsizetype>& displayed) {
+              this, [this, generation = m_listGeneration](const std::shared_ptr<Answer>& answer) {
                   --m_searchJobs;
+                  // Any change of the rows, texts or state since made a new generation.
                   if (generation != m_listGeneration)
                       return;
-                  m_displayed = displayed;
+                  m_displayed = std::move(answer->displayed);
                   m_displayedRows = m_rowsVersion;
+                  m_listCache.takeSearch(std::move(answer->cache));
                   emit changed();
               });
 }

@@ -85,7 +85,8 @@ public:
     static constexpr qsizetype kUnindexedRowsLimit = 2000;
     // Until the word index is in, a search tests every row's texts: from
     // this many rows on that runs off the main thread, and the list changes
-    // when it is done.
+    // when it is done. A keystroke that narrows the last answer tests only
+    // its matches, here when they are fewer than this.
     static constexpr qsizetype kSearchOffThreadRows = 20000;
     void setSearchOffThreadRows(qsizetype rows) { m_searchOffThreadRows = rows; }
 

@@ -4,6 +4,9 @@
 #include "core/tags/TagDisplayNames.h"
 #include "support/VariedLibrary.h"
 
+#include <functional>
+#include <optional>
+#include <string>
 #include <gtest/gtest.h>
 
 using namespace kestrum;
@@ -141,7 +144,8 @@ TEST(LibraryListCacheTest, NewTextsCountAfterInvalidateOrNewSearchTexts)
         textsChanged(cache);
         EXPECT_EQ(cache.displayed(lib.records, state, lib.texts), QList<qsizetype>{1});
         state.searchText.clear();
-        EXPECT_EQ(cache.displayed(lib.records, state, lib.texts), LibraryQuery::displayed(lib.records, state, lib.texts));
+        EXPECT_EQ(cache.displayed(lib.records, state, lib.texts),
+                  LibraryQuery::displayed(lib.records, state, lib.texts));
 
         if (!wholesale)
             continue;
@@ -150,9 +154,11 @@ TEST(LibraryListCacheTest, NewTextsCountAfterInvalidateOrNewSearchTexts)
         lib.records[2].foldedTitle = LibraryText::searchForm(lib.records[2].title);
         lib.records[3].isArchived = true;
         cache.invalidate();
-        EXPECT_EQ(cache.displayed(lib.records, state, lib.texts), LibraryQuery::displayed(lib.records, state, lib.texts));
+        EXPECT_EQ(cache.displayed(lib.records, state, lib.texts),
+                  LibraryQuery::displayed(lib.records, state, lib.texts));
         state.searchText = QStringLiteral("kubernetes");
-        EXPECT_EQ(cache.displayed(lib.records, state, lib.texts), LibraryQuery::displayed(lib.records, state, lib.texts));
+        EXPECT_EQ(cache.displayed(lib.records, state, lib.texts),
+                  LibraryQuery::displayed(lib.records, state, lib.texts));
         EXPECT_EQ(cache.displayed(lib.records, state, lib.texts).size(), 2);
     }
 }
@@ -315,5 +321,75 @@ TEST(LibraryRowsTest, RowsEqualThoseMadeOnePromptAtATime)
             EXPECT_EQ(r.rating, one.rating);
             EXPECT_EQ(r.clickCount, one.clickCount);
         }
+    }
+}
+
+TEST(LibraryListCacheTest, AQueryNarrowsTheLastAnswerTakenFromACopyOnlyWhenItsSearchFormHoldsTheLastOne)
+{
+    const test::VariedLibrary lib = makeLibrary();
+    const struct {
+        const char* last;
+        const char* next;
+        bool narrows;
+    } table[] = {
+        {"ed", "edg", true}, // a longer word
+        {"edge", "edge c", true}, // another word
+        {"edge", "edge ", true},
+        {"dge", "edge", true}, // a letter before it
+        {"edge", "EDGE C", true}, // letter case folds away
+        {"caf", "café", true},
+        {"cafe", "cafe\u0301", false}, // composes to another letter
+        {"cafe", "café", false},
+        {"edg", "ed", false}, // a letter taken back
+        {"edge", "edge", true}, // the same words again
+        {"edge c", "edge  c", false},
+        {"edge", "  ", false}, // no search form: every row
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(std::string(row.last) + " -> " + row.next);
+        LibraryQueryState state;
+        LibraryListCache cache;
+        state.searchText = QString::fromUtf8(row.last);
+        // Answered on a copy (as a worker does), which hands its matches back.
+        LibraryListCache answered = cache;
+        const QList<qsizetype> last = answered.displayed(lib.records, state, lib.texts);
+        ASSERT_EQ(last, LibraryQuery::displayed(lib.records, state, lib.texts));
+        EXPECT_FALSE(cache.narrowedRows(state));
+        cache.takeSearch(std::move(answered));
+        state.searchText = QString::fromUtf8(row.next);
+        const std::optional<qsizetype> narrowed = cache.narrowedRows(state);
+        EXPECT_EQ(narrowed.has_value(), row.narrows);
+        if (narrowed) {
+            EXPECT_EQ(*narrowed, last.size());
+        }
+        EXPECT_EQ(cache.displayed(lib.records, state, lib.texts),
+                  LibraryQuery::displayed(lib.records, state, lib.texts));
+    }
+}
+
+TEST(LibraryListCacheTest, TakenMatchesNarrowNothingOnceTheRowsOrTheirTextsChanged)
+{
+    const test::VariedLibrary lib = makeLibrary();
+    const struct {
+        const char* what;
+        std::function<void(LibraryListCache&)> change;
+    } table[] = {
+        {"texts added", [](LibraryListCache& c) { c.searchTextsAdded(); }},
+        {"texts made again", [](LibraryListCache& c) { c.searchTextsChanged(); }},
+        {"a row changed", [&lib](LibraryListCache& c) { c.rowsChanged(lib.records, {}, {3}); }},
+        {"rows read again", [](LibraryListCache& c) { c.invalidate(); }},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        LibraryQueryState state;
+        state.searchText = QStringLiteral("ed");
+        LibraryListCache cache;
+        LibraryListCache answered = cache;
+        answered.displayed(lib.records, state, lib.texts);
+        cache.takeSearch(std::move(answered));
+        state.searchText = QStringLiteral("edg");
+        ASSERT_TRUE(cache.narrowedRows(state));
+        row.change(cache);
+        EXPECT_FALSE(cache.narrowedRows(state));
     }
 }

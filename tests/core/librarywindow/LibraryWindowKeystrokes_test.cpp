@@ -1,0 +1,128 @@
+#include "support/LibraryModelProbe.h"
+#include "support/LibraryStore.h"
+
+#include "core/library/LibraryToolbarState.h"
+#include "core/librarywindow/LibraryIndexes.h"
+#include "core/librarywindow/LibraryQuery.h"
+#include "core/librarywindow/LibraryWindowModel.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace kestrum;
+using namespace kestrum::test;
+
+namespace {
+
+// What a search of every row gives for the model's rows, texts and state.
+QList<QUuid> searchOfAllRows(const LibraryWindowModel& model, const LibraryToolbarState& toolbar)
+{
+    const LibrarySearchTexts texts{LibraryIndexes::searchForms(model.textIndex()),
+                                   LibraryIndexes::searchForms(model.annotationIndex())};
+    const LibraryQueryState state = LibraryQueryState::from(toolbar, model.selection(), model.semanticResults());
+    QList<QUuid> ids;
+    for (qsizetype i : LibraryQuery::displayed(model.records(), state, texts))
+        ids.append(model.records()[i].id);
+    return ids;
+}
+
+// The known library and prompts that "g", "ga", "gar" and "gard" find fewer of each time.
+struct GardenLibrary {
+    GardenLibrary()
+    {
+        using T = PromptCaptureType;
+        store.fillKnownLibrary();
+        gardenPlan = store.add({"Garden plan", T::text, "home", "Notes", {"outside"}, "tomatoes and beans"});
+        garage = store.add({"Garage door", T::text, "home", "Notes", {}, "new springs", false, false, 7});
+        gargoyle = store.add({"Gargoyle sketch", T::text, "art", "Browser", {}, "stone", false, false, 8});
+        regarding = store.add({"Regarding taxes", T::text, "finance", "Mail", {}, "forms", false, false, 9});
+        // "garden" only in its file text.
+        garlic = store.add({"Vegan garlic", T::text, "food", "Notes", {}, "a garden of herbs", false, false, 10});
+        gardening = store.add({"Gardening", T::text, "home", "Notes", {"outside"}, {}, true, false, 11});
+    }
+    LibraryStore store;
+    QUuid gardenPlan, garage, gargoyle, regarding, garlic, gardening;
+};
+
+} // namespace
+
+TEST(LibraryWindowKeystrokes, AKeystrokeThatNarrowsTheLastAnswerShowsWhatASearchOfAllRowsShows)
+{
+    // Four rows or more are searched off the main thread, as at a large library.
+    constexpr qsizetype offThreadRows = 4;
+    struct Step {
+        QString typed;
+        // Whether the list changes at once: the last answer's few matches are tested here.
+        bool atOnce = false;
+        // Done before the keystroke.
+        std::function<void(GardenLibrary&, LibraryWindowModel&)> before = {};
+    };
+    const auto deleteGardenPlan = [](GardenLibrary& lib, LibraryWindowModel& model) {
+        ASSERT_TRUE(model.deletePrompts({lib.gardenPlan}));
+    };
+    const auto archiveGardening = [](GardenLibrary& lib, LibraryWindowModel& model) {
+        ASSERT_TRUE(model.toggleArchive(lib.gardening));
+    };
+    const auto sortOldest = [](GardenLibrary& lib, LibraryWindowModel&) {
+        lib.store.toolbar.setSort(PromptSort::oldest);
+    };
+    const auto textsArrive = [](GardenLibrary&, LibraryWindowModel& model) {
+        model.start();
+        waitIdle(model);
+        ASSERT_FALSE(model.textIndex().isEmpty());
+    };
+    const struct {
+        const char* name;
+        QList<Step> steps;
+        // The last list, by name: the case shows what it is about.
+        std::function<QSet<QUuid>(const GardenLibrary&)> last;
+    } cases[] = {
+        {"a longer word, down to a few matches",
+         {{"g"}, {"ga"}, {"gar"}, {"gard"}, {"garde", true}},
+         [](const GardenLibrary& l) { return QSet<QUuid>{l.gardenPlan, l.gardening}; }},
+        {"a space and another word after it",
+         {{"garden"}, {"garden ", true}, {"garden p", true}},
+         [](const GardenLibrary& l) { return QSet<QUuid>{l.gardenPlan}; }},
+        {"a character taken back searches all rows",
+         {{"gard"}, {"gar"}},
+         [](const GardenLibrary& l) {
+             return QSet<QUuid>{l.gardenPlan, l.garage, l.gargoyle, l.regarding, l.garlic, l.gardening};
+         }},
+        {"a deletion between keystrokes",
+         {{"gard"}, {"garde", false, deleteGardenPlan}},
+         [](const GardenLibrary& l) { return QSet<QUuid>{l.gardening}; }},
+        {"an archived match between keystrokes",
+         {{"gard"}, {"garde", false, archiveGardening}},
+         [](const GardenLibrary& l) { return QSet<QUuid>{l.gardenPlan}; }},
+        {"another sort between keystrokes",
+         {{"gar"}, {"gard", false, sortOldest}},
+         [](const GardenLibrary& l) { return QSet<QUuid>{l.gardenPlan, l.regarding, l.gardening}; }},
+        {"file texts arrive between keystrokes",
+         {{"gard"}, {"garde", false, textsArrive}},
+         [](const GardenLibrary& l) { return QSet<QUuid>{l.gardenPlan, l.garlic, l.gardening}; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GardenLibrary lib;
+        // Not started: no file texts until a case brings them.
+        LibraryWindowModel model(lib.store.dependencies());
+        model.setSearchOffThreadRows(offThreadRows);
+        ASSERT_GE(model.records().size(), offThreadRows);
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(step.typed.toStdString());
+            if (step.before)
+                step.before(lib, model);
+            lib.store.toolbar.setSearchText(step.typed);
+            if (step.atOnce) {
+                EXPECT_EQ(shownOrder(model), searchOfAllRows(model, lib.store.toolbar));
+            }
+            waitIdle(model);
+            EXPECT_EQ(shownOrder(model), searchOfAllRows(model, lib.store.toolbar));
+        }
+        EXPECT_EQ(shownIds(model), c.last(lib));
+    }
+}
