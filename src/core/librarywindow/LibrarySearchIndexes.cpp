@@ -191,7 +191,9 @@ void LibrarySearchIndexes::rebuildTexts(const QList<LibraryRecord>& records)
     // library even gathering their paths holds the main thread.
     thenLater(QtConcurrent::run(backgroundPool(),
                                 [records, files, previous = m_textIndex, previousFolded = m_searchTexts.text,
-                                 previousRevisions = m_textRevisions] {
+                                 previousRevisions = m_textRevisions, before = m_beforeTextRead] {
+                                    if (before)
+                                        before();
                                     TextIndexBuild result;
                                     result.texts.reserve(records.size());
                                     for (const LibraryRecord& r : records) {

@@ -11,7 +11,9 @@
 #include <QObject>
 #include <QString>
 #include <QUuid>
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace kestrum {
 
@@ -47,6 +49,11 @@ public:
     const QHash<QUuid, FileRevision>& textRevisions() const { return m_textRevisions; }
     const LibrarySearchTexts& searchTexts() const { return m_searchTexts; }
     int pendingBuilds() const { return m_textJobs + m_annotationJobs + m_addJobs; }
+    // Texts of new prompts being read (or merged).
+    int pendingAdds() const { return m_addJobs; }
+    // Runs on the worker before each whole read of the file texts (tests
+    // hold the read there).
+    void setBeforeTextRead(std::function<void()> before) { m_beforeTextRead = std::move(before); }
 
 signals:
     // An index build is in.
@@ -93,6 +100,7 @@ private:
     // the latest of those copies.
     Added m_merging;
     quint64 m_mergeSerial = 0;
+    std::function<void()> m_beforeTextRead;
 };
 
 } // namespace kestrum

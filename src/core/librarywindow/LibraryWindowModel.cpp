@@ -86,6 +86,10 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, FirstRead firstRead, Q
         m_listCache.searchTextsAdded();
         if (isSearchActive())
             recompute();
+        // A build waits for these texts (those of rows changed after it
+        // began are tested on their own).
+        if ((!m_listCache.hasIndex() || m_listCache.unindexedRows() > kUnindexedRowsLimit) && m_wordJobs == 0)
+            buildWordIndex();
         emit indexesUpdated();
     });
     connect(&m_defaults, &UserDefaults::changed, this, [this](const QStringList& keys) {
@@ -191,7 +195,8 @@ void LibraryWindowModel::rowsChangedInPlace(const LibraryStoreRows::Change& chan
 
 void LibraryWindowModel::buildWordIndex()
 {
-    if (!m_started || !m_shown || isLoading() || m_indexes.pendingBuilds() > 0)
+    // Rows whose texts are still being read would be indexed without them.
+    if (!m_started || !m_shown || isLoading() || m_indexes.pendingAdds() > 0)
         return;
     if (m_wordCancel)
         m_wordCancel->store(true);
@@ -395,6 +400,9 @@ void LibraryWindowModel::prepareLists()
                   m_preparing = false;
                   dropFirstPage();
                   const LibraryQueryState state = LibraryQueryState::from(m_toolbar, m_selection, m_semantic.results());
+                  // The rows show from here on: keystrokes are answered from
+                  // the word index while the file texts are still read.
+                  buildWordIndex();
                   if (!LibraryPreparedLists::sameState(lists->state, state)) {
                       recompute();
                       return;

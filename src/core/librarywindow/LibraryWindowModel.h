@@ -90,6 +90,10 @@ public:
     static constexpr qsizetype kSearchOffThreadRows = 20000;
     void setSearchOffThreadRows(qsizetype rows) { m_searchOffThreadRows = rows; }
 
+    // Runs on the worker before each whole read of the file texts (tests
+    // hold the read there).
+    void setBeforeTextRead(std::function<void()> before) { m_indexes.setBeforeTextRead(std::move(before)); }
+
     // The read start() makes off the main thread (tests wrap it).
     using Loader = LibraryStoreRows::Loader;
     void setLoader(Loader loader) { m_rows.setLoader(std::move(loader)); }
@@ -226,8 +230,10 @@ private:
     void onRowsChanged(const LibraryStoreRows::Change& change);
     // A change of a few rows: what is built from them follows in place.
     void rowsChangedInPlace(const LibraryStoreRows::Change& change);
-    // Builds the word index off the main thread, unless the search texts
-    // are still being built (their arrival builds it).
+    // Builds the word index off the main thread from the rows and the
+    // search texts there are so far; a whole build of texts arriving later
+    // builds it again. Waits for texts of new prompts being read (their
+    // arrival builds it).
     void buildWordIndex();
     // Makes the lists of the first whole read off the main thread.
     void prepareLists();

@@ -7,9 +7,13 @@
 #include "core/librarywindow/LibraryWindowModel.h"
 
 #include <QList>
+#include <QSemaphore>
 #include <QSet>
+#include <QSignalSpy>
 #include <QString>
 #include <QUuid>
+#include <QTest>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -46,6 +50,27 @@ struct GardenLibrary {
     }
     LibraryStore store;
     QUuid gardenPlan, garage, gargoyle, regarding, garlic, gardening;
+};
+
+// Holds every whole read of the file texts until opened; open for good then.
+class TextReadGate {
+public:
+    ~TextReadGate() { open(); }
+    void hold()
+    {
+        m_gate.acquire();
+        m_gate.release();
+    }
+    void open()
+    {
+        if (!m_open.exchange(true))
+            m_gate.release();
+    }
+    bool isOpen() const { return m_open; }
+
+private:
+    QSemaphore m_gate;
+    std::atomic<bool> m_open = false;
 };
 
 } // namespace
@@ -121,6 +146,94 @@ TEST(LibraryWindowKeystrokes, AKeystrokeThatNarrowsTheLastAnswerShowsWhatASearch
                 EXPECT_EQ(shownOrder(model), searchOfAllRows(model, lib.store.toolbar));
             }
             waitIdle(model);
+            EXPECT_EQ(shownOrder(model), searchOfAllRows(model, lib.store.toolbar));
+        }
+        EXPECT_EQ(shownIds(model), c.last(lib));
+    }
+}
+
+TEST(LibraryWindowKeystrokes, WhileTheFileTextsAreReadTheWordIndexAnswersAsASearchOfAllRows)
+{
+    constexpr qsizetype offThreadRows = 4; // as at a large library
+    struct Step {
+        QString typed;
+        bool atOnce = false; // answered from the word index
+        std::function<void(GardenLibrary&, LibraryWindowModel&, TextReadGate&)> before = {};
+    };
+    const auto deleteGardenPlan = [](GardenLibrary& lib, LibraryWindowModel& model, TextReadGate&) {
+        ASSERT_TRUE(model.deletePrompts({lib.gardenPlan}));
+    };
+    QUuid shed;
+    // Written past the window's rows: they are read again, wholesale.
+    const auto addGardenShed = [&shed](GardenLibrary& lib, LibraryWindowModel&, TextReadGate&) {
+        shed = lib.store.add({"Garden shed", PromptCaptureType::text, "home", "Notes", {}, "a garden of tools"});
+    };
+    const auto textsArrive = [](GardenLibrary&, LibraryWindowModel& model, TextReadGate& gate) {
+        gate.open();
+        waitIdle(model);
+    };
+    // The texts are in, the word index made of them maybe not yet.
+    const auto textsJustArrived = [](GardenLibrary&, LibraryWindowModel& model, TextReadGate& gate) {
+        gate.open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.textIndex().isEmpty(); }, 10000));
+    };
+    const struct {
+        const char* name;
+        QList<Step> steps;
+        std::function<QSet<QUuid>(const GardenLibrary&)> last;
+    } cases[] = {
+        {"keystrokes on the rows alone",
+         {{"g", true}, {"gar", true}, {"gard", true}, {"garde", true}},
+         [](const GardenLibrary& l) { return QSet<QUuid>{l.gardenPlan, l.gardening}; }},
+        {"a deletion between keystrokes",
+         {{"gard", true}, {"garde", true, deleteGardenPlan}},
+         [](const GardenLibrary& l) { return QSet<QUuid>{l.gardening}; }},
+        {"rows read again between keystrokes",
+         {{"gard", true}, {"garde", true, addGardenShed}},
+         [&shed](const GardenLibrary& l) { return QSet<QUuid>{l.gardenPlan, l.gardening, shed}; }},
+        {"the texts arrive between keystrokes",
+         {{"gard", true}, {"garde", true, textsArrive}},
+         [](const GardenLibrary& l) { return QSet<QUuid>{l.gardenPlan, l.garlic, l.gardening}; }},
+        {"a keystroke as the texts arrive",
+         {{"gard", true}, {"garde", false, textsJustArrived}},
+         [](const GardenLibrary& l) { return QSet<QUuid>{l.gardenPlan, l.garlic, l.gardening}; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GardenLibrary lib;
+        TextReadGate gate;
+        LibraryWindowModel model(lib.store.dependencies());
+        model.setSearchOffThreadRows(offThreadRows);
+        model.setBeforeTextRead([&gate] { gate.hold(); });
+        QSignalSpy indexesUpdated(&model, &LibraryWindowModel::indexesUpdated);
+        // Until the steps have nothing more to do: with the file texts held,
+        // the word index of the rows (and annotations) is in.
+        const auto settle = [&] {
+            if (gate.isOpen()) {
+                waitIdle(model);
+                return;
+            }
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return model.hasWordIndex() && !indexesUpdated.isEmpty() && !model.isRefreshing();
+                },
+                10000));
+            ASSERT_TRUE(model.textIndex().isEmpty());
+        };
+        model.start();
+        settle();
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(step.typed.toStdString());
+            if (step.before) {
+                step.before(lib, model, gate);
+                if (!gate.isOpen())
+                    settle();
+            }
+            lib.store.toolbar.setSearchText(step.typed);
+            if (step.atOnce) {
+                EXPECT_EQ(shownOrder(model), searchOfAllRows(model, lib.store.toolbar));
+            }
+            settle();
             EXPECT_EQ(shownOrder(model), searchOfAllRows(model, lib.store.toolbar));
         }
         EXPECT_EQ(shownIds(model), c.last(lib));
