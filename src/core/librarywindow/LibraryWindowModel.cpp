@@ -450,7 +450,7 @@ void LibraryWindowModel::recompute()
         // A keystroke that narrows the last answer tests only its matches:
         // few of them are tested here, at once.
         const std::optional<qsizetype> narrowed = m_listCache.narrowedRows(state);
-        if (!narrowed || *narrowed >= m_searchOffThreadRows) {
+        if (!narrowed || *narrowed >= std::min(m_searchOffThreadRows, kNarrowHereRows)) {
             syncToolbar(state);
             recomputeOffThread(state);
             return;

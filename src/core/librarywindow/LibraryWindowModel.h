@@ -86,8 +86,10 @@ public:
     // Until the word index is in, a search tests every row's texts: from
     // this many rows on that runs off the main thread, and the list changes
     // when it is done. A keystroke that narrows the last answer tests only
-    // its matches, here when they are fewer than this.
+    // its matches, here when they are fewer than kNarrowHereRows (testing
+    // texts costs 1-3 microseconds a row: more would stall the window).
     static constexpr qsizetype kSearchOffThreadRows = 20000;
+    static constexpr qsizetype kNarrowHereRows = 2000;
     void setSearchOffThreadRows(qsizetype rows) { m_searchOffThreadRows = rows; }
 
     // Runs on the worker before each whole read of the file texts (tests
