@@ -31,4 +31,22 @@ inline void waitIdle(LibraryWindowModel& model, int msecs = 20000)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isBusy(); }, msecs));
 }
 
+// That `model` shows what `whole`, a model that read the whole store, shows:
+// the same rows at the same positions, list, counts and lists.
+inline void expectSameAsWhole(const LibraryWindowModel& model, const LibraryWindowModel& whole)
+{
+    ASSERT_EQ(model.records().size(), whole.records().size());
+    EXPECT_TRUE(model.records() == whole.records());
+    for (qsizetype i = 0; i < whole.records().size(); ++i)
+        EXPECT_EQ(model.positionOf(whole.records()[i].id), i);
+    EXPECT_EQ(shownOrder(model), shownOrder(whole));
+    EXPECT_EQ(model.allCount(), whole.allCount());
+    EXPECT_EQ(model.favoritesCount(), whole.favoritesCount());
+    EXPECT_EQ(model.archiveCount(), whole.archiveCount());
+    EXPECT_EQ(model.captureTypeCounts(), whole.captureTypeCounts());
+    EXPECT_TRUE(model.tagStats() == whole.tagStats());
+    EXPECT_TRUE(model.categories() == whole.categories());
+    EXPECT_TRUE(model.sources() == whole.sources());
+}
+
 } // namespace kestrum::test

@@ -148,13 +148,8 @@ void LibrarySearchIndexes::merge(const Added& result)
     const quint64 generation = m_addGeneration;
     const quint64 serial = ++m_mergeSerial;
     ++m_addJobs;
-    struct Merged {
-        QHash<QUuid, QString> texts;
-        QHash<QUuid, QString> folded;
-        QHash<QUuid, FileRevision> revisions;
-        QHash<QUuid, QString> annotations;
-        QHash<QUuid, QString> foldedAnnotations;
-    };
+    // The whole indexes, in the shape of an addition.
+    using Merged = Added;
     thenLater(QtConcurrent::run(backgroundPool(),
                                 [merged = Merged{m_textIndex, m_searchTexts.text, m_textRevisions, m_annotationIndex,
                                                  m_searchTexts.annotation},

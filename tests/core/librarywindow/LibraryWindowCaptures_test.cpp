@@ -119,18 +119,7 @@ TEST(LibraryWindowCapturesTest, CapturesWithTheWindowShownListAndCountAsAWholeRe
         LibraryWindowModel whole(
             LibraryWindowModel::Dependencies{*f.container, f.files, f.defaults, toolbar, nullptr, {}, nullptr});
         whole.setSelection(model.selection());
-        ASSERT_EQ(model.records().size(), whole.records().size());
-        EXPECT_TRUE(model.records() == whole.records());
-        for (qsizetype i = 0; i < whole.records().size(); ++i)
-            EXPECT_EQ(model.positionOf(whole.records()[i].id), i);
-        EXPECT_EQ(shownOrder(model), shownOrder(whole));
-        EXPECT_EQ(model.allCount(), whole.allCount());
-        EXPECT_EQ(model.favoritesCount(), whole.favoritesCount());
-        EXPECT_EQ(model.archiveCount(), whole.archiveCount());
-        EXPECT_EQ(model.captureTypeCounts(), whole.captureTypeCounts());
-        EXPECT_TRUE(model.tagStats() == whole.tagStats());
-        EXPECT_TRUE(model.categories() == whole.categories());
-        EXPECT_TRUE(model.sources() == whole.sources());
+        expectSameAsWhole(model, whole);
     }
     EXPECT_EQ(model.allCount(), 5 + captured);
     // Every capture joined the rows in place.

@@ -880,17 +880,7 @@ void expectShowsAsAWholeRead(LibraryWindowModel& model, LibraryStore& store)
 {
     LibraryWindowModel whole(store.dependencies());
     whole.setSelection(model.selection());
-    EXPECT_EQ(model.records(), whole.records());
-    for (qsizetype i = 0; i < whole.records().size(); ++i)
-        EXPECT_EQ(model.positionOf(whole.records()[i].id), i);
-    EXPECT_EQ(shownOrder(model), shownOrder(whole));
-    EXPECT_EQ(model.allCount(), whole.allCount());
-    EXPECT_EQ(model.favoritesCount(), whole.favoritesCount());
-    EXPECT_EQ(model.archiveCount(), whole.archiveCount());
-    EXPECT_EQ(model.captureTypeCounts(), whole.captureTypeCounts());
-    EXPECT_TRUE(model.tagStats() == whole.tagStats());
-    EXPECT_TRUE(model.categories() == whole.categories());
-    EXPECT_TRUE(model.sources() == whole.sources());
+    expectSameAsWhole(model, whole);
 }
 
 } // namespace
