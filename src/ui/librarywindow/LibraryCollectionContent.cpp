@@ -213,8 +213,9 @@ QList<PromptGridView::Item> LibraryCollectionContent::itemsOf(const QList<qsizet
         const LibraryRecord& r = records[i];
         QString text = texts.value(r.id);
         // Before the text index: the texts read with the first page, so the
-        // columns do not change when the index comes.
-        if (text.isEmpty() && r.textFilePath && !firstContents.isEmpty())
+        // columns do not change when the index comes. Only text prompts are
+        // read with it; the others are not looked up (thousands of paths).
+        if (text.isEmpty() && r.captureType == PromptCaptureType::text && !firstContents.isEmpty() && r.textFilePath)
             text = firstContents.value(*r.textFilePath).text.value_or(QString());
         items.append({r.id, PromptGridLayout::estimatedComfortableHeight(text, r.captureType)});
     }
