@@ -53,8 +53,18 @@ std::optional<LanguageSupportMap> AILanguageSupportService::availability()
 
 LanguageSupportMap AILanguageSupportService::recheck()
 {
+    return refresh(false);
+}
+
+LanguageSupportMap AILanguageSupportService::refresh(bool keepKnown)
+{
     {
         std::unique_lock lock(m_mutex);
+        if (keepKnown) {
+            loadLocked();
+            if (!m_map.isEmpty())
+                return m_map;
+        }
         if (m_refreshing) {
             loadLocked();
             if (!m_map.isEmpty())
@@ -96,9 +106,9 @@ LanguageSupportMap AILanguageSupportService::probe() const
 
 LanguageSupportMap AILanguageSupportService::currentMap()
 {
-    if (auto map = availability())
-        return *map;
-    return recheck();
+    // A probe that ends between a look and a new probe would otherwise be
+    // made again.
+    return refresh(true);
 }
 
 QStringList AILanguageSupportService::availableLanguages()

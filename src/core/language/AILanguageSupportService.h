@@ -44,6 +44,9 @@ public:
 private:
     void loadLocked();
     LanguageSupportMap probe() const;
+    // Probes (or waits for the running probe); with `keepKnown`, a map known
+    // by then is the answer, checked under the same lock that starts a probe.
+    LanguageSupportMap refresh(bool keepKnown);
 
     const SentenceEmbedder& m_embedder;
     UserDefaults& m_defaults;
