@@ -180,12 +180,8 @@ void LibraryListCache::takeSearch(LibraryListCache&& answered)
         return;
     // The matches are in the order of the answer's base: a base of this
     // cache for the same state is the same list, else the answer's is taken.
-    if (!hasBase(answered.m_baseState)) {
-        m_baseState = std::move(answered.m_baseState);
-        m_base = std::move(answered.m_base);
-        m_baseRows = answered.m_baseRows;
-        m_baseValid = true;
-    }
+    if (!hasBase(answered.m_baseState))
+        setBase(answered.m_baseState, std::move(answered.m_base), answered.m_baseRows);
     m_lastQuery = std::move(answered.m_lastQuery);
     m_lastMatches = std::move(answered.m_lastMatches);
     m_searchValid = true;
@@ -258,20 +254,22 @@ QList<qsizetype> LibraryListCache::matching(const QList<LibraryRecord>& records,
     return matched;
 }
 
+LibraryQueryState LibraryListCache::withoutSearch(LibraryQueryState state)
+{
+    state.searchText.clear();
+    state.semanticResults.clear();
+    return state;
+}
+
 QList<qsizetype> LibraryListCache::makeBase(const QList<LibraryRecord>& records, const LibraryQueryState& state,
                                             const LibrarySearchTexts& texts)
 {
-    LibraryQueryState base = state;
-    base.searchText.clear();
-    base.semanticResults.clear();
-    return LibraryQuery::displayed(records, base, texts);
+    return LibraryQuery::displayed(records, withoutSearch(state), texts);
 }
 
 void LibraryListCache::setBase(const LibraryQueryState& state, QList<qsizetype> base, qsizetype rows)
 {
-    m_baseState = state;
-    m_baseState.searchText.clear();
-    m_baseState.semanticResults.clear();
+    m_baseState = withoutSearch(state);
     m_base = std::move(base);
     m_baseRows = rows;
     m_baseValid = true;

@@ -76,6 +76,9 @@ public:
     static bool sameBase(const LibraryQueryState& a, const LibraryQueryState& b);
 
 private:
+    // `state` with no search text and no meaning results: what a base is of.
+    static LibraryQueryState withoutSearch(LibraryQueryState state);
+
     QList<qsizetype> matching(const QList<LibraryRecord>& records, const QList<qsizetype>& candidates,
                               const QString& query, const LibrarySearchTexts& texts);
     quint32 nextStamp();

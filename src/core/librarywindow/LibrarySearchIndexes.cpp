@@ -130,6 +130,20 @@ void LibrarySearchIndexes::add(const QList<LibraryRecord>& records, const QHash<
               });
 }
 
+LibrarySearchIndexes::Added LibrarySearchIndexes::indexes() const
+{
+    return {m_textIndex, m_searchTexts.text, m_textRevisions, m_annotationIndex, m_searchTexts.annotation};
+}
+
+LibrarySearchIndexes::Added LibrarySearchIndexes::replaceIndexes(Added next)
+{
+    return {std::exchange(m_textIndex, std::move(next.texts)),
+            std::exchange(m_searchTexts.text, std::move(next.folded)),
+            std::exchange(m_textRevisions, std::move(next.revisions)),
+            std::exchange(m_annotationIndex, std::move(next.annotations)),
+            std::exchange(m_searchTexts.annotation, std::move(next.foldedAnnotations))};
+}
+
 void LibrarySearchIndexes::merge(const Added& result)
 {
     const bool shared = !m_textIndex.isDetached() || !m_searchTexts.text.isDetached()
@@ -148,17 +162,12 @@ void LibrarySearchIndexes::merge(const Added& result)
     const quint64 generation = m_addGeneration;
     const quint64 serial = ++m_mergeSerial;
     ++m_addJobs;
-    // The whole indexes, in the shape of an addition.
-    using Merged = Added;
     thenLater(QtConcurrent::run(backgroundPool(),
-                                [merged = Merged{m_textIndex, m_searchTexts.text, m_textRevisions, m_annotationIndex,
-                                                 m_searchTexts.annotation},
-                                 added = m_merging]() mutable {
-                                    added.insertInto(merged.texts, merged.folded, merged.revisions, merged.annotations,
-                                                     merged.foldedAnnotations);
-                                    return std::make_shared<Merged>(std::move(merged));
+                                [merged = indexes(), added = m_merging]() mutable {
+                                    merged.insert(added);
+                                    return std::make_shared<Added>(std::move(merged));
                                 }),
-              this, [this, generation, serial](const std::shared_ptr<Merged>& merged) {
+              this, [this, generation, serial](const std::shared_ptr<Added>& merged) {
                   --m_addJobs;
                   if (generation != m_addGeneration || serial != m_mergeSerial) {
                       // Overtaken: freed elsewhere, as the indexes it replaces are.
@@ -166,12 +175,7 @@ void LibrarySearchIndexes::merge(const Added& result)
                       return;
                   }
                   m_merging = {};
-                  auto old = std::make_shared<Merged>(Merged{
-                      std::exchange(m_textIndex, std::move(merged->texts)),
-                      std::exchange(m_searchTexts.text, std::move(merged->folded)),
-                      std::exchange(m_textRevisions, std::move(merged->revisions)),
-                      std::exchange(m_annotationIndex, std::move(merged->annotations)),
-                      std::exchange(m_searchTexts.annotation, std::move(merged->foldedAnnotations))});
+                  auto old = std::make_shared<Added>(replaceIndexes(std::move(*merged)));
                   backgroundPool()->start([old = std::move(old)] {});
                   emit added();
               });

@@ -76,6 +76,10 @@ private:
         void insert(const Added& more);
         bool isEmpty() const;
     };
+    // The whole indexes, in the shape of an addition (a copy, shared).
+    Added indexes() const;
+    // Puts `next` in place of the indexes; returns the ones it replaced.
+    Added replaceIndexes(Added next);
     // Puts the texts of new prompts into the indexes: here when nothing
     // else holds them, else in copies made on a worker.
     void merge(const Added& result);
