@@ -5,7 +5,10 @@
 #include <QSet>
 #include <QStringMatcher>
 #include <algorithm>
+#include <atomic>
 #include <iterator>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace kestrum {
@@ -35,7 +38,7 @@ void LibraryListCache::searchTextsChanged()
     m_index.reset();
     m_slotOf.clear();
     m_unindexed = 0;
-    m_marks.clear();
+    m_marks.bySlot.clear();
     m_pieceWords.clear();
 }
 
@@ -56,9 +59,9 @@ void LibraryListCache::setIndex(std::shared_ptr<const LibraryWordIndex> index, c
     m_index = std::move(index);
     m_searchValid = false;
     m_pieceWords.clear();
-    m_slotOf.assign(size_t(records.size()), -1);
-    m_marks.assign(size_t(m_index ? m_index->slotCount() : 0), 0);
-    m_stamp = 0;
+    m_slotOf.fill(-1, records.size());
+    m_marks.bySlot.assign(size_t(m_index ? m_index->slotCount() : 0), 0);
+    m_marks.stamp = 0;
     if (!m_index) {
         m_unindexed = records.size();
         return;
@@ -71,7 +74,7 @@ void LibraryListCache::setIndex(std::shared_ptr<const LibraryWordIndex> index, c
         const std::optional<qsizetype> at = positionOf(id);
         if (!at)
             continue;
-        m_slotOf[size_t(*at)] = qint32(slot);
+        m_slotOf[*at] = qint32(slot);
         --m_unindexed;
     }
 }
@@ -93,20 +96,21 @@ void LibraryListCache::rowsChanged(const QList<LibraryRecord>& records, const QL
     if (m_index) {
         if (!removed.isEmpty()) {
             // In place, walking the old positions in order.
-            size_t kept = 0;
+            qsizetype kept = 0;
             auto next = removed.cbegin();
-            for (size_t old = 0; old < m_slotOf.size(); ++old) {
-                while (next != removed.cend() && *next < qsizetype(old))
+            qint32* slotAt = m_slotOf.data();
+            for (qsizetype old = 0; old < m_slotOf.size(); ++old) {
+                while (next != removed.cend() && *next < old)
                     ++next;
-                if (next != removed.cend() && *next == qsizetype(old))
+                if (next != removed.cend() && *next == old)
                     continue;
-                m_slotOf[kept++] = m_slotOf[old];
+                slotAt[kept++] = slotAt[old];
             }
             m_slotOf.resize(kept);
         }
-        m_slotOf.resize(size_t(records.size()), -1);
+        m_slotOf.resize(records.size(), -1);
         for (qsizetype p : changed)
-            m_slotOf[size_t(p)] = -1;
+            m_slotOf[p] = -1;
     }
     if (m_baseValid && (!removed.isEmpty() || !changed.isEmpty())) {
         std::vector<qsizetype> changedAt(changed.cbegin(), changed.cend());
@@ -174,6 +178,23 @@ std::optional<qsizetype> LibraryListCache::narrowedRows(const LibraryQueryState&
     return m_lastMatches.size();
 }
 
+bool LibraryListCache::searchesFewerThan(const LibraryQueryState& state, qsizetype rows) const
+{
+    if (!hasBase(state))
+        return false;
+    if (state.searchText.isEmpty())
+        return true;
+    if (!state.semanticResults.isEmpty() && m_base.size() >= rows)
+        return false;
+    const QString q = LibraryText::searchForm(state.searchText);
+    if (q.isEmpty())
+        return false;
+    if (m_searchValid && q == m_lastQuery)
+        return true;
+    const std::optional<qsizetype> narrowed = narrowedRows(state);
+    return (narrowed ? *narrowed : m_base.size()) < rows;
+}
+
 void LibraryListCache::takeSearch(LibraryListCache&& answered)
 {
     if (!answered.m_searchValid || !answered.m_baseValid)
@@ -185,20 +206,34 @@ void LibraryListCache::takeSearch(LibraryListCache&& answered)
     m_lastQuery = std::move(answered.m_lastQuery);
     m_lastMatches = std::move(answered.m_lastMatches);
     m_searchValid = true;
+    // Word numbers of another index mean other words.
+    if (answered.m_index == m_index)
+        m_pieceWords = std::move(answered.m_pieceWords);
+    else
+        m_pieceWords.clear();
 }
 
 quint32 LibraryListCache::nextStamp()
 {
-    if (++m_stamp == 0) {
-        std::fill(m_marks.begin(), m_marks.end(), 0);
-        m_stamp = 1;
+    // A copy of the cache starts without marks.
+    if (m_marks.bySlot.size() != size_t(m_index->slotCount())) {
+        m_marks.bySlot.assign(size_t(m_index->slotCount()), 0);
+        m_marks.stamp = 0;
     }
-    return m_stamp;
+    if (++m_marks.stamp == 0) {
+        std::fill(m_marks.bySlot.begin(), m_marks.bySlot.end(), 0);
+        m_marks.stamp = 1;
+    }
+    return m_marks.stamp;
 }
 
-QList<qsizetype> LibraryListCache::matching(const QList<LibraryRecord>& records, const QList<qsizetype>& candidates,
-                                            const QString& q, const LibrarySearchTexts& texts)
+std::optional<QList<qsizetype>> LibraryListCache::matching(const QList<LibraryRecord>& records,
+                                                           const QList<qsizetype>& candidates, const QString& q,
+                                                           const LibrarySearchTexts& texts,
+                                                           const std::atomic<bool>* cancel)
 {
+    // Checked every so many rows: a newer keystroke drops this answer.
+    const auto cancelled = [cancel](qsizetype done) { return cancel && (done & 1023) == 0 && cancel->load(); };
     QList<qsizetype> matched;
     // Grown one row at a time, a list of most of the library is copied over
     // and over: room for every candidate up front.
@@ -206,7 +241,10 @@ QList<qsizetype> LibraryListCache::matching(const QList<LibraryRecord>& records,
     const QList<QStringView> pieces = m_index ? LibraryWordIndex::pieces(q) : QList<QStringView>();
     if (pieces.isEmpty()) {
         m_pieceWords.clear();
-        for (qsizetype i : candidates) {
+        for (qsizetype k = 0; k < candidates.size(); ++k) {
+            if (cancelled(k))
+                return std::nullopt;
+            const qsizetype i = candidates[k];
             if (LibraryQuery::matches(records[i], q, texts))
                 matched.append(i);
         }
@@ -229,7 +267,7 @@ QList<qsizetype> LibraryListCache::matching(const QList<LibraryRecord>& records,
         std::vector<quint32> words = m_index->wordsContaining(piece, within);
         const quint32 previous = stamp;
         stamp = nextStamp();
-        m_index->mark(words, m_marks, stamp, previous);
+        m_index->mark(words, m_marks.bySlot, stamp, previous);
         pieceWords.append({piece.toString(), std::move(words)});
     }
     m_pieceWords = std::move(pieceWords);
@@ -237,12 +275,16 @@ QList<qsizetype> LibraryListCache::matching(const QList<LibraryRecord>& records,
     // have all its pieces (a null in it would reach across fields there).
     const bool inFields = !q.contains(QChar(0));
     const QStringMatcher matcher(q, Qt::CaseSensitive);
-    for (qsizetype i : candidates) {
-        const qint32 slot = m_slotOf[size_t(i)];
+    const std::vector<quint32>& marks = m_marks.bySlot;
+    for (qsizetype k = 0; k < candidates.size(); ++k) {
+        if (cancelled(k))
+            return std::nullopt;
+        const qsizetype i = candidates[k];
+        const qint32 slot = std::as_const(m_slotOf)[i];
         bool hit;
         if (slot < 0)
             hit = LibraryQuery::matches(records[i], q, texts);
-        else if (m_marks[size_t(slot)] != stamp)
+        else if (marks[size_t(slot)] != stamp)
             hit = false;
         else if (oneWord)
             hit = true;
@@ -277,7 +319,7 @@ void LibraryListCache::setBase(const LibraryQueryState& state, QList<qsizetype> 
 }
 
 QList<qsizetype> LibraryListCache::displayed(const QList<LibraryRecord>& records, const LibraryQueryState& state,
-                                             const LibrarySearchTexts& texts)
+                                             const LibrarySearchTexts& texts, const std::atomic<bool>* cancel)
 {
     if (!hasBase(state))
         setBase(state, makeBase(records, state, texts), records.size());
@@ -295,7 +337,13 @@ QList<qsizetype> LibraryListCache::displayed(const QList<LibraryRecord>& records
     } else {
         // Whatever contains the longer query contains the shorter one.
         const bool narrows = m_searchValid && q.contains(m_lastQuery);
-        matched = matching(records, narrows ? m_lastMatches : m_base, q, texts);
+        std::optional<QList<qsizetype>> found = matching(records, narrows ? m_lastMatches : m_base, q, texts, cancel);
+        if (!found) {
+            m_searchValid = false;
+            m_pieceWords.clear();
+            return {};
+        }
+        matched = std::move(*found);
         m_lastQuery = q;
         m_lastMatches = matched;
         m_searchValid = true;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSet>
 #include <QUuid>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <QString>
@@ -55,12 +56,19 @@ public:
     // last one answered (so only that one's matches are tested); nothing
     // when it searches the whole list.
     std::optional<qsizetype> narrowedRows(const LibraryQueryState& state) const;
+    // Whether displayed() for `state` goes through fewer than `rows` rows:
+    // no search, the last answer again, or a query that narrows an answer of
+    // fewer matches. Meaning results join the matches along the whole
+    // selected list, so with them that list counts.
+    bool searchesFewerThan(const LibraryQueryState& state, qsizetype rows) const;
     // Takes the list and the matches from a copy of this cache that answered
     // displayed() elsewhere (a worker) for the same rows, texts and state.
     void takeSearch(LibraryListCache&& answered);
 
+    // Once `cancel` is set, a search through rows stops: the answer is empty
+    // and nothing of it is kept.
     QList<qsizetype> displayed(const QList<LibraryRecord>& records, const LibraryQueryState& state,
-                               const LibrarySearchTexts& texts);
+                               const LibrarySearchTexts& texts, const std::atomic<bool>* cancel = nullptr);
 
     // Whether the selected and sorted list for `state` is at hand, so that
     // displayed() only filters it.
@@ -79,8 +87,10 @@ private:
     // `state` with no search text and no meaning results: what a base is of.
     static LibraryQueryState withoutSearch(LibraryQueryState state);
 
-    QList<qsizetype> matching(const QList<LibraryRecord>& records, const QList<qsizetype>& candidates,
-                              const QString& query, const LibrarySearchTexts& texts);
+    // Nothing when `cancel` was set meanwhile.
+    std::optional<QList<qsizetype>> matching(const QList<LibraryRecord>& records, const QList<qsizetype>& candidates,
+                                             const QString& query, const LibrarySearchTexts& texts,
+                                             const std::atomic<bool>* cancel);
     quint32 nextStamp();
 
     bool m_baseValid = false;
@@ -98,10 +108,23 @@ private:
     QList<qsizetype> m_lastMatches; // word matches, in m_base order
 
     std::shared_ptr<const LibraryWordIndex> m_index;
-    std::vector<qint32> m_slotOf; // by row position; -1: test the row itself
+    // By row position; -1: test the row itself. Shared with the copy a
+    // worker searches, not copied for it.
+    QList<qint32> m_slotOf;
     qsizetype m_unindexed = 0;
-    std::vector<quint32> m_marks; // by slot
-    quint32 m_stamp = 0;
+    // A search's working memory, by slot: a copy of the cache starts with
+    // none (a worker makes its own), so handing the cache over copies no
+    // list of the library's size.
+    struct Marks {
+        Marks() = default;
+        Marks(const Marks&) { }
+        Marks& operator=(const Marks&) { return *this; }
+        Marks(Marks&&) = default;
+        Marks& operator=(Marks&&) = default;
+        std::vector<quint32> bySlot;
+        quint32 stamp = 0;
+    };
+    Marks m_marks;
     // The words of each piece of the last query, to narrow the next one's.
     QList<std::pair<QString, std::vector<quint32>>> m_pieceWords;
 };

@@ -2,7 +2,6 @@
 
 #include "LibraryIndexes.h"
 #include "LibraryPreparedLists.h"
-#include "LibraryText.h"
 #include "LibraryWordIndex.h"
 #include "core/async/BackgroundPool.h"
 #include "core/async/ThenLater.h"
@@ -446,15 +445,14 @@ void LibraryWindowModel::recompute()
         sortOffThread(state);
         return;
     }
-    if (shownListFits && !m_listCache.hasIndex() && large && !LibraryText::searchForm(state.searchText).isEmpty()) {
-        // A keystroke that narrows the last answer tests only its matches:
-        // few of them are tested here, at once.
-        const std::optional<qsizetype> narrowed = m_listCache.narrowedRows(state);
-        if (!narrowed || *narrowed >= std::min(m_searchOffThreadRows, kNarrowHereRows)) {
-            syncToolbar(state);
-            recomputeOffThread(state);
-            return;
-        }
+    // A search that goes through many rows, word index or not, runs on a
+    // worker; one that narrows the last answer to a few rows is answered
+    // here, at once.
+    if (shownListFits && large && !state.searchText.isEmpty()
+        && !m_listCache.searchesFewerThan(state, std::min(m_searchOffThreadRows, kNarrowHereRows))) {
+        syncToolbar(state);
+        recomputeOffThread(state);
+        return;
     }
     m_displayed = m_listCache.displayed(m_rows.records(), state, m_indexes.searchTexts());
     m_displayedRows = m_rowsVersion;
@@ -464,8 +462,8 @@ void LibraryWindowModel::recompute()
 
 void LibraryWindowModel::recomputeOffThread(const LibraryQueryState& state)
 {
-    // The shown list stays until the answer; the rows and texts are shared
-    // with the worker, never copied.
+    // The shown list stays until the answer; the rows, texts and lists of
+    // the cache are shared with the worker, never copied.
     ++m_searchJobs;
     m_searchCancel = std::make_shared<std::atomic<bool>>(false);
     // A copy of the list cache goes along: its sorted list without a search
@@ -480,9 +478,10 @@ void LibraryWindowModel::recomputeOffThread(const LibraryQueryState& state)
                                 [records = m_rows.records(), state, texts = m_indexes.searchTexts(),
                                  cache = m_listCache, cancel = m_searchCancel]() mutable {
                                     auto answer = std::make_shared<Answer>();
-                                    // A newer keystroke came before this one got a thread.
+                                    // A newer keystroke came before this one got a thread,
+                                    // or while it searched.
                                     if (!cancel->load()) {
-                                        answer->displayed = cache.displayed(records, state, texts);
+                                        answer->displayed = cache.displayed(records, state, texts, cancel.get());
                                         answer->cache = std::move(cache);
                                     }
                                     return answer;

@@ -83,11 +83,14 @@ public:
     // Rows changed since the word index was built are searched one by one;
     // past this many the index is built again.
     static constexpr qsizetype kUnindexedRowsLimit = 2000;
-    // Until the word index is in, a search tests every row's texts: from
-    // this many rows on that runs off the main thread, and the list changes
-    // when it is done. A keystroke that narrows the last answer tests only
-    // its matches, here when they are fewer than kNarrowHereRows (testing
-    // texts costs 1-3 microseconds a row: more would stall the window).
+    // From this many rows on, a search runs off the main thread and the
+    // list changes when it is done: without the word index it tests every
+    // row's texts, with it a query with white space or punctuation reads
+    // the fields of every row holding its words, and meaning results are
+    // merged along the whole list. A keystroke that narrows the last answer
+    // tests only its matches, here when they are fewer than kNarrowHereRows
+    // (testing texts costs 1-3 microseconds a row: more would stall the
+    // window).
     static constexpr qsizetype kSearchOffThreadRows = 20000;
     static constexpr qsizetype kNarrowHereRows = 2000;
     void setSearchOffThreadRows(qsizetype rows) { m_searchOffThreadRows = rows; }
@@ -209,6 +212,9 @@ public:
         return isLoading() || isRefreshing()
             || m_indexes.pendingBuilds() + pendingSearches() + m_wordJobs + m_searchJobs > 0;
     }
+    // A list is being made off the main thread (a search or a sort); the
+    // list on show is the one before until it is in.
+    bool isSearching() const { return m_searchJobs > 0; }
     // The word index that answers keystrokes is built and in use.
     bool hasWordIndex() const { return m_listCache.hasIndex(); }
     int pendingSearches() const { return m_semantic.pending(); }

@@ -393,3 +393,52 @@ TEST(LibraryListCacheTest, TakenMatchesNarrowNothingOnceTheRowsOrTheirTextsChang
         EXPECT_FALSE(cache.narrowedRows(state));
     }
 }
+
+TEST(LibraryListCacheTest, ASearchGoesThroughFewRowsOnlyWhenItNarrowsAnAnswerOfFewMatches)
+{
+    const test::VariedLibrary lib = makeLibrary();
+    const struct {
+        const char* last;
+        const char* next;
+        bool meaning; // meaning results join the next answer
+        // The limit, from the last answer's matches and the selected list's rows.
+        std::function<qsizetype(qsizetype matches, qsizetype listed)> limit;
+        bool fewer;
+    } table[] = {
+        {"edge", "", false, [](qsizetype, qsizetype) { return 1; }, true}, // no search
+        {"edge", "edge", false, [](qsizetype, qsizetype) { return 1; }, true}, // the same again
+        {"edge", "edge c", false, [](qsizetype m, qsizetype) { return m + 1; }, true},
+        {"edge", "edge c", false, [](qsizetype m, qsizetype) { return m; }, false},
+        {"edge", "EDGE", false, [](qsizetype, qsizetype) { return 1; }, true}, // folds to the same
+        {"edg", "ed", false, [](qsizetype, qsizetype l) { return l; }, false}, // every row again
+        {"edg", "ed", false, [](qsizetype, qsizetype l) { return l + 1; }, true},
+        {"edge", "plain", false, [](qsizetype m, qsizetype) { return m + 1; }, false}, // another word
+        {"edge", "edge c", true, [](qsizetype m, qsizetype) { return m + 1; }, false}, // merged along the list
+        {"edge", "edge c", true, [](qsizetype, qsizetype l) { return l + 1; }, true},
+        {"edge", "edge", true, [](qsizetype, qsizetype l) { return l; }, false},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(std::string(row.last) + " -> " + row.next + (row.meaning ? " with meaning" : ""));
+        LibraryListCache cache;
+        LibraryQueryState state;
+        state.searchText = QString::fromUtf8(row.last);
+        const qsizetype matches = cache.displayed(lib.records, state, lib.texts).size();
+        state.searchText.clear();
+        const qsizetype listed = LibraryQuery::displayed(lib.records, state, lib.texts).size();
+        ASSERT_GT(matches, 0);
+        ASSERT_LT(matches, listed);
+        state.searchText = QString::fromUtf8(row.next);
+        if (row.meaning)
+            state.semanticResults = {lib.records[3].id, lib.records[40].id};
+        EXPECT_EQ(cache.searchesFewerThan(state, row.limit(matches, listed)), row.fewer);
+        // Whatever it goes through, the answer is the full one.
+        EXPECT_EQ(cache.displayed(lib.records, state, lib.texts), LibraryQuery::displayed(lib.records, state, lib.texts));
+    }
+    // Another selection's list is not at hand.
+    LibraryListCache cache;
+    LibraryQueryState state;
+    state.searchText = QStringLiteral("edge");
+    cache.displayed(lib.records, state, lib.texts);
+    state.selection = LibrarySelection::favorites();
+    EXPECT_FALSE(cache.searchesFewerThan(state, lib.records.size() + 1));
+}

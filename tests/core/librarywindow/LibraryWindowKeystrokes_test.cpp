@@ -117,6 +117,12 @@ TEST(LibraryWindowKeystrokes, AKeystrokeThatNarrowsTheLastAnswerShowsWhatASearch
          [](const GardenLibrary& l) {
              return QSet<QUuid>{l.gardenPlan, l.garage, l.gargoyle, l.regarding, l.garlic, l.gardening};
          }},
+        {"a character taken back after an answer here",
+         {{"gard"}, {"garde", true}, {"gard"}},
+         [](const GardenLibrary& l) { return QSet<QUuid>{l.gardenPlan, l.regarding, l.gardening}; }},
+        {"a word changed for another",
+         {{"garage"}, {"garlic"}},
+         [](const GardenLibrary& l) { return QSet<QUuid>{l.garlic}; }},
         {"a deletion between keystrokes",
          {{"gard"}, {"garde", false, deleteGardenPlan}},
          [](const GardenLibrary& l) { return QSet<QUuid>{l.gardening}; }},
@@ -157,7 +163,9 @@ TEST(LibraryWindowKeystrokes, WhileTheFileTextsAreReadTheWordIndexAnswersAsASear
     constexpr qsizetype offThreadRows = 4; // as at a large library
     struct Step {
         QString typed;
-        bool atOnce = false; // answered from the word index
+        // Answered here from the word index when the last answer's few
+        // matches are tested; else on a worker.
+        bool atOnce = false;
         std::function<void(GardenLibrary&, LibraryWindowModel&, TextReadGate&)> before = {};
     };
     const auto deleteGardenPlan = [](GardenLibrary& lib, LibraryWindowModel& model, TextReadGate&) {
@@ -183,20 +191,30 @@ TEST(LibraryWindowKeystrokes, WhileTheFileTextsAreReadTheWordIndexAnswersAsASear
         std::function<QSet<QUuid>(const GardenLibrary&)> last;
     } cases[] = {
         {"keystrokes on the rows alone",
-         {{"g", true}, {"gar", true}, {"gard", true}, {"garde", true}},
+         {{"g"}, {"gar"}, {"gard"}, {"garde", true}},
          [](const GardenLibrary& l) { return QSet<QUuid>{l.gardenPlan, l.gardening}; }},
+        // The list made again for the rows left is the answer narrowed.
         {"a deletion between keystrokes",
-         {{"gard", true}, {"garde", true, deleteGardenPlan}},
+         {{"gard"}, {"garde", true, deleteGardenPlan}},
          [](const GardenLibrary& l) { return QSet<QUuid>{l.gardening}; }},
         {"rows read again between keystrokes",
-         {{"gard", true}, {"garde", true, addGardenShed}},
+         {{"gard"}, {"garde", false, addGardenShed}},
          [&shed](const GardenLibrary& l) { return QSet<QUuid>{l.gardenPlan, l.gardening, shed}; }},
         {"the texts arrive between keystrokes",
-         {{"gard", true}, {"garde", true, textsArrive}},
+         {{"gard"}, {"garde", false, textsArrive}},
          [](const GardenLibrary& l) { return QSet<QUuid>{l.gardenPlan, l.garlic, l.gardening}; }},
         {"a keystroke as the texts arrive",
-         {{"gard", true}, {"garde", false, textsJustArrived}},
+         {{"gard"}, {"garde", false, textsJustArrived}},
          [](const GardenLibrary& l) { return QSet<QUuid>{l.gardenPlan, l.garlic, l.gardening}; }},
+        {"a character taken back",
+         {{"garde"}, {"gard"}},
+         [](const GardenLibrary& l) { return QSet<QUuid>{l.gardenPlan, l.regarding, l.gardening}; }},
+        {"a word changed for another",
+         {{"garage"}, {"garlic"}},
+         [](const GardenLibrary& l) { return QSet<QUuid>{l.garlic}; }},
+        {"a space and another word after it",
+         {{"garden"}, {"garden ", true}, {"garden p", true}},
+         [](const GardenLibrary& l) { return QSet<QUuid>{l.gardenPlan}; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,7 +233,8 @@ TEST(LibraryWindowKeystrokes, WhileTheFileTextsAreReadTheWordIndexAnswersAsASear
             }
             ASSERT_TRUE(QTest::qWaitFor(
                 [&] {
-                    return model.hasWordIndex() && !indexesUpdated.isEmpty() && !model.isRefreshing();
+                    return model.hasWordIndex() && !indexesUpdated.isEmpty() && !model.isRefreshing()
+                        && !model.isSearching();
                 },
                 10000));
             ASSERT_TRUE(model.textIndex().isEmpty());
@@ -229,13 +248,84 @@ TEST(LibraryWindowKeystrokes, WhileTheFileTextsAreReadTheWordIndexAnswersAsASear
                 if (!gate.isOpen())
                     settle();
             }
+            const QList<QUuid> before = shownOrder(model);
             lib.store.toolbar.setSearchText(step.typed);
             if (step.atOnce) {
                 EXPECT_EQ(shownOrder(model), searchOfAllRows(model, lib.store.toolbar));
+            } else {
+                // Answered on a worker: the list on show stays until then.
+                EXPECT_TRUE(model.isSearching());
+                EXPECT_EQ(shownOrder(model), before);
             }
             settle();
             EXPECT_EQ(shownOrder(model), searchOfAllRows(model, lib.store.toolbar));
         }
         EXPECT_EQ(shownIds(model), c.last(lib));
+    }
+}
+
+TEST(LibraryWindowKeystrokes, KeystrokesTypedBeforeAnAnswerCameNeverShowAnOlderAnswerAfterANewerOne)
+{
+    constexpr qsizetype offThreadRows = 4; // as at a large library
+    const struct {
+        const char* name;
+        bool wordIndex;
+        // Each group typed in one turn: the answers of all but its last are
+        // on their way when the next keystroke comes.
+        QList<QStringList> typed;
+        std::function<QSet<QUuid>(const GardenLibrary&)> last;
+    } cases[] = {
+        {"a word typed", false, {{"g", "ga", "gar", "gard"}},
+         [](const GardenLibrary& l) { return QSet<QUuid>{l.gardenPlan, l.regarding, l.gardening}; }},
+        // "garden" is in the file text of the garlic prompt.
+        {"a word typed, with the word index", true, {{"g", "ga", "gar", "gard"}},
+         [](const GardenLibrary& l) { return QSet<QUuid>{l.gardenPlan, l.regarding, l.garlic, l.gardening}; }},
+        {"letters taken back", false, {{"garde"}, {"gard", "gar", "ga"}},
+         [](const GardenLibrary& l) {
+             return QSet<QUuid>{l.gardenPlan, l.garage, l.gargoyle, l.regarding, l.garlic, l.gardening};
+         }},
+        {"letters taken back, with the word index", true, {{"garde"}, {"gard", "gar", "ga"}},
+         [](const GardenLibrary& l) {
+             return QSet<QUuid>{l.gardenPlan, l.garage, l.gargoyle, l.regarding, l.garlic, l.gardening};
+         }},
+        {"a word changed, then the field emptied", true, {{"garage", "garlic"}, {"gargoyle", ""}},
+         // Among all rows.
+         [](const GardenLibrary& l) {
+             return QSet<QUuid>{l.gardenPlan, l.garage, l.gargoyle, l.regarding, l.garlic, l.gardening};
+         }},
+        {"a second word, then another", true, {{"garden"}, {"garden p", "garden ", "gar"}},
+         [](const GardenLibrary& l) {
+             return QSet<QUuid>{l.gardenPlan, l.garage, l.gargoyle, l.regarding, l.garlic, l.gardening};
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GardenLibrary lib;
+        LibraryWindowModel model(lib.store.dependencies());
+        model.setSearchOffThreadRows(offThreadRows);
+        if (c.wordIndex) {
+            model.start();
+            waitIdle(model);
+            ASSERT_TRUE(model.hasWordIndex());
+        }
+        // Whenever the list changes, it is the one of the text in the field.
+        int shown = 0;
+        QObject::connect(&model, &LibraryWindowModel::changed, [&] {
+            ++shown;
+            EXPECT_EQ(shownOrder(model), searchOfAllRows(model, lib.store.toolbar))
+                << lib.store.toolbar.searchText().toStdString();
+        });
+        for (const QStringList& group : c.typed) {
+            for (const QString& text : group)
+                lib.store.toolbar.setSearchText(text);
+            waitIdle(model);
+            EXPECT_EQ(shownOrder(model), searchOfAllRows(model, lib.store.toolbar));
+        }
+        EXPECT_GT(shown, 0);
+        if (c.typed.last().last().isEmpty()) {
+            EXPECT_TRUE(c.last(lib).subtract(shownIds(model)).isEmpty());
+        } else {
+            EXPECT_EQ(shownIds(model), c.last(lib));
+        }
     }
 }

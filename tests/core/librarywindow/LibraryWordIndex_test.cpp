@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <atomic>
+#include <optional>
 
 using namespace kestrum;
 
@@ -143,6 +145,68 @@ TEST(LibraryWordIndexTest, TheCacheWithAWordIndexGivesTheFullRecomputeForEverySt
         }
     }
     EXPECT_GT(found, 0); // the table finds something
+}
+
+TEST(LibraryWordIndexTest, KeystrokesAnsweredOnCopiesOfTheCacheGiveTheFullRecompute)
+{
+    // As a worker answers: a copy of the cache (which brings no marks of
+    // its own) searches, and its matches and words come back for the next
+    // keystroke to narrow. Every other keystroke is answered on the cache
+    // itself, and a copy that was cancelled hands back nothing.
+    const test::VariedLibrary lib = makeWordLibrary(150);
+    const auto index = LibraryWordIndex::build(lib.records, lib.texts);
+    const auto positionOf = [&lib](const QUuid& id) -> std::optional<qsizetype> {
+        for (qsizetype i = 0; i < lib.records.size(); ++i) {
+            if (lib.records[i].id == id)
+                return i;
+        }
+        return std::nullopt;
+    };
+    const struct {
+        const char* name;
+        int hereEvery; // 0: every keystroke on a copy
+        bool cancelBetween; // a cancelled copy's answer between keystrokes
+    } cases[] = {
+        {"every keystroke on a copy", 0, false},
+        {"every other keystroke on a copy", 2, false},
+        {"a cancelled copy between keystrokes", 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LibraryListCache cache;
+        cache.setIndex(index, lib.records, positionOf, {});
+        qsizetype found = 0;
+        int n = 0;
+        for (const LibraryQueryState& base : wordStates()) {
+            for (const QString& typed : kWordKeystrokes) {
+                LibraryQueryState state = base;
+                state.searchText = typed;
+                const QList<qsizetype> expected = LibraryQuery::displayed(lib.records, state, lib.texts);
+                found += expected.size();
+                if (c.hereEvery && ++n % c.hereEvery == 0) {
+                    ASSERT_EQ(cache.displayed(lib.records, state, lib.texts), expected) << typed.toStdString();
+                    continue;
+                }
+                if (c.cancelBetween) {
+                    LibraryListCache dropped = cache;
+                    const std::atomic<bool> cancel = true;
+                    // A search through rows stops at once; nothing else needs them.
+                    const QList<qsizetype> partial = dropped.displayed(lib.records, state, lib.texts, &cancel);
+                    EXPECT_TRUE(partial.isEmpty() || partial == expected) << typed.toStdString();
+                    cache.takeSearch(std::move(dropped));
+                }
+                LibraryListCache answered = cache;
+                ASSERT_EQ(answered.displayed(lib.records, state, lib.texts), expected) << typed.toStdString();
+                cache.takeSearch(std::move(answered));
+                if (!typed.isEmpty()) {
+                    // The same text again is answered from what came back.
+                    EXPECT_TRUE(cache.searchesFewerThan(state, 1)) << typed.toStdString();
+                }
+                ASSERT_EQ(cache.displayed(lib.records, state, lib.texts), expected) << typed.toStdString();
+            }
+        }
+        EXPECT_GT(found, 0);
+    }
 }
 
 TEST(LibraryWordIndexTest, ABuildThatIsCancelledGivesNoIndex)
