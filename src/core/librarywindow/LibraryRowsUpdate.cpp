@@ -3,6 +3,7 @@
 #include "LibraryRows.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace kestrum {
 
@@ -57,6 +58,38 @@ void LibraryRowsUpdate::removeRows(QList<LibraryRecord>& records, QHash<QUuid, q
         ++kept;
     }
     records.resize(kept);
+}
+
+LibraryRowsUpdate::Removal LibraryRowsUpdate::without(const QList<LibraryRecord>& records,
+                                                      const QHash<QUuid, qsizetype>& positions,
+                                                      const QList<QUuid>& ids)
+{
+    Removal result;
+    QSet<QUuid> gone;
+    gone.reserve(ids.size());
+    for (const QUuid& id : ids) {
+        const auto at = positions.constFind(id);
+        if (at == positions.cend() || gone.contains(id))
+            continue;
+        gone.insert(id);
+        result.before.append(records[*at]);
+        result.removed.append(id);
+        result.removedPositions.append(*at);
+    }
+    std::sort(result.removedPositions.begin(), result.removedPositions.end());
+    const qsizetype kept = records.size() - result.removedPositions.size();
+    result.records.reserve(LibraryRecord::capacityFor(kept));
+    result.positions.reserve(kept);
+    auto next = result.removedPositions.cbegin();
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (next != result.removedPositions.cend() && *next == i) {
+            ++next;
+            continue;
+        }
+        result.positions.insert(records[i].id, result.records.size());
+        result.records.append(records[i]);
+    }
+    return result;
 }
 
 } // namespace kestrum

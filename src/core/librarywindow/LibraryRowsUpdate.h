@@ -34,6 +34,20 @@ public:
     // and keeps `positions` so.
     static void removeRows(QList<LibraryRecord>& records, QHash<QUuid, qsizetype>& positions,
                            const QSet<QUuid>& gone);
+
+    // The rows without those of `ids`, made anew (with room for new rows) so
+    // a worker can make them while the main thread keeps showing `records`.
+    struct Removal {
+        QList<LibraryRecord> records;
+        QHash<QUuid, qsizetype> positions;
+        // The rows that went, as they were, in the order of `ids` (each
+        // once), and the positions they had, ascending.
+        QList<LibraryRecord> before;
+        QList<QUuid> removed;
+        QList<qsizetype> removedPositions;
+    };
+    static Removal without(const QList<LibraryRecord>& records, const QHash<QUuid, qsizetype>& positions,
+                           const QList<QUuid>& ids);
 };
 
 } // namespace kestrum

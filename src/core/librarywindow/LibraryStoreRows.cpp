@@ -120,7 +120,12 @@ void LibraryStoreRows::install(QList<LibraryRecord> records, const QList<std::pa
     // holds the main thread as long as copying them would.
     releaseOffThread(std::exchange(m_records, std::move(records)));
     // A whole read shows every change that waited for a copy of the rows.
+    QList<std::function<void()>> followed;
     if (isCopying()) {
+        for (const WaitingStep& waiting : std::as_const(m_waitingSteps)) {
+            if (waiting.followed)
+                followed.append(waiting.followed);
+        }
         m_waitingSteps.clear();
         ++m_copyGeneration;
     }
@@ -136,6 +141,8 @@ void LibraryStoreRows::install(QList<LibraryRecord> records, const QList<std::pa
     Change change;
     change.tagStats = std::move(tagStats);
     announce(change);
+    for (const std::function<void()>& f : std::as_const(followed))
+        f();
 }
 
 void LibraryStoreRows::announce(const Change& change)
@@ -211,17 +218,38 @@ bool LibraryStoreRows::write(const QList<QUuid>& ids, const std::function<bool()
     return ok;
 }
 
-bool LibraryStoreRows::applyEdit(const LibraryRowsEdit& edit)
+bool LibraryStoreRows::applyEdit(const LibraryRowsEdit& edit, std::function<void()> followed)
 {
+    const auto done = [&followed] {
+        if (followed)
+            followed();
+    };
     const bool applies = !m_loading && !m_writing && rowsShow(edit.before)
                          && (!edit.madeInLanguage() || edit.language == m_rowsLanguage);
     if (!applies) {
         reload();
+        done();
         return false;
     }
     m_rowsSerial = edit.after;
-    if (edit.isEmpty())
+    if (edit.isEmpty()) {
+        done();
         return true;
+    }
+    // Rows gone from a large list: moving every later row and its position
+    // here would hold this thread for long; a worker makes the rows without
+    // them, and only they are looked at here.
+    const bool removesOnly = edit.field == LibraryRowsEdit::Field::none && edit.retagged.isEmpty()
+                             && edit.replaced.isEmpty() && !edit.removed.isEmpty();
+    if (followed && removesOnly && m_records.size() >= m_copyOffThreadRows) {
+        if (isCopying()) {
+            m_waitingSteps.append({0, [this, ids = edit.removed, followed] { removeOffThread(ids, followed); },
+                                   false, followed});
+        } else {
+            removeOffThread(edit.removed, std::move(followed));
+        }
+        return true;
+    }
     changeInPlace(0, [this, edit] {
         QList<QUuid> replaced = edit.fieldIds;
         for (const LibraryRecord& row : edit.replaced)
@@ -232,6 +260,7 @@ bool LibraryStoreRows::applyEdit(const LibraryRowsEdit& edit)
         // less the prompts that are gone.
         announce(change);
     });
+    done();
     return true;
 }
 
@@ -282,7 +311,7 @@ bool LibraryStoreRows::canChangeHere(qsizetype adding) const
 void LibraryStoreRows::changeInPlace(qsizetype adding, std::function<void()> step)
 {
     if (isCopying()) {
-        m_waitingSteps.append({adding, std::move(step)});
+        m_waitingSteps.append({adding, std::move(step), true, {}});
         return;
     }
     if (canChangeHere(adding)) {
@@ -292,7 +321,7 @@ void LibraryStoreRows::changeInPlace(qsizetype adding, std::function<void()> ste
     // A worker (an index or list build) still reads these rows, or new rows
     // do not fit in them: the change would copy all of them here, tens of
     // megabytes at this size. The copy is made on a worker, with room to grow.
-    m_waitingSteps.append({adding, std::move(step)});
+    m_waitingSteps.append({adding, std::move(step), true, {}});
     copyOffThread(adding);
 }
 
@@ -317,7 +346,11 @@ void LibraryStoreRows::finishCopy(QList<LibraryRecord> copy)
 {
     // The rows as they were may be ours alone by now: let them go on a worker.
     releaseOffThread(std::exchange(m_records, std::move(copy)));
-    const QList<WaitingStep> steps = std::exchange(m_waitingSteps, {});
+    runWaitingSteps(std::exchange(m_waitingSteps, {}));
+}
+
+void LibraryStoreRows::runWaitingSteps(const QList<WaitingStep>& steps)
+{
     for (qsizetype i = 0; i < steps.size(); ++i) {
         // A change made while a step was announced waits for a copy: the
         // rest wait behind it.
@@ -327,7 +360,7 @@ void LibraryStoreRows::finishCopy(QList<LibraryRecord> copy)
         }
         // A step before may have handed the rows to a worker again (an index
         // build follows a new prompt): the rest wait for another copy.
-        if (!canChangeHere(steps[i].adding)) {
+        if (steps[i].ownRows && !canChangeHere(steps[i].adding)) {
             m_waitingSteps = steps.mid(i);
             qsizetype adding = 0;
             for (const WaitingStep& waiting : std::as_const(m_waitingSteps))
@@ -337,6 +370,44 @@ void LibraryStoreRows::finishCopy(QList<LibraryRecord> copy)
         }
         steps[i].step();
     }
+}
+
+void LibraryStoreRows::removeOffThread(const QList<QUuid>& ids, std::function<void()> followed)
+{
+    // Its place in the queue: later changes wait until the rows are in.
+    m_waitingSteps.append({0, {}, false, std::move(followed)});
+    thenLater(QtConcurrent::run(backgroundPool(),
+                                [rows = m_records, positions = m_positions, ids] {
+                                    return std::make_shared<LibraryRowsUpdate::Removal>(
+                                        LibraryRowsUpdate::without(rows, positions, ids));
+                                }),
+              this,
+              [this, generation = m_copyGeneration](const std::shared_ptr<LibraryRowsUpdate::Removal>& removal) {
+                  if (generation == m_copyGeneration)
+                      finishRemoval(std::move(*removal));
+                  else
+                      releaseOffThread(std::move(*removal));
+              });
+}
+
+void LibraryStoreRows::finishRemoval(LibraryRowsUpdate::Removal removal)
+{
+    const WaitingStep placeholder = m_waitingSteps.takeFirst();
+    releaseOffThread(std::exchange(m_records, std::move(removal.records)));
+    releaseOffThread(std::exchange(m_positions, std::move(removal.positions)));
+    for (const QUuid& id : std::as_const(removal.removed))
+        m_annotations.remove(id);
+    Change change;
+    change.wholeRead = false;
+    change.removed = std::move(removal.removed);
+    change.before = std::move(removal.before);
+    change.removedPositions = std::move(removal.removedPositions);
+    // Changes made while this is announced wait behind the ones waiting.
+    announce(change);
+    releaseOffThread(std::move(change));
+    if (placeholder.followed)
+        placeholder.followed();
+    runWaitingSteps(std::exchange(m_waitingSteps, {}));
 }
 
 LibraryStoreRows::Change LibraryStoreRows::changeOf(const QList<QUuid>& replaced, const QList<QUuid>& removed,

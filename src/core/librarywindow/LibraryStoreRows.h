@@ -4,6 +4,7 @@
 #include "LibraryRecord.h"
 #include "LibraryRowsEdit.h"
 #include "LibraryRowsLoader.h"
+#include "LibraryRowsUpdate.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -112,13 +113,26 @@ public:
     // the store just before it (and are in the edit's language, if it made
     // rows), the edit is applied in place; otherwise the store is read
     // again as reload() does. Returns whether it was applied.
-    bool applyEdit(const LibraryRowsEdit& edit);
+    // With `followed`, an edit that only removes rows from a large list has
+    // them removed on a worker (the rows stay as they were meanwhile);
+    // `followed` runs once the change is announced, or at once when the
+    // rows are made here or read again. Without it the change is made here.
+    bool applyEdit(const LibraryRowsEdit& edit, std::function<void()> followed = {});
 
 signals:
     // The rows changed (after `onChange`).
     void rowsChanged(const kestrum::LibraryStoreRows::Change& change);
 
 private:
+    struct WaitingStep {
+        qsizetype adding = 0;
+        std::function<void()> step;
+        // A removal made on a worker does not need the rows ours alone.
+        bool ownRows = true;
+        // Told when the step is dropped for a whole read.
+        std::function<void()> followed;
+    };
+
     void announce(const Change& change);
     void install(QList<LibraryRecord> records, const QList<std::pair<QUuid, QByteArray>>& annotations,
                  std::optional<qint64> serial, const QString& language,
@@ -145,6 +159,11 @@ private:
     // steps run once it is in.
     void copyOffThread(qsizetype adding);
     void finishCopy(QList<LibraryRecord> copy);
+    // Runs the steps that waited, in order, until one has to wait again.
+    void runWaitingSteps(const QList<WaitingStep>& steps);
+    // Makes the rows without `ids` on a worker; later changes wait for them.
+    void removeOffThread(const QList<QUuid>& ids, std::function<void()> followed);
+    void finishRemoval(LibraryRowsUpdate::Removal removal);
     // Changes wait while the rows are copied, and only then.
     bool isCopying() const { return !m_waitingSteps.isEmpty(); }
 
@@ -170,10 +189,6 @@ private:
     bool m_showNextRead = false;
     qsizetype m_copyOffThreadRows = kCopyOffThreadRows;
     quint64 m_copyGeneration = 0;
-    struct WaitingStep {
-        qsizetype adding = 0;
-        std::function<void()> step;
-    };
     QList<WaitingStep> m_waitingSteps;
 };
 

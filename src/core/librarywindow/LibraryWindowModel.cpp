@@ -325,14 +325,21 @@ QList<qsizetype> LibraryWindowModel::baseSelection() const
                                        LibraryQueryState::from(m_toolbar, m_selection, m_semantic.results()));
 }
 
-bool LibraryWindowModel::applyRowsEdit(const LibraryRowsEdit& edit, const std::optional<LibrarySelection>& selection)
+bool LibraryWindowModel::applyRowsEdit(const LibraryRowsEdit& edit, const std::optional<LibrarySelection>& selection,
+                                       std::function<void()> followed)
 {
-    if (!selection || *selection == m_selection)
-        return m_rows.applyEdit(edit);
+    if (!selection || *selection == m_selection) {
+        if (!followed)
+            return m_rows.applyEdit(edit);
+        return m_rows.applyEdit(edit, std::move(followed));
+    }
+    // The new selection goes with the rows in one list: made here.
     m_selectionFollows = true;
     const bool applied = m_rows.applyEdit(edit);
     m_selectionFollows = false;
     setSelection(*selection);
+    if (followed)
+        followed();
     return applied;
 }
 

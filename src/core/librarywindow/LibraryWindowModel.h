@@ -195,8 +195,12 @@ public:
     void reload();
     // Follows a write made on another connection (LibraryStoreRows::applyEdit),
     // then selects `selection` when given: the list is made once, for the
-    // new rows and the new selection together.
-    bool applyRowsEdit(const LibraryRowsEdit& edit, const std::optional<LibrarySelection>& selection = std::nullopt);
+    // new rows and the new selection together. `followed` (may be empty)
+    // runs once the rows show the edit or are being read again; without a
+    // new selection, rows a large edit removes may be taken out on a worker
+    // before that.
+    bool applyRowsEdit(const LibraryRowsEdit& edit, const std::optional<LibrarySelection>& selection = std::nullopt,
+                       std::function<void()> followed = {});
     // The first showing: starts the background read, if that is how the
     // model reads first, and the index builds; later they follow changes.
     void start();

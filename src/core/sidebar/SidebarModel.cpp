@@ -14,6 +14,7 @@
 #include "core/tagmanager/TagOperations.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QtConcurrent>
 #include <memory>
 
@@ -233,21 +234,28 @@ void SidebarModel::runWrite(Work work, SelectionMove move, std::function<void()>
     setBusy(true);
     const auto finish = [this, move,
                          committed = std::move(committed)](const std::shared_ptr<SidebarWriteJob::Result>& result) {
-        setBusy(false);
         if (!result->write.ok) {
+            setBusy(false);
             qCWarning(lcSidebarModel) << "a sidebar operation failed:" << result->write.error;
             failed();
             emit operationFinished(false);
             return;
         }
         // The rows and the selection that follows them in one step, so the
-        // renamed name is shown with its cards at once.
+        // renamed name is shown with its cards at once. Busy until the rows
+        // show the write (a large delete takes its rows out on a worker).
         const bool moves = m_library.selection() == move.from;
-        m_library.applyRowsEdit(result->edit, moves ? std::optional(move.to) : std::nullopt);
-        committed();
-        m_library.container().announceWrite();
-        emit changed();
-        emit operationFinished(true);
+        const QPointer<SidebarModel> self(this);
+        m_library.applyRowsEdit(result->edit, moves ? std::optional(move.to) : std::nullopt,
+                                [self, committed] {
+                                    if (!self)
+                                        return;
+                                    self->setBusy(false);
+                                    committed();
+                                    self->m_library.container().announceWrite();
+                                    emit self->changed();
+                                    emit self->operationFinished(true);
+                                });
     };
     const QString path = StoreReader::pathOf(m_context.database());
     if (path.isEmpty()) {

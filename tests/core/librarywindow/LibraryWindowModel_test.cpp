@@ -9,13 +9,16 @@
 #include "core/librarywindow/LibraryRowsSource.h"
 #include "core/librarywindow/LibraryWindowModel.h"
 #include "core/l10n/L10n.h"
+#include "core/sidebar/SidebarWriteJob.h"
 #include "core/store/PromptActionService.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPromise>
 #include <QSemaphore>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -1237,4 +1240,116 @@ TEST_F(LibraryWindowModelTest, ChangesWaitingForACopyWaitAgainWhenTheFirstHandsT
     LibraryRowsSource fresh(store.context(), store.container.get(), *store.defaults);
     fresh.rows().readNow();
     EXPECT_TRUE(rows.records() == fresh.records());
+}
+
+TEST_F(LibraryWindowModelTest, RowsALargeDeleteRemovesAreTakenOutOnAWorkerInTurn)
+{
+    enum class Meanwhile { nothing, workerHoldsRows, favouriteWritten, wholeRead };
+    const struct {
+        const char* what;
+        SidebarOperations::Field field;
+        QString name;
+        Meanwhile meanwhile;
+    } cases[] = {
+        {"a source", SidebarOperations::Field::source, "Importer", Meanwhile::nothing},
+        {"a category while a worker holds the rows", SidebarOperations::Field::category, "code",
+         Meanwhile::workerHoldsRows},
+        {"a source, then a favourite written before the rows are in", SidebarOperations::Field::source, "Importer",
+         Meanwhile::favouriteWritten},
+        {"a category, then a whole read before the rows are in", SidebarOperations::Field::category, "import",
+         Meanwhile::wholeRead},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Prompts of their own source and category for each case.
+        for (int k = 0; k < 6; ++k)
+            store.add({QStringLiteral("Imported %1").arg(k), PromptCaptureType::text, "import", "Importer", {"bulk"},
+                       QStringLiteral("imported text %1").arg(k), k % 2 == 0, k == 3, 10 + k});
+        LibraryRowsSource source(store.context(), store.container.get(), *store.defaults);
+        LibraryStoreRows& rows = source.rows();
+        source.request();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rows.hasRows() && !rows.isLoading(); }, 10000));
+        rows.setCopyOffThreadRows(1); // as a large library does
+        QList<LibraryStoreRows::Change> announced;
+        QObject::connect(&rows, &LibraryStoreRows::rowsChanged, &source,
+                         [&](const LibraryStoreRows::Change& change) { announced.append(change); });
+        int followed = 0;
+        qsizetype changesWhenFollowed = -1;
+        const QList<LibraryRecord> rowsBefore = rows.records();
+        std::optional<QList<LibraryRecord>> held;
+        if (c.meanwhile == Meanwhile::workerHoldsRows)
+            held = rows.records();
+
+        const std::shared_ptr<SidebarWriteJob::Result> result = SidebarWriteJob::run(
+            store.container->path(), nullptr, *store.files, SidebarWriteJob::deleteField(c.field, c.name));
+        ASSERT_TRUE(result->write.ok);
+        ASSERT_FALSE(result->edit.removed.isEmpty());
+        ASSERT_TRUE(rows.applyEdit(result->edit, [&] {
+            ++followed;
+            changesWhenFollowed = announced.size();
+        }));
+        // Nothing changed here yet: the rows are made on a worker.
+        EXPECT_TRUE(rows.isRefreshing());
+        EXPECT_EQ(rows.records(), rowsBefore);
+        EXPECT_EQ(followed, 0);
+        const QUuid favourite = store.groceries;
+        bool wasFavourite = false;
+        if (c.meanwhile == Meanwhile::favouriteWritten) {
+            wasFavourite = store.context().fetchPrompt(favourite)->isFavorite;
+            ASSERT_TRUE(rows.write({favourite}, [&] {
+                std::optional<PromptItem> p = store.context().fetchPrompt(favourite);
+                p->isFavorite = !p->isFavorite;
+                return store.context().updatePrompt(*p);
+            }));
+            EXPECT_TRUE(announced.isEmpty()); // waits behind the removal
+        }
+        if (c.meanwhile == Meanwhile::wholeRead) {
+            rows.readNow();
+            EXPECT_EQ(followed, 1); // the whole read shows the delete
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !rows.isRefreshing(); }, 10000));
+        test::waitForBackgroundWork();
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(followed, 1);
+        LibraryRowsSource fresh(store.context(), store.container.get(), *store.defaults);
+        fresh.rows().readNow();
+        EXPECT_TRUE(rows.records() == fresh.records());
+        for (qsizetype i = 0; i < rows.records().size(); ++i)
+            EXPECT_EQ(rows.positionOf(rows.records()[i].id), i);
+        for (const QUuid& id : result->edit.removed)
+            EXPECT_FALSE(rows.positionOf(id));
+        if (held) {
+            EXPECT_EQ(*held, rowsBefore); // the worker's view stays
+        }
+        if (c.meanwhile == Meanwhile::wholeRead) {
+            ASSERT_EQ(announced.size(), 1);
+            EXPECT_TRUE(announced[0].wholeRead);
+            continue;
+        }
+        // The removal as a change in place: the rows that went as they were,
+        // and their old positions, ascending; the favourite after it.
+        ASSERT_EQ(announced.size(), c.meanwhile == Meanwhile::favouriteWritten ? 2 : 1);
+        EXPECT_EQ(changesWhenFollowed, 1);
+        const LibraryStoreRows::Change& removal = announced[0];
+        EXPECT_FALSE(removal.wholeRead);
+        EXPECT_TRUE(removal.changed.isEmpty());
+        EXPECT_EQ(QSet<QUuid>(removal.removed.cbegin(), removal.removed.cend()),
+                  QSet<QUuid>(result->edit.removed.cbegin(), result->edit.removed.cend()));
+        ASSERT_EQ(removal.before.size(), removal.removed.size());
+        ASSERT_EQ(removal.removedPositions.size(), removal.removed.size());
+        EXPECT_TRUE(std::is_sorted(removal.removedPositions.cbegin(), removal.removedPositions.cend()));
+        for (qsizetype i = 0; i < removal.removed.size(); ++i) {
+            EXPECT_EQ(removal.before[i].id, removal.removed[i]);
+            const auto was = std::find_if(rowsBefore.cbegin(), rowsBefore.cend(),
+                                          [&](const LibraryRecord& r) { return r.id == removal.removed[i]; });
+            ASSERT_NE(was, rowsBefore.cend());
+            EXPECT_EQ(removal.before[i], *was);
+            EXPECT_TRUE(removal.removedPositions.contains(was - rowsBefore.cbegin()));
+        }
+        if (c.meanwhile == Meanwhile::favouriteWritten) {
+            EXPECT_EQ(announced[1].changed, QList<QUuid>{favourite});
+            EXPECT_EQ(rows.records()[*rows.positionOf(favourite)].isFavorite, !wasFavourite);
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #include "support/LibraryStore.h"
 
 #include "core/librarywindow/LibraryLists.h"
+#include "core/librarywindow/LibraryRowsSource.h"
 #include "core/sidebar/SidebarModel.h"
 
 #include <QFile>
@@ -365,4 +366,62 @@ TEST(SidebarModel, TheSourcesIdentifierIsTheFirstPromptsThatHasOne)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.library->isRefreshing(); }, 10000));
     EXPECT_EQ(f.sidebar->bundleIdentifier("Editor"), QStringLiteral("org.example.Editor"));
     EXPECT_FALSE(f.sidebar->bundleIdentifier("Notes"));
+}
+
+TEST(SidebarModel, ADeleteAtALargeLibraryIsBusyUntilTheRowsShowIt)
+{
+    const struct {
+        const char* what;
+        Kind kind;
+        QString name;
+        LibrarySelection selected;
+        LibrarySelection selectedAfter;
+    } cases[] = {
+        // The rows go out on a worker.
+        {"a source, another selection shown", Kind::source, "Terminal", LibrarySelection::category("food"),
+         LibrarySelection::category("food")},
+        {"a category, all shown", Kind::category, "photo", LibrarySelection::all(), LibrarySelection::all()},
+        // The selection moves with the rows: made at once, in one list.
+        {"the selected category", Kind::category, "code", LibrarySelection::category("code"),
+         LibrarySelection::all()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LibraryStore store;
+        store.fillKnownLibrary();
+        LibraryRowsSource source(store.context(), store.container.get(), *store.defaults);
+        LibraryWindowModel::Dependencies deps = store.dependencies();
+        deps.rows = &source;
+        LibraryWindowModel library(deps);
+        SidebarModel sidebar(library, store.context(), *store.files, *store.defaults);
+        source.request();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return source.hasRows() && !library.isLoading(); }, 10000));
+        source.rows().setCopyOffThreadRows(1); // as a large library does
+        library.setSelection(c.selected);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !library.isRefreshing(); }, 10000));
+
+        // When the operation ends, the rows and the list already show it.
+        bool checked = false;
+        QObject::connect(&sidebar, &SidebarModel::operationFinished, &sidebar, [&](bool ok) {
+            checked = true;
+            EXPECT_TRUE(ok);
+            EXPECT_FALSE(sidebar.isBusy());
+            EXPECT_FALSE(library.isRefreshing());
+            LibraryWindowModel wholeRead(store.dependencies());
+            EXPECT_EQ(library.records(), wholeRead.records());
+            EXPECT_EQ(library.sources(), wholeRead.sources());
+            EXPECT_EQ(library.categories(), wholeRead.categories());
+            wholeRead.setSelection(library.selection());
+            EXPECT_EQ(library.displayed(), wholeRead.displayed());
+        });
+        QSignalSpy rowsChanged(&source.rows(), &LibraryStoreRows::rowsChanged);
+        sidebar.requestDelete(c.kind, c.name);
+        ASSERT_TRUE(sidebar.confirmDelete(c.kind));
+        EXPECT_TRUE(sidebar.isBusy());
+        QSignalSpy finished(&sidebar, &SidebarModel::operationFinished);
+        ASSERT_TRUE(finished.wait(10000));
+        EXPECT_TRUE(checked);
+        EXPECT_EQ(rowsChanged.size(), 1);
+        EXPECT_EQ(library.selection(), c.selectedAfter);
+    }
 }
