@@ -17,18 +17,20 @@ int PromptGridLayout::estimatedComfortableHeight(const QString& text, PromptCapt
 PromptGridLayout::Columns PromptGridLayout::masonryColumns(const QList<int>& heights)
 {
     Columns columns;
-    qint64 left = 0;
-    qint64 right = 0;
-    for (qsizetype i = 0; i < heights.size(); ++i) {
-        if (left <= right) {
-            columns.left.append(i);
-            left += heights[i] + spacing;
-        } else {
-            columns.right.append(i);
-            right += heights[i] + spacing;
-        }
-    }
+    Balance balance;
+    for (qsizetype i = 0; i < heights.size(); ++i)
+        (balance.place(heights[i]) == 0 ? columns.left : columns.right).append(i);
     return columns;
+}
+
+int PromptGridLayout::Balance::place(int height)
+{
+    if (m_left <= m_right) {
+        m_left += height + spacing;
+        return 0;
+    }
+    m_right += height + spacing;
+    return 1;
 }
 
 } // namespace kestrum

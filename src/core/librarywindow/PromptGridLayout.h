@@ -23,6 +23,18 @@ public:
     };
     // Positions 0 … heights.size()-1 split into the two columns.
     static Columns masonryColumns(const QList<int>& heights);
+
+    // The same split a card at a time: a card's column depends only on the
+    // cards before it, so a long list is placed only as far as it is shown.
+    class Balance {
+    public:
+        // The column of the next card (0 left, 1 right).
+        int place(int height);
+
+    private:
+        qint64 m_left = 0;
+        qint64 m_right = 0;
+    };
 };
 
 } // namespace kestrum

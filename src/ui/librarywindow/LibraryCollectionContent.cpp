@@ -201,25 +201,37 @@ PromptCardActions LibraryCollectionContent::actionsFor(const PromptCardData& dat
     return a;
 }
 
-QList<PromptGridView::Item> LibraryCollectionContent::itemsOf(const QList<qsizetype>& positions) const
+QList<QUuid> LibraryCollectionContent::idsOf(const QList<qsizetype>& positions) const
 {
-    QList<PromptGridView::Item> items;
-    items.reserve(positions.size());
+    QList<QUuid> ids;
+    ids.reserve(positions.size());
     const LibraryFirstPage* page = m_model.firstPage();
     const auto& records = page ? page->rows : m_model.records();
-    const auto& texts = m_model.textIndex();
-    const auto& firstContents = m_model.firstContents();
-    for (qsizetype i : positions) {
-        const LibraryRecord& r = records[i];
-        QString text = texts.value(r.id);
-        // Before the text index: the texts read with the first page, so the
-        // columns do not change when the index comes. Only text prompts are
-        // read with it; the others are not looked up (thousands of paths).
-        if (text.isEmpty() && r.captureType == PromptCaptureType::text && !firstContents.isEmpty() && r.textFilePath)
-            text = firstContents.value(*r.textFilePath).text.value_or(QString());
-        items.append({r.id, PromptGridLayout::estimatedComfortableHeight(text, r.captureType)});
+    for (qsizetype i : positions)
+        ids.append(records[i].id);
+    return ids;
+}
+
+int LibraryCollectionContent::estimatedHeight(const QUuid& id) const
+{
+    const LibraryFirstPage* page = m_model.firstPage();
+    const LibraryRecord* r = nullptr;
+    if (page) {
+        if (const auto at = page->positions.constFind(id); at != page->positions.cend())
+            r = &page->rows[*at];
+    } else if (const std::optional<qsizetype> at = m_model.positionOf(id)) {
+        r = &m_model.records()[*at];
     }
-    return items;
+    if (!r) // gone since the list was made: the next refresh places the cards again
+        return PromptGridLayout::estimatedComfortableHeight({}, PromptCaptureType::text);
+    QString text = m_model.textIndex().value(id);
+    // Before the text index: the texts read with the first page, so the
+    // columns do not change when the index comes. Only text prompts are
+    // read with it; the others are not looked up (thousands of paths).
+    const auto& firstContents = m_model.firstContents();
+    if (text.isEmpty() && r->captureType == PromptCaptureType::text && !firstContents.isEmpty() && r->textFilePath)
+        text = firstContents.value(*r->textFilePath).text.value_or(QString());
+    return PromptGridLayout::estimatedComfortableHeight(text, r->captureType);
 }
 
 void LibraryCollectionContent::fillGrid(PromptGridView* grid, const QList<qsizetype>& positions, PromptDisplayMode mode)
@@ -255,7 +267,7 @@ void LibraryCollectionContent::fillGrid(PromptGridView* grid, const QList<qsizet
     });
     grid->setDataStamp(dataStamp());
     grid->setItems(
-        itemsOf(positions), mode, language, activeTag,
+        idsOf(positions), mode, language, activeTag, [this](const QUuid& id) { return estimatedHeight(id); },
         [model, language](const QUuid& id) {
             // Read when the card is made: only cards in view need the whole prompt.
             const std::optional<PromptItem> prompt = model->shows(id) ? model->prompt(id) : std::nullopt;

@@ -57,7 +57,10 @@ public:
 
 private:
     PromptCardActions actionsFor(const PromptCardData& data);
-    QList<PromptGridView::Item> itemsOf(const QList<qsizetype>& positions) const;
+    QList<QUuid> idsOf(const QList<qsizetype>& positions) const;
+    // For the comfortable balance, from the prompt's row and indexed text
+    // as they are when its card is made.
+    int estimatedHeight(const QUuid& id) const;
     void fillGrid(PromptGridView* grid, const QList<qsizetype>& positions, PromptDisplayMode mode);
     // Changes with the rows and with cardDataMayHaveChanged().
     quint64 dataStamp();

@@ -67,26 +67,21 @@ void PromptGridView::clearLayout()
     }
 }
 
-void PromptGridView::setItems(const QList<Item>& items, PromptDisplayMode mode, AppLanguage language,
-                              const std::optional<QString>& activeTag, const DataFor& dataFor,
-                              const ActionsFor& actionsFor)
+void PromptGridView::setItems(const QList<QUuid>& items, PromptDisplayMode mode, AppLanguage language,
+                              const std::optional<QString>& activeTag, const HeightFor& heightFor,
+                              const DataFor& dataFor, const ActionsFor& actionsFor)
 {
     const bool restyle = mode != m_mode || language != m_language;
     m_items = items;
     m_mode = mode;
     m_language = language;
     m_activeTag = activeTag;
+    m_heightFor = heightFor;
     m_dataFor = dataFor;
     m_actionsFor = actionsFor;
-
-    QList<int> heights;
-    heights.reserve(items.size());
-    for (const Item& item : items)
-        heights.append(item.estimatedHeight);
-    const PromptGridLayout::Columns columns = PromptGridLayout::masonryColumns(heights);
-    m_columnOf = QList<int>(items.size(), 0);
-    for (qsizetype i : columns.right)
-        m_columnOf[i] = 1;
+    // Placed again card by card as they are made.
+    m_columnOf.clear();
+    m_balance = {};
 
     clearLayout();
     // Cards of prompts still listed are kept; the others go after this turn
@@ -108,22 +103,27 @@ void PromptGridView::setItems(const QList<Item>& items, PromptDisplayMode mode, 
     // first cards a grid ever makes come a few per turn: a window that opens
     // with a page of new cards keeps answering meanwhile.
     const qsizetype previouslyMade = old.size();
-    // Cards whose prompt left the list may show one that came in. Not one
-    // asking to delete its prompt: its answer is for that prompt.
-    QSet<QUuid> listed;
-    listed.reserve(items.size());
-    for (const Item& item : items)
-        listed.insert(item.id);
+    const bool first = !m_hadCards;
+    const qsizetype madeNow = std::min(items.size(), first ? sliceSize : std::max<qsizetype>(batchSize, previouslyMade));
+    // Cards whose prompt is not among those made now may show one that came
+    // in (a card not made now goes anyway). Not one asking to delete its
+    // prompt: its answer is for that prompt.
     m_spare.clear();
-    for (auto it = old.cbegin(); it != old.cend(); ++it) {
-        if (it.value() && !listed.contains(it.key()) && !it.value()->deleteConfirmation())
-            m_spare.append(it.value());
+    if (!old.isEmpty()) {
+        QSet<QUuid> staying;
+        for (qsizetype i = 0; i < madeNow; ++i) {
+            if (old.contains(items[i]))
+                staying.insert(items[i]);
+        }
+        for (auto it = old.cbegin(); it != old.cend(); ++it) {
+            if (it.value() && !staying.contains(it.key()) && !it.value()->deleteConfirmation())
+                m_spare.append(it.value());
+        }
     }
     m_cards = std::move(old);
-    const bool first = !m_hadCards;
     m_hadCards = m_hadCards || !items.isEmpty();
     m_owed = first ? batchSize : 0;
-    buildNext(first ? sliceSize : std::max<qsizetype>(batchSize, previouslyMade));
+    buildNext(madeNow);
     m_spare.clear();
     // What was not reused goes.
     QHash<QUuid, QPointer<PromptCardView>> kept;
@@ -148,21 +148,22 @@ void PromptGridView::buildNext(qsizetype count)
 {
     const qsizetype end = std::min(m_items.size(), m_built + count);
     for (; m_built < end; ++m_built) {
-        const Item& item = m_items[m_built];
+        const QUuid& id = m_items[m_built];
+        m_columnOf.append(m_balance.place(m_heightFor ? m_heightFor(id) : 0));
         PromptCardView* card = nullptr;
-        const auto found = m_cards.constFind(item.id);
-        if (found != m_cards.cend() && *found && m_readUnder.value(item.id) == m_dataStamp) {
+        const auto found = m_cards.constFind(id);
+        if (found != m_cards.cend() && *found && m_readUnder.value(id) == m_dataStamp) {
             // Nothing it shows changed since: typing a search keeps such cards as they are.
             card = *found;
             card->setActiveTag(m_activeTag);
         } else if (found != m_cards.cend() && *found) {
-            const PromptCardData data = m_dataFor(item.id);
+            const PromptCardData data = m_dataFor(id);
             card = *found;
             card->setData(data, m_known ? m_known(data) : std::nullopt);
             card->setActiveTag(m_activeTag);
             card->setActions(m_actionsFor ? m_actionsFor(data) : PromptCardActions{});
         } else {
-            const PromptCardData data = m_dataFor(item.id);
+            const PromptCardData data = m_dataFor(id);
             card = takeSpare(data);
             if (card) {
                 ++m_rebound;
@@ -174,9 +175,9 @@ void PromptGridView::buildNext(qsizetype count)
                     card->setData(data, m_known(data));
             }
             card->setActions(m_actionsFor ? m_actionsFor(data) : PromptCardActions{});
-            m_cards.insert(item.id, card);
+            m_cards.insert(id, card);
         }
-        m_readUnder.insert(item.id, m_dataStamp);
+        m_readUnder.insert(id, m_dataStamp);
         if (m_mode == PromptDisplayMode::compact)
             m_grid->addWidget(card, int(m_built / 2), int(m_built % 2), Qt::AlignTop);
         else

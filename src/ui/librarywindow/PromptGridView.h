@@ -2,6 +2,7 @@
 
 #include "core/library/PromptCardData.h"
 #include "core/library/PromptDisplayMode.h"
+#include "core/librarywindow/PromptGridLayout.h"
 #include "core/settings/AppLanguage.h"
 #include "ui/library/PromptCardView.h"
 
@@ -23,18 +24,17 @@ namespace kestrum {
 
 // A list of prompts as cards: two equal columns in the compact density, two
 // height-balanced columns in the comfortable one. Cards are made only as the
-// scroll area nears them, a batch at a time, and a card whose prompt is still
-// listed is kept (with its loaded content) when the list changes. A card
-// whose prompt left the list shows one that came in (of the same layout)
-// instead of being replaced by a new widget: typing a search then only
-// rebinds the cards in view.
+// scroll area nears them, a batch at a time, and placed in a column as they
+// are made. A card whose prompt is still among the first ones is kept (with
+// its loaded content) when the list changes. A card whose prompt left them
+// shows one that came in (of the same layout) instead of being replaced by a
+// new widget: typing a search then only rebinds the cards in view.
 class PromptGridView : public QWidget {
     Q_OBJECT
 public:
-    struct Item {
-        QUuid id;
-        int estimatedHeight = 0; // for the comfortable balance
-    };
+    // A prompt's estimated height for the comfortable balance, asked for
+    // only when its card is made: a long list costs what is shown of it.
+    using HeightFor = std::function<int(const QUuid&)>;
     // A card's snapshot and actions, asked for only when the card is made
     // or refreshed.
     using DataFor = std::function<PromptCardData(const QUuid&)>;
@@ -49,8 +49,9 @@ public:
 
     PromptGridView(QScrollArea* scroller, QWidget* parent = nullptr);
 
-    void setItems(const QList<Item>& items, PromptDisplayMode mode, AppLanguage language,
-                  const std::optional<QString>& activeTag, const DataFor& dataFor, const ActionsFor& actionsFor);
+    void setItems(const QList<QUuid>& items, PromptDisplayMode mode, AppLanguage language,
+                  const std::optional<QString>& activeTag, const HeightFor& heightFor, const DataFor& dataFor,
+                  const ActionsFor& actionsFor);
 
     qsizetype itemCount() const { return m_items.size(); }
     qsizetype builtCount() const { return m_built; }
@@ -90,15 +91,18 @@ private:
     bool needsMore() const;
 
     QPointer<QScrollArea> m_scroller;
-    QList<Item> m_items;
+    QList<QUuid> m_items;
     PromptDisplayMode m_mode = PromptDisplayMode::comfortable;
     AppLanguage m_language = AppLanguage::en;
     std::optional<QString> m_activeTag;
+    HeightFor m_heightFor;
     DataFor m_dataFor;
     ActionsFor m_actionsFor;
     PromptCardView::ContentLoader m_loader;
     KnownContentFor m_known;
+    // Of the made cards, and the balance they leave for the next one.
     QList<int> m_columnOf;
+    PromptGridLayout::Balance m_balance;
 
     QGridLayout* m_grid = nullptr;
     QHBoxLayout* m_columns = nullptr;

@@ -42,6 +42,33 @@ TEST(PromptGridLayout, ColumnsTakeTheShorterSideWithTiesLeft)
     EXPECT_TRUE(cols.left.isEmpty() && cols.right.isEmpty());
 }
 
+TEST(PromptGridLayout, CardsPlacedOneAtATimeTakeTheColumnsOfTheWholeList)
+{
+    const struct {
+        QList<int> heights;
+        QList<int> columns;
+    } table[] = {
+        {{194, 308, 194}, {0, 1, 0}},
+        {{200, 200, 200, 200}, {0, 1, 0, 1}},
+        {{538, 194, 194, 194, 194}, {0, 1, 1, 1, 0}},       // a tall first card holds the left
+        {{194, 194, 538, 194, 194, 194}, {0, 1, 0, 1, 1, 1}},
+        {{308, 292, 194}, {0, 1, 1}},                         // left is taller: the next goes right
+        {{}, {}},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.heights.size());
+        PromptGridLayout::Balance balance;
+        QList<int> placed;
+        for (int h : row.heights)
+            placed.append(balance.place(h));
+        EXPECT_EQ(placed, row.columns);
+        // Each card's column is the one the whole list gives it.
+        const PromptGridLayout::Columns whole = PromptGridLayout::masonryColumns(row.heights);
+        for (qsizetype i = 0; i < placed.size(); ++i)
+            EXPECT_EQ(whole.right.contains(i), placed[i] == 1) << i;
+    }
+}
+
 TEST(LibraryIndexes, ProviderTextJoinsWhatIsThere)
 {
     EXPECT_EQ(LibraryIndexes::providerText("a", "b"), "a\nb");

@@ -6,6 +6,7 @@
 #include "core/l10n/KestrumTheme.h"
 #include "core/librarywindow/LibraryFirstPage.h"
 #include "core/librarywindow/LibraryWindowModel.h"
+#include "core/librarywindow/PromptGridLayout.h"
 #include "core/sidebar/SidebarModel.h"
 #include "ui/backup/BusyOverlay.h"
 #include "ui/library/BusyIndicator.h"
@@ -45,6 +46,7 @@
 #include <array>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace kestrum;
 using namespace kestrum::test;
@@ -840,9 +842,9 @@ TEST(LibraryContentViewPaging, AGridsFirstCardsComeAFewPerTurnAndLaterListsReuse
     scroller.resize(900, 700);
     scroller.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&scroller));
-    QList<PromptGridView::Item> items;
+    QList<QUuid> items;
     for (int i = 0; i < PromptGridView::batchSize; ++i)
-        items.append({QUuid::createUuid(), 120});
+        items.append(QUuid::createUuid());
     int made = 0;
     const auto dataFor = [&made](const QUuid& id) {
         ++made;
@@ -851,8 +853,10 @@ TEST(LibraryContentViewPaging, AGridsFirstCardsComeAFewPerTurnAndLaterListsReuse
         data.title = QStringLiteral("card");
         return data;
     };
-    const auto set = [&](const QList<PromptGridView::Item>& list) {
-        grid->setItems(list, PromptDisplayMode::comfortable, AppLanguage::en, std::nullopt, dataFor, {});
+    const auto set = [&](const QList<QUuid>& list) {
+        grid->setItems(
+            list, PromptDisplayMode::comfortable, AppLanguage::en, std::nullopt, [](const QUuid&) { return 120; },
+            dataFor, {});
     };
     set(items);
     EXPECT_EQ(grid->builtCount(), PromptGridView::sliceSize);
@@ -873,5 +877,144 @@ TEST(LibraryContentViewPaging, AGridsFirstCardsComeAFewPerTurnAndLaterListsReuse
     const QList<PromptCardView*> after = grid->cards();
     EXPECT_EQ(QSet<PromptCardView*>(after.cbegin(), after.cend()), QSet<PromptCardView*>(before.cbegin(), before.cend()));
     EXPECT_EQ(grid->cards().size(), items.size());
-    EXPECT_EQ(grid->cards().first()->data().id, items.first().id);
+    EXPECT_EQ(grid->cards().first()->data().id, items.first());
+}
+
+namespace {
+
+// The columns the comfortable balance gives a whole list of these prompts,
+// from their indexed texts.
+QList<int> expectedColumns(const LibraryWindowModel& model, const QList<QUuid>& ids, PromptCaptureType type)
+{
+    QList<int> heights;
+    for (const QUuid& id : ids)
+        heights.append(PromptGridLayout::estimatedComfortableHeight(model.textIndex().value(id), type));
+    QList<int> columns(ids.size(), 0);
+    for (qsizetype i : PromptGridLayout::masonryColumns(heights).right)
+        columns[i] = 1;
+    return columns;
+}
+
+QList<int> madeColumns(const PromptGridView& grid)
+{
+    QList<int> columns;
+    for (qsizetype i = 0; i < grid.builtCount(); ++i)
+        columns.append(grid.columnOf(i));
+    return columns;
+}
+
+QList<QUuid> madeIds(const PromptGridView& grid)
+{
+    QList<QUuid> ids;
+    for (PromptCardView* card : grid.cards())
+        ids.append(card->data().id);
+    return ids;
+}
+
+} // namespace
+
+TEST(LibraryContentViewColumns, APromptWhoseTextChangedIsPlacedByItsNewHeight)
+{
+    LibraryStore store;
+    QList<QUuid> ids;
+    for (int i = 0; i < 6; ++i)
+        ids.append(store.add({QStringLiteral("Text %1").arg(i), PromptCaptureType::text, "general", "Notes", {},
+                              QStringLiteral("short %1").arg(i), false, false, i}));
+    LibraryWindowModel model(store.dependencies());
+    LibraryContentView view(model, *store.defaults);
+    view.resize(1050, 720);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isBusy() && model.textIndex().size() == ids.size(); }, 10000));
+    view.refreshNow();
+    ASSERT_EQ(view.displayMode(), PromptDisplayMode::comfortable);
+    PromptGridView* grid = view.content()->textGrid();
+
+    const QString sevenLines = QStringLiteral("line\n").repeated(6) + QStringLiteral("line");
+    // Each row rewrites one prompt's file, as an edit saves it.
+    const struct {
+        qsizetype edited;
+        QString text;
+        QList<int> columns;
+    } table[] = {
+        {-1, {}, {0, 1, 0, 1, 0, 1}},
+        {0, sevenLines, {0, 1, 1, 0, 1, 0}},
+        {2, sevenLines, {0, 1, 1, 0, 0, 1}},
+        {0, QStringLiteral("short again"), {0, 1, 0, 1, 1, 0}},
+        {2, QStringLiteral("short too"), {0, 1, 0, 1, 0, 1}},
+    };
+    int edit = 0;
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.edited);
+        if (row.edited >= 0) {
+            const QUuid id = ids[row.edited];
+            std::optional<PromptItem> p = store.context().fetchPrompt(id);
+            ASSERT_TRUE(p);
+            ASSERT_TRUE(store.files->saveText(row.text, id));
+            p->title = QStringLiteral("Edited %1").arg(++edit);
+            ASSERT_TRUE(store.context().updatePrompt(*p));
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return !model.isBusy() && model.textIndex().value(id) == row.text; }, 10000));
+        }
+        view.refreshNow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->builtCount() == ids.size(); }, 10000));
+        EXPECT_EQ(madeIds(*grid), ids);
+        EXPECT_EQ(madeColumns(*grid), row.columns);
+        EXPECT_EQ(madeColumns(*grid), expectedColumns(model, ids, PromptCaptureType::text));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            EXPECT_EQ(grid->cards()[i]->x() >= grid->width() / 2, row.columns[i] == 1) << i;
+    }
+}
+
+TEST(LibraryContentViewColumns, ScrollingToTheEndOfALongListShowsEveryCardInTheColumnOfTheWholeList)
+{
+    LibraryStore store;
+    QList<QUuid> photos;
+    for (int i = 0; i < 2; ++i)
+        store.add({QStringLiteral("text %1").arg(i), PromptCaptureType::text, "general", "Notes", {}, "body", false,
+                   false, i});
+    // Texts of one to seven lines, so the columns are not simply alternate.
+    for (int i = 0; i < 70; ++i)
+        photos.append(store.add({QStringLiteral("photo %1").arg(i), PromptCaptureType::textWithScreenshot, "general",
+                                 "Notes", {}, QStringLiteral("line\n").repeated((i * 3) % 7) + QStringLiteral("end"),
+                                 false, false, 100 + i}));
+    LibraryWindowModel model(store.dependencies());
+    LibraryContentView view(model, *store.defaults);
+    view.resize(1050, 720);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isBusy() && model.textIndex().size() == 72; }, 10000));
+    view.refreshNow();
+    LibraryCollectionContent* c = view.content();
+    PromptGridView* grid = c->photoGrid();
+    ASSERT_EQ(grid->itemCount(), photos.size());
+    const QList<int> columns = expectedColumns(model, photos, PromptCaptureType::textWithScreenshot);
+    QList<int> alternating;
+    for (qsizetype i = 0; i < photos.size(); ++i)
+        alternating.append(int(i % 2));
+    ASSERT_NE(columns, alternating);
+    // What is made before scrolling is the start of the list, in its places.
+    EXPECT_LT(grid->builtCount(), photos.size());
+    EXPECT_EQ(madeIds(*grid), photos.mid(0, grid->builtCount()));
+    EXPECT_EQ(madeColumns(*grid), columns.mid(0, grid->builtCount()));
+
+    QScrollBar* bar = c->sectionedScroller()->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            bar->setValue(bar->maximum());
+            return grid->builtCount() == photos.size();
+        },
+        30000));
+    EXPECT_EQ(madeIds(*grid), photos);
+    EXPECT_EQ(madeColumns(*grid), columns);
+    // The end of the list is in view at the end of the scroll range.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    bar->setValue(bar->maximum());
+    QWidget* viewport = c->sectionedScroller()->viewport();
+    int lowest = std::numeric_limits<int>::min();
+    for (PromptCardView* card : grid->cards())
+        lowest = std::max(lowest, card->mapTo(viewport, QPoint(0, card->height())).y());
+    EXPECT_GT(lowest, 0);
+    EXPECT_LE(lowest, viewport->height());
 }

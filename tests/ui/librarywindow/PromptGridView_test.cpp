@@ -1,0 +1,226 @@
+#include "core/librarywindow/PromptGridLayout.h"
+#include "ui/library/PromptCardView.h"
+#include "ui/librarywindow/PromptGridView.h"
+
+#include <QHash>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QTest>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
+#include <gtest/gtest.h>
+
+using namespace kestrum;
+
+namespace {
+
+// A grid in a scroll area of about a library window's size, listing prompts
+// of known estimated heights; counts how often a height is asked for.
+class GridHarness {
+public:
+    GridHarness()
+    {
+        m_scroller.setWidgetResizable(true);
+        m_scroller.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        grid = new PromptGridView(&m_scroller, body);
+        column->addWidget(grid);
+        column->addStretch(1);
+        m_scroller.setWidget(body);
+        grid->setContentLoader(
+            [](const std::optional<QString>&, const std::optional<QString>&) { return PromptCardContent{}; });
+        m_scroller.resize(820, 700);
+        m_scroller.show();
+    }
+
+    // New prompts, the i-th with heights[i].
+    QList<QUuid> add(const QList<int>& heights)
+    {
+        QList<QUuid> ids;
+        for (int h : heights) {
+            ids.append(QUuid::createUuid());
+            estimates.insert(ids.last(), h);
+        }
+        return ids;
+    }
+
+    void list(const QList<QUuid>& ids)
+    {
+        grid->setItems(
+            ids, PromptDisplayMode::comfortable, AppLanguage::en, std::nullopt,
+            [this](const QUuid& id) {
+                ++heightAsks;
+                return estimates.value(id);
+            },
+            [](const QUuid& id) {
+                PromptCardData d;
+                d.id = id;
+                d.title = id.toString();
+                return d;
+            },
+            {});
+    }
+
+    QList<int> heightsOf(const QList<QUuid>& ids) const
+    {
+        QList<int> heights;
+        for (const QUuid& id : ids)
+            heights.append(estimates.value(id));
+        return heights;
+    }
+
+    // Scrolls to the end (which moves as cards are made) until every card is made.
+    bool scrollToTheEnd()
+    {
+        QScrollBar* bar = m_scroller.verticalScrollBar();
+        return QTest::qWaitFor(
+            [&] {
+                bar->setValue(bar->maximum());
+                return grid->builtCount() == grid->itemCount();
+            },
+            30000);
+    }
+
+    QScrollArea& scroller() { return m_scroller; }
+
+    PromptGridView* grid = nullptr;
+    QHash<QUuid, int> estimates;
+    int heightAsks = 0;
+
+private:
+    QScrollArea m_scroller;
+};
+
+// The column the whole list's balance gives each of the first `count` positions.
+QList<int> wholeListColumns(const QList<int>& heights, qsizetype count)
+{
+    QList<int> columns(heights.size(), 0);
+    for (qsizetype i : PromptGridLayout::masonryColumns(heights).right)
+        columns[i] = 1;
+    return columns.mid(0, count);
+}
+
+QList<int> columnsMadeIn(const PromptGridView& grid)
+{
+    QList<int> columns;
+    for (qsizetype i = 0; i < grid.builtCount(); ++i)
+        columns.append(grid.columnOf(i));
+    return columns;
+}
+
+QList<QUuid> idsMadeIn(const PromptGridView& grid)
+{
+    QList<QUuid> ids;
+    for (PromptCardView* card : grid.cards())
+        ids.append(card->data().id);
+    return ids;
+}
+
+// Heights of a comfortable list: text cards of one to seven lines, cards with a picture.
+QList<int> variedHeights(int count)
+{
+    QList<int> heights;
+    for (int i = 0; i < count; ++i)
+        heights.append((i % 5 == 0 ? 405 : 175) + 19 * (1 + (i * 3) % 7));
+    return heights;
+}
+
+} // namespace
+
+TEST(PromptGridView, ALongListAsksOnlyForTheHeightsOfTheCardsItMakesAndPlacesThemAsTheWholeList)
+{
+    GridHarness h;
+    const QList<QUuid> ids = h.add(variedHeights(160));
+    h.list(ids);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.grid->builtCount() >= PromptGridView::batchSize; }, 10000));
+    EXPECT_EQ(h.grid->itemCount(), 160);
+    EXPECT_LT(h.grid->builtCount(), 160);
+    EXPECT_EQ(h.heightAsks, h.grid->builtCount());
+    EXPECT_EQ(columnsMadeIn(*h.grid), wholeListColumns(h.heightsOf(ids), h.grid->builtCount()));
+
+    // The list again in another order (a keystroke): only the made cards are placed.
+    QList<QUuid> reordered = ids;
+    std::reverse(reordered.begin(), reordered.end());
+    const int asksBefore = h.heightAsks;
+    h.list(reordered);
+    EXPECT_EQ(h.heightAsks - asksBefore, h.grid->builtCount());
+    EXPECT_LT(h.grid->builtCount(), 160);
+    EXPECT_EQ(idsMadeIn(*h.grid), reordered.mid(0, h.grid->builtCount()));
+    EXPECT_EQ(columnsMadeIn(*h.grid), wholeListColumns(h.heightsOf(reordered), h.grid->builtCount()));
+
+    // At the end of the list every card is made, in order and in the column the whole list gives it.
+    ASSERT_TRUE(h.scrollToTheEnd());
+    EXPECT_EQ(h.heightAsks - asksBefore, 160);
+    EXPECT_EQ(idsMadeIn(*h.grid), reordered);
+    const QList<int> columns = wholeListColumns(h.heightsOf(reordered), 160);
+    EXPECT_EQ(columnsMadeIn(*h.grid), columns);
+    const QList<PromptCardView*> cards = h.grid->cards();
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        SCOPED_TRACE(i);
+        // Left cards start in the left half, right ones in the right half.
+        EXPECT_EQ(cards[i]->x() >= h.grid->width() / 2, columns[i] == 1);
+    }
+    // The list's end can be scrolled to: the lowest card ends in view.
+    QWidget* viewport = h.scroller().viewport();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    h.scroller().verticalScrollBar()->setValue(h.scroller().verticalScrollBar()->maximum());
+    int lowest = std::numeric_limits<int>::min();
+    for (PromptCardView* card : cards)
+        lowest = std::max(lowest, card->mapTo(viewport, QPoint(0, card->height())).y());
+    EXPECT_GT(lowest, 0);
+    EXPECT_LE(lowest, viewport->height());
+}
+
+TEST(PromptGridView, ACardIsPlacedByTheHeightItsPromptHasWhenTheListIsShownAgain)
+{
+    GridHarness h;
+    const QList<QUuid> ids = h.add({194, 194, 194, 194, 194, 194});
+    // Each row changes one prompt's estimate and shows the same list again.
+    const struct {
+        qsizetype changed;
+        int height;
+        QList<int> columns;
+    } table[] = {
+        {-1, 0, {0, 1, 0, 1, 0, 1}},
+        {0, 308, {0, 1, 1, 0, 1, 0}}, // the first grew to seven lines
+        {1, 538, {0, 1, 0, 0, 1, 0}}, // the second got a picture
+        {0, 194, {0, 1, 0, 0, 1, 0}}, // the first short again: the tall second still holds the right
+        {1, 194, {0, 1, 0, 1, 0, 1}},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.changed);
+        if (row.changed >= 0)
+            h.estimates.insert(ids[row.changed], row.height);
+        h.list(ids);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return h.grid->builtCount() == ids.size(); }, 10000));
+        EXPECT_EQ(columnsMadeIn(*h.grid), row.columns);
+        EXPECT_EQ(columnsMadeIn(*h.grid), wholeListColumns(h.heightsOf(ids), ids.size()));
+        EXPECT_EQ(idsMadeIn(*h.grid), ids);
+    }
+}
+
+TEST(PromptGridView, CardsOfPromptsListedBelowTheMadeOnesShowThoseThatCameInFirst)
+{
+    GridHarness h;
+    const QList<QUuid> earlier = h.add(QList<int>(PromptGridView::batchSize, 194));
+    h.list(earlier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.grid->builtCount() == earlier.size(); }, 10000));
+    const QList<PromptCardView*> before = h.grid->cards();
+
+    // New prompts come first; the earlier ones move below them.
+    const QList<QUuid> newer = h.add(QList<int>(PromptGridView::batchSize, 194));
+    const QList<QUuid> both = newer + earlier;
+    h.list(both);
+    EXPECT_EQ(h.grid->reboundCount(), quint64(newer.size()));
+    EXPECT_EQ(idsMadeIn(*h.grid), newer);
+    const QList<PromptCardView*> after = h.grid->cards();
+    EXPECT_EQ(QSet<PromptCardView*>(after.cbegin(), after.cend()), QSet<PromptCardView*>(before.cbegin(), before.cend()));
+    // The earlier prompts get cards of their own as the view needs them.
+    ASSERT_TRUE(h.scrollToTheEnd());
+    EXPECT_EQ(idsMadeIn(*h.grid), both);
+    for (const QUuid& id : both)
+        EXPECT_EQ(h.grid->cardFor(id)->data().id, id);
+}
