@@ -80,8 +80,24 @@ void LibraryListCache::setIndex(std::shared_ptr<const LibraryWordIndex> index, c
 }
 
 void LibraryListCache::rowsChanged(const QList<LibraryRecord>& records, const QList<qsizetype>& removed,
-                                   const QList<qsizetype>& changed)
+                                   const QList<qsizetype>& changedRows, const QList<qsizetype>& retagged)
 {
+    // A retagged row with the same place in the list as before stays where
+    // it is; one that joins or leaves the list (a tag selection) changes as
+    // a replaced row does. Known only while no row moved.
+    QList<qsizetype> movedRows;
+    const bool retagInPlace = m_baseValid && removed.isEmpty() && !retagged.isEmpty();
+    if (retagInPlace) {
+        std::vector<char> inBase(size_t(records.size()), 0);
+        for (qsizetype p : std::as_const(m_base))
+            inBase[size_t(p)] = 1;
+        for (qsizetype p : retagged) {
+            if (p >= m_baseRows || bool(inBase[size_t(p)]) != LibraryQuery::listed(records[p], m_baseState))
+                movedRows.append(p);
+        }
+    }
+    const QList<qsizetype>& changed =
+        retagged.isEmpty() ? changedRows : changedRows + (retagInPlace ? movedRows : retagged);
     // Work here is a pass over positions and a binary search per changed
     // row, never a comparison of every row: a rename of one prompt at
     // 100,000 rows must not cost a sort key per row.
@@ -110,6 +126,9 @@ void LibraryListCache::rowsChanged(const QList<LibraryRecord>& records, const QL
         }
         m_slotOf.resize(records.size(), -1);
         for (qsizetype p : changed)
+            m_slotOf[p] = -1;
+        // Their tags are indexed words.
+        for (qsizetype p : retagged)
             m_slotOf[p] = -1;
     }
     if (m_baseValid && (!removed.isEmpty() || !changed.isEmpty())) {

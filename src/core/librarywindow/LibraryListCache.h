@@ -44,9 +44,11 @@ public:
 
     // A few rows changed in place: `removed` are positions before the change
     // (ascending) of rows that are gone, after which the rest moved up;
-    // `changed` are positions after it of rows replaced or added.
+    // `changed` are positions after it of rows replaced or added;
+    // `retagged` those of rows whose tags alone changed (their sort keys
+    // stand, so the list changes only where a row joins or leaves it).
     void rowsChanged(const QList<LibraryRecord>& records, const QList<qsizetype>& removed,
-                     const QList<qsizetype>& changed);
+                     const QList<qsizetype>& changed, const QList<qsizetype>& retagged = {});
 
     // Search texts of rows changed in place came in (those rows are tested
     // on their own texts): the last matches no longer narrow the next query.

@@ -3,6 +3,7 @@
 #include "LibraryText.h"
 #include "core/library/SameText.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 
 namespace kestrum {
@@ -130,6 +131,91 @@ void LibraryListCounts::add(const LibraryRecord& row, int sign, const QStringLis
         addTags(row, tagsBefore, sign);
 }
 
+void LibraryListCounts::retag(const LibraryRecord& row, const QStringList& tagsBefore)
+{
+    // Only a tag selection admits a row by its tags.
+    if (m_selection && m_state.selection.kind() == LibrarySelection::Kind::tag) {
+        LibraryRecord before = row;
+        before.tags = tagsBefore;
+        addToSelection(before, -1);
+        addToSelection(row, 1);
+    }
+    if (!m_tags || !row.isLive())
+        return;
+    keepTagNamesSmall();
+    // Only the names one list has and the other has not change a count.
+    QVarLengthArray<TagName, 8> before;
+    QVarLengthArray<TagName, 8> after;
+    const auto named = [this](const QStringList& tags, QVarLengthArray<TagName, 8>& out) {
+        for (const QString& tag : tags) {
+            const TagName name = tagName(tag);
+            if (name.key >= 0
+                && std::none_of(out.cbegin(), out.cend(), [&](const TagName& n) { return n.key == name.key; }))
+                out.append(name);
+        }
+    };
+    named(tagsBefore, before);
+    named(row.tags, after);
+    const auto holds = [](const QVarLengthArray<TagName, 8>& names, const TagName& name) {
+        return std::any_of(names.cbegin(), names.cend(), [&](const TagName& n) { return n.key == name.key; });
+    };
+    for (const TagName& name : before) {
+        if (!holds(after, name))
+            bumpTag(name, -1);
+    }
+    for (const TagName& name : after) {
+        if (!holds(before, name))
+            bumpTag(name, 1);
+    }
+}
+
+void LibraryListCounts::keepTagNamesSmall()
+{
+    // Names come and go with renames. Dropped only between rows: a row's
+    // numbers stay valid while it is counted.
+    constexpr qsizetype kNamesKept = 4096;
+    if (m_tagNames.size() < kNamesKept)
+        return;
+    m_tagNames.clear();
+    m_keyNumbers.clear();
+    m_keys.clear();
+    m_names.clear();
+}
+
+LibraryListCounts::TagName LibraryListCounts::tagName(const QString& tag)
+{
+    if (const auto it = m_tagNames.constFind(tag); it != m_tagNames.cend())
+        return *it;
+    // As LibraryLists::tagStats: trimmed, lower-cased, at least three
+    // characters.
+    TagName name;
+    const QString canonical = canonicalText(tag.trimmed().toLower());
+    if (canonical.size() >= 3) {
+        const QString key = tagKey(canonical);
+        auto number = m_keyNumbers.constFind(key);
+        if (number == m_keyNumbers.cend()) {
+            number = m_keyNumbers.insert(key, int(m_keys.size()));
+            m_keys.append(key);
+        }
+        name.key = *number;
+        name.name = int(m_names.size());
+        m_names.append(canonical);
+    }
+    m_tagNames.insert(tag, name);
+    return name;
+}
+
+void LibraryListCounts::bumpTag(TagName tag, int sign)
+{
+    const QString& key = m_keys[tag.key];
+    auto it = m_tagCounts.find(key);
+    if (it == m_tagCounts.end())
+        it = m_tagCounts.insert(key, TagCount{m_names[tag.name], 0});
+    it->count += sign;
+    if (it->count <= 0)
+        m_tagCounts.erase(it);
+}
+
 void LibraryListCounts::addToLibrary(const LibraryRecord& r, int sign)
 {
     if (r.isArchived) {
@@ -174,23 +260,15 @@ void LibraryListCounts::addTags(const LibraryRecord& r, const QStringList& tags,
 {
     if (!r.isLive())
         return;
-    // As LibraryLists::tagStats: trimmed, lower-cased, at least three
-    // characters, once per prompt.
-    QStringList seen;
+    keepTagNamesSmall();
+    // Once per prompt.
+    QVarLengthArray<int, 8> seen;
     for (const QString& tag : tags) {
-        const QString name = canonicalText(tag.trimmed().toLower());
-        if (name.size() < 3)
+        const TagName name = tagName(tag);
+        if (name.key < 0 || seen.contains(name.key))
             continue;
-        const QString key = tagKey(name);
-        if (seen.contains(key))
-            continue;
-        seen.append(key);
-        auto it = m_tagCounts.find(key);
-        if (it == m_tagCounts.end())
-            it = m_tagCounts.insert(key, TagCount{name, 0});
-        it->count += sign;
-        if (it->count <= 0)
-            m_tagCounts.erase(it);
+        seen.append(name.key);
+        bumpTag(name, sign);
     }
 }
 

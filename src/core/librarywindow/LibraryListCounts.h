@@ -46,6 +46,9 @@ public:
     // The same for `row` as it was with the tags `tagsBefore` (shown form),
     // when nothing else of it changed.
     void add(const LibraryRecord& row, int sign, const QStringList& tagsBefore);
+    // `row`'s tags alone changed from `tagsBefore`: what the tags decide
+    // follows, the rest stays (the same as add() out as it was and in as it is).
+    void retag(const LibraryRecord& row, const QStringList& tagsBefore);
 
     qint64 all() const { return m_all; }
     qint64 favorites() const { return m_favorites; }
@@ -94,6 +97,19 @@ private:
     };
     bool m_tags = false;
     QHash<QString, TagCount> m_tagCounts; // by tagKey
+    // A tag as shown → its counted name and key, each numbered once
+    // (-1: not counted): thousands of rows carry the same few tags.
+    struct TagName {
+        int key = -1;
+        int name = -1;
+    };
+    QHash<QString, TagName> m_tagNames;
+    QHash<QString, int> m_keyNumbers;
+    QStringList m_keys;
+    QStringList m_names;
+    void keepTagNamesSmall();
+    TagName tagName(const QString& tag);
+    void bumpTag(TagName tag, int sign);
 };
 
 } // namespace kestrum

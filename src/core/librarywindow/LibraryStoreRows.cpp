@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace kestrum {
 
@@ -256,6 +257,7 @@ bool LibraryStoreRows::applyEdit(const LibraryRowsEdit& edit, std::function<void
             replaced.append(row.id);
         Change change = changeOf(replaced, edit.removed, edit.retagged);
         edit.apply(m_records, m_positions, m_annotations);
+        placeChanged(change);
         // No text file or annotation changed: what is built from them stays,
         // less the prompts that are gone.
         announce(change);
@@ -290,11 +292,14 @@ void LibraryStoreRows::readAgain(const QList<QUuid>& ids, qint64 serial, bool te
         for (const LibraryRowsUpdate::Changed& c : changed)
             (c.prompt ? replaced : removed).append(c.id);
         Change change = changeOf(replaced, removed);
+        QList<QUuid> added;
         for (const LibraryRowsUpdate::Changed& c : changed) {
             if (c.prompt && !m_positions.contains(c.id))
-                change.changed.append(c.id); // added
+                added.append(c.id);
         }
+        change.changed.append(added);
         LibraryRowsUpdate::apply(m_records, m_positions, m_annotations, changed, m_rowsLanguage);
+        placeChanged(change, added);
         // Unless the action wrote text files, what is built from the texts
         // stays, less the prompts that are gone.
         change.textsChanged = textsChanged;
@@ -418,42 +423,72 @@ LibraryStoreRows::Change LibraryStoreRows::changeOf(const QList<QUuid>& replaced
     // Sized once: a tag on many prompts changes thousands of rows.
     change.before.reserve(replaced.size() + removed.size());
     change.changed.reserve(replaced.size() + retagged.size());
-    QSet<QUuid> seen;
-    seen.reserve(replaced.size() + removed.size() + retagged.size());
+    change.changedAt.reserve(replaced.size());
+    // Rows named before, by position: a flag per row costs less than a set
+    // of thousands of ids.
+    std::vector<char> seen(size_t(m_records.size()), 0);
     // A prompt's row as it was, once; its position, or nothing for a prompt
     // without a row or named before.
     const auto take = [&](const QUuid& id) -> std::optional<qsizetype> {
         const auto at = m_positions.constFind(id);
-        if (at == m_positions.cend() || seen.contains(id))
+        if (at == m_positions.cend() || std::exchange(seen[size_t(*at)], 1))
             return std::nullopt;
-        seen.insert(id);
         change.before.append(m_records[*at]);
         return *at;
     };
     for (const QUuid& id : replaced) {
-        if (take(id))
+        if (const std::optional<qsizetype> at = take(id)) {
             change.changed.append(id);
+            change.changedAt.append(*at);
+        }
+    }
+    // The removed rows are not retagged: marked first.
+    QList<std::pair<QUuid, qsizetype>> gone;
+    gone.reserve(removed.size());
+    for (const QUuid& id : removed) {
+        const auto at = m_positions.constFind(id);
+        if (at != m_positions.cend() && !seen[size_t(*at)])
+            gone.append({id, *at});
+        if (at != m_positions.cend())
+            seen[size_t(*at)] = 1;
     }
     // Their tags only: a row copied whole costs a reference count for each
     // of its texts, and thousands of them stall this thread.
     change.retagged.reserve(retagged.size());
-    const QSet<QUuid> gone(removed.cbegin(), removed.cend());
     for (const LibraryRowsEdit::Tags& t : retagged) {
         const auto at = m_positions.constFind(t.id);
-        if (at == m_positions.cend() || seen.contains(t.id) || gone.contains(t.id))
+        if (at == m_positions.cend() || std::exchange(seen[size_t(*at)], 1))
             continue;
-        seen.insert(t.id);
-        change.retagged.append({t.id, m_records[*at].tags});
+        change.retagged.append({t.id, m_records[*at].tags, *at});
         change.changed.append(t.id);
     }
-    for (const QUuid& id : removed) {
-        if (const std::optional<qsizetype> at = take(id)) {
-            change.removed.append(id);
-            change.removedPositions.append(*at);
-        }
+    for (const auto& [id, at] : std::as_const(gone)) {
+        change.before.append(m_records[at]);
+        change.removed.append(id);
+        change.removedPositions.append(at);
     }
     std::sort(change.removedPositions.begin(), change.removedPositions.end());
     return change;
+}
+
+void LibraryStoreRows::placeChanged(Change& change, const QList<QUuid>& added) const
+{
+    // Rows replaced or retagged keep their place, less the removed rows
+    // before them.
+    if (!change.removedPositions.isEmpty()) {
+        const QList<qsizetype>& removed = change.removedPositions;
+        const auto moved = [&removed](qsizetype old) {
+            return old - (std::lower_bound(removed.cbegin(), removed.cend(), old) - removed.cbegin());
+        };
+        for (qsizetype& at : change.changedAt)
+            at = moved(at);
+        for (Change::Retagged& row : change.retagged)
+            row.at = moved(row.at);
+    }
+    for (const QUuid& id : added) {
+        if (const std::optional<qsizetype> at = positionOf(id))
+            change.changedAt.append(*at);
+    }
 }
 
 } // namespace kestrum

@@ -54,12 +54,16 @@ public:
         QList<LibraryRecord> before;
         QList<qsizetype> removedPositions;
         QList<QUuid> changed;
+        // Where the rows replaced or added stand after the change (those of
+        // `changed` not in `retagged`), so no listener looks them up.
+        QList<qsizetype> changedAt;
         // Rows in `changed` whose tags alone changed are not in `before`
         // (a tag on thousands of prompts made that copy too slow here): the
-        // tags they showed.
+        // tags they showed, and where they stand after the change.
         struct Retagged {
             QUuid id;
             QStringList tags;
+            qsizetype at = -1;
         };
         QList<Retagged> retagged;
 
@@ -148,6 +152,9 @@ private:
     // `retagged`: rows whose tags alone change, unless also replaced.
     Change changeOf(const QList<QUuid>& replaced, const QList<QUuid>& removed,
                     const QList<LibraryRowsEdit::Tags>& retagged = {}) const;
+    // Once the change is applied: the positions changeOf() took moved up
+    // past the removed rows, and those of the `added` rows.
+    void placeChanged(Change& change, const QList<QUuid>& added = {}) const;
     // Runs `step`, a change of the rows in place that adds `adding` rows,
     // now or, while a worker still holds a large list of them or the new
     // rows do not fit in it, once a copy made off this thread is in.

@@ -144,43 +144,50 @@ void LibraryWindowModel::rowsChangedInPlace(const LibraryStoreRows::Change& chan
     if (m_changesInPlace.size() == kChangesKept)
         m_wholeRowsVersion = m_changesInPlace.takeFirst().first;
     m_changesInPlace.append({m_rowsVersion, change.changed + change.removed});
-    QList<qsizetype> changed;
-    changed.reserve(change.changed.size());
-    for (const QUuid& id : change.changed) {
-        if (const std::optional<qsizetype> at = m_rows.positionOf(id))
-            changed.append(*at);
+    // Where the changed rows stand comes with the change: thousands of
+    // look-ups by id stall this thread.
+    const QList<qsizetype>& changed = change.changedAt;
+    QList<qsizetype> retagged;
+    retagged.reserve(change.retagged.size());
+    for (const LibraryStoreRows::Change::Retagged& row : change.retagged)
+        retagged.append(row.at);
+    m_changedSinceWordBuild.reserve(m_changedSinceWordBuild.size() + change.changed.size());
+    for (const QUuid& id : change.changed)
         m_changedSinceWordBuild.insert(id);
-    }
-    m_listCache.rowsChanged(m_rows.records(), change.removedPositions, changed);
+    m_listCache.rowsChanged(m_rows.records(), change.removedPositions, changed, retagged);
+    const QList<LibraryRecord>& records = m_rows.records();
     // New prompts (a capture) bring texts the search indexes do not have,
     // and so do prompts whose text files were written (an editor save).
     if (m_started) {
         QSet<QUuid> before;
         for (const LibraryRecord& row : change.before)
             before.insert(row.id);
-        for (const LibraryStoreRows::Change::Retagged& row : change.retagged)
-            before.insert(row.id);
         QList<LibraryRecord> added;
         QHash<QUuid, QByteArray> annotations;
-        for (qsizetype at : std::as_const(changed)) {
-            const LibraryRecord& row = m_rows.records()[at];
-            if (before.contains(row.id) && !change.textsChanged)
-                continue;
+        const auto add = [&](qsizetype at) {
+            const LibraryRecord& row = records[at];
             added.append(row);
             if (const auto data = m_rows.annotations().constFind(row.id); data != m_rows.annotations().cend())
                 annotations.insert(row.id, *data);
+        };
+        for (qsizetype at : changed) {
+            if (change.textsChanged || !before.contains(records[at].id))
+                add(at);
         }
-        m_indexes.add(added, annotations, language(), m_rows.records(), m_rows.annotations());
+        // Rows whose tags alone changed keep their texts.
+        if (change.textsChanged) {
+            for (qsizetype at : std::as_const(retagged))
+                add(at);
+        }
+        m_indexes.add(added, annotations, language(), records, m_rows.annotations());
     }
     // The rows as they were out of the counts, as they are in.
     for (const LibraryRecord& row : change.before)
         m_counts.add(row, -1);
-    for (const LibraryStoreRows::Change::Retagged& row : change.retagged) {
-        if (const std::optional<qsizetype> at = m_rows.positionOf(row.id))
-            m_counts.add(m_rows.records()[*at], -1, row.tags);
-    }
-    for (qsizetype at : std::as_const(changed))
-        m_counts.add(m_rows.records()[at], 1);
+    for (const LibraryStoreRows::Change::Retagged& row : change.retagged)
+        m_counts.retag(records[row.at], row.tags);
+    for (qsizetype at : changed)
+        m_counts.add(records[at], 1);
     m_tagStats.reset();
     m_toolbarListsState.reset();
     m_categories.reset();

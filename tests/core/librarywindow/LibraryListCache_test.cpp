@@ -217,6 +217,66 @@ TEST(LibraryListCacheTest, ManyRowsChangedInPlaceGiveTheFullRecompute)
     }
 }
 
+TEST(LibraryListCacheTest, RowsRetaggedInPlaceGiveTheFullRecompute)
+{
+    // Rows whose tags alone change (a tag renamed or deleted), some joining
+    // or leaving a tag selection, alone or beside rows changed otherwise;
+    // each case runs twice on one cache.
+    struct Case {
+        const char* what;
+        int step; // every step-th row is retagged
+        QStringList tags; // their new tags; the first round gives them, the second takes them off
+        QList<qsizetype> replaced; // rows whose sort keys change too
+    };
+    const Case cases[] = {
+        {"a tag given to many rows", 3, {"travel"}, {}},
+        {"a tag renamed into one others carry", 4, {"edge", "Work"}, {}},
+        {"every row retagged", 1, {"ÉTÉ"}, {}},
+        {"retagged beside rows that move", 5, {"travel"}, {1, 64, 65}},
+    };
+    for (const Case& c : cases) {
+        for (const LibraryQueryState& state : baseStates()) {
+            test::VariedLibrary lib = makeLibrary();
+            LibraryListCache cache;
+            QList<qsizetype> shown = cache.displayed(lib.records, state, lib.texts);
+            for (int round = 0; round < 2; ++round) {
+                QList<qsizetype> retagged;
+                for (qsizetype at = round; at < lib.records.size(); at += c.step) {
+                    if (c.replaced.contains(at))
+                        continue;
+                    LibraryRecord& r = lib.records[at];
+                    r.tags = round == 0 ? c.tags : QStringList{};
+                    r.foldedTags.clear();
+                    for (const QString& t : std::as_const(r.tags))
+                        r.foldedTags.append(LibraryText::searchForm(t));
+                    retagged.append(at);
+                }
+                QList<qsizetype> changed;
+                for (qsizetype at : c.replaced) {
+                    LibraryRecord& r = lib.records[at];
+                    r.rating = (r.rating + 3) % 5;
+                    r.clickCount += 2;
+                    r.createdAt = r.createdAt.addSecs(-3600);
+                    changed.append(at);
+                }
+                cache.rowsChanged(lib.records, {}, changed, retagged);
+                shown = cache.displayed(lib.records, state, lib.texts);
+                ASSERT_EQ(shown, LibraryQuery::displayed(lib.records, state, lib.texts))
+                    << c.what << " round " << round << " selection " << int(state.selection.kind()) << " sort "
+                    << rawValue(state.sort).toStdString();
+                LibraryQueryState searched = state;
+                for (const QString& typed : {QStringLiteral("trav"), QStringLiteral("été"), QStringLiteral("e")}) {
+                    searched.searchText = typed;
+                    ASSERT_EQ(cache.displayed(lib.records, searched, lib.texts),
+                              LibraryQuery::displayed(lib.records, searched, lib.texts))
+                        << c.what << " round " << round << " search " << typed.toStdString();
+                }
+                (void)cache.displayed(lib.records, state, lib.texts);
+            }
+        }
+    }
+}
+
 TEST(LibraryListCacheTest, NewRowsAloneOrWithChangedRowsGiveTheFullRecompute)
 {
     // New prompts join at the end of the rows (a capture), alone or with

@@ -230,7 +230,17 @@ struct WordStep {
     QList<qsizetype> remove;
     int add = 0;
     std::function<void(LibraryRecord&)> change;
+    // Only the tags of `replace` change: handed on as retagged rows.
+    bool retag = false;
 };
+
+void setWordTags(LibraryRecord& r, const QStringList& tags)
+{
+    r.tags = tags;
+    r.foldedTags.clear();
+    for (const QString& t : tags)
+        r.foldedTags.append(LibraryText::searchForm(t));
+}
 
 void setWordTitle(LibraryRecord& r, const QString& title)
 {
@@ -259,6 +269,13 @@ TEST(LibraryWordIndexTest, RowsChangedInPlaceShowAndCountWhatTheWholeRowsGive)
              r.tags = {"Travel", "newtag"};
              r.foldedTags = {LibraryText::searchForm("Travel"), LibraryText::searchForm("newtag")};
          }},
+        {"tags alone changed: in and out of the tag selections", {26, 27, 28, 29, 44, 45, 90, 91, 120}, {}, 0,
+         [](LibraryRecord& r) { setWordTags(r, r.tags.contains("edge") ? QStringList{"poem"} : QStringList{"edge", "Travel"}); },
+         true},
+        {"tags alone changed: a tag renamed into one the rows carry", {30, 31, 32, 60, 100}, {}, 0,
+         [](LibraryRecord& r) { setWordTags(r, {"travel", "Work"}); }, true},
+        {"tags alone changed: renamed back", {26, 27, 28, 29, 44, 45, 90, 91, 120}, {}, 0,
+         [](LibraryRecord& r) { setWordTags(r, {"ÉTÉ"}); }, true},
         {"deleted", {}, {0, 17, 18, 149}, 0, {}},
         {"captured", {}, {}, 3, {}},
         {"deleted and changed", {3}, {9, 10}, 1, [](LibraryRecord& r) { setWordTitle(r, QStringLiteral("zebra")); }},
@@ -280,6 +297,13 @@ TEST(LibraryWordIndexTest, RowsChangedInPlaceShowAndCountWhatTheWholeRowsGive)
     counts.count(lib.records);
     counts.countSelection(lib.records, selectionState);
     counts.setTagStats(LibraryLists::tagStats(lib.records));
+    // The same counts for a tag selection, which its rows' tags decide.
+    LibraryListCounts tagCounts;
+    LibraryQueryState tagState;
+    tagState.selection = S::tag("edge");
+    tagCounts.count(lib.records);
+    tagCounts.countSelection(lib.records, tagState);
+    tagCounts.setTagStats(LibraryLists::tagStats(lib.records));
     const QSet<QString> manual = {"Design", "zzz"};
 
     int added = 0;
@@ -289,10 +313,18 @@ TEST(LibraryWordIndexTest, RowsChangedInPlaceShowAndCountWhatTheWholeRowsGive)
         // Warm the cache on the list the step changes.
         for (const LibraryQueryState& state : wordStates())
             (void)cache.displayed(lib.records, state, lib.texts);
-        for (qsizetype at : step.replace)
+        QList<QStringList> tagsBefore;
+        for (qsizetype at : step.replace) {
+            tagsBefore.append(lib.records[at].tags);
+            if (!step.retag) {
+                counts.add(lib.records[at], -1);
+                tagCounts.add(lib.records[at], -1);
+            }
+        }
+        for (qsizetype at : step.remove) {
             counts.add(lib.records[at], -1);
-        for (qsizetype at : step.remove)
-            counts.add(lib.records[at], -1);
+            tagCounts.add(lib.records[at], -1);
+        }
         for (qsizetype at : step.replace)
             step.change(lib.records[at]);
         for (int n = 0; n < step.add; ++n)
@@ -309,11 +341,21 @@ TEST(LibraryWordIndexTest, RowsChangedInPlaceShowAndCountWhatTheWholeRowsGive)
         if (!gone.isEmpty())
             LibraryRowsUpdate::removeRows(lib.records, positions, gone);
         QList<qsizetype> changed;
-        for (const QUuid& id : changedIds) {
+        for (const QUuid& id : changedIds)
             changed.append(*positionOf(id));
-            counts.add(lib.records[changed.last()], 1);
+        if (step.retag) {
+            for (qsizetype i = 0; i < changed.size(); ++i) {
+                counts.retag(lib.records[changed[i]], tagsBefore[i]);
+                tagCounts.retag(lib.records[changed[i]], tagsBefore[i]);
+            }
+            cache.rowsChanged(lib.records, step.remove, {}, changed);
+        } else {
+            for (qsizetype at : std::as_const(changed)) {
+                counts.add(lib.records[at], 1);
+                tagCounts.add(lib.records[at], 1);
+            }
+            cache.rowsChanged(lib.records, step.remove, changed);
         }
-        cache.rowsChanged(lib.records, step.remove, changed);
         // Changed rows are tested on their own texts until the next build.
         for (const QUuid& id : changedIds)
             unindexed.insert(id);
@@ -341,6 +383,15 @@ TEST(LibraryWordIndexTest, RowsChangedInPlaceShowAndCountWhatTheWholeRowsGive)
         EXPECT_EQ(counts.archive(), archived);
         EXPECT_EQ(counts.captureTypes(), LibraryLists::captureTypeCounts(lib.records));
         EXPECT_EQ(counts.tagStats(), LibraryLists::tagStats(lib.records));
+        EXPECT_EQ(tagCounts.tagStats(), LibraryLists::tagStats(lib.records));
+        EXPECT_EQ(tagCounts.all(), live);
+        EXPECT_EQ(tagCounts.captureTypes(), LibraryLists::captureTypeCounts(lib.records));
+        const QList<qsizetype> tagBase = LibraryQuery::baseSelection(lib.records, tagState);
+        if (const std::optional<QStringList> categories = tagCounts.toolbarCategories()) {
+            EXPECT_EQ(*categories, LibraryLists::toolbarCategories(lib.records, tagBase));
+        }
+        ASSERT_TRUE(tagCounts.toolbarSources().has_value());
+        EXPECT_EQ(*tagCounts.toolbarSources(), LibraryLists::toolbarSources(lib.records, tagBase));
         const auto expectList = [](const auto& fromCounts, const auto& fromRows, const char* name) {
             if (fromCounts) {
                 EXPECT_EQ(*fromCounts, fromRows) << name;

@@ -1,0 +1,137 @@
+#include "support/LibraryModelProbe.h"
+#include "support/LibraryStore.h"
+
+#include "core/librarywindow/LibraryRowsLoader.h"
+#include "core/librarywindow/LibraryRowsSource.h"
+#include "core/librarywindow/LibraryWindowModel.h"
+#include "core/settings/AppLanguage.h"
+#include "core/tagmanager/AllTagsModel.h"
+
+#include <QTest>
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace kestrum;
+using namespace kestrum::test;
+
+// Named: the test programs are built as one unit per folder.
+namespace tag_rename_rows {
+
+// A library where "poetry" is on a quarter of the prompts, beside other
+// tags, over every type, archived and favourite prompts and ties in the
+// sort keys; tag records for every tag line, as captures make them.
+void fillTaggedLibrary(LibraryStore& store, int count)
+{
+    using T = PromptCaptureType;
+    const QList<T> types = {T::text, T::textWithScreenshot, T::text, T::screenshot};
+    const QStringList others = {"music", "garden", "travel"};
+    const QStringList categories = {"code", "food", "design"};
+    const QStringList sources = {"Terminal", "Notes", "Browser", "Mail"};
+    for (int i = 0; i < count; ++i) {
+        QStringList tags;
+        if (i % 4 == 0)
+            tags.append(QStringLiteral("poetry"));
+        tags.append(others[i % others.size()]);
+        if (i % 6 == 1)
+            tags.append(others[(i + 1) % others.size()]);
+        const T type = types[(i / 3) % types.size()];
+        const QString text = type == T::screenshot ? QString() : QStringLiteral("notes on item %1").arg(i);
+        store.add({QStringLiteral("Prompt %1").arg(i % 9), type, categories[i % categories.size()],
+                   sources[(i / 2) % sources.size()], tags, text, i % 5 == 0, i % 11 == 0, i % 7});
+    }
+    for (const PromptItem& p : QList<PromptItem>(store.context().fetchAllPrompts().value())) {
+        QList<TagEntity> tags;
+        for (const QString& name : p.tagsStorage.split(u'\n', Qt::SkipEmptyParts))
+            tags.append(TagEntity(QUuid::createUuid(), name, {{"en", name}}, QDateTime::currentDateTimeUtc(), {}));
+        ASSERT_TRUE(store.context().replaceTags(p.id, tags));
+    }
+}
+
+struct Case {
+    const char* what;
+    QString from;
+    QString to;
+    LibrarySelection selection;
+    QString search;
+    PromptSort sort = PromptSort::newest;
+};
+
+TEST(LibraryWindowTagRename, ATagOnManyPromptsRenamedInTheTagsWindowLeavesWhatAWholeReadShows)
+{
+    const Case cases[] = {
+        {"rename, all prompts", "poetry", "verse", LibrarySelection::all(), {}},
+        {"rename into a tag other prompts carry", "poetry", "music", LibrarySelection::all(), {}},
+        {"rename while a search for the old name is active", "poetry", "verse", LibrarySelection::all(), "poe"},
+        {"rename while a search for the new name is active", "poetry", "verse", LibrarySelection::all(), "vers"},
+        {"rename of the selected tag", "poetry", "verse", LibrarySelection::tag("poetry"), {}},
+        {"rename into the selected tag", "poetry", "music", LibrarySelection::tag("music"), {}, PromptSort::rating},
+        {"rename with favourites shown by use", "garden", "poetry", LibrarySelection::favorites(), {},
+         PromptSort::mostUsed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LibraryStore store;
+        fillTaggedLibrary(store, 240);
+        LibraryRowsSource source(store.context(), store.container.get(), *store.defaults);
+        std::atomic<int> wholeReads{0};
+        source.rows().setLoader([&wholeReads](const QString& path, const QString& language) {
+            ++wholeReads;
+            return LibraryRowsLoader::load(path, language);
+        });
+        LibraryWindowModel::Dependencies d = store.dependencies();
+        d.rows = &source;
+        LibraryWindowModel library(d);
+        library.start();
+        waitIdle(library);
+        store.toolbar.setSort(c.sort);
+        library.setSelection(c.selection);
+        store.toolbar.setSearchText(c.search);
+        waitIdle(library);
+        // The lists follow rows changed in place only once they were made.
+        ASSERT_TRUE(library.hasWordIndex());
+        (void)library.tagStats();
+        (void)library.categories();
+        const QList<QUuid> shownBefore = shownOrder(library);
+        const int readsBefore = wholeReads.load();
+
+        AllTagsModel tags(store.context(), *store.defaults, source, AppLanguage::en);
+        tags.startInBackground();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !tags.isLoading(); }, 10000));
+        const auto entry = std::find_if(tags.allEntries().cbegin(), tags.allEntries().cend(),
+                                        [&](const TagEntry& e) { return e.display == c.from; });
+        ASSERT_NE(entry, tags.allEntries().cend());
+        const qsizetype carried = std::count_if(library.records().cbegin(), library.records().cend(),
+                                                [&](const LibraryRecord& r) { return r.tags.contains(c.from); });
+        ASSERT_GE(carried, 40);
+        ASSERT_TRUE(tags.renameTag(*entry, c.to));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !tags.isWorking() && !tags.isReadingInBackground(); }, 10000));
+        waitIdle(library);
+        // Followed in place: the store was not read again.
+        EXPECT_EQ(wholeReads.load(), readsBefore);
+        EXPECT_EQ(std::count_if(library.records().cbegin(), library.records().cend(),
+                                [&](const LibraryRecord& r) { return r.tags.contains(c.from); }),
+                  0);
+
+        LibraryWindowModel whole(store.dependencies());
+        whole.setSelection(c.selection);
+        whole.start();
+        waitIdle(whole);
+        expectSameAsWhole(library, whole);
+        // The case changes what is shown wherever it can.
+        if (c.selection.kind() == LibrarySelection::Kind::tag || !c.search.isEmpty()) {
+            EXPECT_NE(shownOrder(library), shownBefore);
+        }
+        // The search answers from the word index as before: rows retagged
+        // are tested on their own tags.
+        if (!c.search.isEmpty()) {
+            store.toolbar.setSearchText(c.search + QStringLiteral("t"));
+            waitIdle(library);
+            waitIdle(whole);
+            EXPECT_EQ(shownOrder(library), shownOrder(whole));
+        }
+    }
+}
+
+} // namespace tag_rename_rows
