@@ -67,11 +67,15 @@ void LibraryListCache::setIndex(std::shared_ptr<const LibraryWordIndex> index, c
         return;
     }
     m_unindexed = records.size();
+    const bool changed = !changedSince.isEmpty();
     for (qsizetype slot = 0; slot < m_index->slotCount(); ++slot) {
         const QUuid id = m_index->idAt(slot);
-        if (changedSince.contains(id))
+        if (changed && changedSince.contains(id))
             continue;
-        const std::optional<qsizetype> at = positionOf(id);
+        // Rows still where the build found them (nearly always all of them)
+        // need no look-up: a look-up per row of 100,000 is a long turn.
+        const std::optional<qsizetype> at =
+            slot < records.size() && records[slot].id == id ? std::optional<qsizetype>(slot) : positionOf(id);
         if (!at)
             continue;
         m_slotOf[*at] = qint32(slot);

@@ -34,7 +34,8 @@ public:
     // the selected and sorted list (which no text decides) stays.
     void searchTextsChanged();
     // The index built from `records` as they are now, except the rows of
-    // `changedSince` (ids), which changed after the build began.
+    // `changedSince` (ids), which changed after the build began. Only rows
+    // no longer at the position the build found them are looked up.
     void setIndex(std::shared_ptr<const LibraryWordIndex> index, const QList<LibraryRecord>& records,
                   const std::function<std::optional<qsizetype>(const QUuid&)>& positionOf,
                   const QSet<QUuid>& changedSince);

@@ -134,8 +134,15 @@ bool LibraryContentView::buildNextStage()
         return true;
     case Stage::collection:
         buildCollection();
+        m_stage = Stage::firstList;
+        return true;
+    case Stage::firstList:
+        showCollection();
         m_stage = Stage::done;
-        refreshNow();
+        // The sidebar follows in the turn after, as after any change.
+        m_refreshScheduled = false;
+        refreshCollection();
+        scheduleSidebarRefresh();
         return false;
     case Stage::done: break;
     }
@@ -145,6 +152,9 @@ bool LibraryContentView::buildNextStage()
 LibraryContentView& LibraryContentView::built()
 {
     while (buildNextStage()) { }
+    // Asked for at once: nothing waits for a later turn.
+    if (std::exchange(m_sidebarRefreshScheduled, false))
+        m_sidebar->refresh();
     return *this;
 }
 
@@ -189,14 +199,10 @@ void LibraryContentView::buildHeader()
 
 void LibraryContentView::buildCollection()
 {
-    auto* column = static_cast<QVBoxLayout*>(m_collection->layout());
+    // Made hidden behind the spinner: its first list shows in the next turn,
+    // so making it and filling it are two turns, not one long one.
     m_content = new LibraryCollectionContent(m_model, m_collection);
-    column->replaceWidget(m_placeholder, m_content);
-    column->setStretchFactor(m_content, 1);
-    m_content->show();
-    m_placeholder->hide();
-    m_placeholder->deleteLater();
-    m_placeholder = nullptr;
+    m_content->hide();
 
     connect(&m_model, &LibraryWindowModel::changed, this, &LibraryContentView::scheduleRefresh);
     connect(&m_model, &LibraryWindowModel::textLimitChanged, this, &LibraryContentView::scheduleRefresh);
@@ -223,6 +229,17 @@ void LibraryContentView::buildCollection()
             || std::any_of(keys.cbegin(), keys.cend(), [](const QString& k) { return k.startsWith(QLatin1String("hotkey.")); }))
             scheduleRefresh();
     });
+}
+
+void LibraryContentView::showCollection()
+{
+    auto* column = static_cast<QVBoxLayout*>(m_collection->layout());
+    column->replaceWidget(m_placeholder, m_content);
+    column->setStretchFactor(m_content, 1);
+    m_content->show();
+    m_placeholder->hide();
+    m_placeholder->deleteLater();
+    m_placeholder = nullptr;
 }
 
 LibraryContentView::~LibraryContentView() = default;
@@ -296,11 +313,17 @@ void LibraryContentView::scheduleRefresh()
         if (!std::exchange(m_refreshScheduled, false) || !isBuilt())
             return; // the last part, when made, refreshes everything
         refreshCollection();
-        m_sidebarRefreshScheduled = true;
-        QTimer::singleShot(0, this, [this] {
-            if (std::exchange(m_sidebarRefreshScheduled, false))
-                m_sidebar->refresh();
-        });
+        scheduleSidebarRefresh();
+    });
+}
+
+void LibraryContentView::scheduleSidebarRefresh()
+{
+    if (std::exchange(m_sidebarRefreshScheduled, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (std::exchange(m_sidebarRefreshScheduled, false))
+            m_sidebar->refresh();
     });
 }
 

@@ -79,8 +79,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    // The parts made after the frame, in this order.
-    enum class Stage { sidebar, header, collection, done };
+    // The parts made after the frame, in this order; the collection is made
+    // in one turn and shows its first list in the next.
+    enum class Stage { sidebar, header, collection, firstList, done };
 
     // Makes the next part; false once all are made.
     bool buildNextStage();
@@ -88,9 +89,13 @@ private:
     void buildSidebar();
     void buildHeader();
     void buildCollection();
+    // Puts the made collection in the spinner's place and fills it.
+    void showCollection();
     LibraryContentView& built();
     void attachTitlebar();
     void scheduleRefresh();
+    // The sidebar's refresh in a turn of its own, once however often asked.
+    void scheduleSidebarRefresh();
     // The header, the prompts and the hint line (refreshNow() less the sidebar).
     void refreshCollection();
     void askDeleteSelected();

@@ -50,6 +50,8 @@ const test::VariedWords& wordWords()
     return words;
 }
 
+void setWordTitle(LibraryRecord& r, const QString& title);
+
 test::VariedLibrary makeWordLibrary(int count)
 {
     return test::variedLibrary(wordWords(), count);
@@ -206,6 +208,73 @@ TEST(LibraryWordIndexTest, KeystrokesAnsweredOnCopiesOfTheCacheGiveTheFullRecomp
             }
         }
         EXPECT_GT(found, 0);
+    }
+}
+
+TEST(LibraryWordIndexTest, AnIndexHandedInAfterRowsMovedFindsEachRowWhereItIsNow)
+{
+    // The rows as they are when a build that began earlier comes back:
+    // rows removed (the rest moved up), added, swapped, changed in place.
+    const struct {
+        const char* what;
+        QList<qsizetype> remove;
+        int add;
+        std::optional<std::pair<qsizetype, qsizetype>> swap;
+        QList<qsizetype> change; // positions after the moves; left to test on their own texts
+        qsizetype lookups; // rows no longer where the build found them
+    } table[] = {
+        {"as built", {}, 0, std::nullopt, {}, 0},
+        {"added at the end", {}, 3, std::nullopt, {}, 0},
+        {"removed near the start", {10, 11}, 0, std::nullopt, {}, 140},
+        {"removed the last", {149}, 0, std::nullopt, {}, 1},
+        {"two swapped", {}, 0, std::pair<qsizetype, qsizetype>{5, 7}, {}, 2},
+        {"changed in place", {}, 0, std::nullopt, {3, 90}, 0},
+        {"all of it", {0}, 2, std::pair<qsizetype, qsizetype>{20, 22}, {4, 140}, 148},
+    };
+    const QStringList queries = {"", "e", "edge", "zebra", "edge-c", "travel", "café"};
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        test::VariedLibrary lib = makeWordLibrary(150);
+        const std::shared_ptr<const LibraryWordIndex> index = LibraryWordIndex::build(lib.records, lib.texts);
+        QSet<QUuid> gone;
+        for (qsizetype at : row.remove)
+            gone.insert(lib.records[at].id);
+        QHash<QUuid, qsizetype> unused;
+        if (!gone.isEmpty())
+            LibraryRowsUpdate::removeRows(lib.records, unused, gone);
+        for (int n = 0; n < row.add; ++n)
+            lib.records.append(test::variedRecord(wordWords(), 2000 + n));
+        if (row.swap)
+            lib.records.swapItemsAt(row.swap->first, row.swap->second);
+        QSet<QUuid> changed;
+        for (qsizetype at : row.change) {
+            setWordTitle(lib.records[at], QStringLiteral("zebra crossing"));
+            changed.insert(lib.records[at].id);
+        }
+        qsizetype lookups = 0;
+        LibraryListCache cache;
+        cache.setIndex(index, lib.records,
+                       [&lib, &lookups](const QUuid& id) -> std::optional<qsizetype> {
+                           ++lookups;
+                           for (qsizetype i = 0; i < lib.records.size(); ++i) {
+                               if (lib.records[i].id == id)
+                                   return i;
+                           }
+                           return std::nullopt;
+                       },
+                       changed);
+        EXPECT_EQ(lookups, row.lookups);
+        // Added and changed rows are tested on their own texts.
+        EXPECT_EQ(cache.unindexedRows(), row.add + row.change.size());
+        for (const LibraryQueryState& base : wordStates()) {
+            for (const QString& typed : queries) {
+                LibraryQueryState state = base;
+                state.searchText = typed;
+                ASSERT_EQ(cache.displayed(lib.records, state, lib.texts),
+                          LibraryQuery::displayed(lib.records, state, lib.texts))
+                    << "selection " << int(base.selection.kind()) << " search '" << typed.toStdString() << "'";
+            }
+        }
     }
 }
 

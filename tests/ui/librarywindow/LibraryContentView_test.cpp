@@ -621,15 +621,17 @@ TEST(LibraryWindowFirstRead, TheFrameShowsASpinnerAndThePartsFollowOnePerTurn)
     });
     LibraryContentView view(model, *store.defaults);
     view.resize(1050, 720);
-    // What exists of each part, counted without asking the view (asking makes them).
+    // What exists of each part, counted without asking the view (asking
+    // makes them), and whether the spinner still stands for the collection.
     const auto parts = [&] {
-        return std::array<qsizetype, 3>{view.findChildren<SidebarView*>().size(),
+        return std::array<qsizetype, 4>{view.findChildren<SidebarView*>().size(),
                                         view.findChildren<LibraryCollectionHeader*>().size(),
-                                        view.findChildren<LibraryCollectionContent*>().size()};
+                                        view.findChildren<LibraryCollectionContent*>().size(),
+                                        view.placeholder() ? 1 : 0};
     };
-    using Parts = std::array<qsizetype, 3>;
+    using Parts = std::array<qsizetype, 4>;
     EXPECT_FALSE(view.isBuilt());
-    EXPECT_EQ(parts(), (Parts{0, 0, 0}));
+    EXPECT_EQ(parts(), (Parts{0, 0, 0, 1}));
     ASSERT_NE(view.placeholder(), nullptr);
     EXPECT_EQ(view.placeholder()->findChildren<BusyIndicator*>().size(), 1);
 
@@ -643,7 +645,8 @@ TEST(LibraryWindowFirstRead, TheFrameShowsASpinnerAndThePartsFollowOnePerTurn)
             seen.append(parts());
     }
     ASSERT_TRUE(view.isBuilt());
-    EXPECT_EQ(seen, (QList<Parts>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 1}}));
+    // The collection is made in one turn and takes the spinner's place in the next.
+    EXPECT_EQ(seen, (QList<Parts>{{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {1, 1, 1, 1}, {1, 1, 1, 0}}));
     EXPECT_EQ(view.placeholder(), nullptr);
     EXPECT_EQ(view.content()->page(), LibraryCollectionContent::Page::loading);
 
