@@ -292,6 +292,20 @@ quint64 LibraryCollectionContent::dataStamp()
     return m_dataStamp;
 }
 
+const QList<PromptCaptureType>& LibraryCollectionContent::rowTypes()
+{
+    const QList<LibraryRecord>& records = m_model.records();
+    if (m_rowTypesVersion != m_model.rowsVersion() || m_rowTypesData != records.constData()
+        || m_rowTypes.size() != records.size()) {
+        m_rowTypes.resize(records.size());
+        for (qsizetype i = 0; i < records.size(); ++i)
+            m_rowTypes[i] = records[i].captureType;
+        m_rowTypesVersion = m_model.rowsVersion();
+        m_rowTypesData = records.constData();
+    }
+    return m_rowTypes;
+}
+
 void LibraryCollectionContent::refresh(PromptDisplayMode mode)
 {
     using Kind = LibrarySelection::Kind;
@@ -357,8 +371,9 @@ void LibraryCollectionContent::refresh(PromptDisplayMode mode)
     QList<qsizetype> texts, photos, shots;
     texts.reserve(std::min(textLimit, shown.size()));
     qsizetype textCount = 0;
+    const QList<PromptCaptureType>* types = page ? nullptr : &rowTypes();
     for (qsizetype i : shown) {
-        switch (records[i].captureType) {
+        switch (types ? types->at(i) : records[i].captureType) {
         case PromptCaptureType::text:
             if (textCount++ < textLimit)
                 texts.append(i);

@@ -4,6 +4,7 @@
 #include "core/library/PromptDisplayMode.h"
 
 #include <QStackedWidget>
+#include <optional>
 
 class QFrame;
 class QLabel;
@@ -64,6 +65,10 @@ private:
     void fillGrid(PromptGridView* grid, const QList<qsizetype>& positions, PromptDisplayMode mode);
     // Changes with the rows and with cardDataMayHaveChanged().
     quint64 dataStamp();
+    // The capture type of each of the model's rows by position, taken again
+    // when the rows change: a long list is split into its sections over this
+    // small array instead of over the rows themselves.
+    const QList<PromptCaptureType>& rowTypes();
 
     LibraryWindowModel& m_model;
     SymbolView* m_emptySymbol = nullptr;
@@ -88,6 +93,9 @@ private:
     PromptGridView* m_shotGrid = nullptr;
     quint64 m_dataStamp = 1;
     quint64 m_stampedRows = 0;
+    QList<PromptCaptureType> m_rowTypes;
+    std::optional<quint64> m_rowTypesVersion;
+    const void* m_rowTypesData = nullptr;
 };
 
 } // namespace kestrum
