@@ -201,14 +201,18 @@ PromptCardActions LibraryCollectionContent::actionsFor(const PromptCardData& dat
     return a;
 }
 
-QList<QUuid> LibraryCollectionContent::idsOf(const QList<qsizetype>& positions) const
+QList<QUuid> LibraryCollectionContent::idsOf(const QList<qsizetype>& positions)
 {
     QList<QUuid> ids;
     ids.reserve(positions.size());
-    const LibraryFirstPage* page = m_model.firstPage();
-    const auto& records = page ? page->rows : m_model.records();
+    if (const LibraryFirstPage* page = m_model.firstPage()) {
+        for (qsizetype i : positions)
+            ids.append(page->rows[i].id);
+        return ids;
+    }
+    const QList<QUuid>& byPosition = rowKeys().ids;
     for (qsizetype i : positions)
-        ids.append(records[i].id);
+        ids.append(byPosition[i]);
     return ids;
 }
 
@@ -292,18 +296,21 @@ quint64 LibraryCollectionContent::dataStamp()
     return m_dataStamp;
 }
 
-const QList<PromptCaptureType>& LibraryCollectionContent::rowTypes()
+const LibraryCollectionContent::RowKeys& LibraryCollectionContent::rowKeys()
 {
     const QList<LibraryRecord>& records = m_model.records();
-    if (m_rowTypesVersion != m_model.rowsVersion() || m_rowTypesData != records.constData()
-        || m_rowTypes.size() != records.size()) {
-        m_rowTypes.resize(records.size());
-        for (qsizetype i = 0; i < records.size(); ++i)
-            m_rowTypes[i] = records[i].captureType;
-        m_rowTypesVersion = m_model.rowsVersion();
-        m_rowTypesData = records.constData();
+    if (m_rowKeysVersion != m_model.rowsVersion() || m_rowKeysData != records.constData()
+        || m_rowKeys.types.size() != records.size()) {
+        m_rowKeys.types.resize(records.size());
+        m_rowKeys.ids.resize(records.size());
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            m_rowKeys.types[i] = records[i].captureType;
+            m_rowKeys.ids[i] = records[i].id;
+        }
+        m_rowKeysVersion = m_model.rowsVersion();
+        m_rowKeysData = records.constData();
     }
-    return m_rowTypes;
+    return m_rowKeys;
 }
 
 void LibraryCollectionContent::refresh(PromptDisplayMode mode)
@@ -371,7 +378,7 @@ void LibraryCollectionContent::refresh(PromptDisplayMode mode)
     QList<qsizetype> texts, photos, shots;
     texts.reserve(std::min(textLimit, shown.size()));
     qsizetype textCount = 0;
-    const QList<PromptCaptureType>* types = page ? nullptr : &rowTypes();
+    const QList<PromptCaptureType>* types = page ? nullptr : &rowKeys().types;
     for (qsizetype i : shown) {
         switch (types ? types->at(i) : records[i].captureType) {
         case PromptCaptureType::text:
