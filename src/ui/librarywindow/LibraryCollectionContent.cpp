@@ -201,14 +201,18 @@ PromptCardActions LibraryCollectionContent::actionsFor(const PromptCardData& dat
     return a;
 }
 
-QList<QUuid> LibraryCollectionContent::idsOf(const QList<qsizetype>& positions) const
+QList<QUuid> LibraryCollectionContent::idsOf(const QList<qsizetype>& positions)
 {
     QList<QUuid> ids;
     ids.reserve(positions.size());
-    const LibraryFirstPage* page = m_model.firstPage();
-    const auto& records = page ? page->rows : m_model.records();
+    if (const LibraryFirstPage* page = m_model.firstPage()) {
+        for (qsizetype i : positions)
+            ids.append(page->rows[i].id);
+        return ids;
+    }
+    const QList<QUuid>& byPosition = rowKeys().ids;
     for (qsizetype i : positions)
-        ids.append(records[i].id);
+        ids.append(byPosition[i]);
     return ids;
 }
 
@@ -292,6 +296,23 @@ quint64 LibraryCollectionContent::dataStamp()
     return m_dataStamp;
 }
 
+const LibraryCollectionContent::RowKeys& LibraryCollectionContent::rowKeys()
+{
+    const QList<LibraryRecord>& records = m_model.records();
+    if (m_rowKeysVersion != m_model.rowsVersion() || m_rowKeysData != records.constData()
+        || m_rowKeys.types.size() != records.size()) {
+        m_rowKeys.types.resize(records.size());
+        m_rowKeys.ids.resize(records.size());
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            m_rowKeys.types[i] = records[i].captureType;
+            m_rowKeys.ids[i] = records[i].id;
+        }
+        m_rowKeysVersion = m_model.rowsVersion();
+        m_rowKeysData = records.constData();
+    }
+    return m_rowKeys;
+}
+
 void LibraryCollectionContent::refresh(PromptDisplayMode mode)
 {
     using Kind = LibrarySelection::Kind;
@@ -357,8 +378,9 @@ void LibraryCollectionContent::refresh(PromptDisplayMode mode)
     QList<qsizetype> texts, photos, shots;
     texts.reserve(std::min(textLimit, shown.size()));
     qsizetype textCount = 0;
+    const QList<PromptCaptureType>* types = page ? nullptr : &rowKeys().types;
     for (qsizetype i : shown) {
-        switch (records[i].captureType) {
+        switch (types ? types->at(i) : records[i].captureType) {
         case PromptCaptureType::text:
             if (textCount++ < textLimit)
                 texts.append(i);

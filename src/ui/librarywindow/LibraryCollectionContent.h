@@ -4,6 +4,7 @@
 #include "core/library/PromptDisplayMode.h"
 
 #include <QStackedWidget>
+#include <optional>
 
 class QFrame;
 class QLabel;
@@ -57,13 +58,21 @@ public:
 
 private:
     PromptCardActions actionsFor(const PromptCardData& data);
-    QList<QUuid> idsOf(const QList<qsizetype>& positions) const;
+    QList<QUuid> idsOf(const QList<qsizetype>& positions);
     // For the comfortable balance, from the prompt's row and indexed text
     // as they are when its card is made.
     int estimatedHeight(const QUuid& id) const;
     void fillGrid(PromptGridView* grid, const QList<qsizetype>& positions, PromptDisplayMode mode);
     // Changes with the rows and with cardDataMayHaveChanged().
     quint64 dataStamp();
+    // The capture type and id of each of the model's rows by position, taken
+    // again when the rows change: a long list is split into its sections and
+    // its ids gathered over these small arrays instead of over the rows.
+    struct RowKeys {
+        QList<PromptCaptureType> types;
+        QList<QUuid> ids;
+    };
+    const RowKeys& rowKeys();
 
     LibraryWindowModel& m_model;
     SymbolView* m_emptySymbol = nullptr;
@@ -88,6 +97,9 @@ private:
     PromptGridView* m_shotGrid = nullptr;
     quint64 m_dataStamp = 1;
     quint64 m_stampedRows = 0;
+    RowKeys m_rowKeys;
+    std::optional<quint64> m_rowKeysVersion;
+    const void* m_rowKeysData = nullptr;
 };
 
 } // namespace kestrum

@@ -1021,3 +1021,58 @@ TEST(LibraryContentViewColumns, ScrollingToTheEndOfALongListShowsEveryCardInTheC
     EXPECT_GT(lowest, 0);
     EXPECT_LE(lowest, viewport->height());
 }
+
+TEST_F(LibraryContentViewTest, AfterEachRowChangeTheSectionsListThePromptsOfTheirTypes)
+{
+    using T = PromptCaptureType;
+    // What each section should list: the shown prompts of its type, in order.
+    const auto expected = [&](T type) {
+        QList<QUuid> ids;
+        for (qsizetype i : model->displayed()) {
+            if (model->records()[i].captureType == type)
+                ids.append(model->records()[i].id);
+        }
+        return ids;
+    };
+    const struct {
+        const char* change;
+        std::function<QUuid()> apply; // the prompt changed
+        bool listed;
+    } table[] = {
+        {"none", [&] { return store.deploy; }, true},
+        {"a text deleted",
+         [&] {
+             EXPECT_TRUE(model->deletePrompts({store.groceries}));
+             return store.groceries;
+         },
+         false},
+        {"a text with a picture captured",
+         [&] { return store.add({"Captured shot", T::textWithScreenshot, "design", "Browser", {}, "new"}); }, true},
+        {"a text captured", [&] { return store.add({"Captured text", T::text, "code", "Terminal", {}, "x"}); }, true},
+        {"a text with a picture deleted",
+         [&] {
+             EXPECT_TRUE(model->deletePrompts({store.dashboard}));
+             return store.dashboard;
+         },
+         false},
+    };
+    LibraryCollectionContent* c = view->content();
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.change);
+        const QUuid id = row.apply();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !model->isBusy() && model->positionOf(id).has_value() == row.listed; }, 10000));
+        view->refreshNow();
+        ASSERT_EQ(c->page(), LibraryCollectionContent::Page::sectioned);
+        for (auto [grid, type] :
+             {std::pair{c->textGrid(), T::text}, std::pair{c->photoGrid(), T::textWithScreenshot}}) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return grid->builtCount() == grid->itemCount(); }, 10000));
+            EXPECT_EQ(madeIds(*grid), expected(type)) << int(type);
+        }
+        const auto countText = [](qsizetype n) {
+            return n == 1 ? QStringLiteral("1 item") : QStringLiteral("%1 items").arg(n);
+        };
+        EXPECT_EQ(c->textSectionHeader()->countLabel()->text(), countText(expected(T::text).size()));
+        EXPECT_EQ(c->photoSectionHeader()->countLabel()->text(), countText(expected(T::textWithScreenshot).size()));
+    }
+}
