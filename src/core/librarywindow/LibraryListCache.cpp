@@ -1,6 +1,7 @@
 #include "LibraryListCache.h"
 
 #include "LibraryText.h"
+#include "LibraryWordIndex.h"
 
 #include <QSet>
 #include <QStringMatcher>
@@ -214,6 +215,13 @@ bool LibraryListCache::searchesFewerThan(const LibraryQueryState& state, qsizety
         return false;
     if (m_searchValid && q == m_lastQuery)
         return true;
+    // A query of one word is answered from the index's marks alone: only
+    // the rows it does not hold are tested on their texts.
+    if (m_index && m_unindexed < rows) {
+        const QList<QStringView> pieces = LibraryWordIndex::pieces(q);
+        if (pieces.size() == 1 && pieces.first().size() == q.size())
+            return true;
+    }
     const std::optional<qsizetype> narrowed = narrowedRows(state);
     return (narrowed ? *narrowed : m_base.size()) < rows;
 }

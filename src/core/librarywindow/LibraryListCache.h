@@ -60,8 +60,9 @@ public:
     // when it searches the whole list.
     std::optional<qsizetype> narrowedRows(const LibraryQueryState& state) const;
     // Whether displayed() for `state` goes through fewer than `rows` rows:
-    // no search, the last answer again, or a query that narrows an answer of
-    // fewer matches. Meaning results join the matches along the whole
+    // no search, the last answer again, a query of one word with the word
+    // index missing fewer rows, or a query that narrows an answer of fewer
+    // matches. Meaning results join the matches along the whole
     // selected list, so with them that list counts.
     bool searchesFewerThan(const LibraryQueryState& state, qsizetype rows) const;
     // Takes the list and the matches from a copy of this cache that answered

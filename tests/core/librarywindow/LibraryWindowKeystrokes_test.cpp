@@ -163,8 +163,8 @@ TEST(LibraryWindowKeystrokes, WhileTheFileTextsAreReadTheWordIndexAnswersAsASear
     constexpr qsizetype offThreadRows = 4; // as at a large library
     struct Step {
         QString typed;
-        // Answered here from the word index when the last answer's few
-        // matches are tested; else on a worker.
+        // Answered here from the word index: one word, or the last
+        // answer's few matches tested; else on a worker.
         bool atOnce = false;
         std::function<void(GardenLibrary&, LibraryWindowModel&, TextReadGate&)> before = {};
     };
@@ -191,29 +191,29 @@ TEST(LibraryWindowKeystrokes, WhileTheFileTextsAreReadTheWordIndexAnswersAsASear
         std::function<QSet<QUuid>(const GardenLibrary&)> last;
     } cases[] = {
         {"keystrokes on the rows alone",
-         {{"g"}, {"gar"}, {"gard"}, {"garde", true}},
+         {{"g", true}, {"gar", true}, {"gard", true}, {"garde", true}},
          [](const GardenLibrary& l) { return QSet<QUuid>{l.gardenPlan, l.gardening}; }},
         // The list made again for the rows left is the answer narrowed.
         {"a deletion between keystrokes",
-         {{"gard"}, {"garde", true, deleteGardenPlan}},
+         {{"gard", true}, {"garde", true, deleteGardenPlan}},
          [](const GardenLibrary& l) { return QSet<QUuid>{l.gardening}; }},
         {"rows read again between keystrokes",
-         {{"gard"}, {"garde", false, addGardenShed}},
+         {{"gard", true}, {"garde", true, addGardenShed}},
          [&shed](const GardenLibrary& l) { return QSet<QUuid>{l.gardenPlan, l.gardening, shed}; }},
         {"the texts arrive between keystrokes",
-         {{"gard"}, {"garde", false, textsArrive}},
+         {{"gard", true}, {"garde", true, textsArrive}},
          [](const GardenLibrary& l) { return QSet<QUuid>{l.gardenPlan, l.garlic, l.gardening}; }},
         {"a keystroke as the texts arrive",
-         {{"gard"}, {"garde", false, textsJustArrived}},
+         {{"gard", true}, {"garde", false, textsJustArrived}},
          [](const GardenLibrary& l) { return QSet<QUuid>{l.gardenPlan, l.garlic, l.gardening}; }},
         {"a character taken back",
-         {{"garde"}, {"gard"}},
+         {{"garde", true}, {"gard", true}},
          [](const GardenLibrary& l) { return QSet<QUuid>{l.gardenPlan, l.regarding, l.gardening}; }},
         {"a word changed for another",
-         {{"garage"}, {"garlic"}},
+         {{"garage", true}, {"garlic", true}},
          [](const GardenLibrary& l) { return QSet<QUuid>{l.garlic}; }},
         {"a space and another word after it",
-         {{"garden"}, {"garden ", true}, {"garden p", true}},
+         {{"garden", true}, {"garden ", true}, {"garden p", true}},
          [](const GardenLibrary& l) { return QSet<QUuid>{l.gardenPlan}; }},
     };
     for (const auto& c : cases) {
