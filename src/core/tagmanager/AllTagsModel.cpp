@@ -173,9 +173,28 @@ void AllTagsModel::loadFilterOptions()
 {
     if (!m_rows.hasRows())
         return; // made when the rows are in
-    TagFilterOptions options =
-        TagListSource::filterOptions(TagPromptFacets::menuValues(m_rows.records()),
-                                     m_defaults.string(QStringLiteral("manualSourcesData"), QStringLiteral("[]")));
+    const quint64 generation = ++m_filterGeneration;
+    QString manualSources = m_defaults.string(QStringLiteral("manualSourcesData"), QStringLiteral("[]"));
+    if (m_rows.records().size() < m_filterOptionsOffThreadRows) {
+        applyFilterOptions(
+            TagListSource::filterOptions(TagPromptFacets::menuValues(m_rows.records()), manualSources));
+        return;
+    }
+    // The rows are shared with the worker, not copied; a change meanwhile
+    // copies them off this thread.
+    thenLater(QtConcurrent::run(backgroundPool(),
+                                [records = m_rows.records(), manualSources = std::move(manualSources)] {
+                                    return TagListSource::filterOptions(TagPromptFacets::menuValues(records),
+                                                                        manualSources);
+                                }),
+              this, [this, generation](TagFilterOptions options) {
+                  if (generation == m_filterGeneration)
+                      applyFilterOptions(std::move(options));
+              });
+}
+
+void AllTagsModel::applyFilterOptions(TagFilterOptions options)
+{
     if (options.sources == m_availableSources && options.categories == m_availableCategories)
         return;
     m_availableSources = std::move(options.sources);

@@ -35,6 +35,9 @@ public:
     static constexpr int kSearchDebounceMs = 250;
     // A first load that keeps meeting writes is finally made on the main thread.
     static constexpr int kBackgroundAttempts = 3;
+    // From this many rows the filter choices are gathered on a worker: a
+    // pass over every row is a long turn here.
+    static constexpr qsizetype kFilterOptionsOffThreadRows = 20000;
 
     AllTagsModel(ModelContext& context, UserDefaults& defaults, LibraryRowsSource& rows, AppLanguage language,
                  QObject* parent = nullptr);
@@ -76,6 +79,9 @@ public:
     // The read startInBackground() runs off the main thread (tests wrap it).
     using Loader = std::function<std::optional<TagListLoad>(const TagListRequest&)>;
     void setLoader(Loader loader) { m_loader = std::move(loader); }
+    void setFilterOptionsOffThreadRows(qsizetype rows) { m_filterOptionsOffThreadRows = rows; }
+    // Gathered here from few rows, otherwise on a worker: filtersChanged()
+    // follows when the choices differ.
     void loadFilterOptions();
     void loadEntries();
 
@@ -119,6 +125,7 @@ signals:
     void operationFinished(bool ok);
 
 private:
+    void applyFilterOptions(TagFilterOptions options);
     void readInBackground();
     // Reads the records again off the main thread; false for a store
     // without a file (read where it is asked for).
@@ -147,6 +154,9 @@ private:
     TagListQuery m_query;
     QStringList m_availableSources;
     QStringList m_availableCategories;
+    qsizetype m_filterOptionsOffThreadRows = kFilterOptionsOffThreadRows;
+    // The newest gathering of filter choices; older answers are dropped.
+    quint64 m_filterGeneration = 0;
     QList<TagEntry> m_allEntries;
     bool m_isLoading = true;
     int m_currentPage = 0;

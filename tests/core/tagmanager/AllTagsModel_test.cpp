@@ -3,6 +3,7 @@
 #include "core/librarywindow/LibraryRowsLoader.h"
 #include "core/store/Database.h"
 #include "core/tagmanager/AllTagsModel.h"
+#include "support/BackgroundWork.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -220,6 +221,51 @@ TEST_F(AllTagsModelTest, FilterChoicesAndMatchesComeFromTheLibraryRows)
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.availableSources() == QStringList{"Kate"}; }, 10000));
     EXPECT_GE(filters.size(), 1);
     EXPECT_EQ(displays(model.allEntries()), QStringList{"zmail"});
+}
+
+TEST_F(AllTagsModelTest, FilterChoicesGatheredOnAWorkerFollowTheRowsAsThoseGatheredHere)
+{
+    addPrompt({tag("zmail")}, {.source = "Mail", .category = "code"});
+    addPrompt({tag("zdoc")}, {.source = "Notes", .category = "writing"});
+    LibraryRowsSource& rows = libraryRows();
+    const struct {
+        const char* name;
+        qsizetype offThreadRows;
+    } cases[] = {{"here", AllTagsModel::kFilterOptionsOffThreadRows}, {"on a worker", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AllTagsModel model(context(), *defaults, rows, AppLanguage::en);
+        model.setFilterOptionsOffThreadRows(c.offThreadRows);
+        model.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model.availableSources() == QStringList({"Mail", "Notes"}); },
+                                    10000));
+        EXPECT_EQ(model.availableCategories(), QStringList({"code", "writing"}));
+
+        // Several changes in a row: whatever order the answers come in,
+        // the choices end as the last rows have them.
+        QString error;
+        std::unique_ptr<Database> db = Database::open(container->path(), false, &error);
+        ASSERT_TRUE(db) << error.toStdString();
+        ASSERT_TRUE(db->exec("UPDATE prompt_item SET source_app = 'Kate' WHERE source_app = 'Mail'"));
+        container->announceWrite();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model.availableSources() == QStringList({"Kate", "Notes"}); },
+                                    10000));
+        for (int i = 0; i < 3; ++i)
+            model.loadFilterOptions();
+        ASSERT_TRUE(db->exec("UPDATE prompt_item SET category = 'design' WHERE source_app = 'Kate'"));
+        container->announceWrite();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model.availableCategories() == QStringList({"design", "writing"}); },
+                                    10000));
+        test::waitForBackgroundWork();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(model.availableSources(), QStringList({"Kate", "Notes"}));
+        EXPECT_EQ(model.availableCategories(), QStringList({"design", "writing"}));
+        // Back as they were for the next case.
+        ASSERT_TRUE(db->exec("UPDATE prompt_item SET source_app = 'Mail', category = 'code' WHERE source_app = 'Kate'"));
+        container->announceWrite();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model.availableSources() == QStringList({"Mail", "Notes"}); },
+                                    10000));
+    }
 }
 
 TEST_F(AllTagsModelTest, AFilterChosenBeforeTheRowsAreInWaitsForThem)
