@@ -87,6 +87,20 @@ const QStringList kWordKeystrokes = {
     "テキスト", "v2.1", "2.", "x*3", "y = x", "to-do", "do", "été", "e\u0301te\u0301", "'s", "edgar's", "é",
 };
 
+// The cache answers every test state and query as a search of all rows.
+void expectSearchesOfAllRows(LibraryListCache& cache, const test::VariedLibrary& lib, const QStringList& queries)
+{
+    for (const LibraryQueryState& base : wordStates()) {
+        for (const QString& typed : queries) {
+            LibraryQueryState state = base;
+            state.searchText = typed;
+            ASSERT_EQ(cache.displayed(lib.records, state, lib.texts),
+                      LibraryQuery::displayed(lib.records, state, lib.texts))
+                << "selection " << int(base.selection.kind()) << " search '" << typed.toStdString() << "'";
+        }
+    }
+}
+
 } // namespace
 
 TEST(LibraryWordIndexTest, WordsAreTheRunsBetweenWhiteSpaceAndPunctuation)
@@ -266,15 +280,7 @@ TEST(LibraryWordIndexTest, AnIndexHandedInAfterRowsMovedFindsEachRowWhereItIsNow
         EXPECT_EQ(lookups, row.lookups);
         // Added and changed rows are tested on their own texts.
         EXPECT_EQ(cache.unindexedRows(), row.add + row.change.size());
-        for (const LibraryQueryState& base : wordStates()) {
-            for (const QString& typed : queries) {
-                LibraryQueryState state = base;
-                state.searchText = typed;
-                ASSERT_EQ(cache.displayed(lib.records, state, lib.texts),
-                          LibraryQuery::displayed(lib.records, state, lib.texts))
-                    << "selection " << int(base.selection.kind()) << " search '" << typed.toStdString() << "'";
-            }
-        }
+        expectSearchesOfAllRows(cache, lib, queries);
     }
 }
 
@@ -431,15 +437,7 @@ TEST(LibraryWordIndexTest, RowsChangedInPlaceShowAndCountWhatTheWholeRowsGive)
         unindexed.subtract(gone);
         EXPECT_EQ(cache.unindexedRows(), unindexed.size());
 
-        for (const LibraryQueryState& base : wordStates()) {
-            for (const QString& typed : queries) {
-                LibraryQueryState state = base;
-                state.searchText = typed;
-                ASSERT_EQ(cache.displayed(lib.records, state, lib.texts),
-                          LibraryQuery::displayed(lib.records, state, lib.texts))
-                    << "selection " << int(base.selection.kind()) << " search '" << typed.toStdString() << "'";
-            }
-        }
+        expectSearchesOfAllRows(cache, lib, queries);
         // The counts give what the whole rows give, or leave the list to them.
         qint64 live = 0, favourites = 0, archived = 0;
         for (const LibraryRecord& r : std::as_const(lib.records)) {
