@@ -146,19 +146,18 @@ void LibraryListCounts::retag(const LibraryRecord& row, const QStringList& tagsB
     // Only the names one list has and the other has not change a count.
     QVarLengthArray<TagName, 8> before;
     QVarLengthArray<TagName, 8> after;
-    const auto named = [this](const QStringList& tags, QVarLengthArray<TagName, 8>& out) {
+    const auto holds = [](const QVarLengthArray<TagName, 8>& names, const TagName& name) {
+        return std::any_of(names.cbegin(), names.cend(), [&](const TagName& n) { return n.key == name.key; });
+    };
+    const auto named = [this, &holds](const QStringList& tags, QVarLengthArray<TagName, 8>& out) {
         for (const QString& tag : tags) {
             const TagName name = tagName(tag);
-            if (name.key >= 0
-                && std::none_of(out.cbegin(), out.cend(), [&](const TagName& n) { return n.key == name.key; }))
+            if (name.key >= 0 && !holds(out, name))
                 out.append(name);
         }
     };
     named(tagsBefore, before);
     named(row.tags, after);
-    const auto holds = [](const QVarLengthArray<TagName, 8>& names, const TagName& name) {
-        return std::any_of(names.cbegin(), names.cend(), [&](const TagName& n) { return n.key == name.key; });
-    };
     for (const TagName& name : before) {
         if (!holds(after, name))
             bumpTag(name, -1);

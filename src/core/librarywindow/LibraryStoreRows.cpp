@@ -447,10 +447,8 @@ LibraryStoreRows::Change LibraryStoreRows::changeOf(const QList<QUuid>& replaced
     gone.reserve(removed.size());
     for (const QUuid& id : removed) {
         const auto at = m_positions.constFind(id);
-        if (at != m_positions.cend() && !seen[size_t(*at)])
+        if (at != m_positions.cend() && !std::exchange(seen[size_t(*at)], 1))
             gone.append({id, *at});
-        if (at != m_positions.cend())
-            seen[size_t(*at)] = 1;
     }
     // Their tags only: a row copied whole costs a reference count for each
     // of its texts, and thousands of them stall this thread.

@@ -335,11 +335,8 @@ QList<qsizetype> LibraryWindowModel::baseSelection() const
 bool LibraryWindowModel::applyRowsEdit(const LibraryRowsEdit& edit, const std::optional<LibrarySelection>& selection,
                                        std::function<void()> followed)
 {
-    if (!selection || *selection == m_selection) {
-        if (!followed)
-            return m_rows.applyEdit(edit);
+    if (!selection || *selection == m_selection)
         return m_rows.applyEdit(edit, std::move(followed));
-    }
     // The new selection goes with the rows in one list: made here.
     m_selectionFollows = true;
     const bool applied = m_rows.applyEdit(edit);
