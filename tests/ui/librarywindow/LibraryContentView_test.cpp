@@ -1,4 +1,5 @@
 #include "support/LibraryStore.h"
+#include "support/PromptGridProbe.h"
 #include "support/StatementCounter.h"
 
 #include <algorithm>
@@ -892,27 +893,11 @@ QList<int> expectedColumns(const LibraryWindowModel& model, const QList<QUuid>& 
     QList<int> heights;
     for (const QUuid& id : ids)
         heights.append(PromptGridLayout::estimatedComfortableHeight(model.textIndex().value(id), type));
-    QList<int> columns(ids.size(), 0);
-    for (qsizetype i : PromptGridLayout::masonryColumns(heights).right)
-        columns[i] = 1;
-    return columns;
+    return test::wholeListColumns(heights);
 }
 
-QList<int> madeColumns(const PromptGridView& grid)
-{
-    QList<int> columns;
-    for (qsizetype i = 0; i < grid.builtCount(); ++i)
-        columns.append(grid.columnOf(i));
-    return columns;
-}
-
-QList<QUuid> madeIds(const PromptGridView& grid)
-{
-    QList<QUuid> ids;
-    for (PromptCardView* card : grid.cards())
-        ids.append(card->data().id);
-    return ids;
-}
+using test::madeColumns;
+using test::madeIds;
 
 } // namespace
 

@@ -1,4 +1,4 @@
-#include "core/librarywindow/PromptGridLayout.h"
+#include "support/PromptGridProbe.h"
 #include "ui/library/PromptCardView.h"
 #include "ui/librarywindow/PromptGridView.h"
 
@@ -94,31 +94,6 @@ private:
     QScrollArea m_scroller;
 };
 
-// The column the whole list's balance gives each of the first `count` positions.
-QList<int> wholeListColumns(const QList<int>& heights, qsizetype count)
-{
-    QList<int> columns(heights.size(), 0);
-    for (qsizetype i : PromptGridLayout::masonryColumns(heights).right)
-        columns[i] = 1;
-    return columns.mid(0, count);
-}
-
-QList<int> columnsMadeIn(const PromptGridView& grid)
-{
-    QList<int> columns;
-    for (qsizetype i = 0; i < grid.builtCount(); ++i)
-        columns.append(grid.columnOf(i));
-    return columns;
-}
-
-QList<QUuid> idsMadeIn(const PromptGridView& grid)
-{
-    QList<QUuid> ids;
-    for (PromptCardView* card : grid.cards())
-        ids.append(card->data().id);
-    return ids;
-}
-
 // Heights of a comfortable list: text cards of one to seven lines, cards with a picture.
 QList<int> variedHeights(int count)
 {
@@ -139,7 +114,7 @@ TEST(PromptGridView, ALongListAsksOnlyForTheHeightsOfTheCardsItMakesAndPlacesThe
     EXPECT_EQ(h.grid->itemCount(), 160);
     EXPECT_LT(h.grid->builtCount(), 160);
     EXPECT_EQ(h.heightAsks, h.grid->builtCount());
-    EXPECT_EQ(columnsMadeIn(*h.grid), wholeListColumns(h.heightsOf(ids), h.grid->builtCount()));
+    EXPECT_EQ(test::madeColumns(*h.grid), test::wholeListColumns(h.heightsOf(ids)).mid(0, h.grid->builtCount()));
 
     // The list again in another order (a keystroke): only the made cards are placed.
     QList<QUuid> reordered = ids;
@@ -148,15 +123,15 @@ TEST(PromptGridView, ALongListAsksOnlyForTheHeightsOfTheCardsItMakesAndPlacesThe
     h.list(reordered);
     EXPECT_EQ(h.heightAsks - asksBefore, h.grid->builtCount());
     EXPECT_LT(h.grid->builtCount(), 160);
-    EXPECT_EQ(idsMadeIn(*h.grid), reordered.mid(0, h.grid->builtCount()));
-    EXPECT_EQ(columnsMadeIn(*h.grid), wholeListColumns(h.heightsOf(reordered), h.grid->builtCount()));
+    EXPECT_EQ(test::madeIds(*h.grid), reordered.mid(0, h.grid->builtCount()));
+    EXPECT_EQ(test::madeColumns(*h.grid), test::wholeListColumns(h.heightsOf(reordered)).mid(0, h.grid->builtCount()));
 
     // At the end of the list every card is made, in order and in the column the whole list gives it.
     ASSERT_TRUE(h.scrollToTheEnd());
     EXPECT_EQ(h.heightAsks - asksBefore, 160);
-    EXPECT_EQ(idsMadeIn(*h.grid), reordered);
-    const QList<int> columns = wholeListColumns(h.heightsOf(reordered), 160);
-    EXPECT_EQ(columnsMadeIn(*h.grid), columns);
+    EXPECT_EQ(test::madeIds(*h.grid), reordered);
+    const QList<int> columns = test::wholeListColumns(h.heightsOf(reordered)).mid(0, 160);
+    EXPECT_EQ(test::madeColumns(*h.grid), columns);
     const QList<PromptCardView*> cards = h.grid->cards();
     for (qsizetype i = 0; i < cards.size(); ++i) {
         SCOPED_TRACE(i);
@@ -196,9 +171,9 @@ TEST(PromptGridView, ACardIsPlacedByTheHeightItsPromptHasWhenTheListIsShownAgain
             h.estimates.insert(ids[row.changed], row.height);
         h.list(ids);
         ASSERT_TRUE(QTest::qWaitFor([&] { return h.grid->builtCount() == ids.size(); }, 10000));
-        EXPECT_EQ(columnsMadeIn(*h.grid), row.columns);
-        EXPECT_EQ(columnsMadeIn(*h.grid), wholeListColumns(h.heightsOf(ids), ids.size()));
-        EXPECT_EQ(idsMadeIn(*h.grid), ids);
+        EXPECT_EQ(test::madeColumns(*h.grid), row.columns);
+        EXPECT_EQ(test::madeColumns(*h.grid), test::wholeListColumns(h.heightsOf(ids)));
+        EXPECT_EQ(test::madeIds(*h.grid), ids);
     }
 }
 
@@ -215,12 +190,12 @@ TEST(PromptGridView, CardsOfPromptsListedBelowTheMadeOnesShowThoseThatCameInFirs
     const QList<QUuid> both = newer + earlier;
     h.list(both);
     EXPECT_EQ(h.grid->reboundCount(), quint64(newer.size()));
-    EXPECT_EQ(idsMadeIn(*h.grid), newer);
+    EXPECT_EQ(test::madeIds(*h.grid), newer);
     const QList<PromptCardView*> after = h.grid->cards();
     EXPECT_EQ(QSet<PromptCardView*>(after.cbegin(), after.cend()), QSet<PromptCardView*>(before.cbegin(), before.cend()));
     // The earlier prompts get cards of their own as the view needs them.
     ASSERT_TRUE(h.scrollToTheEnd());
-    EXPECT_EQ(idsMadeIn(*h.grid), both);
+    EXPECT_EQ(test::madeIds(*h.grid), both);
     for (const QUuid& id : both)
         EXPECT_EQ(h.grid->cardFor(id)->data().id, id);
 }
