@@ -45,6 +45,7 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, FirstRead firstRead, Q
                               std::function<void(const LibraryStoreRows::Change&)>()))
     , m_rows(deps.rows ? deps.rows->rows() : *m_ownRows)
     , m_indexes(deps.files)
+    , m_lists(m_rows, m_indexes, [this] { return m_rowsVersion; })
     , m_semantic(std::move(deps.semanticSearch), [this] {
         return LibrarySemanticSearch::Sources{m_rows.records(), m_indexes.textIndex(), m_indexes.textRevisions(),
                                               m_indexes.annotationIndex()};
@@ -58,6 +59,8 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, FirstRead firstRead, Q
         return page;
     };
     connect(&m_rows, &LibraryStoreRows::rowsChanged, this, &LibraryWindowModel::onRowsChanged);
+    connect(&m_lists, &LibraryListMaker::searched, this, &LibraryWindowModel::changed);
+    connect(&m_lists, &LibraryListMaker::sorted, this, &LibraryWindowModel::recompute);
     connect(&m_semantic, &LibrarySemanticSearch::resultsChanged, this, [this] {
         recompute();
         emit semanticResultsChanged();
@@ -73,7 +76,7 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, FirstRead firstRead, Q
         m_semantic.invalidate();
         // The sorted list stays: the next change of a few rows goes into it
         // instead of sorting the whole library again.
-        m_listCache.searchTextsChanged();
+        m_lists.cache().searchTextsChanged();
         // Without a search the list does not depend on the texts.
         if (isSearchActive())
             recompute();
@@ -82,12 +85,12 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, FirstRead firstRead, Q
     });
     connect(&m_indexes, &LibrarySearchIndexes::added, this, [this] {
         m_semantic.invalidate();
-        m_listCache.searchTextsAdded();
+        m_lists.cache().searchTextsAdded();
         if (isSearchActive())
             recompute();
         // A build waits for these texts (those of rows changed after it
         // began are tested on their own).
-        if ((!m_listCache.hasIndex() || m_listCache.unindexedRows() > kUnindexedRowsLimit) && m_wordJobs == 0)
+        if ((!m_lists.cache().hasIndex() || m_lists.cache().unindexedRows() > kUnindexedRowsLimit) && m_wordJobs == 0)
             buildWordIndex();
         emit indexesUpdated();
     });
@@ -138,7 +141,7 @@ void LibraryWindowModel::onRowsChanged(const LibraryStoreRows::Change& change)
 void LibraryWindowModel::rowsChangedInPlace(const LibraryStoreRows::Change& change)
 {
     ++m_rowsVersion;
-    ++m_listGeneration;
+    m_lists.dropAnswers();
     // Kept for the views: only the cards of these prompts change.
     constexpr qsizetype kChangesKept = 16;
     if (m_changesInPlace.size() == kChangesKept)
@@ -154,7 +157,7 @@ void LibraryWindowModel::rowsChangedInPlace(const LibraryStoreRows::Change& chan
     m_changedSinceWordBuild.reserve(m_changedSinceWordBuild.size() + change.changed.size());
     for (const QUuid& id : change.changed)
         m_changedSinceWordBuild.insert(id);
-    m_listCache.rowsChanged(m_rows.records(), change.removedPositions, changed, retagged);
+    m_lists.cache().rowsChanged(m_rows.records(), change.removedPositions, changed, retagged);
     const QList<LibraryRecord>& records = m_rows.records();
     // New prompts (a capture) bring texts the search indexes do not have,
     // and so do prompts whose text files were written (an editor save).
@@ -195,7 +198,7 @@ void LibraryWindowModel::rowsChangedInPlace(const LibraryStoreRows::Change& chan
     m_semantic.invalidate();
     recompute();
     // Rows tested one by one add up: past a few thousand, index them again.
-    if (m_listCache.hasIndex() && m_listCache.unindexedRows() > kUnindexedRowsLimit && m_wordJobs == 0)
+    if (m_lists.cache().hasIndex() && m_lists.cache().unindexedRows() > kUnindexedRowsLimit && m_wordJobs == 0)
         buildWordIndex();
 }
 
@@ -218,7 +221,7 @@ void LibraryWindowModel::buildWordIndex()
                   --m_wordJobs;
                   if (generation != m_wordGeneration || !index)
                       return;
-                  m_listCache.setIndex(
+                  m_lists.cache().setIndex(
                       index, m_rows.records(), [this](const QUuid& id) { return m_rows.positionOf(id); },
                       m_changedSinceWordBuild);
                   m_changedSinceWordBuild.clear();
@@ -229,8 +232,6 @@ LibraryWindowModel::~LibraryWindowModel()
 {
     if (m_wordCancel)
         m_wordCancel->store(true);
-    if (m_searchCancel)
-        m_searchCancel->store(true);
 }
 
 AppLanguage LibraryWindowModel::language() const
@@ -265,8 +266,8 @@ std::optional<QSet<QUuid>> LibraryWindowModel::rowsChangedSince(quint64 since) c
 void LibraryWindowModel::rowsChanged(std::optional<QList<LibraryLists::Named>> tagStats, bool indexAgain)
 {
     rowsChangedWholesale();
-    ++m_listGeneration; // a search under way holds positions into other rows
-    m_listCache.invalidate();
+    m_lists.dropAnswers(); // a search under way holds positions into other rows
+    m_lists.cache().invalidate();
     m_toolbarListsState.reset();
     m_categories.reset();
     m_sources.reset();
@@ -278,7 +279,7 @@ void LibraryWindowModel::rowsChanged(std::optional<QList<LibraryLists::Named>> t
     ++m_wordGeneration; // a build under way is for rows that are gone
     if (!m_shown) {
         // Positions into rows that changed may point past them: none is kept.
-        m_displayed.clear();
+        m_lists.clearDisplayed();
         m_rowsChangedHidden = true;
         return;
     }
@@ -388,9 +389,9 @@ bool LibraryWindowModel::shows(const QUuid& id) const
 void LibraryWindowModel::prepareLists()
 {
     rowsChangedWholesale();
-    ++m_listGeneration;
+    m_lists.dropAnswers();
     m_preparing = true;
-    m_displayed.clear(); // positions into rows that are gone
+    m_lists.clearDisplayed(); // positions into rows that are gone
     const quint64 generation = ++m_prepareGeneration;
     const QSet<QString> manualCategories = LibraryLists::manualCategories(m_defaults);
     const QSet<QString> manualSources = LibraryLists::manualSources(m_defaults);
@@ -417,9 +418,7 @@ void LibraryWindowModel::prepareLists()
                       recompute();
                       return;
                   }
-                  m_listCache = std::move(lists->cache);
-                  m_displayed = std::move(lists->displayed);
-                  m_displayedRows = m_rowsVersion;
+                  m_lists.take(std::move(lists->cache), std::move(lists->displayed));
                   if (!m_counts.hasLibrary()) {
                       if (!m_tagStats)
                           m_tagStats = lists->counts.tagStats();
@@ -443,91 +442,15 @@ void LibraryWindowModel::recompute()
         ++m_prepareGeneration;
     dropFirstPage(); // the list is made of all rows from here on
     const LibraryQueryState state = LibraryQueryState::from(m_toolbar, m_selection, m_semantic.results());
-    ++m_listGeneration;
-    if (m_searchCancel)
-        m_searchCancel->store(true); // its answer would be dropped
-    // The list shown meanwhile must be of these rows.
-    const bool shownListFits = m_displayedRows == m_rowsVersion || m_displayed.isEmpty();
-    const bool large = m_rows.records().size() >= m_searchOffThreadRows;
-    // Another sort or selection of a large library: sorted on a worker while
-    // the list on show (of these rows) stays.
-    if (m_displayedRows == m_rowsVersion && large && !m_listCache.hasBase(state)) {
+    const LibraryListMaker::Way way = m_lists.begin(state);
+    if (way != LibraryListMaker::Way::here) {
         syncToolbar(state);
-        sortOffThread(state);
+        m_lists.startOnWorker(way, state);
         return;
     }
-    // A search that goes through many rows, word index or not, runs on a
-    // worker; one that narrows the last answer to a few rows is answered
-    // here, at once.
-    if (shownListFits && large && !state.searchText.isEmpty()
-        && !m_listCache.searchesFewerThan(state, std::min(m_searchOffThreadRows, kNarrowHereRows))) {
-        syncToolbar(state);
-        recomputeOffThread(state);
-        return;
-    }
-    m_displayed = m_listCache.displayed(m_rows.records(), state, m_indexes.searchTexts());
-    m_displayedRows = m_rowsVersion;
+    m_lists.makeHere(state);
     syncToolbar(state);
     emit changed();
-}
-
-void LibraryWindowModel::recomputeOffThread(const LibraryQueryState& state)
-{
-    // The shown list stays until the answer; the rows, texts and lists of
-    // the cache are shared with the worker, never copied.
-    ++m_searchJobs;
-    m_searchCancel = std::make_shared<std::atomic<bool>>(false);
-    // A copy of the list cache goes along: its sorted list without a search
-    // is reused there, as on this thread, and the last answer's matches when
-    // this query narrows it. It comes back with this answer's, for the next
-    // keystroke to narrow.
-    struct Answer {
-        QList<qsizetype> displayed;
-        LibraryListCache cache;
-    };
-    thenLater(QtConcurrent::run(backgroundPool(),
-                                [records = m_rows.records(), state, texts = m_indexes.searchTexts(),
-                                 cache = m_listCache, cancel = m_searchCancel]() mutable {
-                                    auto answer = std::make_shared<Answer>();
-                                    // A newer keystroke came before this one got a thread,
-                                    // or while it searched.
-                                    if (!cancel->load()) {
-                                        answer->displayed = cache.displayed(records, state, texts, cancel.get());
-                                        answer->cache = std::move(cache);
-                                    }
-                                    return answer;
-                                }),
-              this, [this, generation = m_listGeneration](const std::shared_ptr<Answer>& answer) {
-                  --m_searchJobs;
-                  // Any change of the rows, texts or state since made a new generation.
-                  if (generation != m_listGeneration)
-                      return;
-                  m_displayed = std::move(answer->displayed);
-                  m_displayedRows = m_rowsVersion;
-                  m_listCache.takeSearch(std::move(answer->cache));
-                  emit changed();
-              });
-}
-
-void LibraryWindowModel::sortOffThread(const LibraryQueryState& state)
-{
-    ++m_searchJobs;
-    m_searchCancel = std::make_shared<std::atomic<bool>>(false);
-    thenLater(QtConcurrent::run(
-                  backgroundPool(),
-                  [records = m_rows.records(), state, texts = m_indexes.searchTexts(), cancel = m_searchCancel] {
-                      return cancel->load() ? QList<qsizetype>() : LibraryListCache::makeBase(records, state, texts);
-                  }),
-              this,
-              [this, generation = m_listGeneration, rows = m_rowsVersion, count = m_rows.records().size(),
-               state](QList<qsizetype> base) {
-                  --m_searchJobs;
-                  if (generation != m_listGeneration || rows != m_rowsVersion)
-                      return;
-                  m_listCache.setBase(state, std::move(base), count);
-                  // The search text, if any, is applied to it as for any list.
-                  recompute();
-              });
 }
 
 void LibraryWindowModel::syncToolbar(const LibraryQueryState& state)
@@ -611,7 +534,7 @@ void LibraryWindowModel::showMore()
 void LibraryWindowModel::showAll()
 {
     qsizetype texts = 0;
-    for (qsizetype i : m_displayed) {
+    for (qsizetype i : m_lists.displayed()) {
         if (std::as_const(m_rows.records())[i].captureType == PromptCaptureType::text)
             ++texts;
     }

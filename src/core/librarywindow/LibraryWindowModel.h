@@ -3,6 +3,7 @@
 #include "LibraryFirstPage.h"
 #include "LibraryListCache.h"
 #include "LibraryListCounts.h"
+#include "LibraryListMaker.h"
 #include "LibraryLists.h"
 #include "LibraryQuery.h"
 #include "LibraryRecord.h"
@@ -83,17 +84,8 @@ public:
     // Rows changed since the word index was built are searched one by one;
     // past this many the index is built again.
     static constexpr qsizetype kUnindexedRowsLimit = 2000;
-    // From this many rows on, a search runs off the main thread and the
-    // list changes when it is done: without the word index it tests every
-    // row's texts, with it a query with white space or punctuation reads
-    // the fields of every row holding its words, and meaning results are
-    // merged along the whole list. A keystroke that narrows the last answer
-    // tests only its matches, here when they are fewer than kNarrowHereRows
-    // (testing texts costs 1-3 microseconds a row: more would stall the
-    // window).
-    static constexpr qsizetype kSearchOffThreadRows = 20000;
-    static constexpr qsizetype kNarrowHereRows = 2000;
-    void setSearchOffThreadRows(qsizetype rows) { m_searchOffThreadRows = rows; }
+    // From this many rows on, a search runs off the main thread (LibraryListMaker).
+    void setSearchOffThreadRows(qsizetype rows) { m_lists.setSearchOffThreadRows(rows); }
 
     // Runs on the worker before each whole read of the file texts (tests
     // hold the read there).
@@ -136,7 +128,7 @@ public:
     // The whole stored prompt (for a card), read now; nothing when it is gone.
     std::optional<PromptItem> prompt(const QUuid& id) const;
     // Positions in records(), in display order.
-    const QList<qsizetype>& displayed() const { return m_displayed; }
+    const QList<qsizetype>& displayed() const { return m_lists.displayed(); }
     QList<qsizetype> baseSelection() const;
     std::optional<qsizetype> positionOf(const QUuid& id) const { return m_rows.positionOf(id); }
 
@@ -214,13 +206,13 @@ public:
     bool isBusy() const
     {
         return isLoading() || isRefreshing()
-            || m_indexes.pendingBuilds() + pendingSearches() + m_wordJobs + m_searchJobs > 0;
+            || m_indexes.pendingBuilds() + pendingSearches() + m_wordJobs > 0 || m_lists.isSearching();
     }
     // A list is being made off the main thread (a search or a sort); the
     // list on show is the one before until it is in.
-    bool isSearching() const { return m_searchJobs > 0; }
+    bool isSearching() const { return m_lists.isSearching(); }
     // The word index that answers keystrokes is built and in use.
-    bool hasWordIndex() const { return m_listCache.hasIndex(); }
+    bool hasWordIndex() const { return m_lists.cache().hasIndex(); }
     int pendingSearches() const { return m_semantic.pending(); }
 
 signals:
@@ -253,11 +245,6 @@ private:
     void readFirstPage();
     void dropFirstPage();
     void recompute();
-    // The list for `state` made off the main thread; shown if nothing changed meanwhile.
-    void recomputeOffThread(const LibraryQueryState& state);
-    // The selected and sorted list for `state` made off the main thread, then
-    // the list made from it; the shown list stays until then.
-    void sortOffThread(const LibraryQueryState& state);
     void syncToolbar(const LibraryQueryState& state);
     // The toolbar's flags for the selection, and its six lists made for
     // `state` when given.
@@ -278,14 +265,13 @@ private:
 
     std::unique_ptr<LibraryStoreRows> m_ownRows;
     LibraryStoreRows& m_rows;
-    QList<qsizetype> m_displayed;
 
     LibrarySelection m_selection;
     int m_textLimit = pageSize;
     QSet<QUuid> m_selectedScreenshots;
 
     LibrarySearchIndexes m_indexes;
-    LibraryListCache m_listCache;
+    LibraryListMaker m_lists;
     // The state the toolbar's lists were last made for; reset when the rows change.
     std::optional<LibraryQueryState> m_toolbarListsState;
     // The sidebar's lists, made on first use after the rows or the manual lists change.
@@ -306,20 +292,13 @@ private:
     bool m_batch = false;
     // The rows change and a selection follows in the same step.
     bool m_selectionFollows = false;
-    // Searches made off the main thread under way; an answer counts only
-    // for the latest list asked for.
-    int m_searchJobs = 0;
-    quint64 m_listGeneration = 0;
-    std::shared_ptr<std::atomic<bool>> m_searchCancel;
-    // Bumped whenever the rows change; the rows version m_displayed points into.
+    // Bumped whenever the rows change.
     quint64 m_rowsVersion = 0;
     // The last rows version made wholesale, and the prompts of each change
     // in place since (the latest few).
     void rowsChangedWholesale();
     quint64 m_wholeRowsVersion = 0;
     QList<std::pair<quint64, QList<QUuid>>> m_changesInPlace;
-    quint64 m_displayedRows = 0;
-    qsizetype m_searchOffThreadRows = kSearchOffThreadRows;
     bool m_shown = true;
     // Rows changed while hidden: what is built from them follows on showing.
     bool m_rowsChangedHidden = false;
