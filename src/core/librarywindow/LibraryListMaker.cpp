@@ -17,8 +17,7 @@ LibraryListMaker::LibraryListMaker(const LibraryStoreRows& rows, const LibrarySe
     , m_rows(rows)
     , m_indexes(indexes)
     , m_rowsVersion(std::move(rowsVersion))
-{
-}
+{ }
 
 LibraryListMaker::~LibraryListMaker()
 {
@@ -111,11 +110,11 @@ void LibraryListMaker::sort(const LibraryQueryState& state)
 {
     ++m_jobs;
     m_cancel = std::make_shared<std::atomic<bool>>(false);
-    thenLater(QtConcurrent::run(backgroundPool(),
-                                [records = m_rows.records(), state, texts = m_indexes.searchTexts(), cancel = m_cancel] {
-                                    return cancel->load() ? QList<qsizetype>()
-                                                          : LibraryListCache::makeBase(records, state, texts);
-                                }),
+    thenLater(QtConcurrent::run(
+                  backgroundPool(),
+                  [records = m_rows.records(), state, texts = m_indexes.searchTexts(), cancel = m_cancel] {
+                      return cancel->load() ? QList<qsizetype>() : LibraryListCache::makeBase(records, state, texts);
+                  }),
               this,
               [this, generation = m_generation, rows = m_rowsVersion(), count = m_rows.records().size(),
                state](QList<qsizetype> base) {

@@ -2,7 +2,6 @@
 
 #include "LibraryIndexes.h"
 #include "LibraryPreparedLists.h"
-#include "LibraryWordIndex.h"
 #include "core/async/BackgroundPool.h"
 #include "core/async/ThenLater.h"
 #include "core/l10n/L10n.h"
@@ -46,19 +45,16 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, FirstRead firstRead, Q
     , m_rows(deps.rows ? deps.rows->rows() : *m_ownRows)
     , m_indexes(deps.files)
     , m_lists(m_rows, m_indexes, [this] { return m_rowsVersion; })
-    , m_semantic(std::move(deps.semanticSearch), [this] {
-        return LibrarySemanticSearch::Sources{m_rows.records(), m_indexes.textIndex(), m_indexes.textRevisions(),
-                                              m_indexes.annotationIndex()};
-    })
+    , m_semantic(std::move(deps.semanticSearch),
+                 [this] {
+                     return LibrarySemanticSearch::Sources{m_rows.records(), m_indexes.textIndex(),
+                                                           m_indexes.textRevisions(), m_indexes.annotationIndex()};
+                 })
+    , m_wordIndex(m_rows, m_indexes, m_lists.cache())
+    , m_firstPage(deps.files)
 {
-    m_firstPageReader = [files = &m_files](const QString& path, const QString& language,
-                                           const LibraryQueryState& state) {
-        std::optional<LibraryFirstPage> page = LibraryFirstPage::read(path, language, state);
-        if (page)
-            page->loadContents(*files);
-        return page;
-    };
     connect(&m_rows, &LibraryStoreRows::rowsChanged, this, &LibraryWindowModel::onRowsChanged);
+    connect(&m_firstPage, &LibraryFirstPageRead::read, this, &LibraryWindowModel::changed);
     connect(&m_lists, &LibraryListMaker::searched, this, &LibraryWindowModel::changed);
     connect(&m_lists, &LibraryListMaker::sorted, this, &LibraryWindowModel::recompute);
     connect(&m_semantic, &LibrarySemanticSearch::resultsChanged, this, [this] {
@@ -71,8 +67,8 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, FirstRead firstRead, Q
     });
     connect(&m_container, &AppModelContainer::changed, this, &LibraryWindowModel::reload);
     connect(&m_indexes, &LibrarySearchIndexes::updated, this, [this] {
-        if (!m_firstContents.isEmpty() && !m_indexes.textIndex().isEmpty())
-            m_firstContents.clear();
+        if (!m_indexes.textIndex().isEmpty())
+            m_firstPage.dropContents();
         m_semantic.invalidate();
         // The sorted list stays: the next change of a few rows goes into it
         // instead of sorting the whole library again.
@@ -90,7 +86,8 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, FirstRead firstRead, Q
             recompute();
         // A build waits for these texts (those of rows changed after it
         // began are tested on their own).
-        if ((!m_lists.cache().hasIndex() || m_lists.cache().unindexedRows() > kUnindexedRowsLimit) && m_wordJobs == 0)
+        if ((!m_lists.cache().hasIndex() || m_lists.cache().unindexedRows() > kUnindexedRowsLimit)
+            && !m_wordIndex.isBuilding())
             buildWordIndex();
         emit indexesUpdated();
     });
@@ -154,9 +151,7 @@ void LibraryWindowModel::rowsChangedInPlace(const LibraryStoreRows::Change& chan
     retagged.reserve(change.retagged.size());
     for (const LibraryStoreRows::Change::Retagged& row : change.retagged)
         retagged.append(row.at);
-    m_changedSinceWordBuild.reserve(m_changedSinceWordBuild.size() + change.changed.size());
-    for (const QUuid& id : change.changed)
-        m_changedSinceWordBuild.insert(id);
+    m_wordIndex.rowsChanged(change.changed);
     m_lists.cache().rowsChanged(m_rows.records(), change.removedPositions, changed, retagged);
     const QList<LibraryRecord>& records = m_rows.records();
     // New prompts (a capture) bring texts the search indexes do not have,
@@ -198,7 +193,8 @@ void LibraryWindowModel::rowsChangedInPlace(const LibraryStoreRows::Change& chan
     m_semantic.invalidate();
     recompute();
     // Rows tested one by one add up: past a few thousand, index them again.
-    if (m_lists.cache().hasIndex() && m_lists.cache().unindexedRows() > kUnindexedRowsLimit && m_wordJobs == 0)
+    if (m_lists.cache().hasIndex() && m_lists.cache().unindexedRows() > kUnindexedRowsLimit
+        && !m_wordIndex.isBuilding())
         buildWordIndex();
 }
 
@@ -207,32 +203,10 @@ void LibraryWindowModel::buildWordIndex()
     // Rows whose texts are still being read would be indexed without them.
     if (!m_started || !m_shown || isLoading() || m_indexes.pendingAdds() > 0)
         return;
-    if (m_wordCancel)
-        m_wordCancel->store(true);
-    m_wordCancel = std::make_shared<std::atomic<bool>>(false);
-    const quint64 generation = ++m_wordGeneration;
-    m_changedSinceWordBuild.clear();
-    ++m_wordJobs;
-    thenLater(QtConcurrent::run(backgroundPool(),
-                                [records = m_rows.records(), texts = m_indexes.searchTexts(), cancel = m_wordCancel] {
-                                    return LibraryWordIndex::build(records, texts, cancel.get());
-                                }),
-              this, [this, generation](const std::shared_ptr<const LibraryWordIndex>& index) {
-                  --m_wordJobs;
-                  if (generation != m_wordGeneration || !index)
-                      return;
-                  m_lists.cache().setIndex(
-                      index, m_rows.records(), [this](const QUuid& id) { return m_rows.positionOf(id); },
-                      m_changedSinceWordBuild);
-                  m_changedSinceWordBuild.clear();
-              });
+    m_wordIndex.start();
 }
 
-LibraryWindowModel::~LibraryWindowModel()
-{
-    if (m_wordCancel)
-        m_wordCancel->store(true);
-}
+LibraryWindowModel::~LibraryWindowModel() = default;
 
 AppLanguage LibraryWindowModel::language() const
 {
@@ -276,7 +250,7 @@ void LibraryWindowModel::rowsChanged(std::optional<QList<LibraryLists::Named>> t
         m_counts.setTagStats(*tagStats);
     m_tagStats = std::move(tagStats);
     m_semantic.invalidate();
-    ++m_wordGeneration; // a build under way is for rows that are gone
+    m_wordIndex.drop();
     if (!m_shown) {
         // Positions into rows that changed may point past them: none is kept.
         m_lists.clearDisplayed();
@@ -352,31 +326,14 @@ void LibraryWindowModel::readFirstPage()
 {
     const QString path = StoreReader::pathOf(m_context.database());
     const LibraryQueryState state = LibraryQueryState::from(m_toolbar, m_selection, m_semantic.results());
-    if (!m_firstPageReader || path.isEmpty() || !state.searchText.isEmpty())
+    if (path.isEmpty() || !state.searchText.isEmpty())
         return;
-    const quint64 generation = ++m_firstPageGeneration;
-    thenLater(QtConcurrent::run(backgroundPool(),
-                                [reader = m_firstPageReader, path, code = rawValue(language()), state] {
-                                    return std::make_shared<std::optional<LibraryFirstPage>>(reader(path, code, state));
-                                }),
-              this, [this, generation](const std::shared_ptr<std::optional<LibraryFirstPage>>& page) {
-                  if (generation != m_firstPageGeneration || !*page || !isLoading())
-                      return;
-                  const LibraryQueryState state =
-                      LibraryQueryState::from(m_toolbar, m_selection, m_semantic.results());
-                  if (!LibraryPreparedLists::sameState((*page)->state, state)
-                      || (*page)->language != rawValue(language()))
-                      return;
-                  m_firstPage = std::move(**page);
-                  m_firstContents = m_firstPage->contents;
-                  emit changed();
-              });
-}
-
-void LibraryWindowModel::dropFirstPage()
-{
-    ++m_firstPageGeneration;
-    m_firstPage.reset();
+    m_firstPage.start(path, rawValue(language()), state, [this](const LibraryFirstPage& page) {
+        return isLoading()
+               && LibraryPreparedLists::sameState(page.state,
+                                                  LibraryQueryState::from(m_toolbar, m_selection, m_semantic.results()))
+               && page.language == rawValue(language());
+    });
 }
 
 bool LibraryWindowModel::shows(const QUuid& id) const
@@ -409,7 +366,7 @@ void LibraryWindowModel::prepareLists()
                   if (!m_preparing || generation != m_prepareGeneration)
                       return; // the rows or the query changed: made on this thread meanwhile
                   m_preparing = false;
-                  dropFirstPage();
+                  m_firstPage.drop();
                   const LibraryQueryState state = LibraryQueryState::from(m_toolbar, m_selection, m_semantic.results());
                   // The rows show from here on: keystrokes are answered from
                   // the word index while the file texts are still read.
@@ -440,7 +397,7 @@ void LibraryWindowModel::recompute()
     // A change while the first lists are made: made here, now.
     if (std::exchange(m_preparing, false))
         ++m_prepareGeneration;
-    dropFirstPage(); // the list is made of all rows from here on
+    m_firstPage.drop(); // the list is made of all rows from here on
     const LibraryQueryState state = LibraryQueryState::from(m_toolbar, m_selection, m_semantic.results());
     const LibraryListMaker::Way way = m_lists.begin(state);
     if (way != LibraryListMaker::Way::here) {
@@ -465,7 +422,8 @@ void LibraryWindowModel::syncToolbar(const LibraryQueryState& state)
     setToolbarLists(state, LibraryToolbarLists::make(libraryCounts(), m_rows.records(), state));
 }
 
-void LibraryWindowModel::setToolbarLists(const LibraryQueryState& state, const std::optional<LibraryToolbarLists>& lists)
+void LibraryWindowModel::setToolbarLists(const LibraryQueryState& state,
+                                         const std::optional<LibraryToolbarLists>& lists)
 {
     // The setters compare: unchanged values stay silent.
     m_toolbar.setSupportsFilters(m_selection.supportsFilters());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LibraryFirstPage.h"
+#include "LibraryFirstPageRead.h"
 #include "LibraryListCache.h"
 #include "LibraryListCounts.h"
 #include "LibraryListMaker.h"
@@ -12,6 +12,7 @@
 #include "LibrarySemanticSearch.h"
 #include "LibraryStoreRows.h"
 #include "LibraryToolbarLists.h"
+#include "LibraryWordIndexBuilds.h"
 #include "core/language/SemanticSearchService.h"
 #include "core/library/LibrarySelection.h"
 #include "core/settings/AppLanguage.h"
@@ -96,9 +97,8 @@ public:
     void setLoader(Loader loader) { m_rows.setLoader(std::move(loader)); }
     // The read of the list's start that start() makes beside it (tests wrap
     // it; empty: none).
-    using FirstPageReader = std::function<std::optional<LibraryFirstPage>(
-        const QString& storePath, const QString& language, const LibraryQueryState& state)>;
-    void setFirstPageReader(FirstPageReader reader) { m_firstPageReader = std::move(reader); }
+    using FirstPageReader = LibraryFirstPageRead::Reader;
+    void setFirstPageReader(FirstPageReader reader) { m_firstPage.setReader(std::move(reader)); }
     // From construction with FirstRead::inBackground (or shared rows not yet
     // read) until that read is in: the lists are empty meanwhile and store
     // changes wait for it.
@@ -113,10 +113,13 @@ public:
     const QList<LibraryRecord>& records() const { return m_rows.records(); }
     // While the first read is under way: the start of the list, read apart
     // from it (or null). Its positions index its own rows, not records().
-    const LibraryFirstPage* firstPage() const { return isLoading() && m_firstPage ? &*m_firstPage : nullptr; }
+    const LibraryFirstPage* firstPage() const
+    {
+        return isLoading() && m_firstPage.page() ? &*m_firstPage.page() : nullptr;
+    }
     // The first page's file contents (by text file path), kept after the
     // page until the text index holds those prompts.
-    const QHash<QString, PromptCardContent>& firstContents() const { return m_firstContents; }
+    const QHash<QString, PromptCardContent>& firstContents() const { return m_firstPage.contents(); }
     // Whether the prompt is among the rows shown, those of the first page included.
     bool shows(const QUuid& id) const;
     // Changes whenever the rows do.
@@ -205,8 +208,8 @@ public:
     // (or waits for the typing to pause).
     bool isBusy() const
     {
-        return isLoading() || isRefreshing()
-            || m_indexes.pendingBuilds() + pendingSearches() + m_wordJobs > 0 || m_lists.isSearching();
+        return isLoading() || isRefreshing() || m_indexes.pendingBuilds() + pendingSearches() > 0
+               || m_wordIndex.isBuilding() || m_lists.isSearching();
     }
     // A list is being made off the main thread (a search or a sort); the
     // list on show is the one before until it is in.
@@ -243,7 +246,6 @@ private:
     void prepareLists();
     // Reads the start of the list off the main thread while the whole read runs.
     void readFirstPage();
-    void dropFirstPage();
     void recompute();
     void syncToolbar(const LibraryQueryState& state);
     // The toolbar's flags for the selection, and its six lists made for
@@ -282,11 +284,8 @@ private:
     mutable LibraryListCounts m_counts;
     LibrarySemanticSearch m_semantic;
 
-    // The word index build under way, and the prompts changed since it began.
-    quint64 m_wordGeneration = 0;
-    std::shared_ptr<std::atomic<bool>> m_wordCancel;
-    QSet<QUuid> m_changedSinceWordBuild;
-    int m_wordJobs = 0;
+    LibraryWordIndexBuilds m_wordIndex;
+    LibraryFirstPageRead m_firstPage;
 
     bool m_started = false;
     bool m_batch = false;
@@ -307,10 +306,6 @@ private:
     bool m_awaitingFirstRead = false;
     bool m_preparing = false;
     quint64 m_prepareGeneration = 0;
-    FirstPageReader m_firstPageReader;
-    std::optional<LibraryFirstPage> m_firstPage;
-    QHash<QString, PromptCardContent> m_firstContents;
-    quint64 m_firstPageGeneration = 0;
 };
 
 } // namespace kestrum

@@ -1,0 +1,58 @@
+#include "LibraryWordIndexBuilds.h"
+
+#include "LibraryListCache.h"
+#include "LibrarySearchIndexes.h"
+#include "LibraryStoreRows.h"
+#include "LibraryWordIndex.h"
+#include "core/async/BackgroundPool.h"
+#include "core/async/ThenLater.h"
+
+#include <QtConcurrent>
+
+namespace kestrum {
+
+LibraryWordIndexBuilds::LibraryWordIndexBuilds(const LibraryStoreRows& rows, const LibrarySearchIndexes& indexes,
+                                               LibraryListCache& cache, QObject* parent)
+    : QObject(parent)
+    , m_rows(rows)
+    , m_indexes(indexes)
+    , m_cache(cache)
+{ }
+
+LibraryWordIndexBuilds::~LibraryWordIndexBuilds()
+{
+    if (m_cancel)
+        m_cancel->store(true);
+}
+
+void LibraryWordIndexBuilds::rowsChanged(const QList<QUuid>& ids)
+{
+    m_changedSinceBuild.reserve(m_changedSinceBuild.size() + ids.size());
+    for (const QUuid& id : ids)
+        m_changedSinceBuild.insert(id);
+}
+
+void LibraryWordIndexBuilds::start()
+{
+    if (m_cancel)
+        m_cancel->store(true);
+    m_cancel = std::make_shared<std::atomic<bool>>(false);
+    const quint64 generation = ++m_generation;
+    m_changedSinceBuild.clear();
+    ++m_jobs;
+    thenLater(QtConcurrent::run(backgroundPool(),
+                                [records = m_rows.records(), texts = m_indexes.searchTexts(), cancel = m_cancel] {
+                                    return LibraryWordIndex::build(records, texts, cancel.get());
+                                }),
+              this, [this, generation](const std::shared_ptr<const LibraryWordIndex>& index) {
+                  --m_jobs;
+                  if (generation != m_generation || !index)
+                      return;
+                  m_cache.setIndex(
+                      index, m_rows.records(), [this](const QUuid& id) { return m_rows.positionOf(id); },
+                      m_changedSinceBuild);
+                  m_changedSinceBuild.clear();
+              });
+}
+
+} // namespace kestrum
