@@ -10,12 +10,8 @@
 #include "core/store/AppModelContainer.h"
 #include "core/store/FileStorageManager.h"
 #include "core/store/ModelContext.h"
-#include "core/store/PromptActionService.h"
 #include "core/store/StoreReader.h"
-#include "core/tags/SmartTagEngine.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QTimer>
 #include <QtConcurrent>
 #include <algorithm>
@@ -37,7 +33,6 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, FirstRead firstRead, Q
     , m_files(deps.files)
     , m_defaults(deps.defaults)
     , m_toolbar(deps.toolbar)
-    , m_clipboard(deps.clipboard)
     , m_ownRows(deps.rows ? nullptr
                           : std::make_unique<LibraryStoreRows>(
                               m_context, [this] { return rawValue(language()); }, firstRead == FirstRead::inBackground,
@@ -52,9 +47,12 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, FirstRead firstRead, Q
                  })
     , m_wordIndex(m_rows, m_indexes, m_lists.cache())
     , m_firstPage(deps.files)
+    , m_actions(m_rows, m_context, deps.files, deps.clipboard)
 {
     connect(&m_rows, &LibraryStoreRows::rowsChanged, this, &LibraryWindowModel::onRowsChanged);
     connect(&m_firstPage, &LibraryFirstPageRead::read, this, &LibraryWindowModel::changed);
+    connect(&m_actions, &LibraryPromptActions::failed, this,
+            [this](const QString& key) { emit actionFailed(L10n::text(key, language())); });
     connect(&m_lists, &LibraryListMaker::searched, this, &LibraryWindowModel::changed);
     connect(&m_lists, &LibraryListMaker::sorted, this, &LibraryWindowModel::recompute);
     connect(&m_semantic, &LibrarySemanticSearch::resultsChanged, this, [this] {
@@ -581,75 +579,36 @@ void LibraryWindowModel::open(const QUuid& id)
         emit openPromptRequested(id);
 }
 
-void LibraryWindowModel::fail(const QString& key)
-{
-    emit actionFailed(L10n::text(key, language()));
-}
-
-bool LibraryWindowModel::updateOne(const QUuid& id, const std::function<void(PromptItem&)>& change)
-{
-    const bool ok = m_rows.write({id}, [&] {
-        std::optional<PromptItem> prompt = m_context.fetchPrompt(id);
-        if (!prompt)
-            return false;
-        change(*prompt);
-        return m_context.updatePrompt(*prompt);
-    });
-    if (!ok)
-        fail(QStringLiteral("promptChangeFailed"));
-    return ok;
-}
-
 bool LibraryWindowModel::copy(const QUuid& id)
 {
-    std::optional<PromptItem> prompt = m_context.fetchPrompt(id);
-    if (!prompt || !prompt->textFilePath || !m_files.loadText(*prompt->textFilePath))
-        return false; // the title is not the prompt: say the copy failed
-    QClipboard* clipboard = m_clipboard ? m_clipboard : QGuiApplication::clipboard();
-    if (!clipboard)
-        return false;
-    return updateOne(id, [this, clipboard](PromptItem& p) { PromptActionService::copyPrompt(p, m_files, *clipboard); });
+    return m_actions.copy(id);
 }
 
 bool LibraryWindowModel::toggleFavorite(const QUuid& id)
 {
-    return updateOne(id, [](PromptItem& p) { p.isFavorite = !p.isFavorite; });
+    return m_actions.toggleFavorite(id);
 }
 
 bool LibraryWindowModel::toggleArchive(const QUuid& id)
 {
-    return updateOne(id, [](PromptItem& p) { p.isArchived = !p.isArchived; });
+    return m_actions.toggleArchive(id);
 }
 
 bool LibraryWindowModel::setRating(const QUuid& id, int rating)
 {
-    return updateOne(id, [rating](PromptItem& p) { p.rating = std::clamp(rating, 0, 5); });
+    return m_actions.setRating(id, rating);
 }
 
 bool LibraryWindowModel::deletePrompts(const QList<QUuid>& ids)
 {
     if (ids.isEmpty())
         return true;
-    // Records in one transaction, files only once it committed (a failed
-    // commit leaves prompts whose files are still there).
-    if (!m_rows.write(ids, [&] { return m_context.deletePrompts(ids); })) {
-        fail(QStringLiteral("promptsDeleteFailed"));
+    if (!m_actions.deletePrompts(ids))
         return false;
-    }
-    for (const QUuid& id : ids)
-        m_files.deleteFiles(id);
     QSet<QUuid> picks = m_selectedScreenshots;
     for (const QUuid& id : ids)
         picks.remove(id);
     setSelectedScreenshotIDs(picks);
-    // Tag records the deleted prompts leave behind, after this turn.
-    // Records of no prompt are in no row.
-    QTimer::singleShot(0, this, [this] {
-        m_rows.write({}, [this] {
-            SmartTagEngine::cleanupOrphanTags(m_context);
-            return true;
-        });
-    });
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "LibraryListCounts.h"
 #include "LibraryListMaker.h"
 #include "LibraryLists.h"
+#include "LibraryPromptActions.h"
 #include "LibraryQuery.h"
 #include "LibraryRecord.h"
 #include "LibraryRowsSource.h"
@@ -254,16 +255,12 @@ private:
     const LibraryListCounts& libraryCounts() const;
     void onSearchTextChanged(const QString& text);
     void resetTextLimit();
-    bool updateOne(const QUuid& id, const std::function<void(PromptItem&)>& change);
-    // Announces a failed write with the text of `key`.
-    void fail(const QString& key);
 
     AppModelContainer& m_container;
     ModelContext& m_context;
     FileStorageManager& m_files;
     UserDefaults& m_defaults;
     LibraryToolbarState& m_toolbar;
-    QClipboard* m_clipboard;
 
     std::unique_ptr<LibraryStoreRows> m_ownRows;
     LibraryStoreRows& m_rows;
@@ -286,6 +283,7 @@ private:
 
     LibraryWordIndexBuilds m_wordIndex;
     LibraryFirstPageRead m_firstPage;
+    LibraryPromptActions m_actions;
 
     bool m_started = false;
     bool m_batch = false;
