@@ -40,6 +40,7 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, FirstRead firstRead, Q
     , m_rows(deps.rows ? deps.rows->rows() : *m_ownRows)
     , m_indexes(deps.files)
     , m_lists(m_rows, m_indexes, [this] { return m_rowsVersion; })
+    , m_sidebar(m_rows, deps.defaults)
     , m_semantic(std::move(deps.semanticSearch),
                  [this] {
                      return LibrarySemanticSearch::Sources{m_rows.records(), m_indexes.textIndex(),
@@ -95,8 +96,7 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, FirstRead firstRead, Q
             reload(); // the tag names change with it
         } else if (keys.contains(QStringLiteral("manualCategoriesData"))
                    || keys.contains(QStringLiteral("manualSourcesData"))) {
-            m_categories.reset();
-            m_sources.reset();
+            m_sidebar.manualListsChanged();
             emit changed();
         }
     });
@@ -177,17 +177,8 @@ void LibraryWindowModel::rowsChangedInPlace(const LibraryStoreRows::Change& chan
         }
         m_indexes.add(added, annotations, language(), records, m_rows.annotations());
     }
-    // The rows as they were out of the counts, as they are in.
-    for (const LibraryRecord& row : change.before)
-        m_counts.add(row, -1);
-    for (const LibraryStoreRows::Change::Retagged& row : change.retagged)
-        m_counts.retag(records[row.at], row.tags);
-    for (qsizetype at : changed)
-        m_counts.add(records[at], 1);
-    m_tagStats.reset();
+    m_sidebar.rowsChanged(change);
     m_toolbarListsState.reset();
-    m_categories.reset();
-    m_sources.reset();
     m_semantic.invalidate();
     recompute();
     // Rows tested one by one add up: past a few thousand, index them again.
@@ -241,12 +232,7 @@ void LibraryWindowModel::rowsChanged(std::optional<QList<LibraryLists::Named>> t
     m_lists.dropAnswers(); // a search under way holds positions into other rows
     m_lists.cache().invalidate();
     m_toolbarListsState.reset();
-    m_categories.reset();
-    m_sources.reset();
-    m_counts.reset();
-    if (tagStats)
-        m_counts.setTagStats(*tagStats);
-    m_tagStats = std::move(tagStats);
+    m_sidebar.reset(std::move(tagStats));
     m_semantic.invalidate();
     m_wordIndex.drop();
     if (!m_shown) {
@@ -374,15 +360,7 @@ void LibraryWindowModel::prepareLists()
                       return;
                   }
                   m_lists.take(std::move(lists->cache), std::move(lists->displayed));
-                  if (!m_counts.hasLibrary()) {
-                      if (!m_tagStats)
-                          m_tagStats = lists->counts.tagStats();
-                      m_counts = std::move(lists->counts);
-                  }
-                  if (manualCategories == LibraryLists::manualCategories(m_defaults))
-                      m_categories = std::move(lists->categories);
-                  if (manualSources == LibraryLists::manualSources(m_defaults))
-                      m_sources = std::move(lists->sources);
+                  m_sidebar.take(*lists, manualCategories, manualSources);
                   setToolbarLists(state, lists->toolbar);
                   emit changed();
               });
@@ -415,9 +393,10 @@ void LibraryWindowModel::syncToolbar(const LibraryQueryState& state)
         setToolbarLists(state, std::nullopt);
         return;
     }
-    if (!m_counts.countsSelectionOf(state))
-        m_counts.countSelection(m_rows.records(), state);
-    setToolbarLists(state, LibraryToolbarLists::make(libraryCounts(), m_rows.records(), state));
+    LibraryListCounts& counts = m_sidebar.counts();
+    if (!counts.countsSelectionOf(state))
+        counts.countSelection(m_rows.records(), state);
+    setToolbarLists(state, LibraryToolbarLists::make(counts, m_rows.records(), state));
 }
 
 void LibraryWindowModel::setToolbarLists(const LibraryQueryState& state,
@@ -436,13 +415,6 @@ void LibraryWindowModel::setToolbarLists(const LibraryQueryState& state,
     m_toolbar.setSourceSectionCategories(lists->sourceSectionCategories);
     m_toolbar.setScreenshotCategories(lists->screenshotCategories);
     m_toolbar.setScreenshotSources(lists->screenshotSources);
-}
-
-const LibraryListCounts& LibraryWindowModel::libraryCounts() const
-{
-    if (!m_counts.hasLibrary())
-        m_counts.count(m_rows.records());
-    return m_counts;
 }
 
 void LibraryWindowModel::setSelection(const LibrarySelection& selection)
@@ -520,57 +492,37 @@ void LibraryWindowModel::onSearchTextChanged(const QString& text)
 
 QList<LibraryLists::Named> LibraryWindowModel::categories() const
 {
-    if (!m_categories) {
-        const QSet<QString> manual = LibraryLists::manualCategories(m_defaults);
-        m_categories = libraryCounts().categories(manual);
-        if (!m_categories)
-            m_categories = LibraryLists::categories(m_rows.records(), manual);
-    }
-    return *m_categories;
+    return m_sidebar.categories();
 }
 
 QList<LibraryLists::Named> LibraryWindowModel::sources() const
 {
-    if (!m_sources) {
-        const QSet<QString> manual = LibraryLists::manualSources(m_defaults);
-        m_sources = libraryCounts().sources(manual);
-        if (!m_sources)
-            m_sources = LibraryLists::sources(m_rows.records(), manual);
-    }
-    return *m_sources;
+    return m_sidebar.sources();
 }
 
 const QList<LibraryLists::Named>& LibraryWindowModel::tagStats() const
 {
-    if (!m_tagStats) {
-        if (m_counts.hasTags()) {
-            m_tagStats = m_counts.tagStats();
-        } else {
-            m_tagStats = LibraryLists::tagStats(m_rows.records());
-            m_counts.setTagStats(*m_tagStats);
-        }
-    }
-    return *m_tagStats;
+    return m_sidebar.tagStats();
 }
 
 QMap<PromptCaptureType, qint64> LibraryWindowModel::captureTypeCounts() const
 {
-    return libraryCounts().captureTypes();
+    return m_sidebar.counts().captureTypes();
 }
 
 qint64 LibraryWindowModel::allCount() const
 {
-    return libraryCounts().all();
+    return m_sidebar.counts().all();
 }
 
 qint64 LibraryWindowModel::favoritesCount() const
 {
-    return libraryCounts().favorites();
+    return m_sidebar.counts().favorites();
 }
 
 qint64 LibraryWindowModel::archiveCount() const
 {
-    return libraryCounts().archive();
+    return m_sidebar.counts().archive();
 }
 
 void LibraryWindowModel::open(const QUuid& id)

@@ -11,6 +11,7 @@
 #include "LibraryRowsSource.h"
 #include "LibrarySearchIndexes.h"
 #include "LibrarySemanticSearch.h"
+#include "LibrarySidebarLists.h"
 #include "LibraryStoreRows.h"
 #include "LibraryToolbarLists.h"
 #include "LibraryWordIndexBuilds.h"
@@ -252,7 +253,6 @@ private:
     // The toolbar's flags for the selection, and its six lists made for
     // `state` when given.
     void setToolbarLists(const LibraryQueryState& state, const std::optional<LibraryToolbarLists>& lists);
-    const LibraryListCounts& libraryCounts() const;
     void onSearchTextChanged(const QString& text);
     void resetTextLimit();
 
@@ -273,12 +273,7 @@ private:
     LibraryListMaker m_lists;
     // The state the toolbar's lists were last made for; reset when the rows change.
     std::optional<LibraryQueryState> m_toolbarListsState;
-    // The sidebar's lists, made on first use after the rows or the manual lists change.
-    mutable std::optional<QList<LibraryLists::Named>> m_categories;
-    mutable std::optional<QList<LibraryLists::Named>> m_sources;
-    mutable std::optional<QList<LibraryLists::Named>> m_tagStats;
-    // What those lists and the sidebar's counts are made of, kept as rows change.
-    mutable LibraryListCounts m_counts;
+    LibrarySidebarLists m_sidebar;
     LibrarySemanticSearch m_semantic;
 
     LibraryWordIndexBuilds m_wordIndex;
