@@ -55,6 +55,20 @@ void LibrarySidebarLists::take(LibraryPreparedLists& lists, const QSet<QString>&
         m_sources = std::move(lists.sources);
 }
 
+template<typename FromCounts, typename FromRows>
+const QList<LibraryLists::Named>& LibrarySidebarLists::made(std::optional<QList<LibraryLists::Named>>& list,
+                                                            const QSet<QString>& manual, FromCounts fromCounts,
+                                                            FromRows fromRows) const
+{
+    if (list)
+        return *list;
+    // The counts make it when they know every row; else it comes from the rows.
+    list = (counts().*fromCounts)(manual);
+    if (!list)
+        list = fromRows(m_rows.records(), manual);
+    return *list;
+}
+
 LibraryListCounts& LibrarySidebarLists::counts() const
 {
     if (!m_counts.hasLibrary())
@@ -64,24 +78,14 @@ LibraryListCounts& LibrarySidebarLists::counts() const
 
 const QList<LibraryLists::Named>& LibrarySidebarLists::categories() const
 {
-    if (!m_categories) {
-        const QSet<QString> manual = LibraryLists::manualCategories(m_defaults);
-        m_categories = counts().categories(manual);
-        if (!m_categories)
-            m_categories = LibraryLists::categories(m_rows.records(), manual);
-    }
-    return *m_categories;
+    return made(m_categories, LibraryLists::manualCategories(m_defaults), &LibraryListCounts::categories,
+                &LibraryLists::categories);
 }
 
 const QList<LibraryLists::Named>& LibrarySidebarLists::sources() const
 {
-    if (!m_sources) {
-        const QSet<QString> manual = LibraryLists::manualSources(m_defaults);
-        m_sources = counts().sources(manual);
-        if (!m_sources)
-            m_sources = LibraryLists::sources(m_rows.records(), manual);
-    }
-    return *m_sources;
+    return made(m_sources, LibraryLists::manualSources(m_defaults), &LibraryListCounts::sources,
+                &LibraryLists::sources);
 }
 
 const QList<LibraryLists::Named>& LibrarySidebarLists::tagStats() const

@@ -39,6 +39,10 @@ public:
     const QList<LibraryLists::Named>& tagStats() const;
 
 private:
+    template<typename FromCounts, typename FromRows>
+    const QList<LibraryLists::Named>& made(std::optional<QList<LibraryLists::Named>>& list, const QSet<QString>& manual,
+                                           FromCounts fromCounts, FromRows fromRows) const;
+
     const LibraryStoreRows& m_rows;
     UserDefaults& m_defaults;
     mutable std::optional<QList<LibraryLists::Named>> m_categories;
