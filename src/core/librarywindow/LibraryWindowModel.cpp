@@ -210,17 +210,20 @@ void LibraryWindowModel::buildWordIndex()
     const quint64 generation = ++m_wordGeneration;
     m_changedSinceWordBuild.clear();
     ++m_wordJobs;
+    // The rows built from come back with the index: while they are still
+    // the rows shown, no row's place need be checked.
+    using Built = std::pair<std::shared_ptr<const LibraryWordIndex>, QList<LibraryRecord>>;
     thenLater(QtConcurrent::run(backgroundPool(),
                                 [records = m_rows.records(), texts = m_indexes.searchTexts(), cancel = m_wordCancel] {
-                                    return LibraryWordIndex::build(records, texts, cancel.get());
+                                    return Built(LibraryWordIndex::build(records, texts, cancel.get()), records);
                                 }),
-              this, [this, generation](const std::shared_ptr<const LibraryWordIndex>& index) {
+              this, [this, generation](const Built& built) {
                   --m_wordJobs;
-                  if (generation != m_wordGeneration || !index)
+                  if (generation != m_wordGeneration || !built.first)
                       return;
                   m_listCache.setIndex(
-                      index, m_rows.records(), [this](const QUuid& id) { return m_rows.positionOf(id); },
-                      m_changedSinceWordBuild);
+                      built.first, m_rows.records(), [this](const QUuid& id) { return m_rows.positionOf(id); },
+                      m_changedSinceWordBuild, &built.second);
                   m_changedSinceWordBuild.clear();
               });
 }
