@@ -2,9 +2,11 @@
 
 #include "LibraryText.h"
 #include "LibraryWordIndex.h"
+#include "core/async/BackgroundPool.h"
 
 #include <QSet>
 #include <QStringMatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <atomic>
 #include <iterator>
@@ -55,8 +57,11 @@ bool LibraryListCache::sameBase(const LibraryQueryState& a, const LibraryQuerySt
 
 void LibraryListCache::setIndex(std::shared_ptr<const LibraryWordIndex> index, const QList<LibraryRecord>& records,
                                 const std::function<std::optional<qsizetype>(const QUuid&)>& positionOf,
-                                const QSet<QUuid>& changedSince)
+                                const QSet<QUuid>& changedSince, const QList<LibraryRecord>* builtFrom)
 {
+    // Tens of megabytes in many blocks: a few milliseconds to free.
+    if (m_index)
+        (void)QtConcurrent::run(backgroundPool(), [old = std::move(m_index)] {});
     m_index = std::move(index);
     m_searchValid = false;
     m_pieceWords.clear();
@@ -69,6 +74,17 @@ void LibraryListCache::setIndex(std::shared_ptr<const LibraryWordIndex> index, c
     }
     m_unindexed = records.size();
     const bool changed = !changedSince.isEmpty();
+    if (builtFrom && builtFrom->isSharedWith(records) && records.size() == m_index->slotCount()) {
+        // Slot i is row i: a read of every row here is a long turn at 100,000.
+        qint32* slotAt = m_slotOf.data();
+        for (qsizetype slot = 0; slot < m_index->slotCount(); ++slot) {
+            if (changed && changedSince.contains(m_index->idAt(slot)))
+                continue;
+            slotAt[slot] = qint32(slot);
+            --m_unindexed;
+        }
+        return;
+    }
     for (qsizetype slot = 0; slot < m_index->slotCount(); ++slot) {
         const QUuid id = m_index->idAt(slot);
         if (changed && changedSince.contains(id))

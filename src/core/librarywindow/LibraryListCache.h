@@ -35,10 +35,12 @@ public:
     void searchTextsChanged();
     // The index built from `records` as they are now, except the rows of
     // `changedSince` (ids), which changed after the build began. Only rows
-    // no longer at the position the build found them are looked up.
+    // no longer at the position the build found them are looked up; when
+    // `records` is still the very list the build read (`builtFrom`), no row
+    // is read at all. The index it replaces is freed on a worker.
     void setIndex(std::shared_ptr<const LibraryWordIndex> index, const QList<LibraryRecord>& records,
                   const std::function<std::optional<qsizetype>(const QUuid&)>& positionOf,
-                  const QSet<QUuid>& changedSince);
+                  const QSet<QUuid>& changedSince, const QList<LibraryRecord>* builtFrom = nullptr);
     bool hasIndex() const { return bool(m_index); }
     // Rows tested on their own texts (changed since the index was built).
     qsizetype unindexedRows() const { return m_unindexed; }

@@ -8,6 +8,7 @@
 #include "core/async/ThenLater.h"
 
 #include <QtConcurrent>
+#include <utility>
 
 namespace kestrum {
 
@@ -40,17 +41,20 @@ void LibraryWordIndexBuilds::start()
     const quint64 generation = ++m_generation;
     m_changedSinceBuild.clear();
     ++m_jobs;
+    // The rows built from come back with the index: while they are still
+    // the rows shown, no row's place need be checked.
+    using Built = std::pair<std::shared_ptr<const LibraryWordIndex>, QList<LibraryRecord>>;
     thenLater(QtConcurrent::run(backgroundPool(),
                                 [records = m_rows.records(), texts = m_indexes.searchTexts(), cancel = m_cancel] {
-                                    return LibraryWordIndex::build(records, texts, cancel.get());
+                                    return Built(LibraryWordIndex::build(records, texts, cancel.get()), records);
                                 }),
-              this, [this, generation](const std::shared_ptr<const LibraryWordIndex>& index) {
+              this, [this, generation](const Built& built) {
                   --m_jobs;
-                  if (generation != m_generation || !index)
+                  if (generation != m_generation || !built.first)
                       return;
                   m_cache.setIndex(
-                      index, m_rows.records(), [this](const QUuid& id) { return m_rows.positionOf(id); },
-                      m_changedSinceBuild);
+                      built.first, m_rows.records(), [this](const QUuid& id) { return m_rows.positionOf(id); },
+                      m_changedSinceBuild, &built.second);
                   m_changedSinceBuild.clear();
               });
 }

@@ -14,6 +14,7 @@
 
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <utility>
 
 namespace kestrum {
 
@@ -111,9 +112,8 @@ void AllTagsModel::startInBackground()
     readInBackground();
 }
 
-void AllTagsModel::readInBackground()
+TagListRequest AllTagsModel::backgroundRequest()
 {
-    ++m_backgroundAttempts;
     TagListRequest request{m_storePath, rawValue(m_language), m_query, {}};
     if (m_query.hasPromptFilter()) {
         if (const QSet<QUuid>* allowed = allowedPrompts()) {
@@ -126,9 +126,15 @@ void AllTagsModel::readInBackground()
         }
     }
     m_requestedQuery = request.query;
+    return request;
+}
+
+void AllTagsModel::readInBackground()
+{
+    ++m_backgroundAttempts;
     // Shared, not copied: the load holds every record of the library.
     const QFuture<std::shared_ptr<std::optional<TagListLoad>>> read =
-        QtConcurrent::run(backgroundPool(), [loader = m_loader, request = std::move(request)] {
+        QtConcurrent::run(backgroundPool(), [loader = m_loader, request = backgroundRequest()] {
             return std::make_shared<std::optional<TagListLoad>>(loader(request));
         });
     // Finished after startInBackground() returned, even when the read wins the race.
@@ -136,7 +142,54 @@ void AllTagsModel::readInBackground()
               [this](const std::shared_ptr<std::optional<TagListLoad>>& load) { finishBackgroundRead(load); });
 }
 
+bool AllTagsModel::followEdit(const TagRecordsEdit& edit)
+{
+    if (m_source.recordCount() < m_editOffThreadRecords)
+        return m_source.applyEdit(edit);
+    std::optional<TagListSource::Read> kept = m_source.takeReadBefore(edit);
+    if (!kept)
+        return false;
+    if (m_storePath.isEmpty())
+        m_storePath = StoreReader::pathOf(m_context.database()); // for a read again
+    // Shown as a read off the main thread is: a write meanwhile reads again.
+    m_readingInBackground = true;
+    m_backgroundAttempts = 1;
+    m_followingEdit = true;
+    m_editFollowed = false;
+    thenLater(QtConcurrent::run(backgroundPool(),
+                                [read = std::make_shared<TagListSource::Read>(std::move(*kept)), edit,
+                                 request = backgroundRequest()] {
+                                    auto [entries, followed] = TagListSource::followed(std::move(*read), edit,
+                                                                                       request.query, &request.allowed);
+                                    return std::make_shared<std::optional<TagListLoad>>(
+                                        TagListLoad{std::move(entries), std::move(followed)});
+                                }),
+              this, [this](const std::shared_ptr<std::optional<TagListLoad>>& load) { finishBackgroundRead(load); });
+    return true;
+}
+
+void AllTagsModel::endFollowingEdit()
+{
+    if (!m_followingEdit)
+        return;
+    m_followingEdit = false;
+    if (!m_finishOnFollow) {
+        m_editFollowed = true; // the write's last turn finds it shown
+        return;
+    }
+    m_finishOnFollow = false;
+    setWorking(false);
+    emit operationFinished(true);
+}
+
 void AllTagsModel::finishBackgroundRead(const std::shared_ptr<std::optional<TagListLoad>>& load)
+{
+    showBackgroundRead(load);
+    if (!m_readingInBackground)
+        endFollowingEdit();
+}
+
+void AllTagsModel::showBackgroundRead(const std::shared_ptr<std::optional<TagListLoad>>& load)
 {
     const std::optional<qint64> serial = m_context.writeSerial();
     const bool current = *load && serial && (*load)->read.serial == *serial;
@@ -346,7 +399,7 @@ void AllTagsModel::finish(const QPointer<AllTagsModel>& self, LibraryRowsSource&
         return;
     }
     committed();
-    const bool listFollows = self && !self->m_readingInBackground && self->m_source.applyEdit(result->tags);
+    const bool listFollows = self && !self->m_readingInBackground && self->followEdit(result->tags);
     // Each of the next parts in a turn of its own, so that none holds the
     // main thread for long on a large library: the rows, then what is shown.
     // The list goes first: the rows' signal must find it current.
@@ -379,12 +432,18 @@ bool AllTagsModel::startBackgroundRead()
 
 void AllTagsModel::showWrite(bool listFollows)
 {
+    if (m_followingEdit) {
+        m_finishOnFollow = true; // ends when the list that follows it is shown
+        return;
+    }
     setWorking(false);
     // A tag write changes no prompt's source or category: the filters'
     // choices stay (a walk of every row here otherwise).
     // The list again, read and grouped off the main thread when it could
-    // not follow the write.
-    if (listFollows || !startBackgroundRead())
+    // not follow the write; one followed on a worker is shown already,
+    // unless written again since.
+    const bool shown = std::exchange(m_editFollowed, false) && m_source.showsStore();
+    if (!shown && (listFollows || !startBackgroundRead()))
         loadEntries();
     emit operationFinished(true);
 }

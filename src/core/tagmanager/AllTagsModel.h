@@ -38,6 +38,9 @@ public:
     // From this many rows the filter choices are gathered on a worker: a
     // pass over every row is a long turn here.
     static constexpr qsizetype kFilterOptionsOffThreadRows = 20000;
+    // From this many tag records a write's change is applied to the list,
+    // and the list grouped again, on a worker.
+    static constexpr qsizetype kEditOffThreadRecords = 20000;
 
     AllTagsModel(ModelContext& context, UserDefaults& defaults, LibraryRowsSource& rows, AppLanguage language,
                  QObject* parent = nullptr);
@@ -80,6 +83,7 @@ public:
     using Loader = std::function<std::optional<TagListLoad>(const TagListRequest&)>;
     void setLoader(Loader loader) { m_loader = std::move(loader); }
     void setFilterOptionsOffThreadRows(qsizetype rows) { m_filterOptionsOffThreadRows = rows; }
+    void setEditOffThreadRecords(qsizetype records) { m_editOffThreadRecords = records; }
     // Gathered here from few rows, otherwise on a worker: filtersChanged()
     // follows when the choices differ.
     void loadFilterOptions();
@@ -127,6 +131,15 @@ signals:
 private:
     void applyFilterOptions(TagFilterOptions options);
     void readInBackground();
+    // What a read off the main thread is asked for now: the query, the
+    // prompts its filters allow.
+    TagListRequest backgroundRequest();
+    // Makes the list follow a committed write: here, or on a worker for a
+    // large list (then shown as a background read is). False when the list
+    // did not show the store just before the write.
+    bool followEdit(const TagRecordsEdit& edit);
+    // The list that followed a write on a worker was shown.
+    void endFollowingEdit();
     // Reads the records again off the main thread; false for a store
     // without a file (read where it is asked for).
     bool startBackgroundRead();
@@ -145,6 +158,7 @@ private:
     QString rowsLanguage() const;
     void setWorking(bool working);
     void finishBackgroundRead(const std::shared_ptr<std::optional<TagListLoad>>& load);
+    void showBackgroundRead(const std::shared_ptr<std::optional<TagListLoad>>& load);
 
     ModelContext& m_context;
     UserDefaults& m_defaults;
@@ -155,6 +169,13 @@ private:
     QStringList m_availableSources;
     QStringList m_availableCategories;
     qsizetype m_filterOptionsOffThreadRows = kFilterOptionsOffThreadRows;
+    qsizetype m_editOffThreadRecords = kEditOffThreadRecords;
+    // A write's change is being applied on a worker; the write's last turn
+    // came meanwhile (it ends when the list is shown); it was shown before
+    // that turn.
+    bool m_followingEdit = false;
+    bool m_finishOnFollow = false;
+    bool m_editFollowed = false;
     // The newest gathering of filter choices; older answers are dropped.
     quint64 m_filterGeneration = 0;
     QList<TagEntry> m_allEntries;

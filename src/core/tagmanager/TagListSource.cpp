@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QSet>
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace kestrum {
 namespace {
@@ -30,8 +32,7 @@ void sortByCodePoint(QStringList& list)
 TagListSource::TagListSource(ModelContext& context, const QString& languageCode)
     : m_context(context)
     , m_language(languageCode)
-    , m_nameOrder(languageCode, true)
-    , m_displayOrder(languageCode, false)
+    , m_orders(std::make_shared<TagNameOrders>(languageCode))
 {
 }
 
@@ -57,7 +58,7 @@ bool TagListSource::refreshTags(std::optional<qint64> serial)
 {
     if (serial && m_tagsSerial == serial)
         return true;
-    std::optional<TagRecordTable> read = TagRecordTable::read(m_context.database(), m_language, m_nameOrder);
+    std::optional<TagRecordTable> read = TagRecordTable::read(m_context.database(), m_language, m_orders->names());
     if (!read) {
         m_tagsSerial.reset();
         return false;
@@ -70,17 +71,31 @@ bool TagListSource::refreshTags(std::optional<qint64> serial)
 std::optional<TagListSource::Read> TagListSource::takeRead()
 {
     std::optional<Read> read;
+    // The orders go with it: they are used by one thread at a time.
     if (m_tagsSerial)
-        read = Read{*m_tagsSerial, std::move(m_tags)};
+        read = Read{*m_tagsSerial, std::move(m_tags),
+                    std::exchange(m_orders, std::make_shared<TagNameOrders>(m_language))};
     m_tagsSerial.reset();
     m_tags = {};
     return read;
+}
+
+std::optional<TagListSource::Read> TagListSource::takeReadBefore(const TagRecordsEdit& edit)
+{
+    if (!m_tagsSerial || *m_tagsSerial != edit.before) {
+        m_tagsSerial.reset();
+        m_tags = {};
+        return std::nullopt;
+    }
+    return takeRead();
 }
 
 void TagListSource::adopt(Read&& read)
 {
     m_tags = std::move(read.tags);
     m_tagsSerial = read.serial;
+    if (read.orders && read.orders->language() == m_language)
+        m_orders = std::move(read.orders);
 }
 
 bool TagListSource::showsStore()
@@ -94,16 +109,32 @@ bool TagListSource::applyEdit(const TagRecordsEdit& edit)
         m_tagsSerial.reset();
         return false;
     }
+    applyEditTo(m_tags, edit, *m_orders);
+    m_tagsSerial = edit.after;
+    return true;
+}
+
+void TagListSource::applyEditTo(TagRecordTable& tags, const TagRecordsEdit& edit, TagNameOrders& orders)
+{
     if (!edit.removed.isEmpty())
-        m_tags.remove(QSet<QUuid>(edit.removed.cbegin(), edit.removed.cend()));
+        tags.remove(QSet<QUuid>(edit.removed.cbegin(), edit.removed.cend()));
     if (!edit.relabelled.isEmpty()) {
         TagEntity tag;
         tag.canonical = edit.name;
         tag.setTranslations({{edit.language, edit.name}});
-        m_tags.relabel(QSet<QUuid>(edit.relabelled.cbegin(), edit.relabelled.cend()), tag, m_language, m_nameOrder);
+        tags.relabel(QSet<QUuid>(edit.relabelled.cbegin(), edit.relabelled.cend()), tag, orders.language(),
+                     orders.names());
     }
-    m_tagsSerial = edit.after;
-    return true;
+}
+
+std::pair<QList<TagEntry>, TagListSource::Read> TagListSource::followed(Read read, const TagRecordsEdit& edit,
+                                                                        const TagListQuery& query,
+                                                                        const QSet<QUuid>* allowed)
+{
+    applyEditTo(read.tags, edit, *read.orders);
+    read.serial = edit.after;
+    QList<TagEntry> entries = groups(read.tags, query, allowed, *read.orders);
+    return {std::move(entries), std::move(read)};
 }
 
 TagFilterOptions TagListSource::filterOptions(const PromptMenuValues& menu, const QString& manualSourcesData)
@@ -126,21 +157,26 @@ TagFilterOptions TagListSource::filterOptions(const PromptMenuValues& menu, cons
 
 std::optional<QList<TagEntry>> TagListSource::entries(const TagListQuery& query, const QSet<QUuid>* allowed)
 {
-    const std::optional<qint64> serial = m_context.writeSerial();
+    if (!refreshTags(m_context.writeSerial()))
+        return std::nullopt;
+    return groups(m_tags, query, allowed, *m_orders);
+}
+
+QList<TagEntry> TagListSource::groups(const TagRecordTable& tags, const TagListQuery& query,
+                                      const QSet<QUuid>* allowed, TagNameOrders& orders)
+{
     static const QSet<QUuid> none;
     if (!query.hasPromptFilter())
         allowed = nullptr;
     else if (!allowed)
         allowed = &none;
-    if (!refreshTags(serial))
-        return std::nullopt;
 
     const QString search = TextFolding::fold(query.searchText.trimmed());
     std::vector<char> nameMatches;
     if (!search.isEmpty()) {
-        nameMatches.resize(m_tags.names.size(), 0);
-        for (size_t i = 0; i < m_tags.names.size(); ++i) {
-            const QStringList& folded = m_tags.names[i].folded;
+        nameMatches.resize(tags.names.size(), 0);
+        for (size_t i = 0; i < tags.names.size(); ++i) {
+            const QStringList& folded = tags.names[i].folded;
             nameMatches[i] = std::any_of(folded.cbegin(), folded.cend(),
                                          [&](const QString& f) { return f.contains(search); });
         }
@@ -152,25 +188,25 @@ std::optional<QList<TagEntry>> TagListSource::entries(const TagListQuery& query,
         return !allowed || (!record.promptId.isNull() && allowed->contains(record.promptId));
     };
     // Sized first: lists grown record by record leave most of their copies behind.
-    std::vector<int> groupSizes(size_t(m_tags.groupCount), 0);
-    qsizetype groups = 0;
-    for (const TagRecordTable::Record& record : m_tags.records) {
-        if (kept(record) && groupSizes[size_t(m_tags.names[size_t(record.name)].group)]++ == 0)
-            ++groups;
+    std::vector<int> groupSizes(size_t(tags.groupCount), 0);
+    qsizetype groupsKept = 0;
+    for (const TagRecordTable::Record& record : tags.records) {
+        if (kept(record) && groupSizes[size_t(tags.names[size_t(record.name)].group)]++ == 0)
+            ++groupsKept;
     }
     QList<TagEntry> entries;
-    entries.reserve(groups);
-    std::vector<int> entryOfGroup(size_t(m_tags.groupCount), -1);
-    for (const TagRecordTable::Record& record : m_tags.records) {
+    entries.reserve(groupsKept);
+    std::vector<int> entryOfGroup(size_t(tags.groupCount), -1);
+    for (const TagRecordTable::Record& record : tags.records) {
         if (!kept(record))
             continue;
-        const TagRecordTable::Name& name = m_tags.names[size_t(record.name)];
+        const TagRecordTable::Name& name = tags.names[size_t(record.name)];
         int& at = entryOfGroup[size_t(name.group)];
         if (at < 0) {
             at = int(entries.size());
             TagEntry entry;
             entry.display = name.display;
-            entry.colorHex = m_tags.colors[record.color];
+            entry.colorHex = tags.colors[record.color];
             entry.latest = record.createdAt;
             entry.recordIds.reserve(groupSizes[size_t(name.group)]);
             entries.append(std::move(entry));
@@ -181,11 +217,11 @@ std::optional<QList<TagEntry>> TagListSource::entries(const TagListQuery& query,
         if (record.createdAt > entry.latest)
             entry.latest = record.createdAt;
     }
-    sortEntries(entries, query.sortOption);
+    sortEntries(entries, query.sortOption, orders.displays());
     return entries;
 }
 
-void TagListSource::sortEntries(QList<TagEntry>& entries, TagSortOption option) const
+void TagListSource::sortEntries(QList<TagEntry>& entries, TagSortOption option, const TagNameCollator& displayOrder)
 {
     switch (option) {
     case TagSortOption::mostPopular:
@@ -194,7 +230,7 @@ void TagListSource::sortEntries(QList<TagEntry>& entries, TagSortOption option) 
         std::stable_sort(entries.begin(), entries.end(), [&](const TagEntry& a, const TagEntry& b) {
             if (a.count != b.count)
                 return most ? a.count > b.count : a.count < b.count;
-            return m_displayOrder.compare(a.display, b.display) < 0;
+            return displayOrder.compare(a.display, b.display) < 0;
         });
         break;
     }

@@ -2,7 +2,7 @@
 
 #include "TagEntry.h"
 #include "TagListQuery.h"
-#include "TagNameCollator.h"
+#include "TagNameOrders.h"
 #include "TagPromptFacets.h"
 #include "TagRecordTable.h"
 #include "TagRecordsEdit.h"
@@ -12,7 +12,9 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace kestrum {
 
@@ -34,10 +36,12 @@ struct TagFilterOptions {
 // of its own off the main thread.
 class TagListSource {
 public:
-    // What was read and folded, at the write serial it was read at.
+    // What was read and folded, at the write serial it was read at, with
+    // the name orders it was read with.
     struct Read {
         qint64 serial = 0;
         TagRecordTable tags;
+        std::shared_ptr<TagNameOrders> orders;
     };
 
     TagListSource(ModelContext& context, const QString& languageCode);
@@ -63,9 +67,19 @@ public:
 
     // Everything read so far; the source keeps nothing afterwards.
     std::optional<Read> takeRead();
+    // What was read, when it showed the store just before `edit`; otherwise
+    // nothing, and the next call reads again. The source keeps nothing.
+    std::optional<Read> takeReadBefore(const TagRecordsEdit& edit);
     // Serves later calls from `read` while the store's write serial stays at
-    // `read.serial`.
+    // `read.serial`; takes its name orders when they are of this language.
     void adopt(Read&& read);
+    // What applyEdit() and entries() on a source that adopted `read` give,
+    // without a store: runs on any thread, for a read that showed the store
+    // just before `edit` (takeReadBefore).
+    static std::pair<QList<TagEntry>, Read> followed(Read read, const TagRecordsEdit& edit,
+                                                      const TagListQuery& query, const QSet<QUuid>* allowed);
+    // The records read (none before the first read).
+    qsizetype recordCount() const { return qsizetype(m_tags.records.size()); }
     // Whether what was read shows the store as it is now (false before the
     // first read): entries() then reads nothing.
     bool showsStore();
@@ -76,12 +90,15 @@ public:
 
 private:
     bool refreshTags(std::optional<qint64> serial);
-    void sortEntries(QList<TagEntry>& entries, TagSortOption option) const;
+    static void applyEditTo(TagRecordTable& tags, const TagRecordsEdit& edit, TagNameOrders& orders);
+    // The groups of `query` in `tags`.
+    static QList<TagEntry> groups(const TagRecordTable& tags, const TagListQuery& query, const QSet<QUuid>* allowed,
+                                  TagNameOrders& orders);
+    static void sortEntries(QList<TagEntry>& entries, TagSortOption option, const TagNameCollator& displayOrder);
 
     ModelContext& m_context;
     QString m_language;
-    TagNameCollator m_nameOrder;    // numeric: the record order
-    TagNameCollator m_displayOrder; // the tie-break of the popularity orders
+    std::shared_ptr<TagNameOrders> m_orders; // never null
 
     std::optional<qint64> m_tagsSerial;
     TagRecordTable m_tags;

@@ -235,52 +235,62 @@ TEST(LibraryWordIndexTest, AnIndexHandedInAfterRowsMovedFindsEachRowWhereItIsNow
         int add;
         std::optional<std::pair<qsizetype, qsizetype>> swap;
         QList<qsizetype> change; // positions after the moves; left to test on their own texts
+        QList<qsizetype> textsChanged; // their rows untouched, but left to test on their own texts
         qsizetype lookups; // rows no longer where the build found them
     } table[] = {
-        {"as built", {}, 0, std::nullopt, {}, 0},
-        {"added at the end", {}, 3, std::nullopt, {}, 0},
-        {"removed near the start", {10, 11}, 0, std::nullopt, {}, 140},
-        {"removed the last", {149}, 0, std::nullopt, {}, 1},
-        {"two swapped", {}, 0, std::pair<qsizetype, qsizetype>{5, 7}, {}, 2},
-        {"changed in place", {}, 0, std::nullopt, {3, 90}, 0},
-        {"all of it", {0}, 2, std::pair<qsizetype, qsizetype>{20, 22}, {4, 140}, 148},
+        {"as built", {}, 0, std::nullopt, {}, {}, 0},
+        {"added at the end", {}, 3, std::nullopt, {}, {}, 0},
+        {"removed near the start", {10, 11}, 0, std::nullopt, {}, {}, 140},
+        {"removed the last", {149}, 0, std::nullopt, {}, {}, 1},
+        {"two swapped", {}, 0, std::pair<qsizetype, qsizetype>{5, 7}, {}, {}, 2},
+        {"changed in place", {}, 0, std::nullopt, {3, 90}, {}, 0},
+        {"texts changed, rows not", {}, 0, std::nullopt, {}, {0, 77, 149}, 0},
+        {"all of it", {0}, 2, std::pair<qsizetype, qsizetype>{20, 22}, {4, 140}, {}, 148},
     };
     const QStringList queries = {"", "e", "edge", "zebra", "edge-c", "travel", "café"};
+    // The rows the build read handed back with the index or not: the same
+    // places either way.
     for (const auto& row : table) {
-        SCOPED_TRACE(row.what);
-        test::VariedLibrary lib = makeWordLibrary(150);
-        const std::shared_ptr<const LibraryWordIndex> index = LibraryWordIndex::build(lib.records, lib.texts);
-        QSet<QUuid> gone;
-        for (qsizetype at : row.remove)
-            gone.insert(lib.records[at].id);
-        QHash<QUuid, qsizetype> unused;
-        if (!gone.isEmpty())
-            LibraryRowsUpdate::removeRows(lib.records, unused, gone);
-        for (int n = 0; n < row.add; ++n)
-            lib.records.append(test::variedRecord(wordWords(), 2000 + n));
-        if (row.swap)
-            lib.records.swapItemsAt(row.swap->first, row.swap->second);
-        QSet<QUuid> changed;
-        for (qsizetype at : row.change) {
-            setWordTitle(lib.records[at], QStringLiteral("zebra crossing"));
-            changed.insert(lib.records[at].id);
+        for (const bool handedBack : {false, true}) {
+            SCOPED_TRACE(row.what);
+            SCOPED_TRACE(handedBack ? "the rows built from handed back" : "no rows handed back");
+            test::VariedLibrary lib = makeWordLibrary(150);
+            const std::shared_ptr<const LibraryWordIndex> index = LibraryWordIndex::build(lib.records, lib.texts);
+            const QList<LibraryRecord> built = lib.records; // shared until the rows change
+            QSet<QUuid> gone;
+            for (qsizetype at : row.remove)
+                gone.insert(lib.records[at].id);
+            QHash<QUuid, qsizetype> unused;
+            if (!gone.isEmpty())
+                LibraryRowsUpdate::removeRows(lib.records, unused, gone);
+            for (int n = 0; n < row.add; ++n)
+                lib.records.append(test::variedRecord(wordWords(), 2000 + n));
+            if (row.swap)
+                lib.records.swapItemsAt(row.swap->first, row.swap->second);
+            QSet<QUuid> changed;
+            for (qsizetype at : row.change) {
+                setWordTitle(lib.records[at], QStringLiteral("zebra crossing"));
+                changed.insert(lib.records[at].id);
+            }
+            for (qsizetype at : row.textsChanged)
+                changed.insert(std::as_const(lib.records)[at].id);
+            qsizetype lookups = 0;
+            LibraryListCache cache;
+            cache.setIndex(index, lib.records,
+                           [&lib, &lookups](const QUuid& id) -> std::optional<qsizetype> {
+                               ++lookups;
+                               for (qsizetype i = 0; i < lib.records.size(); ++i) {
+                                   if (lib.records[i].id == id)
+                                       return i;
+                               }
+                               return std::nullopt;
+                           },
+                           changed, handedBack ? &built : nullptr);
+            EXPECT_EQ(lookups, row.lookups);
+            // Added and changed rows are tested on their own texts.
+            EXPECT_EQ(cache.unindexedRows(), row.add + row.change.size() + row.textsChanged.size());
+            expectSearchesOfAllRows(cache, lib, queries);
         }
-        qsizetype lookups = 0;
-        LibraryListCache cache;
-        cache.setIndex(index, lib.records,
-                       [&lib, &lookups](const QUuid& id) -> std::optional<qsizetype> {
-                           ++lookups;
-                           for (qsizetype i = 0; i < lib.records.size(); ++i) {
-                               if (lib.records[i].id == id)
-                                   return i;
-                           }
-                           return std::nullopt;
-                       },
-                       changed);
-        EXPECT_EQ(lookups, row.lookups);
-        // Added and changed rows are tested on their own texts.
-        EXPECT_EQ(cache.unindexedRows(), row.add + row.change.size());
-        expectSearchesOfAllRows(cache, lib, queries);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 
 using namespace kestrum;
@@ -300,4 +301,137 @@ TEST_F(AllTagsModelTest, NamesThatDifferOnlyInNormalFormAreOneEntryRenamedTogeth
     EXPECT_EQ(stored(a.id).tagsStorage, "latte");
     EXPECT_EQ(stored(b.id).tagsStorage, "latte");
     EXPECT_EQ(displays(model.allEntries()), (QStringList{"latte", "cafe"})); // most used first
+}
+
+TEST_F(AllTagsModelTest, AWriteFollowedOnAWorkerShowsWhatOneFollowedHereShows)
+{
+    addPrompt({tag("zold"), tag("zother")});
+    addPrompt({tag("zold"), tag("zthird")});
+    addPrompt({tag("zother")});
+    LibraryRowsSource& rows = libraryRows();
+    const struct {
+        const char* name;
+        qsizetype offThreadRecords;
+    } cases[] = {{"here", AllTagsModel::kEditOffThreadRecords}, {"on a worker", 0}};
+    // Each case starts from the same store: the writes are undone after it.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AllTagsModel model(context(), *defaults, rows, AppLanguage::en);
+        model.setEditOffThreadRecords(c.offThreadRecords);
+        std::atomic<int> reads{0};
+        model.setLoader([&reads](const TagListRequest& request) {
+            reads.fetch_add(1);
+            return TagListLoader::load(request);
+        });
+        model.setWriteAnnouncer([&] { container->announceWrite(); });
+        model.startInBackground();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLoading(); }, 10000));
+        // When a write ends, the list shows it already.
+        QStringList shownAtEnd;
+        QObject::connect(&model, &AllTagsModel::operationFinished, &model,
+                         [&] { shownAtEnd = displays(model.allEntries()); });
+        QSignalSpy finished(&model, &AllTagsModel::operationFinished);
+        const auto settle = [&] {
+            return QTest::qWaitFor([&] { return !model.isWorking() && !model.isReadingInBackground(); }, 10000);
+        };
+        const auto entry = [&](const QString& display) {
+            for (const TagEntry& e : model.allEntries()) {
+                if (e.display == display)
+                    return e;
+            }
+            ADD_FAILURE() << display.toStdString();
+            return TagEntry();
+        };
+
+        // A merge into another name, under a search that the rename changes.
+        model.setSearchText(QStringLiteral("zo"));
+        model.loadEntries();
+        ASSERT_EQ(displays(model.allEntries()), (QStringList{"zold", "zother"}));
+        ASSERT_TRUE(model.renameTag(entry("zold"), "zother"));
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(displays(model.allEntries()), QStringList{"zother"});
+        EXPECT_EQ(model.allEntries().at(0).count, 3); // the first prompt keeps one
+        EXPECT_EQ(shownAtEnd, QStringList{"zother"});
+        // A delete, with no search.
+        model.setSearchText(QString());
+        model.loadEntries();
+        ASSERT_TRUE(model.deleteTag(entry("zthird")));
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(displays(model.allEntries()), QStringList{"zother"});
+        EXPECT_EQ(finished.size(), 2);
+        EXPECT_TRUE(finished.at(0).at(0).toBool() && finished.at(1).at(0).toBool());
+        EXPECT_FALSE(model.isLoading());
+        EXPECT_EQ(reads.load(), 1); // followed, never read again
+
+        AllTagsModel fresh(context(), *defaults, rows, AppLanguage::en);
+        fresh.start();
+        EXPECT_EQ(displays(model.allEntries()), displays(fresh.allEntries()));
+        EXPECT_EQ(model.allEntries().at(0).recordIds.size(), fresh.allEntries().at(0).recordIds.size());
+
+        QString error;
+        std::unique_ptr<Database> db = Database::open(container->path(), false, &error);
+        ASSERT_TRUE(db) << error.toStdString();
+        ASSERT_TRUE(db->exec("DELETE FROM tag_entity"));
+        container->announceWrite();
+        settleRows();
+        addPrompt({tag("zold"), tag("zother")});
+        addPrompt({tag("zold"), tag("zthird")});
+        addPrompt({tag("zother")});
+        settleRows();
+    }
+}
+
+TEST_F(AllTagsModelTest, AWriteMadeElsewhereWhileAWriteIsFollowedIsShownToo)
+{
+    const struct {
+        const char* name;
+        qsizetype offThreadRecords;
+    } cases[] = {{"here", AllTagsModel::kEditOffThreadRecords}, {"on a worker", 0}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Names of this case's own.
+        ++n;
+        const QString old = QStringLiteral("zold%1").arg(n);
+        const QString other = QStringLiteral("zother%1").arg(n);
+        const QString later = QStringLiteral("zlater%1").arg(n);
+        const QString renamed = QStringLiteral("znew%1").arg(n);
+        addPrompt({tag(old), tag(other)});
+        settleRows();
+        AllTagsModel model(context(), *defaults, libraryRows(), AppLanguage::en);
+        model.setEditOffThreadRecords(c.offThreadRecords);
+        std::atomic<int> reads{0};
+        model.setLoader([&reads](const TagListRequest& request) {
+            reads.fetch_add(1);
+            return TagListLoader::load(request);
+        });
+        // Another connection writes as the rows take the rename: whether the
+        // worker has followed the rename by then or not, the list ends
+        // showing both writes.
+        model.setWriteAnnouncer([&] {
+            QString error;
+            std::unique_ptr<Database> db = Database::open(container->path(), false, &error);
+            ASSERT_TRUE(db) << error.toStdString();
+            ASSERT_TRUE(db->exec(QStringLiteral("UPDATE tag_entity SET canonical = '%1' WHERE canonical = '%2'")
+                                     .arg(later, other)
+                                     .toUtf8()
+                                     .constData()));
+            container->announceWrite();
+        });
+        model.startInBackground();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLoading(); }, 10000));
+        const auto entry = std::find_if(model.allEntries().cbegin(), model.allEntries().cend(),
+                                        [&](const TagEntry& e) { return e.display == old; });
+        ASSERT_NE(entry, model.allEntries().cend());
+        ASSERT_TRUE(model.renameTag(*entry, renamed));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !model.isWorking() && !model.isReadingInBackground() && !model.isLoading(); }, 10000));
+        const QStringList shown = displays(model.allEntries());
+        EXPECT_TRUE(shown.contains(renamed) && shown.contains(later)) << shown.join(',').toStdString();
+        EXPECT_FALSE(shown.contains(old) || shown.contains(other)) << shown.join(',').toStdString();
+        AllTagsModel fresh(context(), *defaults, libraryRows(), AppLanguage::en);
+        fresh.start();
+        EXPECT_EQ(shown, displays(fresh.allEntries()));
+        EXPECT_EQ(reads.load(), 2); // the first read, then one for the write elsewhere
+    }
 }

@@ -1,4 +1,5 @@
 #include "TagLibraryFixture.h"
+#include "core/async/BackgroundPool.h"
 #include "core/library/SameText.h"
 #include "core/librarywindow/LibraryRows.h"
 #include "core/librarywindow/LibraryRowsEdit.h"
@@ -11,6 +12,7 @@
 
 #include <QHash>
 #include <QRandomGenerator>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 using namespace kestrum;
@@ -316,6 +318,9 @@ TEST_F(TagListEquivalenceTest, RenamesAndDeletesFollowedInPlaceGiveWhatAReadGive
         TagListSource kept(context(), language);
         const std::optional<QList<TagEntry>> shown = kept.entries({});
         ASSERT_TRUE(shown);
+        // The same list, to follow the write on a worker.
+        TagListSource away(context(), language);
+        ASSERT_TRUE(away.entries({}));
         const auto entry = std::find_if(shown->cbegin(), shown->cend(),
                                         [&](const TagEntry& e) { return tagKey(e.display) == tagKey(c.entry); });
         ASSERT_NE(entry, shown->cend()) << c.entry.toStdString();
@@ -327,16 +332,30 @@ TEST_F(TagListEquivalenceTest, RenamesAndDeletesFollowedInPlaceGiveWhatAReadGive
         ASSERT_TRUE(result->write.ok) << result->write.error.toStdString();
         EXPECT_TRUE(kept.applyEdit(result->tags));
         result->rows.apply(rows, positions, annotations);
+        std::optional<TagListSource::Read> taken = away.takeReadBefore(result->tags);
+        ASSERT_TRUE(taken);
+        auto [followedEntries, followed] =
+            QtConcurrent::run(backgroundPool(), [&] {
+                return TagListSource::followed(std::move(*taken), result->tags, {}, nullptr);
+            }).result();
+        EXPECT_EQ(followed.serial, result->tags.after);
 
         // The list kept and the rows equal what a read of the store gives now.
         const QList<PromptItem> after = context().fetchAllPrompts().value();
         TagListSource fresh(context(), language);
+        EXPECT_EQ(described(followedEntries), described(fresh.entries({}).value())) << c.entry.toStdString();
+        away.adopt(std::move(followed));
+        EXPECT_TRUE(away.showsStore());
         const QList<LibraryRecord> read = LibraryRows(language).rows(after);
         for (const TagListQuery& q : queries()) {
             const QSet<QUuid> allowed = allowedBy(read, q);
-            EXPECT_EQ(described(kept.entries(q, &allowed).value()), described(fresh.entries(q, &allowed).value()))
+            const QStringList expected = described(fresh.entries(q, &allowed).value());
+            EXPECT_EQ(described(kept.entries(q, &allowed).value()), expected)
                 << c.entry.toStdString() << " -> " << c.to.toStdString() << " '" << q.searchText.toStdString()
                 << "' " << rawValue(q.sortOption).toStdString();
+            EXPECT_EQ(described(away.entries(q, &allowed).value()), expected)
+                << c.entry.toStdString() << " -> " << c.to.toStdString() << " (on a worker) '"
+                << q.searchText.toStdString() << "' " << rawValue(q.sortOption).toStdString();
         }
         EXPECT_EQ(sortedById(rows), sortedById(read)) << c.entry.toStdString();
     }
@@ -347,11 +366,14 @@ TEST_F(TagListEquivalenceTest, AnEditTheListDidNotSeeTheStoreBeforeIsNotApplied)
     addMixedLibrary();
     TagListSource kept(context(), QStringLiteral("en"));
     const QList<TagEntry> shown = kept.entries({}).value();
+    TagListSource away(context(), QStringLiteral("en"));
+    ASSERT_TRUE(away.entries({}));
     addPrompt({tag("zlater")}); // a write the list has not read
     const std::shared_ptr<TagWriteJob::Result> result =
         TagWriteJob::run(container->path(), nullptr, TagWriteJob::remove(shown.first().recordIds, "en"));
     ASSERT_TRUE(result->write.ok);
     EXPECT_FALSE(kept.applyEdit(result->tags));
+    EXPECT_FALSE(away.takeReadBefore(result->tags)); // nor followed on a worker
     // Read again instead: the later write is there too.
     TagListSource fresh(context(), QStringLiteral("en"));
     EXPECT_EQ(described(kept.entries({}).value()), described(fresh.entries({}).value()));
