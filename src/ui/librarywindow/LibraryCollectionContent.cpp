@@ -1,5 +1,6 @@
 #include "LibraryCollectionContent.h"
 
+#include "CardBuildPacer.h"
 #include "HotkeyHintView.h"
 
 #include "PromptSectionHeader.h"
@@ -79,6 +80,9 @@ LibraryCollectionContent::LibraryCollectionContent(LibraryWindowModel& model, QW
     : QStackedWidget(parent)
     , m_model(model)
 {
+    // The sections fill their grids one at a time, the text one first.
+    auto* pacer = new CardBuildPacer(this);
+
     // Empty state.
     auto* empty = new QWidget(this);
     auto* emptyColumn = new QVBoxLayout(empty);
@@ -116,7 +120,7 @@ LibraryCollectionContent::LibraryCollectionContent(LibraryWindowModel& model, QW
     auto* singleBody = new QWidget;
     auto* singleLayout = new QVBoxLayout(singleBody);
     singleLayout->setContentsMargins(18, 18, 18, 18);
-    m_single = new PromptGridView(m_singleScroll, singleBody);
+    m_single = new PromptGridView(m_singleScroll, singleBody, pacer);
     singleLayout->addWidget(m_single);
     singleLayout->addStretch(1);
     m_singleScroll->setWidget(singleBody);
@@ -137,7 +141,7 @@ LibraryCollectionContent::LibraryCollectionContent(LibraryWindowModel& model, QW
         l->setSpacing(12);
         header = new PromptSectionHeader(symbol, holder);
         l->addWidget(header);
-        grid = new PromptGridView(m_sectionedScroll, holder);
+        grid = new PromptGridView(m_sectionedScroll, holder, pacer);
         l->addWidget(grid);
         if (emptyBox) {
             *emptyBox = makeEmptyBox(holder, hint);

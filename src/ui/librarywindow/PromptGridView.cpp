@@ -1,12 +1,12 @@
 #include "PromptGridView.h"
 
+#include "CardBuildPacer.h"
 #include "core/librarywindow/PromptGridLayout.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kestrum {
@@ -18,10 +18,12 @@ constexpr int lookAhead = 600;
 
 } // namespace
 
-PromptGridView::PromptGridView(QScrollArea* scroller, QWidget* parent)
+PromptGridView::PromptGridView(QScrollArea* scroller, QWidget* parent, CardBuildPacer* pacer)
     : QWidget(parent)
     , m_scroller(scroller)
+    , m_pacer(pacer ? pacer : new CardBuildPacer(this))
 {
+    m_pacer->add(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -100,11 +102,13 @@ void PromptGridView::setItems(const QList<QUuid>& items, PromptDisplayMode mode,
     m_order.clear();
     m_built = 0;
     // As many as were made before, so the scroll position stays filled. The
-    // first cards a grid ever makes come a few per turn: a window that opens
-    // with a page of new cards keeps answering meanwhile.
+    // first cards a grid ever makes come a few per turn, shared with the
+    // grids of the same pacer: a window that opens with a page of new cards
+    // keeps answering meanwhile, and a grid lower on the page may make none now.
     const qsizetype previouslyMade = old.size();
     const bool first = !m_hadCards;
-    const qsizetype madeNow = std::min(items.size(), first ? sliceSize : std::max<qsizetype>(batchSize, previouslyMade));
+    const qsizetype madeNow = first ? m_pacer->take(std::min<qsizetype>(items.size(), sliceSize))
+                                    : std::min(items.size(), std::max<qsizetype>(batchSize, previouslyMade));
     // Cards whose prompt is not among those made now may show one that came
     // in (a card not made now goes anyway). Not one asking to delete its
     // prompt: its answer is for that prompt.
@@ -219,23 +223,20 @@ bool PromptGridView::needsMore() const
 
 void PromptGridView::scheduleFill()
 {
-    if (m_fillScheduled)
-        return;
-    m_fillScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        m_fillScheduled = false;
-        fill();
-    });
+    m_pacer->request();
+}
+
+bool PromptGridView::wantsCards() const
+{
+    return m_built < std::min(m_owed, m_items.size()) || needsMore();
 }
 
 void PromptGridView::fill()
 {
-    const bool owed = m_built < std::min(m_owed, m_items.size());
-    if (!owed && !needsMore())
+    if (!wantsCards())
         return;
-    buildNext(sliceSize);
-    // The layout settles first; then the next look decides.
-    scheduleFill();
+    // The pacer looks again once the layout settled.
+    buildNext(m_pacer->take(sliceSize));
 }
 
 QList<PromptCardView*> PromptGridView::cards() const
