@@ -19,7 +19,11 @@ void CardBuildPacer::add(PromptGridView* grid)
 
 qsizetype CardBuildPacer::take(qsizetype wanted)
 {
+    if (m_spent > 0 && m_budgetMs > 0 && m_turnClock.elapsed() >= m_budgetMs)
+        return 0;
     const qsizetype granted = std::clamp<qsizetype>(perTurn - m_spent, 0, std::max<qsizetype>(wanted, 0));
+    if (granted > 0 && m_spent == 0)
+        m_turnClock.start();
     if (granted > 0 && !m_resetScheduled) {
         // A zero timer runs after every event already queued: all that this
         // turn handles shares one budget.

@@ -27,6 +27,9 @@ namespace kestrum {
 
 namespace {
 
+// Of a turn that makes cards, so that it stays well short of a visible stall.
+constexpr int cardTurnBudgetMs = 12;
+
 QScrollArea* makeScroller(QWidget* parent)
 {
     auto* scroll = new QScrollArea(parent);
@@ -82,6 +85,7 @@ LibraryCollectionContent::LibraryCollectionContent(LibraryWindowModel& model, QW
 {
     // The sections fill their grids one at a time, the text one first.
     auto* pacer = new CardBuildPacer(this);
+    pacer->setTurnBudget(cardTurnBudgetMs);
 
     // Empty state.
     auto* empty = new QWidget(this);

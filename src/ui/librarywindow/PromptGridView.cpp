@@ -107,8 +107,7 @@ void PromptGridView::setItems(const QList<QUuid>& items, PromptDisplayMode mode,
     // keeps answering meanwhile, and a grid lower on the page may make none now.
     const qsizetype previouslyMade = old.size();
     const bool first = !m_hadCards;
-    const qsizetype madeNow = first ? m_pacer->take(std::min<qsizetype>(items.size(), sliceSize))
-                                    : std::min(items.size(), std::max<qsizetype>(batchSize, previouslyMade));
+    const qsizetype madeNow = first ? 0 : std::min(items.size(), std::max<qsizetype>(batchSize, previouslyMade));
     // Cards whose prompt is not among those made now may show one that came
     // in (a card not made now goes anyway). Not one asking to delete its
     // prompt: its answer is for that prompt.
@@ -127,7 +126,10 @@ void PromptGridView::setItems(const QList<QUuid>& items, PromptDisplayMode mode,
     m_cards = std::move(old);
     m_hadCards = m_hadCards || !items.isEmpty();
     m_owed = first ? batchSize : 0;
-    buildNext(madeNow);
+    if (first)
+        buildPaced(sliceSize);
+    else
+        buildNext(madeNow);
     m_spare.clear();
     // What was not reused goes.
     QHash<QUuid, QPointer<PromptCardView>> kept;
@@ -148,9 +150,18 @@ void PromptGridView::setItems(const QList<QUuid>& items, PromptDisplayMode mode,
     scheduleFill();
 }
 
+void PromptGridView::buildPaced(qsizetype count)
+{
+    for (qsizetype i = 0; i < count && m_built < m_items.size() && m_pacer->take(1) > 0; ++i)
+        buildNext(1);
+}
+
 void PromptGridView::buildNext(qsizetype count)
 {
     const qsizetype end = std::min(m_items.size(), m_built + count);
+    // A new card is first laid out when shown: at its column's width, that
+    // layout (its text's above all) is the one the column keeps.
+    const int columnWidth = (width() - m_columns->spacing()) / 2;
     for (; m_built < end; ++m_built) {
         const QUuid& id = m_items[m_built];
         m_columnOf.append(m_balance.place(m_heightFor ? m_heightFor(id) : 0));
@@ -173,6 +184,8 @@ void PromptGridView::buildNext(qsizetype count)
                 ++m_rebound;
             } else {
                 card = new PromptCardView(data, m_language, m_mode, PromptCardActions{}, m_activeTag, this);
+                if (columnWidth > 0)
+                    card->resize(columnWidth, card->height());
                 if (m_loader)
                     card->setContentLoader(m_loader);
                 if (m_known)
@@ -236,7 +249,7 @@ void PromptGridView::fill()
     if (!wantsCards())
         return;
     // The pacer looks again once the layout settled.
-    buildNext(m_pacer->take(sliceSize));
+    buildPaced(sliceSize);
 }
 
 QList<PromptCardView*> PromptGridView::cards() const

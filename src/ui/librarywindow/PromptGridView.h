@@ -90,6 +90,8 @@ public:
 private:
     void clearLayout();
     void buildNext(qsizetype count);
+    // Up to `count` next cards, one at a time while the pacer allows.
+    void buildPaced(qsizetype count);
     // A spare card now showing this prompt, or null when none fits.
     PromptCardView* takeSpare(const PromptCardData& data);
     void scheduleFill();

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
+#include <QThread>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
@@ -232,13 +233,16 @@ public:
         return ids;
     }
 
-    void list(PromptGridView* grid, const QList<QUuid>& ids, PromptDisplayMode mode)
+    // Each card's data takes `slowMs` to read.
+    void list(PromptGridView* grid, const QList<QUuid>& ids, PromptDisplayMode mode, int slowMs = 0)
     {
         grid->setContentLoader(
             [](const std::optional<QString>&, const std::optional<QString>&) { return PromptCardContent{}; });
         grid->setItems(
             ids, mode, AppLanguage::en, std::nullopt, [](const QUuid& id) { return 175 + int(id.data1 % 7) * 19; },
-            [](const QUuid& id) {
+            [slowMs](const QUuid& id) {
+                if (slowMs > 0)
+                    QThread::msleep(slowMs);
                 PromptCardData d;
                 d.id = id;
                 d.title = id.toString();
@@ -306,5 +310,42 @@ TEST(PromptGridView, GridsSharingAPacerMakeTheirFirstCardsAFewPerTurnBetweenThem
                 EXPECT_EQ(test::madeColumns(*grid), test::wholeListColumns(heights).mid(0, grid->builtCount()));
             }
         }
+    }
+}
+
+TEST(PromptGridView, APacedTurnThatSpentItsTimeMakesNoMoreCardsYetEachTurnMakesOne)
+{
+    // Budgets against cards that each take longer, or far less, to read.
+    const struct {
+        int budgetMs;
+        int slowMs;
+        qsizetype perTurn;
+    } table[] = {
+        {1, 5, 1},
+        {2, 5, 1},
+        {0, 5, CardBuildPacer::perTurn}, // no budget: the count alone
+        {10000, 0, CardBuildPacer::perTurn},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.budgetMs);
+        TwoGrids g;
+        g.pacer.setTurnBudget(row.budgetMs);
+        const QList<QUuid> upperIds = TwoGrids::newIds(6);
+        const QList<QUuid> lowerIds = TwoGrids::newIds(3);
+        g.list(g.upper, upperIds, PromptDisplayMode::comfortable, row.slowMs);
+        g.list(g.lower, lowerIds, PromptDisplayMode::comfortable, row.slowMs);
+        EXPECT_EQ(g.made(), row.perTurn);
+        QList<qsizetype> made{g.made()};
+        for (int turn = 0; turn < 100 && (g.upper->wantsCards() || g.lower->wantsCards()); ++turn) {
+            QCoreApplication::sendPostedEvents();
+            if (g.made() != made.last())
+                made.append(g.made());
+        }
+        // Every turn that made cards made as many as allowed, to the end.
+        ASSERT_EQ(made.last(), 9);
+        for (qsizetype i = 1; i < made.size(); ++i)
+            EXPECT_EQ(made[i], std::min<qsizetype>(9, made[i - 1] + row.perTurn)) << i;
+        EXPECT_EQ(test::madeIds(*g.upper), upperIds);
+        EXPECT_EQ(test::madeIds(*g.lower), lowerIds);
     }
 }
