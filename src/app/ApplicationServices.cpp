@@ -133,7 +133,8 @@ struct ApplicationServices::Private {
                                            QCoreApplication::applicationPid(),
                                            [this] { return x11 && syntheticCopy.isAvailable(); },
                                            {},
-                                           trayHosts.get()})
+                                           trayHosts.get(),
+                                           &frontmostOffMain})
     { }
 
     const bool x11 = onX11();
@@ -149,6 +150,7 @@ struct ApplicationServices::Private {
     std::unique_ptr<X11GlobalHotkeyBackend> hotkeyBackend;
     std::unique_ptr<X11TrayHostMonitor> trayHosts;
     X11FrontmostApplicationProvider frontmost;
+    X11FrontmostApplicationProvider frontmostOffMain{X11FrontmostApplicationProvider::Connection::own};
     X11SelectionReader selections;
     X11SyntheticCopy syntheticCopy;
     std::shared_ptr<const VisionImageAnalysisService> vision;

@@ -22,7 +22,8 @@ struct FrontmostApplication {
     QString bundleIdentifier;
 };
 
-// Asks the window system which application is in front. Main thread only.
+// Asks the window system which application is in front. Main thread only,
+// unless a backend says it may be asked from a worker.
 class FrontmostApplicationProvider {
 public:
     virtual ~FrontmostApplicationProvider();

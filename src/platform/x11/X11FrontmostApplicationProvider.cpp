@@ -8,16 +8,32 @@
 
 namespace kestrum {
 
-X11FrontmostApplicationProvider::X11FrontmostApplicationProvider()
-    : m_x11(X11Connection::fromApplication())
+X11FrontmostApplicationProvider::X11FrontmostApplicationProvider(Connection connection)
 {
+    if (connection == Connection::application) {
+        m_x11 = X11Connection::fromApplication();
+    } else if (X11Connection::fromApplication()) {
+        m_own = X11Connection::connectPrivately();
+        if (xcb_connection_has_error(m_own) == 0) {
+            const xcb_window_t root = X11Connection::defaultRoot(m_own);
+            if (root != XCB_WINDOW_NONE)
+                m_x11 = X11Connection{m_own, root};
+        }
+    }
     if (!m_x11)
         return;
     m_atoms = std::make_unique<X11Atoms>(m_x11->connection);
     m_identity = std::make_unique<X11ClientIdentity>(m_x11->connection);
 }
 
-X11FrontmostApplicationProvider::~X11FrontmostApplicationProvider() = default;
+X11FrontmostApplicationProvider::~X11FrontmostApplicationProvider()
+{
+    // The helpers hold the connection: they go before it is closed.
+    m_identity.reset();
+    m_atoms.reset();
+    if (m_own)
+        xcb_disconnect(m_own);
+}
 
 xcb_window_t X11FrontmostApplicationProvider::activeWindow()
 {

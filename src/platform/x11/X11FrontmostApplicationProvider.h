@@ -17,8 +17,19 @@ namespace kestrum {
 // else the process's command name). The window title is never used.
 class X11FrontmostApplicationProvider : public FrontmostApplicationProvider {
 public:
-    X11FrontmostApplicationProvider();
+    enum class Connection {
+        // Qt's connection: main thread only.
+        application,
+        // A connection of its own, so it may be asked from a worker thread
+        // (one call at a time) without waiting on Qt's requests or holding
+        // the main thread while the server answers.
+        own,
+    };
+
+    explicit X11FrontmostApplicationProvider(Connection connection = Connection::application);
     ~X11FrontmostApplicationProvider() override;
+    X11FrontmostApplicationProvider(const X11FrontmostApplicationProvider&) = delete;
+    X11FrontmostApplicationProvider& operator=(const X11FrontmostApplicationProvider&) = delete;
 
     std::optional<FrontmostApplication> frontmostApplication() override;
 
@@ -28,6 +39,8 @@ private:
     QString commandName(qint64 pid) const;
 
     std::optional<X11Connection> m_x11;
+    // Set when the connection is this object's own.
+    xcb_connection_t* m_own = nullptr;
     std::unique_ptr<X11Atoms> m_atoms;
     std::unique_ptr<X11ClientIdentity> m_identity;
     DesktopEntryIndex m_desktopEntries;

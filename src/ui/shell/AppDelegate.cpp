@@ -299,14 +299,23 @@ void AppDelegate::saveToKestrum(const QString& text, const std::optional<SourceA
         answer(ServiceRequest::Outcome::tooLong);
         return;
     }
-    const std::optional<SourceApplicationSnapshot> source =
-        checked.verdict == ServiceRequest::TextVerdict::accepted ? serviceCaptureSource(caller) : std::nullopt;
-    if (!source || !m_services.pipeline) {
+    const auto noSelection = [this](const ServiceReply& reply) {
         showCaptureMessage(QStringLiteral("captureNoSelection"));
-        answer(ServiceRequest::Outcome::noSelection);
+        if (reply)
+            reply(ServiceRequest::Outcome::noSelection);
+    };
+    if (checked.verdict != ServiceRequest::TextVerdict::accepted || !m_services.pipeline) {
+        noSelection(reply);
         return;
     }
-    m_services.pipeline->captureText(checked.text, *source, replyingOutcomeHandler(std::move(reply)));
+    serviceCaptureSourceLater(caller, [this, noSelection, text = checked.text, reply = std::move(reply)](
+                                          const std::optional<SourceApplicationSnapshot>& source) {
+        if (!source || !m_services.pipeline) {
+            noSelection(reply);
+            return;
+        }
+        m_services.pipeline->captureText(text, *source, replyingOutcomeHandler(reply));
+    });
 }
 
 void AppDelegate::saveImageToKestrum(const QByteArray& imageData)
@@ -324,23 +333,30 @@ void AppDelegate::saveImageToKestrum(const QByteArray& imageData,
             done();
             return;
         }
-        const std::optional<SourceApplicationSnapshot> source =
-            decoded.verdict == ServiceRequest::ImageVerdict::decoded ? self->serviceCaptureSource(caller) : std::nullopt;
-        if (!source || !self->m_services.pipeline) {
+        const auto refuse = [self, reply, done, tooLarge = decoded.verdict == ServiceRequest::ImageVerdict::tooLarge] {
             done();
-            self->showCaptureMessage(QStringLiteral("captureFailed"));
+            if (self)
+                self->showCaptureMessage(QStringLiteral("captureFailed"));
             if (reply)
-                reply(decoded.verdict == ServiceRequest::ImageVerdict::tooLarge ? ServiceRequest::Outcome::tooLarge
-                                                                               : ServiceRequest::Outcome::failed);
+                reply(tooLarge ? ServiceRequest::Outcome::tooLarge : ServiceRequest::Outcome::failed);
+        };
+        if (decoded.verdict != ServiceRequest::ImageVerdict::decoded || !self->m_services.pipeline) {
+            refuse();
             return;
         }
-        // The next image is decoded once this capture has ended.
-        CapturePipeline::Completion outcome = self->replyingOutcomeHandler(reply);
-        self->m_services.pipeline->captureImage(decoded.image, *source,
-                                                [outcome, done](const CaptureOutcome& result) {
-                                                    done();
-                                                    outcome(result);
-                                                });
+        self->serviceCaptureSourceLater(caller, [self, reply, done, refuse, image = decoded.image](
+                                                    const std::optional<SourceApplicationSnapshot>& source) {
+            if (!source || !self || !self->m_services.pipeline) {
+                refuse();
+                return;
+            }
+            // The next image is decoded once this capture has ended.
+            CapturePipeline::Completion outcome = self->replyingOutcomeHandler(reply);
+            self->m_services.pipeline->captureImage(image, *source, [outcome, done](const CaptureOutcome& result) {
+                done();
+                outcome(result);
+            });
+        });
     };
     const bool queued = m_imageDecoder->decode(imageData, capture);
     if (!queued) {
@@ -350,14 +366,19 @@ void AppDelegate::saveImageToKestrum(const QByteArray& imageData,
     }
 }
 
-std::optional<SourceApplicationSnapshot> AppDelegate::serviceCaptureSource(
-    const std::optional<SourceApplicationSnapshot>& caller)
+void AppDelegate::serviceCaptureSourceLater(const std::optional<SourceApplicationSnapshot>& caller,
+                                            SourceAnswer answer)
 {
     // The own-window rule guards reading the selection; a text or image handed
     // over the bus comes from its caller even while our window is in front.
-    std::optional<SourceApplicationSnapshot> front =
-        m_services.workspace ? m_services.workspace->captureSourceApplication() : std::nullopt;
-    return front ? front : caller;
+    if (!m_services.workspace) {
+        answer(caller);
+        return;
+    }
+    m_services.workspace->captureSourceApplicationLater(
+        this, [caller, answer = std::move(answer)](const std::optional<SourceApplicationSnapshot>& front) {
+            answer(front ? front : caller);
+        });
 }
 
 CapturePipeline::Completion AppDelegate::replyingOutcomeHandler(ServiceReply reply)

@@ -123,7 +123,10 @@ private:
     void runMenuCommand(StatusMenuCommand command);
     CapturePipeline::Completion outcomeHandler();
     CapturePipeline::Completion replyingOutcomeHandler(ServiceReply reply);
-    std::optional<SourceApplicationSnapshot> serviceCaptureSource(const std::optional<SourceApplicationSnapshot>& caller);
+    // The source of a text or image handed over the bus, answered on a later
+    // turn (the window system is not waited for here).
+    using SourceAnswer = std::function<void(const std::optional<SourceApplicationSnapshot>& source)>;
+    void serviceCaptureSourceLater(const std::optional<SourceApplicationSnapshot>& caller, SourceAnswer answer);
 
     Services m_services;
     std::unique_ptr<StatusTrayItem> m_statusItem;

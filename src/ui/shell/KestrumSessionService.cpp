@@ -91,28 +91,45 @@ KestrumSessionService::Reply KestrumSessionService::deferredReply(const std::sha
     };
 }
 
-KestrumSessionService::Caller KestrumSessionService::caller() const
+KestrumSessionService::Caller KestrumSessionService::callerWithPid(const QDBusMessage& pidReply)
 {
-    if (!calledFromDBus())
+    if (pidReply.type() != QDBusMessage::ReplyMessage || pidReply.arguments().size() != 1)
         return std::nullopt;
-    QDBusConnectionInterface* busInterface = connection().interface();
-    if (!busInterface)
-        return std::nullopt;
-    const QDBusReply<uint> pid = busInterface->servicePid(message().service());
-    if (!pid.isValid() || pid.value() == 0 || pid.value() > uint(std::numeric_limits<qint32>::max()))
+    bool valid = false;
+    const uint pid = pidReply.arguments().constFirst().toUInt(&valid);
+    if (!valid || pid == 0 || pid > uint(std::numeric_limits<qint32>::max()))
         return std::nullopt;
     // The kernel's short name of the process; a caller cannot forge its pid here.
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid.value()));
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
     if (!comm.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QString name = QString::fromUtf8(comm.read(64)).trimmed();
     if (name.isEmpty())
         return std::nullopt;
     SourceApplicationSnapshot snapshot;
-    snapshot.processIdentifier = qint32(pid.value());
+    snapshot.processIdentifier = qint32(pid);
     snapshot.processIdentifierVerified = true;
     snapshot.name = name;
     return snapshot;
+}
+
+void KestrumSessionService::withCaller(std::function<void(const Caller&)> then)
+{
+    if (!calledFromDBus()) {
+        then(std::nullopt);
+        return;
+    }
+    // Asked without waiting: the bus may be slow to answer under load, and
+    // the main thread would stand still meanwhile.
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
+    ask << message().service();
+    auto* watcher = new QDBusPendingCallWatcher(connection().asyncCall(ask), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, then = std::move(then)] {
+        watcher->deleteLater();
+        then(callerWithPid(watcher->reply()));
+    });
 }
 
 QString KestrumSessionService::SaveText(const QString& text)
@@ -121,7 +138,13 @@ QString KestrumSessionService::SaveText(const QString& text)
         return ServiceRequest::Outcome::failed;
     // Outside D-Bus the answer is whatever the handler gave before returning.
     const auto immediate = std::make_shared<QString>();
-    m_textHandler(text, caller(), deferredReply(immediate));
+    Reply reply = deferredReply(immediate);
+    withCaller([this, text, reply](const Caller& caller) {
+        if (m_textHandler)
+            m_textHandler(text, caller, reply);
+        else
+            reply(ServiceRequest::Outcome::failed);
+    });
     return *immediate;
 }
 
@@ -130,7 +153,13 @@ QString KestrumSessionService::SaveImage(const QByteArray& imageData)
     if (!m_imageHandler)
         return ServiceRequest::Outcome::failed;
     const auto immediate = std::make_shared<QString>();
-    m_imageHandler(imageData, caller(), deferredReply(immediate));
+    Reply reply = deferredReply(immediate);
+    withCaller([this, imageData, reply](const Caller& caller) {
+        if (m_imageHandler)
+            m_imageHandler(imageData, caller, reply);
+        else
+            reply(ServiceRequest::Outcome::failed);
+    });
     return *immediate;
 }
 

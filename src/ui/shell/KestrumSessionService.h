@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -66,7 +67,11 @@ signals:
 private:
     // The reply to the call being served; answers at once outside D-Bus.
     Reply deferredReply(const std::shared_ptr<QString>& immediate);
-    Caller caller() const;
+    // Runs `then` with the program that made the call being served, once the
+    // bus has named its process; at once, with none, outside D-Bus.
+    void withCaller(std::function<void(const Caller&)> then);
+    // The caller from the bus's answer to GetConnectionUnixProcessID.
+    static Caller callerWithPid(const QDBusMessage& pidReply);
 
     TextHandler m_textHandler;
     ImageHandler m_imageHandler;

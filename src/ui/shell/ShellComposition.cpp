@@ -19,7 +19,8 @@ namespace kestrum {
 ShellComposition::ShellComposition(Backends backends)
     : m_captures(backends.captures)
     , m_hotkeys(std::make_unique<HotkeyManager>(backends.defaults, backends.hotkeys))
-    , m_workspace(std::make_unique<WorkspaceMonitor>(backends.frontmost, backends.ownProcessIdentifier))
+    , m_workspace(std::make_unique<WorkspaceMonitor>(backends.frontmost, backends.ownProcessIdentifier,
+                                                     backends.workerFrontmost))
     , m_selectedText(std::make_unique<SelectedTextCapture>(*m_workspace, backends.selections, backends.syntheticCopy))
     , m_pipeline(std::make_unique<PromptCapturePipeline>(backends.captures))
     , m_regionCapture(std::make_unique<OverlayRegionCapture>())

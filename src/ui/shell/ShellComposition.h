@@ -48,6 +48,10 @@ public:
         std::function<AccessibilityAlert::Choice(bool installedBuild)> runAccessibilityAlert;
         // Null: the tray icon docks only into a tray present at launch.
         TrayHostMonitor* trayHosts = nullptr;
+        // Null: the source of a text handed over the bus is asked of
+        // `frontmost` on the main thread. Else one that may be asked from a
+        // worker.
+        FrontmostApplicationProvider* workerFrontmost = nullptr;
     };
 
     explicit ShellComposition(Backends backends);

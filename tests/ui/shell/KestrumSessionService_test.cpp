@@ -33,6 +33,8 @@ protected:
     PrivateSessionBus bus;
     FakeFrontmostApplicationProvider provider;
     WorkspaceMonitor workspace{provider};
+    // The same provider, asked from a worker for what the bus hands over.
+    WorkspaceMonitor workerWorkspace{provider, -1, &provider};
     FakeSelectionReader selections;
     FakeSyntheticCopy copy;
     SelectedTextCapture selectedText{workspace, selections, copy};
@@ -49,6 +51,9 @@ protected:
             QDBusConnection::disconnectFromBus(name);
     }
 
+    // Where a capture handed over the bus learns its source.
+    virtual WorkspaceMonitor& serviceWorkspace() { return workspace; }
+
     void SetUp() override
     {
         ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
@@ -59,7 +64,7 @@ protected:
         provider.setFrontmost(front);
 
         AppDelegate::Services services;
-        services.workspace = &workspace;
+        services.workspace = &serviceWorkspace();
         services.selectedText = &selectedText;
         services.pipeline = &pipeline;
         services.windows = &windows;
@@ -97,6 +102,12 @@ protected:
     }
 
     QString text(const char* key) const { return L10n::text(QString::fromLatin1(key), AppLanguage::en); }
+};
+
+// The front application asked off the main thread, as the application does.
+class SessionServiceOnWorkerTest : public SessionServiceTest {
+protected:
+    WorkspaceMonitor& serviceWorkspace() override { return workerWorkspace; }
 };
 
 } // namespace
@@ -308,4 +319,103 @@ TEST(SecondStart, AFirstInstanceThatDoesNotAnswerIsNamedWithTheReason)
     }
     QDBusConnection::disconnectFromBus(firstName);
     QDBusConnection::disconnectFromBus(secondName);
+}
+
+TEST_F(SessionServiceOnWorkerTest, TheFrontApplicationOrElseTheCallerIsRecordedWithTheCapture)
+{
+    struct Case {
+        const char* name;
+        std::optional<FrontmostApplication> front;
+        // Empty: the caller, the test program itself.
+        QString source;
+        qint64 pid;
+    };
+    const auto front = [](const QString& name, qint64 pid) {
+        FrontmostApplication a;
+        a.window = {0x2200003, pid, true};
+        a.name = name;
+        a.bundleIdentifier = QStringLiteral("org.example.") + name;
+        return a;
+    };
+    const qint64 own = QCoreApplication::applicationPid();
+    const Case cases[] = {
+        {"another application", front(QStringLiteral("Notes"), 777), QStringLiteral("Notes"), 777},
+        {"our own window", front(QStringLiteral("Kestrum"), own), QString(), own},
+        {"our own process under another name", front(QStringLiteral("Notes"), own), QString(), own},
+        {"nothing in front", std::nullopt, QString(), own},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        provider.setFrontmost(c.front);
+        pipeline.calls.clear();
+        toasts.clear();
+        EXPECT_EQ(outcomeOf(call(QStringLiteral("SaveText"), {QStringLiteral("handed over")})),
+                  QStringLiteral("saved"));
+        ASSERT_EQ(pipeline.calls.size(), 1);
+        const SourceApplicationSnapshot& source = pipeline.calls[0].source;
+        EXPECT_EQ(source.processIdentifier, c.pid);
+        EXPECT_TRUE(source.processIdentifierVerified);
+        if (c.source.isEmpty()) {
+            // The kernel's name of this program, without a bundle.
+            EXPECT_FALSE(source.name.isEmpty());
+            EXPECT_FALSE(source.name.contains(QStringLiteral("Kestrum"), Qt::CaseInsensitive));
+            EXPECT_FALSE(source.bundleIdentifier.has_value());
+        } else {
+            EXPECT_EQ(source.name, c.source);
+            EXPECT_EQ(source.bundleIdentifier, QStringLiteral("org.example.") + c.source);
+            EXPECT_EQ(source.window().windowId, 0x2200003u);
+        }
+        EXPECT_EQ(toasts, QStringList{text("promptSaved")});
+    }
+}
+
+TEST_F(SessionServiceOnWorkerTest, EveryOutcomeAndRefusalReachesTheCallerAndItsToast)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        CaptureOutcome outcome;
+        const char* reply;
+        const char* toast;
+    };
+    const Case cases[] = {
+        {"saved", QStringLiteral("some text"), CaptureOutcome::saved(PromptCaptureType::text), "saved", "promptSaved"},
+        {"duplicate", QStringLiteral("some text"), CaptureOutcome::duplicate(), "duplicate", "captureDuplicate"},
+        {"failed", QStringLiteral("some text"), CaptureOutcome::failed(), "failed", "captureFailed"},
+        {"blank", QStringLiteral(" \n"), CaptureOutcome::failed(), "noSelection", "captureNoSelection"},
+        {"too long", QString(ServiceRequest::maxTextLength + 10, QLatin1Char('x')), CaptureOutcome::failed(),
+         "tooLong", "captureTextTooLong"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        toasts.clear();
+        pipeline.nextOutcome = c.outcome;
+        EXPECT_EQ(outcomeOf(call(QStringLiteral("SaveText"), {c.text})), QString(c.reply));
+        EXPECT_EQ(toasts, QStringList{text(c.toast)});
+    }
+    EXPECT_EQ(pipeline.calls.size(), 3);
+}
+
+TEST_F(SessionServiceOnWorkerTest, ImagesAreSavedWithTheFrontApplicationAndGarbageIsRefused)
+{
+    QImage image(32, 24, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    pipeline.nextOutcome = CaptureOutcome::saved(PromptCaptureType::screenshot);
+    EXPECT_EQ(outcomeOf(call(QStringLiteral("SaveImage"), {png})), QStringLiteral("saved"));
+    ASSERT_EQ(pipeline.calls.size(), 1);
+    EXPECT_EQ(pipeline.calls[0].kind, QStringLiteral("image"));
+    EXPECT_EQ(pipeline.calls[0].image.size(), QSize(32, 24));
+    EXPECT_EQ(pipeline.calls[0].source.name, QStringLiteral("Notes"));
+    EXPECT_EQ(pipeline.calls[0].source.processIdentifier, 777);
+    EXPECT_EQ(toasts, QStringList{text("screenshotSaved")});
+
+    toasts.clear();
+    EXPECT_EQ(outcomeOf(call(QStringLiteral("SaveImage"), {QByteArray("not an image at all")})),
+              QStringLiteral("failed"));
+    EXPECT_EQ(toasts, QStringList{text("captureFailed")});
+    EXPECT_EQ(pipeline.calls.size(), 1);
 }

@@ -45,11 +45,15 @@ protected:
     CaptureFixture capture;
     FakeFrontmostApplicationProvider provider;
     WorkspaceMonitor workspace{provider};
+    // The same provider, asked from a worker for what the bus hands over.
+    WorkspaceMonitor workerWorkspace{provider, -1, &provider};
     PromptCapturePipeline pipeline{*capture.service};
     RecordingWindowActions windows;
     std::unique_ptr<AppDelegate> delegate;
     KestrumSessionService service;
     QStringList connections;
+
+    virtual WorkspaceMonitor& serviceWorkspace() { return workspace; }
 
     void SetUp() override
     {
@@ -59,7 +63,7 @@ protected:
         front.name = QStringLiteral("Notes");
         provider.setFrontmost(front);
         AppDelegate::Services services;
-        services.workspace = &workspace;
+        services.workspace = &serviceWorkspace();
         services.pipeline = &pipeline;
         services.windows = &windows;
         delegate = std::make_unique<AppDelegate>(std::move(services));
@@ -117,6 +121,12 @@ protected:
         texts.sort();
         return texts;
     }
+};
+
+// The front application asked off the main thread, as the application does.
+class SessionServiceInputOnWorkerTest : public SessionServiceInputTest {
+protected:
+    WorkspaceMonitor& serviceWorkspace() override { return workerWorkspace; }
 };
 
 } // namespace
@@ -226,4 +236,48 @@ TEST_F(SessionServiceInputTest, AnUnwritableDataFolderFailsTheCaptureAndStoresNo
     QFile check(data);
     ASSERT_TRUE(check.open(QIODevice::ReadOnly));
     EXPECT_EQ(check.readAll(), QByteArray("not a folder"));
+}
+
+TEST_F(SessionServiceInputOnWorkerTest, ABurstStoresEachDistinctTextOnceWithTheFrontApplication)
+{
+    constexpr int calls = 300;
+    constexpr int distinct = 60;
+    QDBusConnection client = connect(QStringLiteral("burst"));
+    QList<QDBusPendingCall> pending;
+    for (int i = 0; i < calls; ++i)
+        pending.append(send(client, QStringLiteral("SaveText"),
+                            QStringLiteral("worker burst prompt %1 about rivers").arg(i % distinct)));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::all_of(pending.begin(), pending.end(), [](const QDBusPendingCall& p) { return p.isFinished(); }); },
+        600000));
+    // Of the calls with the same text, exactly one saved it.
+    QList<QStringList> outcomesOfText(distinct);
+    for (int i = 0; i < calls; ++i)
+        outcomesOfText[i % distinct].append(outcome(pending[i]));
+    for (int t = 0; t < distinct; ++t) {
+        EXPECT_EQ(outcomesOfText[t].count(QStringLiteral("saved")), 1) << t;
+        EXPECT_EQ(outcomesOfText[t].count(QStringLiteral("duplicate")), calls / distinct - 1) << t;
+    }
+
+    const QStringList texts = storedTexts();
+    EXPECT_EQ(texts.size(), distinct);
+    EXPECT_EQ(QSet<QString>(texts.begin(), texts.end()).size(), distinct);
+    EXPECT_EQ(capture.dataFiles().size(), distinct);
+    for (const PromptItem& prompt : capture.prompts())
+        EXPECT_EQ(prompt.sourceApp, QStringLiteral("Notes"));
+}
+
+TEST_F(SessionServiceInputOnWorkerTest, AnUnwritableDataFolderFailsTheCaptureAndStoresNothing)
+{
+    ASSERT_EQ(saveText(QStringLiteral("stored before")), QStringLiteral("saved"));
+    const QString data = capture.files.baseDirectory();
+    ASSERT_TRUE(QDir(data).removeRecursively());
+    QFile blocker(data);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write("not a folder");
+    blocker.close();
+
+    EXPECT_EQ(saveText(QStringLiteral("cannot be written")), QStringLiteral("failed"));
+    ASSERT_EQ(capture.prompts().size(), 1);
+    EXPECT_EQ(capture.prompts().constFirst().sourceApp, QStringLiteral("Notes"));
 }

@@ -7,8 +7,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QObject>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace kestrum;
 using kestrum::test::FakeX11Client;
@@ -172,4 +175,57 @@ TEST_F(X11FrontmostTest, FocusOnTheWindowManagersOwnWindowMeansNoApplication)
     // Without that mark the same focus names the window's application.
     X11FrontmostApplicationProvider again;
     EXPECT_TRUE(again.frontmostApplication().has_value());
+}
+
+TEST_F(X11FrontmostTest, AProviderWithItsOwnConnectionAnswersFromAWorkerAsQtsConnectionDoes)
+{
+    client.setWindowClass("example-editor", "Example-editor");
+    client.setClaimedPid(12345);
+    const xcb_window_t child = client.createChild();
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        // Empty: no application.
+        QString expected;
+    };
+    const Case cases[] = {
+        {"active window", [&] { client.makeActive(); }, QStringLiteral("Example Text Editor")},
+        {"focus on a child, no active window",
+         [&] {
+             clearActiveWindow(client);
+             client.focus(child);
+         },
+         QStringLiteral("Example Text Editor")},
+        {"nothing focused",
+         [&] {
+             clearActiveWindow(client);
+             xcb_set_input_focus(client.connection(), XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
+                                 XCB_CURRENT_TIME);
+             client.sync();
+         },
+         QString()},
+    };
+    X11FrontmostApplicationProvider qts;
+    X11FrontmostApplicationProvider own(X11FrontmostApplicationProvider::Connection::own);
+    // Standing in for another process, so that the test's own window counts.
+    WorkspaceMonitor monitor(qts, /*ownProcessIdentifier=*/1, &own);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        std::optional<std::optional<SourceApplicationSnapshot>> later;
+        QObject context;
+        monitor.captureSourceApplicationLater(&context, [&later](const auto& snapshot) { later = snapshot; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return later.has_value(); }, 10000));
+        const std::optional<SourceApplicationSnapshot> direct = monitor.captureSourceApplication();
+        ASSERT_EQ(later->has_value(), !c.expected.isEmpty());
+        ASSERT_EQ(direct.has_value(), !c.expected.isEmpty());
+        if (c.expected.isEmpty())
+            continue;
+        EXPECT_EQ((*later)->name, c.expected);
+        EXPECT_EQ((*later)->name, direct->name);
+        EXPECT_EQ((*later)->bundleIdentifier, direct->bundleIdentifier);
+        EXPECT_EQ((*later)->windowId, client.window());
+        EXPECT_EQ((*later)->processIdentifier, QCoreApplication::applicationPid());
+        EXPECT_TRUE((*later)->processIdentifierVerified);
+    }
 }
