@@ -13,6 +13,9 @@ namespace kestrum {
 // the application the user works in keeps its focus and selection.
 class CaptureToastPanel : public QWidget {
     Q_OBJECT
+    // Where the panel is, moved without asking the X server for frame
+    // margins at every step of a slide (it has no frame).
+    Q_PROPERTY(QPoint place READ place WRITE setPlace)
 public:
     explicit CaptureToastPanel(const ToastMessage& message, QWidget* parent = nullptr);
 
@@ -22,6 +25,9 @@ public:
     // The height of `text` set in the toast's font, 312 wide.
     static int measureTextHeight(const QString& text);
     static QColor tintColor(ToastTint tint);
+
+    QPoint place() const { return geometry().topLeft(); }
+    void setPlace(const QPoint& place) { setGeometry(QRect(place, size())); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -39,12 +39,12 @@ void CaptureToastPresenter::presentToast(const ToastMessage& message)
 
     auto* panel = new CaptureToastPanel(message);
     const QPoint rest = ToastGeometry::restingPosition(screen->availableGeometry(), panel->height());
-    panel->move(rest.x(), rest.y() - ToastGeometry::slideDistance);
+    panel->setPlace(QPoint(rest.x(), rest.y() - ToastGeometry::slideDistance));
     panel->setWindowOpacity(0.0);
     m_panel = panel;
     panel->show();
 
-    auto* slide = new QPropertyAnimation(panel, "pos", panel);
+    auto* slide = new QPropertyAnimation(panel, "place", panel);
     slide->setDuration(slideInMs);
     slide->setEndValue(rest);
     slide->setEasingCurve(QEasingCurve::OutCubic);
@@ -66,9 +66,9 @@ void CaptureToastPresenter::dismiss()
     CaptureToastPanel* panel = m_panel;
     if (!panel)
         return;
-    auto* rise = new QPropertyAnimation(panel, "pos", panel);
+    auto* rise = new QPropertyAnimation(panel, "place", panel);
     rise->setDuration(fadeOutMs);
-    rise->setEndValue(panel->pos() - QPoint(0, ToastGeometry::fadeOutRise));
+    rise->setEndValue(panel->place() - QPoint(0, ToastGeometry::fadeOutRise));
     rise->setEasingCurve(QEasingCurve::InCubic);
     auto* fade = new QPropertyAnimation(panel, "windowOpacity", panel);
     fade->setDuration(fadeOutMs);
