@@ -1375,8 +1375,9 @@ TEST_F(LibraryWindowModelTest, SidebarRenamesAndLargeDeletesFollowedInPlaceLeave
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         // Prompts of every type, of their own source and category, placed
-        // among the others by their dates.
-        for (int k = 0; k < 9; ++k) {
+        // among the others by their dates: more than a turn's worth of
+        // texts to forget when they go.
+        for (int k = 0; k < 45; ++k) {
             const T type = k % 3 == 0 ? T::text : k % 3 == 1 ? T::textWithScreenshot : T::screenshot;
             store.add({QStringLiteral("Imported %1").arg(k), type, "import", "Importer", {"bulk"},
                        type == T::screenshot ? QString() : QStringLiteral("imported text %1").arg(k), k % 2 == 0,
@@ -1403,6 +1404,12 @@ TEST_F(LibraryWindowModelTest, SidebarRenamesAndLargeDeletesFollowedInPlaceLeave
                                  c.renamedTo.isEmpty() ? SidebarWriteJob::deleteField(c.field, c.name)
                                                        : SidebarWriteJob::renameField(c.field, c.name, c.renamedTo));
         ASSERT_TRUE(result->write.ok);
+        const QList<QUuid>& removed = result->edit.removed;
+        EXPECT_EQ(removed.size() > LibrarySearchIndexes::kRemovedPerTurn, c.name == QLatin1String("Importer"));
+        if (!removed.isEmpty()) {
+            EXPECT_TRUE(std::any_of(removed.cbegin(), removed.cend(),
+                                    [&](const QUuid& id) { return model.textIndex().contains(id); }));
+        }
         bool followed = false;
         ASSERT_TRUE(model.applyRowsEdit(result->edit, std::nullopt, [&] { followed = true; }));
         if (c.favouriteMeanwhile) {
@@ -1412,5 +1419,15 @@ TEST_F(LibraryWindowModelTest, SidebarRenamesAndLargeDeletesFollowedInPlaceLeave
         waitIdle(model);
         EXPECT_EQ(wholeReads.load(), readsBefore); // followed in place
         expectShowsAsAWholeRead(model, store);
+        // The texts of the prompts that went are forgotten, over turns.
+        for (const QUuid& id : removed) {
+            EXPECT_FALSE(model.textIndex().contains(id));
+            EXPECT_FALSE(model.textRevisions().contains(id));
+        }
+        for (const LibraryRecord& row : model.records()) {
+            if (row.title.startsWith(QStringLiteral("Imported")) && row.textFilePath) {
+                EXPECT_TRUE(model.textIndex().contains(row.id));
+            }
+        }
     }
 }
