@@ -32,7 +32,7 @@ inline void waitIdle(LibraryWindowModel& model, int msecs = 20000)
 }
 
 // That `model` shows what `whole`, a model that read the whole store, shows:
-// the same rows at the same positions, list, counts and lists.
+// the same rows at the same positions, list, counts, lists and row keys.
 inline void expectSameAsWhole(const LibraryWindowModel& model, const LibraryWindowModel& whole)
 {
     ASSERT_EQ(model.records().size(), whole.records().size());
@@ -47,6 +47,9 @@ inline void expectSameAsWhole(const LibraryWindowModel& model, const LibraryWind
     EXPECT_TRUE(model.tagStats() == whole.tagStats());
     EXPECT_TRUE(model.categories() == whole.categories());
     EXPECT_TRUE(model.sources() == whole.sources());
+    // The capture types and ids by position, kept through changes in place.
+    EXPECT_EQ(model.rowKeys().ids(), whole.rowKeys().ids());
+    EXPECT_EQ(model.rowKeys().types(), whole.rowKeys().types());
 }
 
 } // namespace kestrum::test

@@ -6,8 +6,11 @@
 #include "core/async/ThenLater.h"
 #include "core/store/FileStorageManager.h"
 
+#include <QSet>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrent>
+#include <algorithm>
 #include <utility>
 
 namespace kestrum {
@@ -52,6 +55,9 @@ LibrarySearchIndexes::LibrarySearchIndexes(FileStorageManager& files, QObject* p
 void LibrarySearchIndexes::rebuild(const QList<LibraryRecord>& records, const QHash<QUuid, QByteArray>& annotations,
                                    AppLanguage language)
 {
+    // A prompt gone and back (a restore) is in the new build: what waits
+    // to go is dropped from the indexes as they are first.
+    removeSome(true);
     ++m_addGeneration;
     m_merging = {}; // the build reads those prompts itself
     rebuildTexts(records);
@@ -79,11 +85,26 @@ void LibrarySearchIndexes::remove(const QList<QUuid>& ids)
 {
     if (ids.isEmpty())
         return;
+    const bool waiting = !m_removing.isEmpty();
+    m_removing.append(ids);
+    if (!waiting)
+        removeSome();
+}
+
+void LibrarySearchIndexes::removeSome(bool all)
+{
+    if (m_removing.isEmpty())
+        return;
+    const qsizetype count = all ? m_removing.size() : std::min(m_removing.size(), kRemovedPerTurn);
+    const QList<QUuid> ids = m_removing.first(count);
+    m_removing.remove(0, count);
     removeUnlessShared(m_textIndex, ids);
     removeUnlessShared(m_textRevisions, ids);
     removeUnlessShared(m_searchTexts.text, ids);
     removeUnlessShared(m_annotationIndex, ids);
     removeUnlessShared(m_searchTexts.annotation, ids);
+    if (!m_removing.isEmpty())
+        QTimer::singleShot(0, this, [this] { removeSome(); });
 }
 
 void LibrarySearchIndexes::add(const QList<LibraryRecord>& records, const QHash<QUuid, QByteArray>& annotations,
@@ -96,6 +117,13 @@ void LibrarySearchIndexes::add(const QList<LibraryRecord>& records, const QHash<
         // The build under way was started before these prompts existed.
         rebuild(allRecords, allAnnotations, language);
         return;
+    }
+    if (!m_removing.isEmpty()) {
+        // A prompt gone and back keeps the texts it is given now.
+        QSet<QUuid> back;
+        for (const LibraryRecord& r : records)
+            back.insert(r.id);
+        m_removing.removeIf([&back](const QUuid& id) { return back.contains(id); });
     }
     QList<LibraryIndexes::TextSource> sources;
     QList<std::pair<QUuid, QByteArray>> data;

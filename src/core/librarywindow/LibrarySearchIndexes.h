@@ -28,14 +28,18 @@ class LibrarySearchIndexes : public QObject {
     Q_OBJECT
 public:
     explicit LibrarySearchIndexes(FileStorageManager& files, QObject* parent = nullptr);
+    // How many prompts that are gone remove() forgets in one turn.
+    static constexpr qsizetype kRemovedPerTurn = 100;
 
     // Builds both indexes again for these rows (the annotation index only
     // when its data or the language changed).
     void rebuild(const QList<LibraryRecord>& records, const QHash<QUuid, QByteArray>& annotations,
                  AppLanguage language);
-    // Forgets prompts that are gone, without a build. An index a build
-    // still holds keeps their texts until that build's index replaces it
-    // (only rows are walked, so they are never found).
+    // Forgets prompts that are gone, without a build, a few at a turn:
+    // their texts are only looked up by ids no row has any more, and
+    // dropping thousands at once holds the main thread for tens of ms. An
+    // index a build still holds keeps their texts until that build's index
+    // replaces it (only rows are walked, so they are never found).
     void remove(const QList<QUuid>& ids);
     // Reads the texts of a few new prompts (`annotations`: theirs) and adds
     // them to both indexes, off the main thread; added() follows. While a
@@ -48,7 +52,8 @@ public:
     // The revision of each text file the text index was read from.
     const QHash<QUuid, FileRevision>& textRevisions() const { return m_textRevisions; }
     const LibrarySearchTexts& searchTexts() const { return m_searchTexts; }
-    int pendingBuilds() const { return m_textJobs + m_annotationJobs + m_addJobs; }
+    // Builds, additions and removals still under way.
+    int pendingBuilds() const { return m_textJobs + m_annotationJobs + m_addJobs + (m_removing.isEmpty() ? 0 : 1); }
     // Texts of new prompts being read (or merged).
     int pendingAdds() const { return m_addJobs; }
     // Runs on the worker before each whole read of the file texts (tests
@@ -87,6 +92,9 @@ private:
     void rebuildAnnotations(const QList<LibraryRecord>& records, const QHash<QUuid, QByteArray>& annotations,
                             AppLanguage language);
 
+    // Forgets the next few prompts waiting in m_removing (`all`: every one).
+    void removeSome(bool all = false);
+
     FileStorageManager& m_files;
     QHash<QUuid, QString> m_textIndex;
     QHash<QUuid, FileRevision> m_textRevisions;
@@ -105,6 +113,8 @@ private:
     Added m_merging;
     quint64 m_mergeSerial = 0;
     std::function<void()> m_beforeTextRead;
+    // Prompts gone whose texts are still to be dropped.
+    QList<QUuid> m_removing;
 };
 
 } // namespace kestrum

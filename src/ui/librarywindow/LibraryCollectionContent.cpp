@@ -218,7 +218,7 @@ QList<QUuid> LibraryCollectionContent::idsOf(const QList<qsizetype>& positions)
             ids.append(page->rows[i].id);
         return ids;
     }
-    const QList<QUuid>& byPosition = rowKeys().ids;
+    const QList<QUuid>& byPosition = m_model.rowKeys().ids();
     for (qsizetype i : positions)
         ids.append(byPosition[i]);
     return ids;
@@ -304,23 +304,6 @@ quint64 LibraryCollectionContent::dataStamp()
     return m_dataStamp;
 }
 
-const LibraryCollectionContent::RowKeys& LibraryCollectionContent::rowKeys()
-{
-    const QList<LibraryRecord>& records = m_model.records();
-    if (m_rowKeysVersion != m_model.rowsVersion() || m_rowKeysData != records.constData()
-        || m_rowKeys.types.size() != records.size()) {
-        m_rowKeys.types.resize(records.size());
-        m_rowKeys.ids.resize(records.size());
-        for (qsizetype i = 0; i < records.size(); ++i) {
-            m_rowKeys.types[i] = records[i].captureType;
-            m_rowKeys.ids[i] = records[i].id;
-        }
-        m_rowKeysVersion = m_model.rowsVersion();
-        m_rowKeysData = records.constData();
-    }
-    return m_rowKeys;
-}
-
 void LibraryCollectionContent::refresh(PromptDisplayMode mode)
 {
     using Kind = LibrarySelection::Kind;
@@ -386,7 +369,7 @@ void LibraryCollectionContent::refresh(PromptDisplayMode mode)
     QList<qsizetype> texts, photos, shots;
     texts.reserve(std::min(textLimit, shown.size()));
     qsizetype textCount = 0;
-    const QList<PromptCaptureType>* types = page ? nullptr : &rowKeys().types;
+    const QList<PromptCaptureType>* types = page ? nullptr : &m_model.rowKeys().types();
     for (qsizetype i : shown) {
         switch (types ? types->at(i) : records[i].captureType) {
         case PromptCaptureType::text:

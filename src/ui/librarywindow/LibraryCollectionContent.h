@@ -65,14 +65,6 @@ private:
     void fillGrid(PromptGridView* grid, const QList<qsizetype>& positions, PromptDisplayMode mode);
     // Changes with the rows and with cardDataMayHaveChanged().
     quint64 dataStamp();
-    // The capture type and id of each of the model's rows by position, taken
-    // again when the rows change: a long list is split into its sections and
-    // its ids gathered over these small arrays instead of over the rows.
-    struct RowKeys {
-        QList<PromptCaptureType> types;
-        QList<QUuid> ids;
-    };
-    const RowKeys& rowKeys();
 
     LibraryWindowModel& m_model;
     SymbolView* m_emptySymbol = nullptr;
@@ -97,9 +89,6 @@ private:
     PromptGridView* m_shotGrid = nullptr;
     quint64 m_dataStamp = 1;
     quint64 m_stampedRows = 0;
-    RowKeys m_rowKeys;
-    std::optional<quint64> m_rowKeysVersion;
-    const void* m_rowKeysData = nullptr;
 };
 
 } // namespace kestrum

@@ -104,6 +104,8 @@ TEST(LibraryWindowCapturesTest, CapturesWithTheWindowShownListAndCountAsAWholeRe
         toolbar.setSort(row.sort);
         toolbar.setSelectedCategory(row.category);
         waitIdle(model);
+        // Taken before the captures, then kept through them.
+        ASSERT_EQ(model.rowKeys().ids().size(), model.records().size());
         // The first one while a worker holds the rows, the next one after.
         std::optional<QList<LibraryRecord>> held = model.records();
         for (int k = 0; k < 2; ++k) {

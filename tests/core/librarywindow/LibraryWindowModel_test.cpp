@@ -1353,3 +1353,81 @@ TEST_F(LibraryWindowModelTest, RowsALargeDeleteRemovesAreTakenOutOnAWorkerInTurn
         }
     }
 }
+
+TEST_F(LibraryWindowModelTest, SidebarRenamesAndLargeDeletesFollowedInPlaceLeaveWhatAWholeReadShows)
+{
+    using Field = SidebarOperations::Field;
+    using T = PromptCaptureType;
+    const struct {
+        const char* what;
+        Field field;
+        QString name;
+        QString renamedTo; // empty: deleted
+        LibrarySelection selection;
+        bool favouriteMeanwhile = false;
+    } cases[] = {
+        {"a category of one prompt renamed", Field::category, "food", "meals", LibrarySelection::all()},
+        {"a source renamed, texts shown", Field::source, "Terminal", "Shell", LibrarySelection::captureType(T::text)},
+        {"a source of many deleted", Field::source, "Importer", {}, LibrarySelection::all()},
+        {"a category of many deleted, a favourite written meanwhile", Field::category, "import", {},
+         LibrarySelection::favorites(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Prompts of every type, of their own source and category, placed
+        // among the others by their dates: more than a turn's worth of
+        // texts to forget when they go.
+        for (int k = 0; k < 45; ++k) {
+            const T type = k % 3 == 0 ? T::text : k % 3 == 1 ? T::textWithScreenshot : T::screenshot;
+            store.add({QStringLiteral("Imported %1").arg(k), type, "import", "Importer", {"bulk"},
+                       type == T::screenshot ? QString() : QStringLiteral("imported text %1").arg(k), k % 2 == 0,
+                       false, k % 2 == 0 ? 0 : 100 + k});
+        }
+        LibraryRowsSource source(store.context(), store.container.get(), *store.defaults);
+        std::atomic<int> wholeReads = 0;
+        source.rows().setLoader([&wholeReads](const QString& path, const QString& language) {
+            ++wholeReads;
+            return LibraryRowsLoader::load(path, language);
+        });
+        source.rows().setCopyOffThreadRows(1); // as a large library does
+        LibraryWindowModel model(onSharedRows(store, source));
+        model.start();
+        waitIdle(model);
+        model.setSelection(c.selection);
+        waitIdle(model);
+        const int readsBefore = wholeReads.load();
+        // The keys by position are taken before the change, and follow it.
+        ASSERT_EQ(model.rowKeys().ids().size(), model.records().size());
+
+        const std::shared_ptr<SidebarWriteJob::Result> result =
+            SidebarWriteJob::run(store.container->path(), nullptr, *store.files,
+                                 c.renamedTo.isEmpty() ? SidebarWriteJob::deleteField(c.field, c.name)
+                                                       : SidebarWriteJob::renameField(c.field, c.name, c.renamedTo));
+        ASSERT_TRUE(result->write.ok);
+        const QList<QUuid>& removed = result->edit.removed;
+        EXPECT_EQ(removed.size() > LibrarySearchIndexes::kRemovedPerTurn, c.name == QLatin1String("Importer"));
+        if (!removed.isEmpty()) {
+            EXPECT_TRUE(std::any_of(removed.cbegin(), removed.cend(),
+                                    [&](const QUuid& id) { return model.textIndex().contains(id); }));
+        }
+        bool followed = false;
+        ASSERT_TRUE(model.applyRowsEdit(result->edit, std::nullopt, [&] { followed = true; }));
+        if (c.favouriteMeanwhile) {
+            ASSERT_TRUE(model.toggleFavorite(store.deploy));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return followed; }, 10000));
+        waitIdle(model);
+        EXPECT_EQ(wholeReads.load(), readsBefore); // followed in place
+        expectShowsAsAWholeRead(model, store);
+        // The texts of the prompts that went are forgotten, over turns.
+        for (const QUuid& id : removed) {
+            EXPECT_FALSE(model.textIndex().contains(id));
+            EXPECT_FALSE(model.textRevisions().contains(id));
+        }
+        for (const LibraryRecord& row : model.records()) {
+            if (row.title.startsWith(QStringLiteral("Imported")) && row.textFilePath) {
+                EXPECT_TRUE(model.textIndex().contains(row.id));
+            }
+        }
+    }
+}

@@ -93,6 +93,7 @@ TEST(LibraryWindowTagRename, ATagOnManyPromptsRenamedInTheTagsWindowLeavesWhatAW
         ASSERT_TRUE(library.hasWordIndex());
         (void)library.tagStats();
         (void)library.categories();
+        (void)library.rowKeys();
         const QList<QUuid> shownBefore = shownOrder(library);
         const int readsBefore = wholeReads.load();
 
