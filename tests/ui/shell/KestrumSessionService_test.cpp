@@ -18,6 +18,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
+#include <QImage>
 #include <QTest>
 #include <QThread>
 #include <future>
@@ -109,6 +110,18 @@ class SessionServiceOnWorkerTest : public SessionServiceTest {
 protected:
     WorkspaceMonitor& serviceWorkspace() override { return workerWorkspace; }
 };
+
+// A small PNG, as a screenshot tool sends it.
+QByteArray pngBytes()
+{
+    QImage image(32, 24, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 } // namespace
 
@@ -241,12 +254,8 @@ TEST_F(SessionServiceTest, SaveImageRefusesGarbageSvgAndOversizedImagesWithTheFa
 
 TEST_F(SessionServiceTest, SaveImageWithAPngSavesAScreenshot)
 {
-    QImage image(32, 24, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    const QByteArray bytes = pngBytes();
+    ASSERT_FALSE(bytes.isEmpty());
     pipeline.nextOutcome = CaptureOutcome::saved(PromptCaptureType::screenshot);
     const QDBusMessage reply = call(QStringLiteral("SaveImage"), {bytes});
     EXPECT_EQ(outcomeOf(reply), QStringLiteral("saved"));
@@ -398,12 +407,8 @@ TEST_F(SessionServiceOnWorkerTest, EveryOutcomeAndRefusalReachesTheCallerAndItsT
 
 TEST_F(SessionServiceOnWorkerTest, ImagesAreSavedWithTheFrontApplicationAndGarbageIsRefused)
 {
-    QImage image(32, 24, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    const QByteArray png = pngBytes();
+    ASSERT_FALSE(png.isEmpty());
     pipeline.nextOutcome = CaptureOutcome::saved(PromptCaptureType::screenshot);
     EXPECT_EQ(outcomeOf(call(QStringLiteral("SaveImage"), {png})), QStringLiteral("saved"));
     ASSERT_EQ(pipeline.calls.size(), 1);

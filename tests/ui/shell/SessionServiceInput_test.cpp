@@ -123,6 +123,16 @@ protected:
     }
 };
 
+// A file where the data folder should be: no user, root included, can write into it.
+void blockDataFolder(const QString& data)
+{
+    ASSERT_TRUE(QDir(data).removeRecursively());
+    QFile blocker(data);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write("not a folder");
+    blocker.close();
+}
+
 // The front application asked off the main thread, as the application does.
 class SessionServiceInputOnWorkerTest : public SessionServiceInputTest {
 protected:
@@ -223,13 +233,8 @@ TEST_F(SessionServiceInputTest, ABurstOfTwoThousandCallsStoresEachDistinctTextOn
 TEST_F(SessionServiceInputTest, AnUnwritableDataFolderFailsTheCaptureAndStoresNothing)
 {
     ASSERT_EQ(saveText(QStringLiteral("stored before")), QStringLiteral("saved"));
-    // A file where the data folder should be: no user, root included, can write into it.
     const QString data = capture.files.baseDirectory();
-    ASSERT_TRUE(QDir(data).removeRecursively());
-    QFile blocker(data);
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.write("not a folder");
-    blocker.close();
+    ASSERT_NO_FATAL_FAILURE(blockDataFolder(data));
 
     EXPECT_EQ(saveText(QStringLiteral("cannot be written")), QStringLiteral("failed"));
     EXPECT_EQ(capture.prompts().size(), 1);
@@ -270,12 +275,7 @@ TEST_F(SessionServiceInputOnWorkerTest, ABurstStoresEachDistinctTextOnceWithTheF
 TEST_F(SessionServiceInputOnWorkerTest, AnUnwritableDataFolderFailsTheCaptureAndStoresNothing)
 {
     ASSERT_EQ(saveText(QStringLiteral("stored before")), QStringLiteral("saved"));
-    const QString data = capture.files.baseDirectory();
-    ASSERT_TRUE(QDir(data).removeRecursively());
-    QFile blocker(data);
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.write("not a folder");
-    blocker.close();
+    ASSERT_NO_FATAL_FAILURE(blockDataFolder(capture.files.baseDirectory()));
 
     EXPECT_EQ(saveText(QStringLiteral("cannot be written")), QStringLiteral("failed"));
     ASSERT_EQ(capture.prompts().size(), 1);
