@@ -1,5 +1,6 @@
 #include "LibraryListCache.h"
 
+#include "KeptPositions.h"
 #include "LibraryText.h"
 #include "LibraryWordIndex.h"
 #include "core/async/BackgroundPool.h"
@@ -133,17 +134,9 @@ void LibraryListCache::rowsChanged(const QList<LibraryRecord>& records, const QL
     if (m_index) {
         if (!removed.isEmpty()) {
             // In place, walking the old positions in order.
-            qsizetype kept = 0;
-            auto next = removed.cbegin();
             qint32* slotAt = m_slotOf.data();
-            for (qsizetype old = 0; old < m_slotOf.size(); ++old) {
-                while (next != removed.cend() && *next < old)
-                    ++next;
-                if (next != removed.cend() && *next == old)
-                    continue;
-                slotAt[kept++] = slotAt[old];
-            }
-            m_slotOf.resize(kept);
+            m_slotOf.resize(forEachKeptPosition(m_slotOf.size(), removed,
+                                                [slotAt](qsizetype old, qsizetype now) { slotAt[now] = slotAt[old]; }));
         }
         m_slotOf.resize(records.size(), -1);
         for (qsizetype p : changed)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeptPositions.h"
 #include "LibraryRecord.h"
 #include "core/store/PromptCaptureType.h"
 
@@ -29,19 +30,13 @@ public:
         if (!m_valid)
             return;
         if (!removed.isEmpty()) {
-            qsizetype kept = 0;
-            auto next = removed.cbegin();
             PromptCaptureType* types = m_types.data();
             QUuid* ids = m_ids.data();
-            for (qsizetype old = 0; old < m_ids.size(); ++old) {
-                while (next != removed.cend() && *next < old)
-                    ++next;
-                if (next != removed.cend() && *next == old)
-                    continue;
-                types[kept] = types[old];
-                ids[kept] = ids[old];
-                ++kept;
-            }
+            const qsizetype kept =
+                forEachKeptPosition(m_ids.size(), removed, [types, ids](qsizetype old, qsizetype now) {
+                    types[now] = types[old];
+                    ids[now] = ids[old];
+                });
             m_types.resize(kept);
             m_ids.resize(kept);
         }

@@ -1,5 +1,6 @@
 #include "LibraryRowsUpdate.h"
 
+#include "KeptPositions.h"
 #include "LibraryRows.h"
 
 #include <QSet>
@@ -61,8 +62,7 @@ void LibraryRowsUpdate::removeRows(QList<LibraryRecord>& records, QHash<QUuid, q
 }
 
 LibraryRowsUpdate::Removal LibraryRowsUpdate::without(const QList<LibraryRecord>& records,
-                                                      const QHash<QUuid, qsizetype>& positions,
-                                                      const QList<QUuid>& ids)
+                                                      const QHash<QUuid, qsizetype>& positions, const QList<QUuid>& ids)
 {
     Removal result;
     QSet<QUuid> gone;
@@ -80,15 +80,10 @@ LibraryRowsUpdate::Removal LibraryRowsUpdate::without(const QList<LibraryRecord>
     const qsizetype kept = records.size() - result.removedPositions.size();
     result.records.reserve(LibraryRecord::capacityFor(kept));
     result.positions.reserve(kept);
-    auto next = result.removedPositions.cbegin();
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        if (next != result.removedPositions.cend() && *next == i) {
-            ++next;
-            continue;
-        }
-        result.positions.insert(records[i].id, result.records.size());
-        result.records.append(records[i]);
-    }
+    forEachKeptPosition(records.size(), result.removedPositions, [&](qsizetype old, qsizetype now) {
+        result.positions.insert(records[old].id, now);
+        result.records.append(records[old]);
+    });
     return result;
 }
 
