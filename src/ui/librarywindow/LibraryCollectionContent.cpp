@@ -1,6 +1,5 @@
 #include "LibraryCollectionContent.h"
 
-#include "CardBuildPacer.h"
 #include "HotkeyHintView.h"
 
 #include "PromptSectionHeader.h"
@@ -26,9 +25,6 @@
 namespace kestrum {
 
 namespace {
-
-// Of a turn that makes cards, so that it stays well short of a visible stall.
-constexpr int cardTurnBudgetMs = 12;
 
 QScrollArea* makeScroller(QWidget* parent)
 {
@@ -83,10 +79,6 @@ LibraryCollectionContent::LibraryCollectionContent(LibraryWindowModel& model, QW
     : QStackedWidget(parent)
     , m_model(model)
 {
-    // The sections fill their grids one at a time, the text one first.
-    auto* pacer = new CardBuildPacer(this);
-    pacer->setTurnBudget(cardTurnBudgetMs);
-
     // Empty state.
     auto* empty = new QWidget(this);
     auto* emptyColumn = new QVBoxLayout(empty);
@@ -124,7 +116,7 @@ LibraryCollectionContent::LibraryCollectionContent(LibraryWindowModel& model, QW
     auto* singleBody = new QWidget;
     auto* singleLayout = new QVBoxLayout(singleBody);
     singleLayout->setContentsMargins(18, 18, 18, 18);
-    m_single = new PromptGridView(m_singleScroll, singleBody, pacer);
+    m_single = new PromptGridView(m_singleScroll, singleBody);
     singleLayout->addWidget(m_single);
     singleLayout->addStretch(1);
     m_singleScroll->setWidget(singleBody);
@@ -145,7 +137,7 @@ LibraryCollectionContent::LibraryCollectionContent(LibraryWindowModel& model, QW
         l->setSpacing(12);
         header = new PromptSectionHeader(symbol, holder);
         l->addWidget(header);
-        grid = new PromptGridView(m_sectionedScroll, holder, pacer);
+        grid = new PromptGridView(m_sectionedScroll, holder);
         l->addWidget(grid);
         if (emptyBox) {
             *emptyBox = makeEmptyBox(holder, hint);

@@ -1,12 +1,12 @@
 #include "PromptGridView.h"
 
-#include "CardBuildPacer.h"
 #include "core/librarywindow/PromptGridLayout.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kestrum {
@@ -18,12 +18,10 @@ constexpr int lookAhead = 600;
 
 } // namespace
 
-PromptGridView::PromptGridView(QScrollArea* scroller, QWidget* parent, CardBuildPacer* pacer)
+PromptGridView::PromptGridView(QScrollArea* scroller, QWidget* parent)
     : QWidget(parent)
     , m_scroller(scroller)
-    , m_pacer(pacer ? pacer : new CardBuildPacer(this))
 {
-    m_pacer->add(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -102,12 +100,11 @@ void PromptGridView::setItems(const QList<QUuid>& items, PromptDisplayMode mode,
     m_order.clear();
     m_built = 0;
     // As many as were made before, so the scroll position stays filled. The
-    // first cards a grid ever makes come a few per turn, shared with the
-    // grids of the same pacer: a window that opens with a page of new cards
-    // keeps answering meanwhile, and a grid lower on the page may make none now.
+    // first cards a grid ever makes come a few per turn: a window that opens
+    // with a page of new cards keeps answering meanwhile.
     const qsizetype previouslyMade = old.size();
     const bool first = !m_hadCards;
-    const qsizetype madeNow = first ? 0 : std::min(items.size(), std::max<qsizetype>(batchSize, previouslyMade));
+    const qsizetype madeNow = std::min(items.size(), first ? sliceSize : std::max<qsizetype>(batchSize, previouslyMade));
     // Cards whose prompt is not among those made now may show one that came
     // in (a card not made now goes anyway). Not one asking to delete its
     // prompt: its answer is for that prompt.
@@ -126,10 +123,7 @@ void PromptGridView::setItems(const QList<QUuid>& items, PromptDisplayMode mode,
     m_cards = std::move(old);
     m_hadCards = m_hadCards || !items.isEmpty();
     m_owed = first ? batchSize : 0;
-    if (first)
-        buildPaced(sliceSize);
-    else
-        buildNext(madeNow);
+    buildNext(madeNow);
     m_spare.clear();
     // What was not reused goes.
     QHash<QUuid, QPointer<PromptCardView>> kept;
@@ -150,18 +144,9 @@ void PromptGridView::setItems(const QList<QUuid>& items, PromptDisplayMode mode,
     scheduleFill();
 }
 
-void PromptGridView::buildPaced(qsizetype count)
-{
-    for (qsizetype i = 0; i < count && m_built < m_items.size() && m_pacer->take(1) > 0; ++i)
-        buildNext(1);
-}
-
 void PromptGridView::buildNext(qsizetype count)
 {
     const qsizetype end = std::min(m_items.size(), m_built + count);
-    // A new card is first laid out when shown: at its column's width, that
-    // layout (its text's above all) is the one the column keeps.
-    const int columnWidth = (width() - m_columns->spacing()) / 2;
     for (; m_built < end; ++m_built) {
         const QUuid& id = m_items[m_built];
         m_columnOf.append(m_balance.place(m_heightFor ? m_heightFor(id) : 0));
@@ -184,8 +169,6 @@ void PromptGridView::buildNext(qsizetype count)
                 ++m_rebound;
             } else {
                 card = new PromptCardView(data, m_language, m_mode, PromptCardActions{}, m_activeTag, this);
-                if (columnWidth > 0)
-                    card->resize(columnWidth, card->height());
                 if (m_loader)
                     card->setContentLoader(m_loader);
                 if (m_known)
@@ -236,20 +219,23 @@ bool PromptGridView::needsMore() const
 
 void PromptGridView::scheduleFill()
 {
-    m_pacer->request();
-}
-
-bool PromptGridView::wantsCards() const
-{
-    return m_built < std::min(m_owed, m_items.size()) || needsMore();
+    if (m_fillScheduled)
+        return;
+    m_fillScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fillScheduled = false;
+        fill();
+    });
 }
 
 void PromptGridView::fill()
 {
-    if (!wantsCards())
+    const bool owed = m_built < std::min(m_owed, m_items.size());
+    if (!owed && !needsMore())
         return;
-    // The pacer looks again once the layout settled.
-    buildPaced(sliceSize);
+    buildNext(sliceSize);
+    // The layout settles first; then the next look decides.
+    scheduleFill();
 }
 
 QList<PromptCardView*> PromptGridView::cards() const

@@ -22,12 +22,10 @@ class QVBoxLayout;
 
 namespace kestrum {
 
-class CardBuildPacer;
-
 // A list of prompts as cards: two equal columns in the compact density, two
 // height-balanced columns in the comfortable one. Cards are made only as the
-// scroll area nears them, a few per turn (as many as its pacer allows the
-// grids sharing it), and placed in a column as they are made. A card whose prompt is still among the first ones is kept (with
+// scroll area nears them, a batch at a time, and placed in a column as they
+// are made. A card whose prompt is still among the first ones is kept (with
 // its loaded content) when the list changes. A card whose prompt left them
 // shows one that came in (of the same layout) instead of being replaced by a
 // new widget: typing a search then only rebinds the cards in view.
@@ -46,11 +44,10 @@ public:
     using KnownContentFor = std::function<std::optional<PromptCardContent>(const PromptCardData&)>;
 
     static constexpr int batchSize = 12;
-    // New cards asked for per event-loop turn.
+    // Cards made per event-loop turn after the first ones of a list.
     static constexpr int sliceSize = 4;
 
-    // Without a pacer the grid paces itself alone.
-    PromptGridView(QScrollArea* scroller, QWidget* parent = nullptr, CardBuildPacer* pacer = nullptr);
+    PromptGridView(QScrollArea* scroller, QWidget* parent = nullptr);
 
     void setItems(const QList<QUuid>& items, PromptDisplayMode mode, AppLanguage language,
                   const std::optional<QString>& activeTag, const HeightFor& heightFor, const DataFor& dataFor,
@@ -82,23 +79,18 @@ public:
     // Cards shown for another prompt than the one they were made for.
     quint64 reboundCount() const { return m_rebound; }
 
-    // Makes the next few cards if it wants any (as the pacer allows).
+    // Makes cards until the made ones reach past the visible part.
     void fill();
-    // Cards owed to the start of a list, or needed to reach past the visible part.
-    bool wantsCards() const;
 
 private:
     void clearLayout();
     void buildNext(qsizetype count);
-    // Up to `count` next cards, one at a time while the pacer allows.
-    void buildPaced(qsizetype count);
     // A spare card now showing this prompt, or null when none fits.
     PromptCardView* takeSpare(const PromptCardData& data);
     void scheduleFill();
     bool needsMore() const;
 
     QPointer<QScrollArea> m_scroller;
-    CardBuildPacer* m_pacer = nullptr;
     QList<QUuid> m_items;
     PromptDisplayMode m_mode = PromptDisplayMode::comfortable;
     AppLanguage m_language = AppLanguage::en;
@@ -127,6 +119,7 @@ private:
     // Made in the following turns whether in view or not.
     qsizetype m_owed = 0;
     bool m_hadCards = false;
+    bool m_fillScheduled = false;
 };
 
 } // namespace kestrum

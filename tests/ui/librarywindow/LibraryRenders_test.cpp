@@ -109,11 +109,8 @@ TEST_P(LibraryRenders, BothDensitiesLightAndDark)
                 // New cards come a few per turn.
                 if (c->textGrid()->builtCount() < c->textGrid()->itemCount())
                     return false;
-                // Shown, loaded and laid out at their height (the other
-                // sections' cards may still be coming in the turns after).
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
                 for (PromptCardView* card : c->textGrid()->cards()) {
-                    if (!card->isVisible() || card->isLoading() || card->height() != card->heightForWidth(card->width()))
+                    if (!card->isVisible() || card->isLoading())
                         return false;
                 }
                 return true;

@@ -1,6 +1,5 @@
 #include "support/PromptGridProbe.h"
 #include "ui/library/PromptCardView.h"
-#include "ui/librarywindow/CardBuildPacer.h"
 #include "ui/librarywindow/PromptGridView.h"
 
 #include <QHash>
@@ -8,10 +7,8 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
-#include <QThread>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <utility>
 #include <limits>
 #include <gtest/gtest.h>
 
@@ -201,151 +198,4 @@ TEST(PromptGridView, CardsOfPromptsListedBelowTheMadeOnesShowThoseThatCameInFirs
     EXPECT_EQ(test::madeIds(*h.grid), both);
     for (const QUuid& id : both)
         EXPECT_EQ(h.grid->cardFor(id)->data().id, id);
-}
-
-namespace {
-
-// Two grids one above the other in one scroll area, sharing a pacer (the
-// text and photo sections of the library window).
-class TwoGrids {
-public:
-    TwoGrids()
-    {
-        m_scroller.setWidgetResizable(true);
-        m_scroller.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        auto* body = new QWidget;
-        auto* column = new QVBoxLayout(body);
-        upper = new PromptGridView(&m_scroller, body, &pacer);
-        lower = new PromptGridView(&m_scroller, body, &pacer);
-        column->addWidget(upper);
-        column->addWidget(lower);
-        column->addStretch(1);
-        m_scroller.setWidget(body);
-        m_scroller.resize(820, 700);
-        m_scroller.show();
-    }
-
-    static QList<QUuid> newIds(int count)
-    {
-        QList<QUuid> ids;
-        for (int i = 0; i < count; ++i)
-            ids.append(QUuid::createUuid());
-        return ids;
-    }
-
-    // Each card's data takes `slowMs` to read.
-    void list(PromptGridView* grid, const QList<QUuid>& ids, PromptDisplayMode mode, int slowMs = 0)
-    {
-        grid->setContentLoader(
-            [](const std::optional<QString>&, const std::optional<QString>&) { return PromptCardContent{}; });
-        grid->setItems(
-            ids, mode, AppLanguage::en, std::nullopt, [](const QUuid& id) { return 175 + int(id.data1 % 7) * 19; },
-            [slowMs](const QUuid& id) {
-                if (slowMs > 0)
-                    QThread::msleep(slowMs);
-                PromptCardData d;
-                d.id = id;
-                d.title = id.toString();
-                return d;
-            },
-            {});
-    }
-
-    qsizetype made() const { return upper->builtCount() + lower->builtCount(); }
-
-    CardBuildPacer pacer;
-    PromptGridView* upper = nullptr;
-    PromptGridView* lower = nullptr;
-
-private:
-    QScrollArea m_scroller;
-};
-
-} // namespace
-
-TEST(PromptGridView, GridsSharingAPacerMakeTheirFirstCardsAFewPerTurnBetweenThemAndEndAsIfMadeWhole)
-{
-    const struct {
-        PromptDisplayMode mode;
-        int upperCount;
-        int lowerCount;
-    } table[] = {
-        {PromptDisplayMode::comfortable, 10, 12},
-        {PromptDisplayMode::compact, 10, 12},
-        {PromptDisplayMode::comfortable, 0, 9}, // nothing above: the lower one starts at once
-        {PromptDisplayMode::comfortable, 3, 30},
-    };
-    for (const auto& row : table) {
-        SCOPED_TRACE(row.upperCount * 100 + row.lowerCount);
-        TwoGrids g;
-        const QList<QUuid> upperIds = TwoGrids::newIds(row.upperCount);
-        const QList<QUuid> lowerIds = TwoGrids::newIds(row.lowerCount);
-        g.list(g.upper, upperIds, row.mode);
-        g.list(g.lower, lowerIds, row.mode);
-        // One turn's budget between the two, the upper grid served first.
-        EXPECT_EQ(g.upper->builtCount(), std::min(row.upperCount, CardBuildPacer::perTurn));
-        EXPECT_EQ(g.made(), std::min(row.upperCount + row.lowerCount, CardBuildPacer::perTurn));
-        qsizetype last = g.made();
-        int turns = 0;
-        for (; turns < 200 && (g.upper->wantsCards() || g.lower->wantsCards()); ++turns) {
-            QCoreApplication::sendPostedEvents();
-            EXPECT_LE(g.made() - last, CardBuildPacer::perTurn);
-            // The lower grid waits until the upper one has made what it owes.
-            if (g.lower->builtCount() > 0 && row.upperCount > 0) {
-                EXPECT_EQ(g.upper->builtCount(), std::min<qsizetype>(row.upperCount, PromptGridView::batchSize));
-            }
-            last = g.made();
-        }
-        EXPECT_LT(turns, 200);
-        EXPECT_GE(g.lower->builtCount(), std::min(row.lowerCount, PromptGridView::batchSize));
-
-        // Every card made in the end is the one, in the place, that a whole build gives.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !g.upper->wantsCards() && !g.lower->wantsCards(); }, 10000));
-        for (auto [grid, ids] : {std::pair{g.upper, upperIds}, std::pair{g.lower, lowerIds}}) {
-            EXPECT_EQ(test::madeIds(*grid), ids.mid(0, grid->builtCount()));
-            QList<int> heights;
-            for (const QUuid& id : ids)
-                heights.append(175 + int(id.data1 % 7) * 19);
-            if (row.mode == PromptDisplayMode::comfortable) {
-                EXPECT_EQ(test::madeColumns(*grid), test::wholeListColumns(heights).mid(0, grid->builtCount()));
-            }
-        }
-    }
-}
-
-TEST(PromptGridView, APacedTurnThatSpentItsTimeMakesNoMoreCardsYetEachTurnMakesOne)
-{
-    // Budgets against cards that each take longer, or far less, to read.
-    const struct {
-        int budgetMs;
-        int slowMs;
-        qsizetype perTurn;
-    } table[] = {
-        {1, 5, 1},
-        {2, 5, 1},
-        {0, 5, CardBuildPacer::perTurn}, // no budget: the count alone
-        {10000, 0, CardBuildPacer::perTurn},
-    };
-    for (const auto& row : table) {
-        SCOPED_TRACE(row.budgetMs);
-        TwoGrids g;
-        g.pacer.setTurnBudget(row.budgetMs);
-        const QList<QUuid> upperIds = TwoGrids::newIds(6);
-        const QList<QUuid> lowerIds = TwoGrids::newIds(3);
-        g.list(g.upper, upperIds, PromptDisplayMode::comfortable, row.slowMs);
-        g.list(g.lower, lowerIds, PromptDisplayMode::comfortable, row.slowMs);
-        EXPECT_EQ(g.made(), row.perTurn);
-        QList<qsizetype> made{g.made()};
-        for (int turn = 0; turn < 100 && (g.upper->wantsCards() || g.lower->wantsCards()); ++turn) {
-            QCoreApplication::sendPostedEvents();
-            if (g.made() != made.last())
-                made.append(g.made());
-        }
-        // Every turn that made cards made as many as allowed, to the end.
-        ASSERT_EQ(made.last(), 9);
-        for (qsizetype i = 1; i < made.size(); ++i)
-            EXPECT_EQ(made[i], std::min<qsizetype>(9, made[i - 1] + row.perTurn)) << i;
-        EXPECT_EQ(test::madeIds(*g.upper), upperIds);
-        EXPECT_EQ(test::madeIds(*g.lower), lowerIds);
-    }
 }
