@@ -4,6 +4,7 @@
 #include "LibraryText.h"
 #include "LibraryWordIndex.h"
 #include "core/async/BackgroundPool.h"
+#include "core/async/ParallelFilter.h"
 
 #include <QSet>
 #include <QStringMatcher>
@@ -272,23 +273,11 @@ std::optional<QList<qsizetype>> LibraryListCache::matching(const QList<LibraryRe
                                                            const LibrarySearchTexts& texts,
                                                            const std::atomic<bool>* cancel)
 {
-    // Checked every so many rows: a newer keystroke drops this answer.
-    const auto cancelled = [cancel](qsizetype done) { return cancel && (done & 1023) == 0 && cancel->load(); };
-    QList<qsizetype> matched;
-    // Grown one row at a time, a list of most of the library is copied over
-    // and over: room for every candidate up front.
-    matched.reserve(candidates.size());
     const QList<QStringView> pieces = m_index ? LibraryWordIndex::pieces(q) : QList<QStringView>();
     if (pieces.isEmpty()) {
         m_pieceWords.clear();
-        for (qsizetype k = 0; k < candidates.size(); ++k) {
-            if (cancelled(k))
-                return std::nullopt;
-            const qsizetype i = candidates[k];
-            if (LibraryQuery::matches(records[i], q, texts))
-                matched.append(i);
-        }
-        return matched;
+        return filterInParallel(
+            candidates, [&](qsizetype i) { return LibraryQuery::matches(records[i], q, texts); }, cancel);
     }
     // Rows holding a word with each piece in it; a query of one word is
     // answered by that alone.
@@ -316,24 +305,20 @@ std::optional<QList<qsizetype>> LibraryListCache::matching(const QList<LibraryRe
     const bool inFields = !q.contains(QChar(0));
     const QStringMatcher matcher(q, Qt::CaseSensitive);
     const std::vector<quint32>& marks = m_marks.bySlot;
-    for (qsizetype k = 0; k < candidates.size(); ++k) {
-        if (cancelled(k))
-            return std::nullopt;
-        const qsizetype i = candidates[k];
-        const qint32 slot = std::as_const(m_slotOf)[i];
-        bool hit;
-        if (slot < 0)
-            hit = LibraryQuery::matches(records[i], q, texts);
-        else if (marks[size_t(slot)] != stamp)
-            hit = false;
-        else if (oneWord)
-            hit = true;
-        else
-            hit = inFields ? m_index->slotContains(slot, matcher) : LibraryQuery::matches(records[i], q, texts);
-        if (hit)
-            matched.append(i);
-    }
-    return matched;
+    // Rows are tested on several threads: each test only reads.
+    return filterInParallel(
+        candidates,
+        [&](qsizetype i) {
+            const qint32 slot = std::as_const(m_slotOf)[i];
+            if (slot < 0)
+                return LibraryQuery::matches(records[i], q, texts);
+            if (marks[size_t(slot)] != stamp)
+                return false;
+            if (oneWord)
+                return true;
+            return inFields ? m_index->slotContains(slot, matcher) : LibraryQuery::matches(records[i], q, texts);
+        },
+        cancel);
 }
 
 LibraryQueryState LibraryListCache::withoutSearch(LibraryQueryState state)

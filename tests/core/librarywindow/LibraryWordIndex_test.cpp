@@ -538,3 +538,41 @@ TEST(LibraryWordIndexTest, CountedListsWithoutLikeNamesComeFromTheCounts)
     EXPECT_EQ(counts.screenshotCategories(), LibraryLists::screenshotCategories(records));
     EXPECT_EQ(counts.screenshotSources(), LibraryLists::screenshotSources(records));
 }
+
+TEST(LibraryWordIndexTest, SearchesThroughRowsOfSeveralPartsGiveTheFullRecompute)
+{
+    // Enough rows that a search tests them in parts on several threads,
+    // with and without the word index, and narrowing the last answer.
+    const test::VariedLibrary lib = makeWordLibrary(40'000);
+    QHash<QUuid, qsizetype> positions;
+    for (qsizetype i = 0; i < lib.records.size(); ++i)
+        positions.insert(lib.records[i].id, i);
+    const auto positionOf = [&positions](const QUuid& id) -> std::optional<qsizetype> {
+        const auto it = positions.constFind(id);
+        return it == positions.cend() ? std::nullopt : std::optional<qsizetype>(*it);
+    };
+    const QStringList queries = {"e", "ed", "edge", "edge c", "caf", "cafe\u0301", "s, then", "x*3", "ß", ""};
+    for (const bool withIndex : {false, true}) {
+        SCOPED_TRACE(withIndex ? "word index" : "no word index");
+        LibraryListCache cache;
+        if (withIndex)
+            cache.setIndex(LibraryWordIndex::build(lib.records, lib.texts), lib.records, positionOf, {});
+        for (const S& selection : {S::all(), S::tag("edge")}) {
+            for (const QString& typed : queries) {
+                LibraryQueryState state;
+                state.selection = selection;
+                state.searchText = typed;
+                const QList<qsizetype> expected = LibraryQuery::displayed(lib.records, state, lib.texts);
+                ASSERT_EQ(cache.displayed(lib.records, state, lib.texts), expected)
+                    << "search '" << typed.toStdString() << "'";
+            }
+        }
+        // A cancelled search answers nothing, and the next one is whole.
+        std::atomic<bool> cancel{true};
+        LibraryQueryState state;
+        state.searchText = QStringLiteral("edge");
+        EXPECT_TRUE(cache.displayed(lib.records, state, lib.texts, &cancel).isEmpty());
+        EXPECT_EQ(cache.displayed(lib.records, state, lib.texts),
+                  LibraryQuery::displayed(lib.records, state, lib.texts));
+    }
+}
