@@ -28,6 +28,11 @@ LibraryWordIndexBuilds::~LibraryWordIndexBuilds()
 
 void LibraryWordIndexBuilds::rowsChanged(const QList<QUuid>& ids)
 {
+    // Only a build under way needs them: the next one starts from the rows
+    // as they are then. Kept meanwhile, a tag on thousands of prompts cost
+    // this thread a set of thousands of ids at each change.
+    if (m_jobs == 0)
+        return;
     m_changedSinceBuild.reserve(m_changedSinceBuild.size() + ids.size());
     for (const QUuid& id : ids)
         m_changedSinceBuild.insert(id);
