@@ -132,35 +132,31 @@ void KestrumSessionService::withCaller(std::function<void(const Caller&)> then)
     });
 }
 
-QString KestrumSessionService::SaveText(const QString& text)
+template<typename Handler, typename Data>
+QString KestrumSessionService::save(Handler KestrumSessionService::*handler, const Data& data)
 {
-    if (!m_textHandler)
+    if (!(this->*handler))
         return ServiceRequest::Outcome::failed;
     // Outside D-Bus the answer is whatever the handler gave before returning.
     const auto immediate = std::make_shared<QString>();
     Reply reply = deferredReply(immediate);
-    withCaller([this, text, reply](const Caller& caller) {
-        if (m_textHandler)
-            m_textHandler(text, caller, reply);
+    withCaller([this, handler, data, reply](const Caller& caller) {
+        if (const Handler& handle = this->*handler)
+            handle(data, caller, reply);
         else
             reply(ServiceRequest::Outcome::failed);
     });
     return *immediate;
 }
 
+QString KestrumSessionService::SaveText(const QString& text)
+{
+    return save(&KestrumSessionService::m_textHandler, text);
+}
+
 QString KestrumSessionService::SaveImage(const QByteArray& imageData)
 {
-    if (!m_imageHandler)
-        return ServiceRequest::Outcome::failed;
-    const auto immediate = std::make_shared<QString>();
-    Reply reply = deferredReply(immediate);
-    withCaller([this, imageData, reply](const Caller& caller) {
-        if (m_imageHandler)
-            m_imageHandler(imageData, caller, reply);
-        else
-            reply(ServiceRequest::Outcome::failed);
-    });
-    return *immediate;
+    return save(&KestrumSessionService::m_imageHandler, imageData);
 }
 
 void KestrumSessionService::ShowLibrary()

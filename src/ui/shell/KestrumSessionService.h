@@ -72,6 +72,10 @@ private:
     void withCaller(std::function<void(const Caller&)> then);
     // The caller from the bus's answer to GetConnectionUnixProcessID.
     static Caller callerWithPid(const QDBusMessage& pidReply);
+    // Hands `data` and its caller to the handler `handler` names, as it is
+    // when the bus has answered; the outcome as SaveText and SaveImage give it.
+    template<typename Handler, typename Data>
+    QString save(Handler KestrumSessionService::*handler, const Data& data);
 
     TextHandler m_textHandler;
     ImageHandler m_imageHandler;
