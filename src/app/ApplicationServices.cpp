@@ -60,6 +60,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrent>
 
 namespace kestrum {
@@ -314,6 +315,8 @@ void ApplicationServices::start()
     qCInfo(lcX11) << "synthetic copy available:" << d->syntheticCopy.isAvailable();
     qCInfo(lcLanguage) << "building the sentence embedder in the background";
     d->embedder.buildInBackground();
+    // In a turn of its own once the launch's turns are done.
+    QTimer::singleShot(0, this, [] { SourceIconResolver::prepareTheme(); });
 }
 
 void ApplicationServices::shutdown()

@@ -301,8 +301,7 @@ std::optional<QList<qsizetype>> LibraryListCache::matching(const QList<LibraryRe
     }
     m_pieceWords = std::move(pieceWords);
     // Any other query is looked for in the indexed fields of the rows that
-    // have all its pieces (a null in it would reach across fields there).
-    const bool inFields = !q.contains(QChar(0));
+    // have all its pieces.
     const QStringMatcher matcher(q, Qt::CaseSensitive);
     const std::vector<quint32>& marks = m_marks.bySlot;
     // Rows are tested on several threads: each test only reads.
@@ -316,7 +315,7 @@ std::optional<QList<qsizetype>> LibraryListCache::matching(const QList<LibraryRe
                 return false;
             if (oneWord)
                 return true;
-            return inFields ? m_index->slotContains(slot, matcher) : LibraryQuery::matches(records[i], q, texts);
+            return m_index->slotContains(slot, matcher);
         },
         cancel);
 }

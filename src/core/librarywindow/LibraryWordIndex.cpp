@@ -65,19 +65,18 @@ std::shared_ptr<const LibraryWordIndex> LibraryWordIndex::build(const QList<Libr
             words.push_back(it->first);
         row.push_back(it->second);
     };
-    QString& fields = index->m_fields;
+    std::vector<QString>& fields = index->m_fields;
     index->m_fieldsStart.reserve(size_t(records.size()) + 1);
     const auto field = [&](const QString& text) {
         eachWord(text, add);
-        fields.append(text);
-        fields.append(QChar(0));
+        fields.push_back(text);
     };
     for (qsizetype i = 0; i < records.size(); ++i) {
         if (cancel && (i & 1023) == 0 && cancel->load())
             return nullptr;
         const LibraryRecord& r = records[i];
         row.clear();
-        index->m_fieldsStart.push_back(fields.size());
+        index->m_fieldsStart.push_back(quint32(fields.size()));
         // The fields LibraryQuery::matches tests.
         field(r.foldedTitle);
         field(r.foldedSource);
@@ -98,8 +97,8 @@ std::shared_ptr<const LibraryWordIndex> LibraryWordIndex::build(const QList<Libr
         index->m_ids.push_back(r.id);
     }
     rowStart.push_back(quint32(rowWords.size()));
-    index->m_fieldsStart.push_back(fields.size());
-    fields.squeeze();
+    index->m_fieldsStart.push_back(quint32(fields.size()));
+    fields.shrink_to_fit();
 
     qsizetype arenaSize = 0;
     for (const std::u16string_view& w : words)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringMatcher>
 #include <QStringView>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -48,8 +49,9 @@ public:
     // its searched fields, as LibraryQuery::matches tests them.
     bool slotContains(qsizetype slot, const QStringMatcher& matcher) const
     {
-        const qsizetype start = m_fieldsStart[size_t(slot)];
-        return matcher.indexIn(QStringView(m_fields).mid(start, m_fieldsStart[size_t(slot) + 1] - start)) >= 0;
+        const auto begin = m_fields.cbegin() + std::ptrdiff_t(m_fieldsStart[size_t(slot)]);
+        const auto end = m_fields.cbegin() + std::ptrdiff_t(m_fieldsStart[size_t(slot) + 1]);
+        return std::any_of(begin, end, [&](const QString& field) { return matcher.indexIn(field) >= 0; });
     }
 
 private:
@@ -63,10 +65,10 @@ private:
     std::vector<quint32> m_postingStart; // one more than the words
     std::vector<quint32> m_postings; // slots, by word
     std::vector<QUuid> m_ids; // by slot
-    // Every slot's searched fields, each followed by a null, so a query
-    // without a null matches inside one field only.
-    QString m_fields;
-    std::vector<qsizetype> m_fieldsStart; // one more than the slots
+    // Every slot's searched fields, shared with the rows and texts it was
+    // built from (a copy of them all would double the texts' memory).
+    std::vector<QString> m_fields;
+    std::vector<quint32> m_fieldsStart; // one more than the slots
 };
 
 } // namespace kestrum

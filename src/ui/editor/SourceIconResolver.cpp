@@ -47,6 +47,11 @@ QPixmap SourceIconResolver::fallback(int side)
     return SymbolIcon::pixmap(QStringLiteral("square.stack.3d.up"), side, color);
 }
 
+void SourceIconResolver::prepareTheme()
+{
+    (void)QIcon::hasThemeIcon(QStringLiteral("application-x-executable"));
+}
+
 std::optional<QPixmap> SourceIconResolver::resolveWithoutLookup(const QString& sourceName,
                                                                 const std::optional<QString>& identifier, int side)
 {

@@ -27,6 +27,10 @@ public:
                                                        const std::optional<QString>& identifier, int side = 16);
     // The symbol shown for a source without an application icon.
     static QPixmap fallback(int side = 16);
+    // Reads the icon theme's folders once, which the first theme look-up
+    // would otherwise do (tens of ms, on the main thread): called at launch,
+    // so the library's first showing does not pay it.
+    static void prepareTheme();
     static bool isPlainIdentifier(const QString& identifier);
 };
 

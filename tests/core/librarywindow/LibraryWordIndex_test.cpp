@@ -79,12 +79,15 @@ QList<LibraryQueryState> wordStates()
 }
 
 // Typing, extending, deleting and replacing, with queries of one word, of
-// several, across punctuation, in other normal forms, and of delimiters only.
+// several, across punctuation, in other normal forms, and of delimiters only;
+// the last ones reach from one field into the next (title, source, tag).
 const QStringList kWordKeystrokes = {
     "e", "ed", "edg", "edge", "edge ", "edge c", "edge ca", "edge", "-", "edge-c", "edge-case", "x", "",
     "caf", "café", "CAFÉ", "cafe\u0301", "cafe", "cafe\u0301s,", "s, then", "résumé", "  ", "\t", "invoice",
     "€", "sun", "sunset over", "über", "u\u0308b", "strasse", "STRASSE", "ß", "q\u0307", "q", "\U0001F600",
     "テキスト", "v2.1", "2.", "x*3", "y = x", "to-do", "do", "été", "e\u0301te\u0301", "'s", "edgar's", "é",
+    "notes terminal", "notes t", "s te", "draft travel", "list edge",
+    QStringLiteral("notes") + QChar(0) + QStringLiteral("terminal"),
 };
 
 // The cache answers every test state and query as a search of all rows.
