@@ -77,6 +77,28 @@ protected:
         return view;
     }
 
+    // Every badge of the page shown and placed in reading order, none over
+    // another, as one laying out of the whole page leaves them.
+    static void expectLaidOut(const AllTagsView& view)
+    {
+        const QList<TagBadge*> badges = view.badges();
+        ASSERT_FALSE(badges.isEmpty());
+        // Badges added to a shown page show in a later turn.
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return std::all_of(badges.cbegin(), badges.cend(), [](const TagBadge* b) { return b->isVisible(); });
+        }));
+        for (qsizetype i = 0; i < badges.size(); ++i) {
+            const QRect at = badges[i]->geometry();
+            EXPECT_TRUE(badges[i]->isVisible()) << i;
+            EXPECT_FALSE(at.isEmpty()) << i;
+            if (i == 0)
+                continue;
+            const QRect before = badges[i - 1]->geometry();
+            EXPECT_FALSE(at.intersects(before)) << i;
+            EXPECT_TRUE(at.top() > before.top() || (at.top() == before.top() && at.left() > before.right())) << i;
+        }
+    }
+
     static QStringList shown(const AllTagsView& view)
     {
         QStringList out;
@@ -217,6 +239,7 @@ TEST_F(AllTagsWindowTest, PagesOfAHundredBadges)
     AllTagsView* view = openView();
     ASSERT_TRUE(view);
     EXPECT_EQ(view->badges().size(), 100);
+    expectLaidOut(*view);
     TagPaginationBar* bar = view->paginationBar();
     ASSERT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->labels(), (QStringList{"1", "2", "3", "4", "...", "9"}));
@@ -230,6 +253,8 @@ TEST_F(AllTagsWindowTest, PagesOfAHundredBadges)
     EXPECT_FALSE(bar->nextButton()->isEnabled());
     QTest::mouseClick(bar->previousButton(), Qt::LeftButton);
     EXPECT_EQ(view->model().currentPage(), 7);
+    EXPECT_EQ(view->badges().size(), 100);
+    expectLaidOut(*view);
 
     // A filter goes back to the first page.
     choose(view->filterRow()->sortMenu(), "Least popular");
