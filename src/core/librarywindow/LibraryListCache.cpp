@@ -40,11 +40,17 @@ void LibraryListCache::invalidate()
 void LibraryListCache::searchTextsChanged()
 {
     m_searchValid = false;
-    m_index.reset();
+    releaseIndex();
     m_slotOf.clear();
     m_unindexed = 0;
     m_marks.bySlot.clear();
     m_pieceWords.clear();
+}
+
+void LibraryListCache::releaseIndex()
+{
+    if (m_index)
+        (void)QtConcurrent::run(backgroundPool(), [old = std::exchange(m_index, nullptr)] {});
 }
 
 bool LibraryListCache::sameBase(const LibraryQueryState& a, const LibraryQueryState& b)
@@ -61,9 +67,7 @@ void LibraryListCache::setIndex(std::shared_ptr<const LibraryWordIndex> index, c
                                 const std::function<std::optional<qsizetype>(const QUuid&)>& positionOf,
                                 const QSet<QUuid>& changedSince, const QList<LibraryRecord>* builtFrom)
 {
-    // Tens of megabytes in many blocks: a few milliseconds to free.
-    if (m_index)
-        (void)QtConcurrent::run(backgroundPool(), [old = std::move(m_index)] {});
+    releaseIndex();
     m_index = std::move(index);
     m_searchValid = false;
     m_pieceWords.clear();

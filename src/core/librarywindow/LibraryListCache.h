@@ -90,6 +90,9 @@ public:
     static bool sameBase(const LibraryQueryState& a, const LibraryQueryState& b);
 
 private:
+    // Lets the word index go on a worker: tens of megabytes in many blocks
+    // hold this thread for tens of milliseconds to free.
+    void releaseIndex();
     // `state` with no search text and no meaning results: what a base is of.
     static LibraryQueryState withoutSearch(LibraryQueryState state);
 
