@@ -48,20 +48,34 @@ void LibraryWordIndexBuilds::start()
     ++m_jobs;
     // The rows built from come back with the index: while they are still
     // the rows shown, no row's place need be checked.
+    // Shared, so that an answer come too late can be let go on a worker: its
+    // rows are often the last hold on rows read before, and freeing 100,000
+    // rows holds this thread as long as copying them.
     using Built = std::pair<std::shared_ptr<const LibraryWordIndex>, QList<LibraryRecord>>;
     thenLater(QtConcurrent::run(backgroundPool(),
                                 [records = m_rows.records(), texts = m_indexes.searchTexts(), cancel = m_cancel] {
-                                    return Built(LibraryWordIndex::build(records, texts, cancel.get()), records);
+                                    return std::make_shared<Built>(LibraryWordIndex::build(records, texts, cancel.get()),
+                                                                   records);
                                 }),
-              this, [this, generation](const Built& built) {
+              this, [this, generation](const std::shared_ptr<Built>& built) {
                   --m_jobs;
-                  if (generation != m_generation || !built.first)
+                  if (generation != m_generation || !built->first) {
+                      backgroundPool()->start([gone = std::move(*built)] {});
                       return;
+                  }
                   m_cache.setIndex(
-                      built.first, m_rows.records(), [this](const QUuid& id) { return m_rows.positionOf(id); },
-                      m_changedSinceBuild, &built.second);
+                      built->first, m_rows.records(), [this](const QUuid& id) { return m_rows.positionOf(id); },
+                      m_changedSinceBuild, &built->second);
                   m_changedSinceBuild.clear();
               });
+}
+
+void LibraryWordIndexBuilds::drop()
+{
+    ++m_generation;
+    // Its answer would be let go unread.
+    if (m_cancel)
+        m_cancel->store(true);
 }
 
 } // namespace kestrum

@@ -27,7 +27,7 @@ public:
     // A build of the rows as they are; one under way is stopped.
     void start();
     // The rows changed wholesale: a build under way is for rows that are gone.
-    void drop() { ++m_generation; }
+    void drop();
     // Rows that changed in place since the build under way began.
     void rowsChanged(const QList<QUuid>& ids);
     bool isBuilding() const { return m_jobs > 0; }
