@@ -2,25 +2,15 @@
 // text prompts with five tags each (the shapes bench_seed_library makes),
 // measured with mallinfo2 around building them.
 // Usage: bench_index_memory [N (default 100000)]
+#include "HeapInUse.h"
 #include "core/captureindex/FoldedTextIndex.h"
 #include "core/captureindex/TagLibraryTally.h"
 #include "core/store/PromptFileNames.h"
 
 #include <QCoreApplication>
 #include <cstdio>
-#include <malloc.h>
 
 using namespace kestrum;
-
-namespace {
-
-double heapMiB()
-{
-    const struct mallinfo2 info = ::mallinfo2();
-    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -32,13 +22,13 @@ int main(int argc, char** argv)
     for (int i = 0; i < count; ++i)
         ids.append(QUuid::createUuid());
 
-    const double start = heapMiB();
+    const double start = heapInUseMiB();
     FoldedTextIndex texts(folder);
     for (int i = 0; i < count; ++i)
         texts.set(FoldedTextIndex::Entry{ids[i], i, QDateTime::currentDateTimeUtc(),
                                          folder + QLatin1Char('/') + PromptFileNames::text(ids[i]),
                                          FoldedTextIndex::hashOf(QString::number(i))});
-    const double afterTexts = heapMiB();
+    const double afterTexts = heapInUseMiB();
     TagLibraryTally tally;
     for (int i = 0; i < count; ++i) {
         QStringList names;
@@ -46,7 +36,7 @@ int main(int argc, char** argv)
             names.append(QString(words[(i + t) % words.size()]));
         tally.set(ids[i], TagLibraryContext::CountedPrompt{QStringLiteral("code"), names});
     }
-    const double afterTally = heapMiB();
+    const double afterTally = heapInUseMiB();
     std::printf("%d prompts: text index %.1f MiB, tag tally %.1f MiB\n", count, afterTexts - start,
                 afterTally - afterTexts);
     return texts.size() == count && tally.promptCount() == count ? 0 : 1;

@@ -4,6 +4,7 @@
 // build), and one query that needs the rows' fields (two words, so every row
 // holding both is tested in its fields).
 // Usage: bench_word_index [N (default 100000)]
+#include "HeapInUse.h"
 #include "core/librarywindow/LibraryQuery.h"
 #include "core/librarywindow/LibraryRecord.h"
 #include "core/librarywindow/LibraryText.h"
@@ -14,20 +15,9 @@
 #include <QStringMatcher>
 #include <algorithm>
 #include <cstdio>
-#include <malloc.h>
 #include <random>
 
 using namespace kestrum;
-
-namespace {
-
-double heapMiB()
-{
-    const struct mallinfo2 info = ::mallinfo2();
-    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -65,12 +55,12 @@ int main(int argc, char** argv)
     std::shared_ptr<const LibraryWordIndex> index;
     for (int run = 0; run < 3; ++run) {
         index.reset();
-        const double before = heapMiB();
+        const double before = heapInUseMiB();
         QElapsedTimer timer;
         timer.start();
         index = LibraryWordIndex::build(records, texts);
         builds.append(double(timer.nsecsElapsed()) / 1e6);
-        held = heapMiB() - before;
+        held = heapInUseMiB() - before;
     }
     std::sort(builds.begin(), builds.end());
 
