@@ -1,6 +1,7 @@
 #pragma once
 
-class QThreadPool;
+#include <QThreadPool>
+#include <utility>
 
 namespace kestrum {
 
@@ -10,5 +11,14 @@ namespace kestrum {
 // so long work queued there would hold a paint until it ends.
 // Waited for when the application object goes, and again at exit.
 QThreadPool* backgroundPool();
+
+// Lets `held` go on the background pool: freeing a list of 100,000 rows, or
+// an index of tens of megabytes in many blocks, holds a thread as long as
+// copying it would.
+template <typename T>
+void releaseInBackground(T held)
+{
+    backgroundPool()->start([held = std::move(held)] {});
+}
 
 } // namespace kestrum

@@ -8,7 +8,6 @@
 
 #include <QSet>
 #include <QStringMatcher>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <atomic>
 #include <iterator>
@@ -50,7 +49,7 @@ void LibraryListCache::searchTextsChanged()
 void LibraryListCache::releaseIndex()
 {
     if (m_index)
-        (void)QtConcurrent::run(backgroundPool(), [old = std::exchange(m_index, nullptr)] {});
+        releaseInBackground(std::exchange(m_index, nullptr));
 }
 
 bool LibraryListCache::sameBase(const LibraryQueryState& a, const LibraryQueryState& b)

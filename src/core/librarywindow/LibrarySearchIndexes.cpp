@@ -199,12 +199,11 @@ void LibrarySearchIndexes::merge(const Added& result)
                   --m_addJobs;
                   if (generation != m_addGeneration || serial != m_mergeSerial) {
                       // Overtaken: freed elsewhere, as the indexes it replaces are.
-                      backgroundPool()->start([gone = std::move(*merged)] {});
+                      releaseInBackground(std::move(*merged));
                       return;
                   }
                   m_merging = {};
-                  auto old = std::make_shared<Added>(replaceIndexes(std::move(*merged)));
-                  backgroundPool()->start([old = std::move(old)] {});
+                  releaseInBackground(replaceIndexes(std::move(*merged)));
                   emit added();
               });
 }

@@ -23,22 +23,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcLibraryRows, "kestrum.librarywindow")
 
-// Freeing a large list of rows (or a table of their positions) takes as
-// long as copying it.
-template <typename Rows>
-void releaseOffThread(Rows rows)
-{
-    backgroundPool()->start([rows = std::move(rows)] {});
-}
-
-// The same for a whole read that is dropped; `read` is left empty.
-void releaseOffThread(std::optional<LibraryRowsRead>& read)
-{
-    auto held = std::make_shared<LibraryRowsRead>(std::move(*read));
-    read.reset();
-    backgroundPool()->start([held = std::move(held)]() mutable { held.reset(); });
-}
-
 } // namespace
 
 LibraryStoreRows::LibraryStoreRows(ModelContext& context, std::function<QString()> languageCode,
@@ -119,7 +103,7 @@ void LibraryStoreRows::install(QList<LibraryRecord> records, const QList<std::pa
 {
     // The rows they replace are let go on a worker: freeing 100,000 of them
     // holds the main thread as long as copying them would.
-    releaseOffThread(std::exchange(m_records, std::move(records)));
+    releaseInBackground(std::exchange(m_records, std::move(records)));
     // A whole read shows every change that waited for a copy of the rows.
     QList<std::function<void()>> followed;
     if (isCopying()) {
@@ -132,7 +116,7 @@ void LibraryStoreRows::install(QList<LibraryRecord> records, const QList<std::pa
     }
     m_rowsSerial = serial;
     m_rowsLanguage = language;
-    releaseOffThread(
+    releaseInBackground(
         std::exchange(m_positions, positions ? std::move(*positions) : LibraryRowsRead::positionsOf(m_records)));
     m_annotations.clear();
     m_annotations.reserve(annotations.size());
@@ -175,7 +159,7 @@ void LibraryStoreRows::finishBackgroundRead(std::optional<LibraryRowsRead>& read
     const bool current = inLanguage && read->serial == *serial;
     const bool show = inLanguage && std::exchange(m_showNextRead, false);
     if (!current && !show && read && serial && m_backgroundAttempts < kBackgroundAttempts) {
-        releaseOffThread(read);
+        releaseInBackground(std::exchange(read, std::nullopt));
         readInBackground();
         return;
     }
@@ -343,14 +327,14 @@ void LibraryStoreRows::copyOffThread(qsizetype adding)
                   if (generation == m_copyGeneration)
                       finishCopy(std::move(*copy));
                   else
-                      releaseOffThread(std::move(*copy));
+                      releaseInBackground(std::move(*copy));
               });
 }
 
 void LibraryStoreRows::finishCopy(QList<LibraryRecord> copy)
 {
     // The rows as they were may be ours alone by now: let them go on a worker.
-    releaseOffThread(std::exchange(m_records, std::move(copy)));
+    releaseInBackground(std::exchange(m_records, std::move(copy)));
     runWaitingSteps(std::exchange(m_waitingSteps, {}));
 }
 
@@ -391,15 +375,15 @@ void LibraryStoreRows::removeOffThread(const QList<QUuid>& ids, std::function<vo
                   if (generation == m_copyGeneration)
                       finishRemoval(std::move(*removal));
                   else
-                      releaseOffThread(std::move(*removal));
+                      releaseInBackground(std::move(*removal));
               });
 }
 
 void LibraryStoreRows::finishRemoval(LibraryRowsUpdate::Removal removal)
 {
     const WaitingStep placeholder = m_waitingSteps.takeFirst();
-    releaseOffThread(std::exchange(m_records, std::move(removal.records)));
-    releaseOffThread(std::exchange(m_positions, std::move(removal.positions)));
+    releaseInBackground(std::exchange(m_records, std::move(removal.records)));
+    releaseInBackground(std::exchange(m_positions, std::move(removal.positions)));
     for (const QUuid& id : std::as_const(removal.removed))
         m_annotations.remove(id);
     Change change;
@@ -409,7 +393,7 @@ void LibraryStoreRows::finishRemoval(LibraryRowsUpdate::Removal removal)
     change.removedPositions = std::move(removal.removedPositions);
     // Changes made while this is announced wait behind the ones waiting.
     announce(change);
-    releaseOffThread(std::move(change));
+    releaseInBackground(std::move(change));
     if (placeholder.followed)
         placeholder.followed();
     runWaitingSteps(std::exchange(m_waitingSteps, {}));

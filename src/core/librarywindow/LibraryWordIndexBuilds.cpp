@@ -60,7 +60,7 @@ void LibraryWordIndexBuilds::start()
               this, [this, generation](const std::shared_ptr<Built>& built) {
                   --m_jobs;
                   if (generation != m_generation || !built->first) {
-                      backgroundPool()->start([gone = std::move(*built)] {});
+                      releaseInBackground(std::move(*built));
                       return;
                   }
                   m_cache.setIndex(
