@@ -11,24 +11,29 @@ namespace kestrum {
 
 // The capture type and id of each row by position: a long list is split
 // into its sections and its ids gathered over these small arrays instead of
-// over the rows. Taken from every row after a whole change; a change in
-// place only moves the later keys up past the removed rows and takes those
-// of the rows it names, since reading every row again costs tens of ms at a
-// large library.
+// over the rows. Made with the rows of a whole read (off the main thread
+// when they are read there); a change in place only moves the later keys up
+// past the removed rows and takes those of the rows it names, since reading
+// every row again costs tens of ms at a large library.
 class LibraryRowKeys {
 public:
-    // The rows changed wholesale: the keys are taken from them again when
-    // next asked for.
-    void invalidate() { m_valid = false; }
+    LibraryRowKeys() = default;
+    explicit LibraryRowKeys(const QList<LibraryRecord>& records)
+    {
+        m_types.resize(records.size());
+        m_ids.resize(records.size());
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            m_types[i] = records[i].captureType;
+            m_ids[i] = records[i].id;
+        }
+    }
 
-    // A few rows changed in place (as LibraryListCache::rowsChanged is told):
-    // `removed` are positions before the change (ascending) of rows that are
-    // gone; `changed` positions after it of rows replaced or added.
+    // A few rows changed in place: `removed` are positions before the change
+    // (ascending) of rows that are gone; `changed` positions after it of rows
+    // replaced or added.
     void rowsChanged(const QList<LibraryRecord>& records, const QList<qsizetype>& removed,
                      const QList<qsizetype>& changed)
     {
-        if (!m_valid)
-            return;
         if (!removed.isEmpty()) {
             PromptCaptureType* types = m_types.data();
             QUuid* ids = m_ids.data();
@@ -48,25 +53,10 @@ public:
         }
     }
 
-    // Brings the keys up to `records` when they changed wholesale.
-    void update(const QList<LibraryRecord>& records)
-    {
-        if (m_valid && m_ids.size() == records.size())
-            return;
-        m_types.resize(records.size());
-        m_ids.resize(records.size());
-        for (qsizetype i = 0; i < records.size(); ++i) {
-            m_types[i] = records[i].captureType;
-            m_ids[i] = records[i].id;
-        }
-        m_valid = true;
-    }
-
     const QList<PromptCaptureType>& types() const { return m_types; }
     const QList<QUuid>& ids() const { return m_ids; }
 
 private:
-    bool m_valid = false;
     QList<PromptCaptureType> m_types;
     QList<QUuid> m_ids;
 };

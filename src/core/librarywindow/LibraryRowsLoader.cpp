@@ -131,7 +131,7 @@ bool readSplit(const QString& path, const QString& language, const std::function
     if (promptParts == 1) {
         Query::joinInto(*prompts[0], tagLists, language, nullptr);
         rows = LibraryRowsRead{serial, language, std::move(prompts[0]->result.rows),
-                               std::move(prompts[0]->result.annotations), {}, {}};
+                               std::move(prompts[0]->result.annotations), {}, {}, {}};
         return true;
     }
     if (read != all.size())
@@ -149,7 +149,7 @@ bool readSplit(const QString& path, const QString& language, const std::function
     QList<std::pair<QUuid, QByteArray>> annotations;
     for (std::optional<Query::Prompts>& part : prompts)
         annotations.append(std::move(part->result.annotations));
-    rows = LibraryRowsRead{serial, language, std::move(all), std::move(annotations), {}, {}};
+    rows = LibraryRowsRead{serial, language, std::move(all), std::move(annotations), {}, {}, {}};
     return true;
 }
 
@@ -162,7 +162,7 @@ std::optional<LibraryRowsRead> readOnOne(const QString& path, const QString& lan
     std::optional<LibraryRowsQuery::Result> rows = LibraryRowsQuery::read(pinned->reader->database(), language);
     if (!rows)
         return std::nullopt;
-    return LibraryRowsRead{pinned->serial, language, std::move(rows->rows), std::move(rows->annotations), {}, {}};
+    return LibraryRowsRead{pinned->serial, language, std::move(rows->rows), std::move(rows->annotations), {}, {}, {}};
 }
 
 } // namespace
@@ -205,6 +205,7 @@ std::optional<LibraryRowsRead> LibraryRowsLoader::loadWith(const QString& storeP
         return std::nullopt;
     read->tagStats = LibraryLists::tagStats(read->rows);
     read->positions = LibraryRowsRead::positionsOf(read->rows);
+    read->keys.emplace(read->rows);
     return read;
 }
 

@@ -2,6 +2,7 @@
 
 #include "LibraryLists.h"
 #include "LibraryRecord.h"
+#include "LibraryRowKeys.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -23,6 +24,7 @@ struct LibraryRowsRead {
     QList<std::pair<QUuid, QByteArray>> annotations;
     QList<LibraryLists::Named> tagStats; // LibraryLists::tagStats(rows)
     QHash<QUuid, qsizetype> positions;   // positionsOf(rows)
+    std::optional<LibraryRowKeys> keys;  // LibraryRowKeys(rows)
 
     // Each row's index by its prompt's id.
     static QHash<QUuid, qsizetype> positionsOf(const QList<LibraryRecord>& rows);

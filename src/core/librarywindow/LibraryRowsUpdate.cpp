@@ -84,6 +84,7 @@ LibraryRowsUpdate::Removal LibraryRowsUpdate::without(const QList<LibraryRecord>
         result.positions.insert(records[old].id, now);
         result.records.append(records[old]);
     });
+    result.keys = LibraryRowKeys(result.records);
     return result;
 }
 

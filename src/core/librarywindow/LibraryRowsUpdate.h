@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LibraryRecord.h"
+#include "LibraryRowKeys.h"
 #include "core/store/PromptItem.h"
 
 #include <QByteArray>
@@ -40,6 +41,7 @@ public:
     struct Removal {
         QList<LibraryRecord> records;
         QHash<QUuid, qsizetype> positions;
+        LibraryRowKeys keys;
         // The rows that went, as they were, in the order of `ids` (each
         // once), and the positions they had, ascending.
         QList<LibraryRecord> before;

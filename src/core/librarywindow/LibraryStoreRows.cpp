@@ -99,7 +99,8 @@ bool LibraryStoreRows::startFirstRead()
 void LibraryStoreRows::install(QList<LibraryRecord> records, const QList<std::pair<QUuid, QByteArray>>& annotations,
                                std::optional<qint64> serial, const QString& language,
                                std::optional<QList<LibraryLists::Named>> tagStats,
-                               std::optional<QHash<QUuid, qsizetype>> positions)
+                               std::optional<QHash<QUuid, qsizetype>> positions,
+                               std::optional<LibraryRowKeys> keys)
 {
     // The rows they replace are let go on a worker: freeing 100,000 of them
     // holds the main thread as long as copying them would.
@@ -118,6 +119,7 @@ void LibraryStoreRows::install(QList<LibraryRecord> records, const QList<std::pa
     m_rowsLanguage = language;
     releaseInBackground(
         std::exchange(m_positions, positions ? std::move(*positions) : LibraryRowsRead::positionsOf(m_records)));
+    releaseInBackground(std::exchange(m_keys, keys ? std::move(*keys) : LibraryRowKeys(m_records)));
     m_annotations.clear();
     m_annotations.reserve(annotations.size());
     for (const auto& [id, data] : annotations)
@@ -170,7 +172,7 @@ void LibraryStoreRows::finishBackgroundRead(std::optional<LibraryRowsRead>& read
         return;
     }
     install(std::move(read->rows), read->annotations, read->serial, read->language, std::move(read->tagStats),
-            std::move(read->positions));
+            std::move(read->positions), std::move(read->keys));
     // Other connections kept writing during every read (after a restore
     // they do for minutes): the newest read is shown, and the store is read
     // again shortly, off this thread, where a whole read would hold it for
@@ -242,6 +244,7 @@ bool LibraryStoreRows::applyEdit(const LibraryRowsEdit& edit, std::function<void
         Change change = changeOf(replaced, edit.removed, edit.retagged);
         edit.apply(m_records, m_positions, m_annotations);
         placeChanged(change);
+        m_keys.rowsChanged(m_records, change.removedPositions, change.changedAt);
         // No text file or annotation changed: what is built from them stays,
         // less the prompts that are gone.
         announce(change);
@@ -284,6 +287,7 @@ void LibraryStoreRows::readAgain(const QList<QUuid>& ids, qint64 serial, bool te
         change.changed.append(added);
         LibraryRowsUpdate::apply(m_records, m_positions, m_annotations, changed, m_rowsLanguage);
         placeChanged(change, added);
+        m_keys.rowsChanged(m_records, change.removedPositions, change.changedAt);
         // Unless the action wrote text files, what is built from the texts
         // stays, less the prompts that are gone.
         change.textsChanged = textsChanged;
@@ -384,6 +388,7 @@ void LibraryStoreRows::finishRemoval(LibraryRowsUpdate::Removal removal)
     const WaitingStep placeholder = m_waitingSteps.takeFirst();
     releaseInBackground(std::exchange(m_records, std::move(removal.records)));
     releaseInBackground(std::exchange(m_positions, std::move(removal.positions)));
+    releaseInBackground(std::exchange(m_keys, std::move(removal.keys)));
     for (const QUuid& id : std::as_const(removal.removed))
         m_annotations.remove(id);
     Change change;

@@ -2,6 +2,7 @@
 
 #include "LibraryLists.h"
 #include "LibraryRecord.h"
+#include "LibraryRowKeys.h"
 #include "LibraryRowsEdit.h"
 #include "LibraryRowsLoader.h"
 #include "LibraryRowsUpdate.h"
@@ -92,6 +93,8 @@ public:
     // Annotation data of the prompts that have it.
     const QHash<QUuid, QByteArray>& annotations() const { return m_annotations; }
     std::optional<qsizetype> positionOf(const QUuid& id) const;
+    // The capture type and id of each of records() by position.
+    const LibraryRowKeys& keys() const { return m_keys; }
 
     // Reads the store now, on this thread.
     void readNow();
@@ -141,7 +144,8 @@ private:
     void install(QList<LibraryRecord> records, const QList<std::pair<QUuid, QByteArray>>& annotations,
                  std::optional<qint64> serial, const QString& language,
                  std::optional<QList<LibraryLists::Named>> tagStats = std::nullopt,
-                 std::optional<QHash<QUuid, qsizetype>> positions = std::nullopt);
+                 std::optional<QHash<QUuid, qsizetype>> positions = std::nullopt,
+                 std::optional<LibraryRowKeys> keys = std::nullopt);
     void readInBackground();
     void finishBackgroundRead(std::optional<LibraryRowsRead>& read);
     // Whether the rows show the store at `serial` in the current language.
@@ -183,6 +187,7 @@ private:
     QList<LibraryRecord> m_records;
     QHash<QUuid, QByteArray> m_annotations;
     QHash<QUuid, qsizetype> m_positions;
+    LibraryRowKeys m_keys;
     // The store's write serial and the language the rows were made at.
     std::optional<qint64> m_rowsSerial;
     QString m_rowsLanguage;

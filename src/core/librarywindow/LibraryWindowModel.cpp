@@ -151,7 +151,6 @@ void LibraryWindowModel::rowsChangedInPlace(const LibraryStoreRows::Change& chan
         retagged.append(row.at);
     m_wordIndex.rowsChanged(change.changed);
     m_lists.cache().rowsChanged(m_rows.records(), change.removedPositions, changed, retagged);
-    m_rowKeys.rowsChanged(m_rows.records(), change.removedPositions, changed);
     const QList<LibraryRecord>& records = m_rows.records();
     // New prompts (a capture) bring texts the search indexes do not have,
     // and so do prompts whose text files were written (an editor save).
@@ -213,7 +212,6 @@ void LibraryWindowModel::rowsChangedWholesale()
     ++m_rowsVersion;
     m_wholeRowsVersion = m_rowsVersion;
     m_changesInPlace.clear();
-    m_rowKeys.invalidate();
 }
 
 std::optional<QSet<QUuid>> LibraryWindowModel::rowsChangedSince(quint64 since) const

@@ -132,11 +132,7 @@ public:
     // to tell), so whatever was made of them is made again.
     std::optional<QSet<QUuid>> rowsChangedSince(quint64 since) const;
     // The capture type and id of each of records() by position.
-    const LibraryRowKeys& rowKeys() const
-    {
-        m_rowKeys.update(m_rows.records());
-        return m_rowKeys;
-    }
+    const LibraryRowKeys& rowKeys() const { return m_rows.keys(); }
     // The whole stored prompt (for a card), read now; nothing when it is gone.
     std::optional<PromptItem> prompt(const QUuid& id) const;
     // Positions in records(), in display order.
@@ -299,7 +295,6 @@ private:
     quint64 m_wholeRowsVersion = 0;
     QList<std::pair<quint64, QList<QUuid>>> m_changesInPlace;
     // Kept with every change of the rows, taken whole only when asked for.
-    mutable LibraryRowKeys m_rowKeys;
     bool m_shown = true;
     // Rows changed while hidden: what is built from them follows on showing.
     bool m_rowsChangedHidden = false;

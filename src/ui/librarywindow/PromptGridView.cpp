@@ -2,6 +2,7 @@
 
 #include "core/librarywindow/PromptGridLayout.h"
 
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -123,7 +124,7 @@ void PromptGridView::setItems(const QList<QUuid>& items, PromptDisplayMode mode,
     m_cards = std::move(old);
     m_hadCards = m_hadCards || !items.isEmpty();
     m_owed = first ? batchSize : 0;
-    buildNext(madeNow);
+    buildNext(madeNow, first);
     m_spare.clear();
     // What was not reused goes.
     QHash<QUuid, QPointer<PromptCardView>> kept;
@@ -144,10 +145,15 @@ void PromptGridView::setItems(const QList<QUuid>& items, PromptDisplayMode mode,
     scheduleFill();
 }
 
-void PromptGridView::buildNext(qsizetype count)
+void PromptGridView::buildNext(qsizetype count, bool sliced)
 {
     const qsizetype end = std::min(m_items.size(), m_built + count);
+    const qsizetype start = m_built;
+    QElapsedTimer spent;
+    spent.start();
     for (; m_built < end; ++m_built) {
+        if (sliced && m_built > start && spent.elapsed() >= sliceBudgetMs)
+            break;
         const QUuid& id = m_items[m_built];
         m_columnOf.append(m_balance.place(m_heightFor ? m_heightFor(id) : 0));
         PromptCardView* card = nullptr;
@@ -233,7 +239,7 @@ void PromptGridView::fill()
     const bool owed = m_built < std::min(m_owed, m_items.size());
     if (!owed && !needsMore())
         return;
-    buildNext(sliceSize);
+    buildNext(sliceSize, true);
     // The layout settles first; then the next look decides.
     scheduleFill();
 }

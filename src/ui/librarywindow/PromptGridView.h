@@ -44,8 +44,11 @@ public:
     using KnownContentFor = std::function<std::optional<PromptCardContent>(const PromptCardData&)>;
 
     static constexpr int batchSize = 12;
-    // Cards made per event-loop turn after the first ones of a list.
+    // Cards made per event-loop turn after the first ones of a list, at
+    // most; a turn stops making them once this long has passed (a card
+    // costs a few ms on a quiet machine, and several times that on a busy one).
     static constexpr int sliceSize = 4;
+    static constexpr int sliceBudgetMs = 12;
 
     PromptGridView(QScrollArea* scroller, QWidget* parent = nullptr);
 
@@ -84,7 +87,8 @@ public:
 
 private:
     void clearLayout();
-    void buildNext(qsizetype count);
+    // `sliced`: stops after sliceBudgetMs, one card made at least.
+    void buildNext(qsizetype count, bool sliced);
     // A spare card now showing this prompt, or null when none fits.
     PromptCardView* takeSpare(const PromptCardData& data);
     void scheduleFill();

@@ -90,6 +90,9 @@ void expectRowsOfRecords(LibraryStore& store, const LibraryRowsRead& read, const
         EXPECT_TRUE(read.rows[i] == rows[i]) << rows[i].title.toStdString();
     EXPECT_TRUE(read.tagStats == LibraryLists::tagStats(rows));
     EXPECT_EQ(read.positions, LibraryRowsRead::positionsOf(rows));
+    ASSERT_TRUE(read.keys);
+    EXPECT_EQ(read.keys->ids(), LibraryRowKeys(rows).ids());
+    EXPECT_EQ(read.keys->types(), LibraryRowKeys(rows).types());
 }
 
 } // namespace

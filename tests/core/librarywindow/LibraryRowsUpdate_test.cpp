@@ -59,6 +59,8 @@ TEST(LibraryRowsUpdate, RowsMadeWithoutSomeEqualThoseRemovedInPlace)
         EXPECT_EQ(removal.positions, inPlacePositions);
         for (qsizetype i = 0; i < removal.records.size(); ++i)
             EXPECT_EQ(removal.positions.value(removal.records[i].id, -1), i);
+        EXPECT_EQ(removal.keys.ids(), LibraryRowKeys(inPlace).ids());
+        EXPECT_EQ(removal.keys.types(), LibraryRowKeys(inPlace).types());
         EXPECT_GE(removal.records.capacity(), LibraryRecord::capacityFor(removal.records.size()));
 
         EXPECT_EQ(removal.removedPositions, c.removedPositions);

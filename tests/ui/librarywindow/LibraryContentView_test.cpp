@@ -863,16 +863,20 @@ TEST(LibraryContentViewPaging, AGridsFirstCardsComeAFewPerTurnAndLaterListsReuse
             dataFor, {});
     };
     set(items);
-    EXPECT_EQ(grid->builtCount(), PromptGridView::sliceSize);
-    EXPECT_EQ(made, PromptGridView::sliceSize);
-    // One slice per turn until the first batch is made, in view or not.
-    QList<qsizetype> seen{grid->builtCount()};
+    // A slice at most per turn (fewer when the cards come slowly), one card
+    // at least, until the first batch is made, in view or not.
+    EXPECT_GE(grid->builtCount(), 1);
+    EXPECT_LE(grid->builtCount(), PromptGridView::sliceSize);
+    EXPECT_EQ(made, grid->builtCount());
+    qsizetype last = grid->builtCount();
     for (int turn = 0; turn < 50 && grid->builtCount() < items.size(); ++turn) {
         QCoreApplication::sendPostedEvents();
-        if (grid->builtCount() != seen.last())
-            seen.append(grid->builtCount());
+        const qsizetype now = grid->builtCount();
+        EXPECT_LE(now - last, PromptGridView::sliceSize);
+        last = now;
     }
-    EXPECT_EQ(seen, (QList<qsizetype>{4, 8, 12}));
+    EXPECT_EQ(grid->builtCount(), items.size());
+    EXPECT_EQ(made, items.size());
     // The same prompts in another order: all placed in this turn, none made anew.
     const QList<PromptCardView*> before = grid->cards();
     std::reverse(items.begin(), items.end());
