@@ -1,8 +1,8 @@
 #include "PromptGridView.h"
 
+#include "core/async/TurnBudget.h"
 #include "core/librarywindow/PromptGridLayout.h"
 
-#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -124,7 +124,7 @@ void PromptGridView::setItems(const QList<QUuid>& items, PromptDisplayMode mode,
     m_cards = std::move(old);
     m_hadCards = m_hadCards || !items.isEmpty();
     m_owed = first ? batchSize : 0;
-    buildNext(madeNow, first);
+    buildNext(madeNow, false);
     m_spare.clear();
     // What was not reused goes.
     QHash<QUuid, QPointer<PromptCardView>> kept;
@@ -149,10 +149,9 @@ void PromptGridView::buildNext(qsizetype count, bool sliced)
 {
     const qsizetype end = std::min(m_items.size(), m_built + count);
     const qsizetype start = m_built;
-    QElapsedTimer spent;
-    spent.start();
+    const TurnBudget budget;
     for (; m_built < end; ++m_built) {
-        if (sliced && m_built > start && spent.elapsed() >= sliceBudgetMs)
+        if (sliced && m_built > start && budget.spent())
             break;
         const QUuid& id = m_items[m_built];
         m_columnOf.append(m_balance.place(m_heightFor ? m_heightFor(id) : 0));

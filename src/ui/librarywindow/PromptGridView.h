@@ -44,11 +44,11 @@ public:
     using KnownContentFor = std::function<std::optional<PromptCardContent>(const PromptCardData&)>;
 
     static constexpr int batchSize = 12;
-    // Cards made per event-loop turn after the first ones of a list, at
-    // most; a turn stops making them once this long has passed (a card
-    // costs a few ms on a quiet machine, and several times that on a busy one).
+    // Cards made in the turn a list is first shown, and at most in each
+    // turn after it; those later turns stop once their TurnBudget is spent.
+    // The first turn makes its slice whole: a page that fills its height at
+    // once keeps its width (no scroll bar comes later).
     static constexpr int sliceSize = 4;
-    static constexpr int sliceBudgetMs = 12;
 
     PromptGridView(QScrollArea* scroller, QWidget* parent = nullptr);
 
@@ -87,7 +87,7 @@ public:
 
 private:
     void clearLayout();
-    // `sliced`: stops after sliceBudgetMs, one card made at least.
+    // `sliced`: stops once a TurnBudget is spent, one card made at least.
     void buildNext(qsizetype count, bool sliced);
     // A spare card now showing this prompt, or null when none fits.
     PromptCardView* takeSpare(const PromptCardData& data);

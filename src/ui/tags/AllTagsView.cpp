@@ -1,9 +1,12 @@
 #include "AllTagsView.h"
 
+#include "core/async/TurnBudget.h"
+
 #include "AllTagsFilterRow.h"
 #include "FloatingTextButton.h"
 #include "TagBadge.h"
 #include "TagPaginationBar.h"
+#include "core/async/TurnBudget.h"
 #include "core/l10n/L10n.h"
 #include "core/markdown/TextStyle.h"
 #include "ui/backup/BusyOverlay.h"
@@ -252,10 +255,30 @@ void AllTagsView::showPage()
         connect(badge, &TagBadge::deleteRequested, this, [this, badge] { confirmDelete(badge->entry()); });
         connect(badge, &TagBadge::colorChosen, this,
                 [this, badge](const QString& hex) { m_model.setTagColor(badge->entry(), hex); });
+        // Shown piece by piece below: a page's badges all shown at once
+        // take one long turn.
+        badge->hide();
         m_flow->addWidget(badge);
     }
     m_gridContent->setUpdatesEnabled(true);
     m_scroll->verticalScrollBar()->setValue(0);
+    showBadges();
+}
+
+void AllTagsView::showBadges()
+{
+    const TurnBudget budget;
+    bool shownOne = false;
+    for (TagBadge* badge : badges()) {
+        if (!badge->isHidden())
+            continue;
+        if (shownOne && budget.spent()) {
+            QTimer::singleShot(0, this, &AllTagsView::showBadges);
+            return;
+        }
+        badge->show();
+        shownOne = true;
+    }
 }
 
 QList<TagBadge*> AllTagsView::badges() const

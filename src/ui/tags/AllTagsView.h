@@ -72,6 +72,9 @@ private:
     QWidget* makeFooter();
     void showEntries();
     void showPage();
+    // Shows the page's badges still hidden, as many as a turn allows, and
+    // the rest in the turns after.
+    void showBadges();
 
     UserDefaults& m_defaults;
     AllTagsModel m_model;

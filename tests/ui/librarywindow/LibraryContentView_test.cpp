@@ -863,11 +863,10 @@ TEST(LibraryContentViewPaging, AGridsFirstCardsComeAFewPerTurnAndLaterListsReuse
             dataFor, {});
     };
     set(items);
-    // A slice at most per turn (fewer when the cards come slowly), one card
-    // at least, until the first batch is made, in view or not.
-    EXPECT_GE(grid->builtCount(), 1);
-    EXPECT_LE(grid->builtCount(), PromptGridView::sliceSize);
-    EXPECT_EQ(made, grid->builtCount());
+    // A slice in the first turn, then a slice at most per turn (fewer when
+    // the cards come slowly) until the first batch is made, in view or not.
+    EXPECT_EQ(grid->builtCount(), PromptGridView::sliceSize);
+    EXPECT_EQ(made, PromptGridView::sliceSize);
     qsizetype last = grid->builtCount();
     for (int turn = 0; turn < 50 && grid->builtCount() < items.size(); ++turn) {
         QCoreApplication::sendPostedEvents();

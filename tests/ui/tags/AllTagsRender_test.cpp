@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace kestrum;
@@ -69,8 +70,18 @@ protected:
         // The filters' choices come with the library's rows.
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return view->gridState() != AllTagsView::GridState::loading && rows->hasRows(); }));
-        QCoreApplication::processEvents();
+        waitForBadges(*view);
         return view;
+    }
+
+    // A page's badges show over a few turns.
+    static void waitForBadges(const AllTagsView& view)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const QList<TagBadge*> badges = view.badges();
+            return std::all_of(badges.cbegin(), badges.cend(), [](const TagBadge* b) { return b->isVisible(); });
+        }));
+        QCoreApplication::processEvents();
     }
 
     static void save(const QImage& image, const QString& name)
@@ -127,7 +138,7 @@ TEST_F(AllTagsRenderTest, Filtered)
             a->trigger();
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view->model().isSearchPending(); }));
-    QCoreApplication::processEvents();
+    waitForBadges(*view);
     const QStringList expected{"docker", "interview", "marketing", "photography", "recipes", "refactoring", "summary"};
     QStringList shown;
     for (TagBadge* b : view->badges())
