@@ -223,17 +223,18 @@ bool LibraryStoreRows::applyEdit(const LibraryRowsEdit& edit, std::function<void
         done();
         return true;
     }
-    // Rows gone from a large list: moving every later row and its position
-    // here would hold this thread for long; a worker makes the rows without
-    // them, and only they are looked at here.
+    // A large list: rows gone (moving every later row and its position
+    // here would hold this thread for long), or many rows changed (a tag on
+    // thousands of prompts). A worker makes the rows with the edit applied,
+    // and only they are looked at here.
     const bool removesOnly = edit.field == LibraryRowsEdit::Field::none && edit.retagged.isEmpty()
                              && edit.replaced.isEmpty() && !edit.removed.isEmpty();
-    if (followed && removesOnly && m_records.size() >= m_copyOffThreadRows) {
+    const bool many = edit.fieldIds.size() + edit.retagged.size() + edit.replaced.size() >= m_editOffThreadRows;
+    if (followed && (removesOnly || many) && m_records.size() >= m_copyOffThreadRows) {
         if (isCopying()) {
-            m_waitingSteps.append({0, [this, ids = edit.removed, followed] { removeOffThread(ids, followed); },
-                                   false, followed});
+            m_waitingSteps.append({0, [this, edit, followed] { editOffThread(edit, followed); }, false, followed});
         } else {
-            removeOffThread(edit.removed, std::move(followed));
+            editOffThread(edit, std::move(followed));
         }
         return true;
     }
@@ -241,9 +242,9 @@ bool LibraryStoreRows::applyEdit(const LibraryRowsEdit& edit, std::function<void
         QList<QUuid> replaced = edit.fieldIds;
         for (const LibraryRecord& row : edit.replaced)
             replaced.append(row.id);
-        Change change = changeOf(replaced, edit.removed, edit.retagged);
+        Change change = changeOf(m_records, m_positions, replaced, edit.removed, edit.retagged);
         edit.apply(m_records, m_positions, m_annotations);
-        placeChanged(change);
+        placeChanged(change, m_positions);
         m_keys.rowsChanged(m_records, change.removedPositions, change.changedAt);
         // No text file or annotation changed: what is built from them stays,
         // less the prompts that are gone.
@@ -278,7 +279,7 @@ void LibraryStoreRows::readAgain(const QList<QUuid>& ids, qint64 serial, bool te
         QList<QUuid> removed;
         for (const LibraryRowsUpdate::Changed& c : changed)
             (c.prompt ? replaced : removed).append(c.id);
-        Change change = changeOf(replaced, removed);
+        Change change = changeOf(m_records, m_positions, replaced, removed);
         QList<QUuid> added;
         for (const LibraryRowsUpdate::Changed& c : changed) {
             if (c.prompt && !m_positions.contains(c.id))
@@ -286,7 +287,7 @@ void LibraryStoreRows::readAgain(const QList<QUuid>& ids, qint64 serial, bool te
         }
         change.changed.append(added);
         LibraryRowsUpdate::apply(m_records, m_positions, m_annotations, changed, m_rowsLanguage);
-        placeChanged(change, added);
+        placeChanged(change, m_positions, added);
         m_keys.rowsChanged(m_records, change.removedPositions, change.changedAt);
         // Unless the action wrote text files, what is built from the texts
         // stays, less the prompts that are gone.
@@ -365,47 +366,77 @@ void LibraryStoreRows::runWaitingSteps(const QList<WaitingStep>& steps)
     }
 }
 
-void LibraryStoreRows::removeOffThread(const QList<QUuid>& ids, std::function<void()> followed)
+void LibraryStoreRows::editOffThread(const LibraryRowsEdit& edit, std::function<void()> followed)
 {
     // Its place in the queue: later changes wait until the rows are in.
     m_waitingSteps.append({0, {}, false, std::move(followed)});
     thenLater(QtConcurrent::run(backgroundPool(),
-                                [rows = m_records, positions = m_positions, ids] {
-                                    return std::make_shared<LibraryRowsUpdate::Removal>(
-                                        LibraryRowsUpdate::without(rows, positions, ids));
+                                [rows = m_records, positions = m_positions, keys = m_keys, edit] {
+                                    return std::make_shared<Edited>(edited(rows, positions, keys, edit));
                                 }),
-              this,
-              [this, generation = m_copyGeneration](const std::shared_ptr<LibraryRowsUpdate::Removal>& removal) {
+              this, [this, generation = m_copyGeneration](const std::shared_ptr<Edited>& result) {
                   if (generation == m_copyGeneration)
-                      finishRemoval(std::move(*removal));
+                      finishEdit(std::move(*result));
                   else
-                      releaseInBackground(std::move(*removal));
+                      releaseInBackground(std::move(*result));
               });
 }
 
-void LibraryStoreRows::finishRemoval(LibraryRowsUpdate::Removal removal)
+LibraryStoreRows::Edited LibraryStoreRows::edited(const QList<LibraryRecord>& rows,
+                                                  const QHash<QUuid, qsizetype>& positions,
+                                                  const LibraryRowKeys& keys, const LibraryRowsEdit& edit)
+{
+    Edited result;
+    const bool removesOnly = edit.field == LibraryRowsEdit::Field::none && edit.retagged.isEmpty()
+                             && edit.replaced.isEmpty();
+    if (removesOnly) {
+        // Only the rows kept are copied, in one pass.
+        LibraryRowsUpdate::Removal removal = LibraryRowsUpdate::without(rows, positions, edit.removed);
+        result.records = std::move(removal.records);
+        result.positions = std::move(removal.positions);
+        result.keys = std::move(removal.keys);
+        result.change.wholeRead = false;
+        result.change.removed = std::move(removal.removed);
+        result.change.before = std::move(removal.before);
+        result.change.removedPositions = std::move(removal.removedPositions);
+        return result;
+    }
+    QList<QUuid> replaced = edit.fieldIds;
+    for (const LibraryRecord& row : edit.replaced)
+        replaced.append(row.id);
+    result.change = changeOf(rows, positions, replaced, edit.removed, edit.retagged);
+    // Copied whole, with room for new rows, as a change here would.
+    result.records.reserve(LibraryRecord::capacityFor(rows.size()));
+    result.records.append(rows);
+    result.positions = positions;
+    QHash<QUuid, QByteArray> annotations; // those of removed rows go on the main thread
+    edit.apply(result.records, result.positions, annotations);
+    placeChanged(result.change, result.positions);
+    result.keys = keys;
+    result.keys.rowsChanged(result.records, result.change.removedPositions, result.change.changedAt);
+    return result;
+}
+
+void LibraryStoreRows::finishEdit(Edited edited)
 {
     const WaitingStep placeholder = m_waitingSteps.takeFirst();
-    releaseInBackground(std::exchange(m_records, std::move(removal.records)));
-    releaseInBackground(std::exchange(m_positions, std::move(removal.positions)));
-    releaseInBackground(std::exchange(m_keys, std::move(removal.keys)));
-    for (const QUuid& id : std::as_const(removal.removed))
+    releaseInBackground(std::exchange(m_records, std::move(edited.records)));
+    releaseInBackground(std::exchange(m_positions, std::move(edited.positions)));
+    releaseInBackground(std::exchange(m_keys, std::move(edited.keys)));
+    for (const QUuid& id : std::as_const(edited.change.removed))
         m_annotations.remove(id);
-    Change change;
-    change.wholeRead = false;
-    change.removed = std::move(removal.removed);
-    change.before = std::move(removal.before);
-    change.removedPositions = std::move(removal.removedPositions);
     // Changes made while this is announced wait behind the ones waiting.
-    announce(change);
-    releaseInBackground(std::move(change));
+    announce(edited.change);
+    releaseInBackground(std::move(edited.change));
     if (placeholder.followed)
         placeholder.followed();
     runWaitingSteps(std::exchange(m_waitingSteps, {}));
 }
 
-LibraryStoreRows::Change LibraryStoreRows::changeOf(const QList<QUuid>& replaced, const QList<QUuid>& removed,
-                                                    const QList<LibraryRowsEdit::Tags>& retagged) const
+LibraryStoreRows::Change LibraryStoreRows::changeOf(const QList<LibraryRecord>& records,
+                                                    const QHash<QUuid, qsizetype>& positions,
+                                                    const QList<QUuid>& replaced, const QList<QUuid>& removed,
+                                                    const QList<LibraryRowsEdit::Tags>& retagged)
 {
     Change change;
     change.wholeRead = false;
@@ -415,14 +446,14 @@ LibraryStoreRows::Change LibraryStoreRows::changeOf(const QList<QUuid>& replaced
     change.changedAt.reserve(replaced.size());
     // Rows named before, by position: a flag per row costs less than a set
     // of thousands of ids.
-    std::vector<char> seen(size_t(m_records.size()), 0);
+    std::vector<char> seen(size_t(records.size()), 0);
     // A prompt's row as it was, once; its position, or nothing for a prompt
     // without a row or named before.
     const auto take = [&](const QUuid& id) -> std::optional<qsizetype> {
-        const auto at = m_positions.constFind(id);
-        if (at == m_positions.cend() || std::exchange(seen[size_t(*at)], 1))
+        const auto at = positions.constFind(id);
+        if (at == positions.cend() || std::exchange(seen[size_t(*at)], 1))
             return std::nullopt;
-        change.before.append(m_records[*at]);
+        change.before.append(records[*at]);
         return *at;
     };
     for (const QUuid& id : replaced) {
@@ -435,22 +466,22 @@ LibraryStoreRows::Change LibraryStoreRows::changeOf(const QList<QUuid>& replaced
     QList<std::pair<QUuid, qsizetype>> gone;
     gone.reserve(removed.size());
     for (const QUuid& id : removed) {
-        const auto at = m_positions.constFind(id);
-        if (at != m_positions.cend() && !std::exchange(seen[size_t(*at)], 1))
+        const auto at = positions.constFind(id);
+        if (at != positions.cend() && !std::exchange(seen[size_t(*at)], 1))
             gone.append({id, *at});
     }
     // Their tags only: a row copied whole costs a reference count for each
     // of its texts, and thousands of them stall this thread.
     change.retagged.reserve(retagged.size());
     for (const LibraryRowsEdit::Tags& t : retagged) {
-        const auto at = m_positions.constFind(t.id);
-        if (at == m_positions.cend() || std::exchange(seen[size_t(*at)], 1))
+        const auto at = positions.constFind(t.id);
+        if (at == positions.cend() || std::exchange(seen[size_t(*at)], 1))
             continue;
-        change.retagged.append({t.id, m_records[*at].tags, *at});
+        change.retagged.append({t.id, records[*at].tags, *at});
         change.changed.append(t.id);
     }
     for (const auto& [id, at] : std::as_const(gone)) {
-        change.before.append(m_records[at]);
+        change.before.append(records[at]);
         change.removed.append(id);
         change.removedPositions.append(at);
     }
@@ -458,7 +489,8 @@ LibraryStoreRows::Change LibraryStoreRows::changeOf(const QList<QUuid>& replaced
     return change;
 }
 
-void LibraryStoreRows::placeChanged(Change& change, const QList<QUuid>& added) const
+void LibraryStoreRows::placeChanged(Change& change, const QHash<QUuid, qsizetype>& positions,
+                                    const QList<QUuid>& added)
 {
     // Rows replaced or retagged keep their place, less the removed rows
     // before them.
@@ -473,7 +505,7 @@ void LibraryStoreRows::placeChanged(Change& change, const QList<QUuid>& added) c
             row.at = moved(row.at);
     }
     for (const QUuid& id : added) {
-        if (const std::optional<qsizetype> at = positionOf(id))
+        if (const auto at = positions.constFind(id); at != positions.cend())
             change.changedAt.append(*at);
     }
 }

@@ -40,6 +40,9 @@ public:
     // for new ones, are copied on a worker before a change in place (below
     // it the copy is cheap enough here).
     static constexpr qsizetype kCopyOffThreadRows = 10000;
+    // From this many rows changed by one edit (on such a list), the edit is
+    // applied on a worker when its caller can wait for it.
+    static constexpr qsizetype kEditOffThreadRows = 1000;
 
     struct Change {
         // The tag statistics, when the read made them.
@@ -81,6 +84,7 @@ public:
 
     void setLoader(Loader loader) { m_loader = std::move(loader); }
     void setCopyOffThreadRows(qsizetype rows) { m_copyOffThreadRows = rows; }
+    void setEditOffThreadRows(qsizetype rows) { m_editOffThreadRows = rows; }
     // Until the first background read is in.
     bool isLoading() const { return m_loading; }
     // Some read of the store is in: records() show it.
@@ -120,10 +124,11 @@ public:
     // the store just before it (and are in the edit's language, if it made
     // rows), the edit is applied in place; otherwise the store is read
     // again as reload() does. Returns whether it was applied.
-    // With `followed`, an edit that only removes rows from a large list has
-    // them removed on a worker (the rows stay as they were meanwhile);
-    // `followed` runs once the change is announced, or at once when the
-    // rows are made here or read again. Without it the change is made here.
+    // With `followed`, an edit of a large list that only removes rows, or
+    // that changes many, is applied on a worker (the rows stay as they were
+    // meanwhile); `followed` runs once the change is announced, or at once
+    // when the rows are made here or read again. Without it the change is
+    // made here.
     bool applyEdit(const LibraryRowsEdit& edit, std::function<void()> followed = {});
 
 signals:
@@ -154,11 +159,14 @@ private:
     // The rows as they are of `replaced` and `removed`, and the positions of
     // the removed ones, before a change in place.
     // `retagged`: rows whose tags alone change, unless also replaced.
-    Change changeOf(const QList<QUuid>& replaced, const QList<QUuid>& removed,
-                    const QList<LibraryRowsEdit::Tags>& retagged = {}) const;
-    // Once the change is applied: the positions changeOf() took moved up
-    // past the removed rows, and those of the `added` rows.
-    void placeChanged(Change& change, const QList<QUuid>& added = {}) const;
+    static Change changeOf(const QList<LibraryRecord>& records, const QHash<QUuid, qsizetype>& positions,
+                           const QList<QUuid>& replaced, const QList<QUuid>& removed,
+                           const QList<LibraryRowsEdit::Tags>& retagged = {});
+    // Once the change is applied (`positions` as they are then): the
+    // positions changeOf() took moved up past the removed rows, and those of
+    // the `added` rows.
+    static void placeChanged(Change& change, const QHash<QUuid, qsizetype>& positions,
+                             const QList<QUuid>& added = {});
     // Runs `step`, a change of the rows in place that adds `adding` rows,
     // now or, while a worker still holds a large list of them or the new
     // rows do not fit in it, once a copy made off this thread is in.
@@ -172,9 +180,19 @@ private:
     void finishCopy(QList<LibraryRecord> copy);
     // Runs the steps that waited, in order, until one has to wait again.
     void runWaitingSteps(const QList<WaitingStep>& steps);
-    // Makes the rows without `ids` on a worker; later changes wait for them.
-    void removeOffThread(const QList<QUuid>& ids, std::function<void()> followed);
-    void finishRemoval(LibraryRowsUpdate::Removal removal);
+    // The rows, their positions and keys with an edit applied, and the
+    // change announced for it: made on a worker.
+    struct Edited {
+        QList<LibraryRecord> records;
+        QHash<QUuid, qsizetype> positions;
+        LibraryRowKeys keys;
+        Change change;
+    };
+    static Edited edited(const QList<LibraryRecord>& rows, const QHash<QUuid, qsizetype>& positions,
+                         const LibraryRowKeys& keys, const LibraryRowsEdit& edit);
+    // Applies `edit` to the rows on a worker; later changes wait for them.
+    void editOffThread(const LibraryRowsEdit& edit, std::function<void()> followed);
+    void finishEdit(Edited edited);
     // Changes wait while the rows are copied, and only then.
     bool isCopying() const { return !m_waitingSteps.isEmpty(); }
 
@@ -200,6 +218,7 @@ private:
     int m_backgroundAttempts = 0;
     bool m_showNextRead = false;
     qsizetype m_copyOffThreadRows = kCopyOffThreadRows;
+    qsizetype m_editOffThreadRows = kEditOffThreadRows;
     quint64 m_copyGeneration = 0;
     QList<WaitingStep> m_waitingSteps;
 };

@@ -403,16 +403,19 @@ void AllTagsModel::finish(const QPointer<AllTagsModel>& self, LibraryRowsSource&
     // Each of the next parts in a turn of its own, so that none holds the
     // main thread for long on a large library: the rows, then what is shown.
     // The list goes first: the rows' signal must find it current.
+    // A tag on thousands of prompts is applied to the rows on a worker; what
+    // follows waits for it.
     QTimer::singleShot(0, &rows, [self, rows = &rows, announce, result, listFollows] {
         if (self)
             self->m_applying = true;
-        rows->rows().applyEdit(result->rows);
-        if (self)
-            self->m_applying = false;
-        if (announce)
-            announce();
-        if (self)
-            QTimer::singleShot(0, self, [self, listFollows] { self->showWrite(listFollows); });
+        rows->rows().applyEdit(result->rows, [self, announce, listFollows] {
+            if (self)
+                self->m_applying = false;
+            if (announce)
+                announce();
+            if (self)
+                QTimer::singleShot(0, self, [self, listFollows] { self->showWrite(listFollows); });
+        });
     });
 }
 

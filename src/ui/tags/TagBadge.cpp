@@ -2,6 +2,7 @@
 
 #include "TagBadgeColorPicker.h"
 #include "TagRenamePopover.h"
+#include "core/async/BackgroundPool.h"
 #include "core/l10n/ColorVersion.h"
 #include "core/l10n/HexColor.h"
 #include "core/l10n/KestrumTheme.h"
@@ -47,6 +48,13 @@ TagBadge::TagBadge(const TagEntry& entry, AppLanguage language, UserDefaults& de
         if (keys.contains(ColorVersion::defaultsKey()))
             update();
     });
+}
+
+TagBadge::~TagBadge()
+{
+    // A page's old badges often hold the last reference to their tags'
+    // record ids (thousands for a common tag): freed on a worker.
+    releaseInBackground(std::move(m_entry));
 }
 
 void TagBadge::setEntryColorHex(const QString& hex)

@@ -23,6 +23,7 @@ class TagBadge : public QWidget {
     Q_OBJECT
 public:
     TagBadge(const TagEntry& entry, AppLanguage language, UserDefaults& defaults, QWidget* parent = nullptr);
+    ~TagBadge() override;
 
     const TagEntry& entry() const { return m_entry; }
     // The entry's loaded colour changed in place (after a recolour).

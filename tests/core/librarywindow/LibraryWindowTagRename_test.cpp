@@ -6,6 +6,7 @@
 #include "core/librarywindow/LibraryWindowModel.h"
 #include "core/settings/AppLanguage.h"
 #include "core/tagmanager/AllTagsModel.h"
+#include "core/tagmanager/TagWriteJob.h"
 
 #include <QTest>
 #include <algorithm>
@@ -70,11 +71,20 @@ TEST(LibraryWindowTagRename, ATagOnManyPromptsRenamedInTheTagsWindowLeavesWhatAW
         {"rename with favourites shown by use", "garden", "poetry", LibrarySelection::favorites(), {},
          PromptSort::mostUsed},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const auto& [c, onWorker] : [&] {
+             QList<std::pair<Case, bool>> runs;
+             for (const Case& c : cases)
+                 runs.append({{c, false}, {c, true}});
+             return runs;
+         }()) {
+        SCOPED_TRACE(std::string(c.what) + (onWorker ? ", applied on a worker" : ", applied here"));
         LibraryStore store;
         fillTaggedLibrary(store, 240);
         LibraryRowsSource source(store.context(), store.container.get(), *store.defaults);
+        if (onWorker) { // as a large library does
+            source.rows().setCopyOffThreadRows(1);
+            source.rows().setEditOffThreadRows(40);
+        }
         std::atomic<int> wholeReads{0};
         source.rows().setLoader([&wholeReads](const QString& path, const QString& language) {
             ++wholeReads;
@@ -133,6 +143,74 @@ TEST(LibraryWindowTagRename, ATagOnManyPromptsRenamedInTheTagsWindowLeavesWhatAW
             EXPECT_EQ(shownOrder(library), shownOrder(whole));
         }
     }
+}
+
+TEST(LibraryWindowTagRename, ATagOnManyRowsIsAppliedOnAWorkerWhileTheRowsStayAndLaterChangesWait)
+{
+    LibraryStore store;
+    fillTaggedLibrary(store, 240);
+    LibraryRowsSource source(store.context(), store.container.get(), *store.defaults);
+    LibraryStoreRows& rows = source.rows();
+    source.request();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.hasRows() && !rows.isLoading(); }, 10000));
+    rows.setCopyOffThreadRows(1);
+    rows.setEditOffThreadRows(40);
+    QList<LibraryStoreRows::Change> announced;
+    QObject::connect(&rows, &LibraryStoreRows::rowsChanged, &source,
+                     [&](const LibraryStoreRows::Change& change) { announced.append(change); });
+
+    QList<QUuid> poetry;
+    const std::optional<QList<TagEntity>> tags = store.context().fetchAllTags();
+    ASSERT_TRUE(tags);
+    for (const TagEntity& t : *tags) {
+        if (t.canonical == QLatin1String("poetry"))
+            poetry.append(t.id);
+    }
+    ASSERT_GE(poetry.size(), 40);
+    const std::shared_ptr<TagWriteJob::Result> result =
+        TagWriteJob::run(store.container->path(), nullptr,
+                         TagWriteJob::rename(poetry, QStringLiteral("verse"), QStringLiteral("en"), source.languageCode()));
+    ASSERT_TRUE(result->write.ok);
+    ASSERT_GE(result->rows.retagged.size(), 40);
+    const QList<LibraryRecord> before = rows.records();
+    int followed = 0;
+    ASSERT_TRUE(rows.applyEdit(result->rows, [&] { ++followed; }));
+    // Nothing changed here yet: the rows are made on a worker.
+    EXPECT_TRUE(rows.isRefreshing());
+    EXPECT_EQ(rows.records(), before);
+    EXPECT_EQ(followed, 0);
+    // A favourite written meanwhile waits behind it.
+    const QUuid favourite = rows.records().first().id;
+    const bool wasFavourite = rows.records().first().isFavorite;
+    ASSERT_TRUE(rows.write({favourite}, [&] {
+        std::optional<PromptItem> p = store.context().fetchPrompt(favourite);
+        p->isFavorite = !p->isFavorite;
+        return store.context().updatePrompt(*p);
+    }));
+    EXPECT_TRUE(announced.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rows.isRefreshing(); }, 10000));
+    EXPECT_EQ(followed, 1);
+
+    // As a whole read shows them, in the same order, with positions and
+    // keys kept; the retag announced with the tags the rows showed.
+    LibraryRowsSource fresh(store.context(), store.container.get(), *store.defaults);
+    fresh.rows().readNow();
+    EXPECT_TRUE(rows.records() == fresh.records());
+    for (qsizetype i = 0; i < rows.records().size(); ++i)
+        EXPECT_EQ(rows.positionOf(rows.records()[i].id), i);
+    EXPECT_EQ(rows.keys().ids(), fresh.rows().keys().ids());
+    EXPECT_EQ(rows.keys().types(), fresh.rows().keys().types());
+    ASSERT_EQ(announced.size(), 2);
+    EXPECT_FALSE(announced[0].wholeRead);
+    EXPECT_EQ(announced[0].retagged.size(), result->rows.retagged.size());
+    for (const LibraryStoreRows::Change::Retagged& r : announced[0].retagged) {
+        ASSERT_GE(r.at, 0);
+        EXPECT_EQ(before[r.at].id, r.id);
+        EXPECT_EQ(r.tags, before[r.at].tags);
+        EXPECT_TRUE(r.tags.contains(QStringLiteral("poetry")));
+    }
+    EXPECT_EQ(announced[1].changed, QList<QUuid>{favourite});
+    EXPECT_EQ(rows.records()[*rows.positionOf(favourite)].isFavorite, !wasFavourite);
 }
 
 } // namespace tag_rename_rows
