@@ -1365,12 +1365,15 @@ TEST_F(LibraryWindowModelTest, SidebarRenamesAndLargeDeletesFollowedInPlaceLeave
         QString renamedTo; // empty: deleted
         LibrarySelection selection;
         bool favouriteMeanwhile = false;
+        bool renameOnWorker = false; // as a rename of thousands of prompts is applied
     } cases[] = {
         {"a category of one prompt renamed", Field::category, "food", "meals", LibrarySelection::all()},
         {"a source renamed, texts shown", Field::source, "Terminal", "Shell", LibrarySelection::captureType(T::text)},
         {"a source of many deleted", Field::source, "Importer", {}, LibrarySelection::all()},
         {"a category of many deleted, a favourite written meanwhile", Field::category, "import", {},
          LibrarySelection::favorites(), true},
+        {"a source of many renamed on a worker, texts shown", Field::source, "Importer", "Bulk",
+         LibrarySelection::captureType(T::text), false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1390,6 +1393,8 @@ TEST_F(LibraryWindowModelTest, SidebarRenamesAndLargeDeletesFollowedInPlaceLeave
             return LibraryRowsLoader::load(path, language);
         });
         source.rows().setCopyOffThreadRows(1); // as a large library does
+        if (c.renameOnWorker)
+            source.rows().setEditOffThreadRows(1);
         LibraryWindowModel model(onSharedRows(store, source));
         model.start();
         waitIdle(model);
@@ -1405,13 +1410,18 @@ TEST_F(LibraryWindowModelTest, SidebarRenamesAndLargeDeletesFollowedInPlaceLeave
                                                        : SidebarWriteJob::renameField(c.field, c.name, c.renamedTo));
         ASSERT_TRUE(result->write.ok);
         const QList<QUuid>& removed = result->edit.removed;
-        EXPECT_EQ(removed.size() > LibrarySearchIndexes::kRemovedPerTurn, c.name == QLatin1String("Importer"));
+        EXPECT_EQ(removed.size() > LibrarySearchIndexes::kRemovedPerTurn,
+                  c.name == QLatin1String("Importer") && c.renamedTo.isEmpty());
         if (!removed.isEmpty()) {
             EXPECT_TRUE(std::any_of(removed.cbegin(), removed.cend(),
                                     [&](const QUuid& id) { return model.textIndex().contains(id); }));
         }
         bool followed = false;
         ASSERT_TRUE(model.applyRowsEdit(result->edit, std::nullopt, [&] { followed = true; }));
+        if (c.renameOnWorker) { // the rows stay as they were until the worker's are in
+            EXPECT_TRUE(model.isRefreshing());
+            EXPECT_FALSE(followed);
+        }
         if (c.favouriteMeanwhile) {
             ASSERT_TRUE(model.toggleFavorite(store.deploy));
         }
