@@ -4,6 +4,7 @@
 // library window's model and widget tests.
 
 #include "core/library/LibraryToolbarState.h"
+#include "core/librarywindow/LibraryRowsSource.h"
 #include "core/librarywindow/LibraryWindowModel.h"
 #include "core/settings/UserDefaults.h"
 #include "core/store/AppModelContainer.h"
@@ -104,5 +105,19 @@ public:
     LibraryToolbarState toolbar;
     QUuid deploy, groceries, dashboard, sunset, draft, oldShot;
 };
+
+// That `rows`, followed through changes, are the rows a whole read of the
+// store gives now: the same rows in the same order, with their positions and
+// keys.
+inline void expectRowsOfAWholeRead(LibraryStore& store, const LibraryStoreRows& rows)
+{
+    LibraryRowsSource fresh(store.context(), store.container.get(), *store.defaults);
+    fresh.rows().readNow();
+    EXPECT_TRUE(rows.records() == fresh.records());
+    for (qsizetype i = 0; i < fresh.records().size(); ++i)
+        EXPECT_EQ(rows.positionOf(fresh.records()[i].id), i);
+    EXPECT_EQ(rows.keys().ids(), fresh.rows().keys().ids());
+    EXPECT_EQ(rows.keys().types(), fresh.rows().keys().types());
+}
 
 } // namespace kestrum::test

@@ -1192,11 +1192,7 @@ TEST_F(LibraryWindowModelTest, NewPromptsJoinTheRowsInPlaceWithoutMovingThemHere
     EXPECT_GE(copies, 2);
     EXPECT_GT(inPlace, 0);
     // The same rows a whole read gives, in the same order.
-    LibraryRowsSource fresh(store.context(), store.container.get(), *store.defaults);
-    fresh.rows().readNow();
-    EXPECT_TRUE(rows.records() == fresh.records());
-    for (qsizetype i = 0; i < fresh.records().size(); ++i)
-        EXPECT_EQ(rows.positionOf(fresh.records()[i].id), i);
+    expectRowsOfAWholeRead(store, rows);
 }
 
 
@@ -1312,11 +1308,7 @@ TEST_F(LibraryWindowModelTest, RowsALargeDeleteRemovesAreTakenOutOnAWorkerInTurn
         QCoreApplication::processEvents();
 
         EXPECT_EQ(followed, 1);
-        LibraryRowsSource fresh(store.context(), store.container.get(), *store.defaults);
-        fresh.rows().readNow();
-        EXPECT_TRUE(rows.records() == fresh.records());
-        for (qsizetype i = 0; i < rows.records().size(); ++i)
-            EXPECT_EQ(rows.positionOf(rows.records()[i].id), i);
+        expectRowsOfAWholeRead(store, rows);
         for (const QUuid& id : result->edit.removed)
             EXPECT_FALSE(rows.positionOf(id));
         if (held) {

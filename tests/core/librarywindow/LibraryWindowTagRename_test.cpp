@@ -191,15 +191,9 @@ TEST(LibraryWindowTagRename, ATagOnManyRowsIsAppliedOnAWorkerWhileTheRowsStayAnd
     ASSERT_TRUE(QTest::qWaitFor([&] { return !rows.isRefreshing(); }, 10000));
     EXPECT_EQ(followed, 1);
 
-    // As a whole read shows them, in the same order, with positions and
-    // keys kept; the retag announced with the tags the rows showed.
-    LibraryRowsSource fresh(store.context(), store.container.get(), *store.defaults);
-    fresh.rows().readNow();
-    EXPECT_TRUE(rows.records() == fresh.records());
-    for (qsizetype i = 0; i < rows.records().size(); ++i)
-        EXPECT_EQ(rows.positionOf(rows.records()[i].id), i);
-    EXPECT_EQ(rows.keys().ids(), fresh.rows().keys().ids());
-    EXPECT_EQ(rows.keys().types(), fresh.rows().keys().types());
+    // As a whole read shows them; the retag announced with the tags the rows
+    // showed.
+    expectRowsOfAWholeRead(store, rows);
     ASSERT_EQ(announced.size(), 2);
     EXPECT_FALSE(announced[0].wholeRead);
     EXPECT_EQ(announced[0].retagged.size(), result->rows.retagged.size());
