@@ -42,6 +42,11 @@ struct LibraryRowsEdit {
         return fieldIds.isEmpty() && retagged.isEmpty() && replaced.isEmpty() && removed.isEmpty();
     }
     bool madeInLanguage() const { return !retagged.isEmpty() || !replaced.isEmpty(); }
+    // Rows gone, and nothing else.
+    bool removesOnly() const
+    {
+        return field == Field::none && retagged.isEmpty() && replaced.isEmpty() && !removed.isEmpty();
+    }
 
     // `positions` maps every row's id to its index in `records` and is kept so.
     void apply(QList<LibraryRecord>& records, QHash<QUuid, qsizetype>& positions,

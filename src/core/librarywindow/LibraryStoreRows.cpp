@@ -227,10 +227,8 @@ bool LibraryStoreRows::applyEdit(const LibraryRowsEdit& edit, std::function<void
     // here would hold this thread for long), or many rows changed (a tag on
     // thousands of prompts). A worker makes the rows with the edit applied,
     // and only they are looked at here.
-    const bool removesOnly = edit.field == LibraryRowsEdit::Field::none && edit.retagged.isEmpty()
-                             && edit.replaced.isEmpty() && !edit.removed.isEmpty();
     const bool many = edit.fieldIds.size() + edit.retagged.size() + edit.replaced.size() >= m_editOffThreadRows;
-    if (followed && (removesOnly || many) && m_records.size() >= m_copyOffThreadRows) {
+    if (followed && (edit.removesOnly() || many) && m_records.size() >= m_copyOffThreadRows) {
         if (isCopying()) {
             m_waitingSteps.append({0, [this, edit, followed] { editOffThread(edit, followed); }, false, followed});
         } else {
@@ -239,13 +237,7 @@ bool LibraryStoreRows::applyEdit(const LibraryRowsEdit& edit, std::function<void
         return true;
     }
     changeInPlace(0, [this, edit] {
-        QList<QUuid> replaced = edit.fieldIds;
-        for (const LibraryRecord& row : edit.replaced)
-            replaced.append(row.id);
-        Change change = changeOf(m_records, m_positions, replaced, edit.removed, edit.retagged);
-        edit.apply(m_records, m_positions, m_annotations);
-        placeChanged(change, m_positions);
-        m_keys.rowsChanged(m_records, change.removedPositions, change.changedAt);
+        const Change change = applyTo(edit, m_records, m_positions, m_annotations, m_keys);
         // No text file or annotation changed: what is built from them stays,
         // less the prompts that are gone.
         announce(change);
@@ -387,9 +379,7 @@ LibraryStoreRows::Edited LibraryStoreRows::edited(const QList<LibraryRecord>& ro
                                                   const LibraryRowKeys& keys, const LibraryRowsEdit& edit)
 {
     Edited result;
-    const bool removesOnly = edit.field == LibraryRowsEdit::Field::none && edit.retagged.isEmpty()
-                             && edit.replaced.isEmpty();
-    if (removesOnly) {
+    if (edit.removesOnly()) {
         // Only the rows kept are copied, in one pass.
         LibraryRowsUpdate::Removal removal = LibraryRowsUpdate::without(rows, positions, edit.removed);
         result.records = std::move(removal.records);
@@ -401,20 +391,28 @@ LibraryStoreRows::Edited LibraryStoreRows::edited(const QList<LibraryRecord>& ro
         result.change.removedPositions = std::move(removal.removedPositions);
         return result;
     }
-    QList<QUuid> replaced = edit.fieldIds;
-    for (const LibraryRecord& row : edit.replaced)
-        replaced.append(row.id);
-    result.change = changeOf(rows, positions, replaced, edit.removed, edit.retagged);
     // Copied whole, with room for new rows, as a change here would.
     result.records.reserve(LibraryRecord::capacityFor(rows.size()));
     result.records.append(rows);
     result.positions = positions;
-    QHash<QUuid, QByteArray> annotations; // those of removed rows go on the main thread
-    edit.apply(result.records, result.positions, annotations);
-    placeChanged(result.change, result.positions);
     result.keys = keys;
-    result.keys.rowsChanged(result.records, result.change.removedPositions, result.change.changedAt);
+    QHash<QUuid, QByteArray> annotations; // those of removed rows go on the main thread
+    result.change = applyTo(edit, result.records, result.positions, annotations, result.keys);
     return result;
+}
+
+LibraryStoreRows::Change LibraryStoreRows::applyTo(const LibraryRowsEdit& edit, QList<LibraryRecord>& records,
+                                                   QHash<QUuid, qsizetype>& positions,
+                                                   QHash<QUuid, QByteArray>& annotations, LibraryRowKeys& keys)
+{
+    QList<QUuid> replaced = edit.fieldIds;
+    for (const LibraryRecord& row : edit.replaced)
+        replaced.append(row.id);
+    Change change = changeOf(records, positions, replaced, edit.removed, edit.retagged);
+    edit.apply(records, positions, annotations);
+    placeChanged(change, positions);
+    keys.rowsChanged(records, change.removedPositions, change.changedAt);
+    return change;
 }
 
 void LibraryStoreRows::finishEdit(Edited edited)

@@ -190,6 +190,11 @@ private:
     };
     static Edited edited(const QList<LibraryRecord>& rows, const QHash<QUuid, qsizetype>& positions,
                          const LibraryRowKeys& keys, const LibraryRowsEdit& edit);
+    // Applies `edit` to the rows, their positions, annotations and keys (here
+    // or on a worker's copies), and returns the change it made.
+    static Change applyTo(const LibraryRowsEdit& edit, QList<LibraryRecord>& records,
+                          QHash<QUuid, qsizetype>& positions, QHash<QUuid, QByteArray>& annotations,
+                          LibraryRowKeys& keys);
     // Applies `edit` to the rows on a worker; later changes wait for them.
     void editOffThread(const LibraryRowsEdit& edit, std::function<void()> followed);
     void finishEdit(Edited edited);

@@ -1,7 +1,5 @@
 #include "AllTagsView.h"
 
-#include "core/async/TurnBudget.h"
-
 #include "AllTagsFilterRow.h"
 #include "FloatingTextButton.h"
 #include "TagBadge.h"
