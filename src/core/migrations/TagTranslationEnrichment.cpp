@@ -83,17 +83,20 @@ bool writeTranslations(const QString& storePath, const QList<Candidate>& candida
     ModelContext context(*db);
     int written = 0;
     const bool committed = context.transaction([&] {
+        Statement current = db->prepare("SELECT canonical, translations_data FROM tag_entity WHERE id = ?");
+        Statement update = db->prepare("UPDATE tag_entity SET translations_data = ? WHERE id = ?");
         for (const Candidate& c : candidates) {
             if (c.translated.isEmpty())
                 continue;
-            Statement current = db->prepare("SELECT canonical, translations_data FROM tag_entity WHERE id = ?");
             current.bindUuid(1, c.id);
             const Statement::Step step = current.step();
             if (step == Statement::Step::Error)
                 return false;
             // Gone, renamed or given other translations meanwhile: the user's change stands.
-            if (step == Statement::Step::Done || current.text(0) != c.canonical
-                || current.text(1) != c.translationsData)
+            const bool unchanged = step == Statement::Step::Row && current.text(0) == c.canonical
+                                   && current.text(1) == c.translationsData;
+            current.reset();
+            if (!unchanged)
                 continue;
             TagEntity tag;
             tag.canonical = c.canonical;
@@ -109,7 +112,7 @@ bool writeTranslations(const QString& storePath, const QList<Candidate>& candida
             }
             if (!changed)
                 continue;
-            Statement update = db->prepare("UPDATE tag_entity SET translations_data = ? WHERE id = ?");
+            update.reset();
             update.bind(1, TagEntity::encode(dict));
             update.bindUuid(2, c.id);
             if (!update.run())
@@ -167,14 +170,20 @@ void TagTranslationEnrichment::askNext()
 {
     if (!m_container)
         return;
-    if (m_next < m_batch.candidates.size()) {
+    while (m_next < m_batch.candidates.size()) {
         const qsizetype at = m_next++;
+        Candidate& candidate = m_batch.candidates[at];
+        if (const auto known = m_answers.constFind(candidate.canonical); known != m_answers.cend()) {
+            candidate.translated = *known;
+            continue;
+        }
         // One tag at a time; the answer is taken on a later turn.
-        thenLater(m_engine.aiTranslations(m_batch.candidates[at].canonical), this,
-                  [this, at](QHash<QString, QString> answer) {
-                      m_batch.candidates[at].translated = std::move(answer);
-                      askNext();
-                  });
+        thenLater(m_engine.aiTranslations(candidate.canonical), this, [this, at](QHash<QString, QString> answer) {
+            Candidate& asked = m_batch.candidates[at];
+            m_answers.insert(asked.canonical, answer);
+            asked.translated = std::move(answer);
+            askNext();
+        });
         return;
     }
     writeBatch();

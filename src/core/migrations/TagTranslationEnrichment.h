@@ -25,11 +25,16 @@ class SmartTagEngine;
 // meanwhile (a rename) is skipped too, so the user's change always stands.
 // Only existing records are updated. The main thread hears of a batch only
 // when it changed something (the container's changed()).
+//
+// A tag name is on many records (one per prompt): the translator is asked
+// once per name in a run, and its answer serves every record of that name.
+// Every batch written makes the open windows read the library again, so a
+// batch is large.
 class TagTranslationEnrichment : public QObject {
     Q_OBJECT
 public:
     // Records that need translating, at most, per batch.
-    static constexpr int batchSize = 50;
+    static constexpr int batchSize = 1000;
 
     TagTranslationEnrichment(AppModelContainer& container, SmartTagEngine& engine);
 
@@ -65,6 +70,8 @@ private:
     SmartTagEngine& m_engine;
     Batch m_batch;
     qsizetype m_next = 0;
+    // The translator's answer for each name asked in this run.
+    QHash<QString, QHash<QString, QString>> m_answers;
 };
 
 } // namespace kestrum

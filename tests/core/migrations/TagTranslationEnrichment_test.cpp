@@ -206,3 +206,33 @@ TEST_F(Enrichment, AThousandTagsAreReadInBatchesNotOncePerTag)
     for (const TagEntity& t : *all)
         EXPECT_EQ(t.translations().value("de"), t.canonical + "-de") << t.canonical.toStdString();
 }
+
+// A name is on one record per prompt: the translator is asked once per name,
+// every record of it is filled, and the records go to the store together
+// (each batch written makes the windows read the library again).
+TEST_F(Enrichment, ANameOnManyPromptsIsAskedOnceAndWrittenInOneBatch)
+{
+    translator->answerEverything(true);
+    constexpr int prompts = 300;
+    ASSERT_TRUE(context().transaction([&] {
+        for (int i = 0; i < prompts; ++i) {
+            PromptItem p = prompt();
+            p.tagsRelation = {tag("gardening", {{"en", "gardening"}}), tag("pottery", {{"en", "pottery"}})};
+            if (!context().insertPrompt(p))
+                return false;
+        }
+        return true;
+    }));
+    QSignalSpy commits(container.get(), &AppModelContainer::changed);
+    ASSERT_TRUE(run());
+
+    // Five target languages for each of the two names.
+    EXPECT_EQ(translator->calls().size(), 2 * 5) << translator->calls().join(u',').toStdString();
+    EXPECT_EQ(commits.count(), 1);
+    const auto all = context().fetchAllTags();
+    ASSERT_EQ(all->size(), 2 * prompts);
+    for (const TagEntity& t : *all) {
+        for (const char* l : {"ru", "de", "fr", "es", "it"})
+            EXPECT_EQ(t.translations().value(l), t.canonical + "-" + l) << t.canonical.toStdString() << " " << l;
+    }
+}
