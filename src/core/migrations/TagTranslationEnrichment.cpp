@@ -153,6 +153,7 @@ QStringList TagTranslationEnrichment::missingLanguages(const TagEntity& tag)
 
 void TagTranslationEnrichment::start()
 {
+    m_sinceAnnounced.start();
     readBatch();
 }
 
@@ -196,8 +197,12 @@ void TagTranslationEnrichment::writeBatch()
     const auto carryOn = [this](bool written) {
         if (!m_container)
             return;
-        if (written)
+        m_unannounced = m_unannounced || written;
+        if (m_unannounced && (m_batch.last || m_sinceAnnounced.elapsed() >= m_announceInterval.count())) {
+            m_unannounced = false;
+            m_sinceAnnounced.start();
             m_container->announceWrite();
+        }
         if (m_batch.last)
             emit finished();
         else

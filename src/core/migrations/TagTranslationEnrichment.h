@@ -2,12 +2,14 @@
 
 #include "core/store/TagEntity.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QUuid>
+#include <chrono>
 
 namespace kestrum {
 
@@ -28,8 +30,9 @@ class SmartTagEngine;
 //
 // A tag name is on many records (one per prompt): the translator is asked
 // once per name in a run, and its answer serves every record of that name.
-// Every batch written makes the open windows read the library again, so a
-// batch is large.
+// Every change announced makes the open windows read the whole library
+// again: batches are large, and what they wrote is announced at most once
+// per interval and at the end of the run.
 class TagTranslationEnrichment : public QObject {
     Q_OBJECT
 public:
@@ -39,6 +42,9 @@ public:
     TagTranslationEnrichment(AppModelContainer& container, SmartTagEngine& engine);
 
     void start();
+    // How long written batches may wait to be announced (the end of the run
+    // announces them in any case).
+    void setAnnounceInterval(std::chrono::milliseconds interval) { m_announceInterval = interval; }
 
     // The languages of `tag` that still need a translation: empty, equal to
     // the canonical name, or without Cyrillic letters for a Cyrillic name.
@@ -72,6 +78,9 @@ private:
     qsizetype m_next = 0;
     // The translator's answer for each name asked in this run.
     QHash<QString, QHash<QString, QString>> m_answers;
+    std::chrono::milliseconds m_announceInterval{5000};
+    QElapsedTimer m_sinceAnnounced;
+    bool m_unannounced = false;
 };
 
 } // namespace kestrum

@@ -1,6 +1,7 @@
 #include "../tags/FakeTagTranslator.h"
 #include "MigrationFixture.h"
 #include "core/migrations/TagTranslationEnrichment.h"
+#include "core/store/Database.h"
 #include "core/store/Statement.h"
 
 #include <QCoreApplication>
@@ -234,5 +235,43 @@ TEST_F(Enrichment, ANameOnManyPromptsIsAskedOnceAndWrittenInOneBatch)
     for (const TagEntity& t : *all) {
         for (const char* l : {"ru", "de", "fr", "es", "it"})
             EXPECT_EQ(t.translations().value(l), t.canonical + "-" + l) << t.canonical.toStdString() << " " << l;
+    }
+}
+
+// Each change announced makes the windows read the whole library again:
+// batches written within the interval are announced once, and the end of
+// the run announces what is left.
+TEST_F(Enrichment, BatchesAreAnnouncedOncePerIntervalAndAtTheEnd)
+{
+    translator->answerEverything(true);
+    constexpr int prompts = TagTranslationEnrichment::batchSize * 5 / 2; // three batches
+    ASSERT_TRUE(context().transaction([&] {
+        for (int i = 0; i < prompts; ++i) {
+            PromptItem p = prompt();
+            p.tagsRelation = {tag("gardening", {{"en", "gardening"}})};
+            if (!context().insertPrompt(p))
+                return false;
+        }
+        return true;
+    }));
+    const struct {
+        std::chrono::milliseconds interval;
+        int announced;
+    } cases[] = {{std::chrono::hours(1), 1}, {std::chrono::milliseconds(0), 3}};
+    for (const auto& c : cases) {
+        // Translations taken away again, so that every record is written.
+        ASSERT_TRUE(context().database().exec(
+            "UPDATE tag_entity SET translations_data = '{\"en\":\"gardening\"}'"));
+        TagTranslationEnrichment run(*container, *engine);
+        run.setAnnounceInterval(c.interval);
+        QSignalSpy commits(container.get(), &AppModelContainer::changed);
+        QSignalSpy finished(&run, &TagTranslationEnrichment::finished);
+        run.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 60000));
+        EXPECT_EQ(commits.count(), c.announced) << c.interval.count();
+        const auto all = context().fetchAllTags();
+        ASSERT_TRUE(all && all->size() == prompts);
+        for (const TagEntity& t : *all)
+            ASSERT_EQ(t.translations().value("it"), "gardening-it");
     }
 }
