@@ -1,11 +1,8 @@
 #include "IdleHeapTrim.h"
 #include "core/async/BackgroundPool.h"
+#include "platform/HeapTrim.h"
 
 #include <QtConcurrent/QtConcurrentRun>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace kestrum {
 
@@ -25,9 +22,7 @@ void IdleHeapTrim::noteWork()
 
 void IdleHeapTrim::trimHeap()
 {
-#ifdef __GLIBC__
-    ::malloc_trim(0);
-#endif
+    HeapTrim::trim();
 }
 
 } // namespace kestrum

@@ -21,7 +21,8 @@ public:
     // Some work ended: the trim comes `quiet` after the last of these.
     void noteWork();
 
-    // Returns the free memory of every arena to the system (glibc).
+    // Returns the free memory of every arena to the system (glibc), or once
+    // no window is shown (HeapTrim).
     static void trimHeap();
 
 private:

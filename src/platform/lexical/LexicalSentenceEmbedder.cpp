@@ -7,13 +7,13 @@
 #include "LexiconBuilder.h"
 #include "LexiconFile.h"
 #include "SnowballStemmer.h"
+#include "platform/HeapTrim.h"
 
 #include <QDir>
 #include <QHash>
 #include <QStandardPaths>
 
 #include <cmath>
-#include <malloc.h>
 #include <condition_variable>
 #include <vector>
 
@@ -73,7 +73,7 @@ LexicalSentenceEmbedder::LexicalSentenceEmbedder(LexicalEmbedderOptions options)
         release();
         // Dictionaries are millions of small allocations: without a trim
         // their freed heap would stay with the process.
-        ::malloc_trim(0);
+        HeapTrim::trim();
     })
 {
     m_cacheDirectory = m_options.cacheDirectory;
@@ -183,7 +183,7 @@ bool LexicalSentenceEmbedder::load(const QString& language, bool keep, std::shar
         // Building takes hundreds of megabytes of small allocations (WordNet,
         // the lists, every word's features); hand the freed heap back to the
         // system instead of keeping it for the rest of the run.
-        ::malloc_trim(0);
+        HeapTrim::trim();
     }
 
     lock.lock();

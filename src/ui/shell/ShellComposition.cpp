@@ -8,6 +8,7 @@
 #include "core/store/AppModelContainer.h"
 #include "core/workspace/WorkspaceMonitor.h"
 #include "ui/shell/AppDelegate.h"
+#include "ui/shell/HeapTrimHold.h"
 #include "ui/shell/OverlayRegionCapture.h"
 #include "ui/shell/PromptCapturePipeline.h"
 #include "ui/shell/ShellWindowActionsAdapter.h"
@@ -67,6 +68,7 @@ ShellComposition::~ShellComposition()
 void ShellComposition::start()
 {
     WindowOrdering::installObservers();
+    m_heapTrimHold = std::make_unique<HeapTrimHold>();
     m_delegate->applicationDidFinishLaunching();
 }
 

@@ -12,6 +12,7 @@ class AppDelegate;
 class AppModelContainer;
 class FrontmostApplicationProvider;
 class GlobalHotkeyBackend;
+class HeapTrimHold;
 class HotkeyManager;
 class OverlayRegionCapture;
 class PromptCapturePipeline;
@@ -76,6 +77,7 @@ private:
     std::unique_ptr<ShellWindowActions> m_windowHost;
     std::unique_ptr<ShellWindowActionsAdapter> m_windows;
     std::unique_ptr<AppDelegate> m_delegate;
+    std::unique_ptr<HeapTrimHold> m_heapTrimHold;
 };
 
 } // namespace kestrum
