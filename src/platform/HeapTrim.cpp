@@ -12,11 +12,16 @@ namespace {
 
 std::atomic<bool> g_held{false};
 std::atomic<bool> g_owed{false};
+std::atomic<HeapTrim::Trim> g_delegate{nullptr};
 
 } // namespace
 
 void HeapTrim::trim()
 {
+    if (const Trim delegate = g_delegate.load()) {
+        delegate();
+        return;
+    }
     if (g_held.load()) {
         g_owed.store(true);
         // Released meanwhile: its owed trim may have been looked for already.
@@ -37,6 +42,12 @@ bool HeapTrim::setHeld(bool held)
 bool HeapTrim::held()
 {
     return g_held.load();
+}
+
+void HeapTrim::delegateTo(Trim trim)
+{
+    // Never to itself: the same copy would call itself for ever.
+    g_delegate.store(trim == &HeapTrim::trim ? nullptr : trim);
 }
 
 } // namespace kestrum

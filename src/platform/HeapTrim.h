@@ -16,6 +16,10 @@ public:
     // the caller runs it off the main thread.
     static bool setHeld(bool held);
     static bool held();
+    // A module loaded at run time has its own copy of this class: its trims
+    // go to the application's, and wait as they do.
+    using Trim = void (*)();
+    static void delegateTo(Trim trim);
 };
 
 } // namespace kestrum

@@ -1,9 +1,9 @@
 #include "TesseractEngines.h"
+#include "platform/HeapTrim.h"
 
 #include <QFile>
 
 #include <atomic>
-#include <malloc.h>
 #include <tesseract/baseapi.h>
 
 namespace kestrum {
@@ -183,7 +183,7 @@ void TesseractEngines::run()
 // allocator's free lists, so that the process shrinks after a capture.
 void TesseractEngines::returnFreedMemory()
 {
-    ::malloc_trim(0);
+    HeapTrim::trim();
 }
 
 } // namespace kestrum

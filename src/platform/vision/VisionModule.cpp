@@ -1,4 +1,5 @@
 #include "VisionModule.h"
+#include "platform/HeapTrim.h"
 
 #include "MappedCode.h"
 #include "VisionModuleAbi.h"
@@ -81,9 +82,12 @@ void VisionModule::load() const
                 reinterpret_cast<MakeRecognizer>(::dlsym(m_handle, "kestrum_vision_create_text_recognizer"));
             const auto makeDetector =
                 reinterpret_cast<MakeDetector>(::dlsym(m_handle, "kestrum_vision_create_person_detector"));
-            if (!abi || abi() != kVisionModuleAbi || !makeRecognizer || !makeDetector) {
+            const auto setHeapTrim =
+                reinterpret_cast<void (*)(HeapTrim::Trim)>(::dlsym(m_handle, "kestrum_vision_set_heap_trim"));
+            if (!abi || abi() != kVisionModuleAbi || !makeRecognizer || !makeDetector || !setHeapTrim) {
                 m_why = QStringLiteral("%1 belongs to another build").arg(m_path);
             } else {
+                setHeapTrim(&HeapTrim::trim);
                 m_textRecognizer.reset(makeRecognizer());
                 m_personDetector.reset(makeDetector());
                 auto known = librariesByPath.find(m_path);

@@ -4,7 +4,7 @@ namespace kestrum {
 
 // Raised when the module's entry points or the interfaces they return change,
 // so that a module left over from another build is refused, not called.
-inline constexpr int kVisionModuleAbi = 2;
+inline constexpr int kVisionModuleAbi = 3;
 
 inline constexpr const char* kVisionModuleFileName = "libkestrum-vision.so";
 

@@ -4,6 +4,7 @@
 #include "platform/opencv/OpenCvPersonDetector.h"
 #include "platform/tesseract/TesseractTextRecognizer.h"
 
+#include "platform/HeapTrim.h"
 #include "platform/vision/VisionModuleAbi.h"
 
 #include <malloc.h>
@@ -30,6 +31,13 @@ __attribute__((visibility("default"))) kestrum::TextRecognizer* kestrum_vision_c
     // time.
     ::mallopt(M_ARENA_MAX, 4);
     return new kestrum::TesseractTextRecognizer();
+}
+
+// The module's heap trims (after its engines are let go) are the
+// application's: they wait while a window is shown.
+__attribute__((visibility("default"))) void kestrum_vision_set_heap_trim(kestrum::HeapTrim::Trim trim)
+{
+    kestrum::HeapTrim::delegateTo(trim);
 }
 
 __attribute__((visibility("default"))) kestrum::PersonDetector* kestrum_vision_create_person_detector()

@@ -22,6 +22,22 @@ TEST(HeapTrim, ATrimAskedWhileHeldIsOwedOnceToTheRelease)
     EXPECT_FALSE(HeapTrim::setHeld(false));
 }
 
+// A module's copy sends its trims to the application's, and a copy is never
+// sent to itself.
+TEST(HeapTrim, ADelegateTakesEveryTrim)
+{
+    static int delegated = 0;
+    HeapTrim::delegateTo([] { ++delegated; });
+    HeapTrim::trim();
+    HeapTrim::trim();
+    EXPECT_EQ(delegated, 2);
+
+    HeapTrim::delegateTo(&HeapTrim::trim);
+    HeapTrim::trim(); // its own trim, not a loop
+    EXPECT_EQ(delegated, 2);
+    HeapTrim::delegateTo(nullptr);
+}
+
 // Trims wait while a window is shown and run once the last one is hidden.
 TEST(HeapTrimHold, HoldsTrimsWhileAWindowIsShown)
 {
