@@ -1,8 +1,8 @@
 #include "VisionModule.h"
-#include "platform/HeapTrim.h"
 
 #include "MappedCode.h"
 #include "VisionModuleAbi.h"
+#include "platform/HeapTrim.h"
 
 #include <QCoreApplication>
 #include <QDir>
