@@ -11,6 +11,7 @@
 #include "core/store/PromptCaptureType.h"
 #include "core/store/StoreReader.h"
 
+#include <QElapsedTimer>
 #include <QFuture>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
@@ -107,6 +108,9 @@ struct ScreenshotAnnotationEnrichment::BackfillRun {
     int budget = 0;
     // Visited annotations that wait for their translations.
     QList<std::pair<QUuid, ScreenshotAnnotation>> toTranslate;
+    // Written, not told of yet.
+    QList<QUuid> unannounced;
+    QElapsedTimer sinceAnnounced;
     QPromise<void> promise;
 
     ~BackfillRun() { promise.finish(); }
@@ -201,6 +205,7 @@ QFuture<void> ScreenshotAnnotationEnrichment::backfillAnnotations(ModelContext& 
     auto run = std::make_shared<BackfillRun>();
     run->context = &context;
     run->path = StoreReader::pathOf(context.database());
+    run->sinceAnnounced.start();
     QFuture<void> future = run->promise.future();
     run->promise.start();
 
@@ -296,10 +301,18 @@ void ScreenshotAnnotationEnrichment::visitNextBatch(const std::shared_ptr<Backfi
                                     return visitScreenshots(context, *annotations, batch);
                                 }),
               this, [this, run](const Visited& visited) {
-                  if (!visited.written.isEmpty())
-                      emit promptsChanged(visited.written);
+                  run->unannounced += visited.written;
+                  announce(*run, false);
                   takeVisited(run, visited);
               });
+}
+
+void ScreenshotAnnotationEnrichment::announce(BackfillRun& run, bool last)
+{
+    if (run.unannounced.isEmpty() || (!last && run.sinceAnnounced.elapsed() < m_announceInterval.count()))
+        return;
+    run.sinceAnnounced.start();
+    emit promptsChanged(std::exchange(run.unannounced, {}));
 }
 
 void ScreenshotAnnotationEnrichment::takeVisited(const std::shared_ptr<BackfillRun>& run, const Visited& visited)
@@ -331,6 +344,7 @@ void ScreenshotAnnotationEnrichment::continueBackfill(const std::shared_ptr<Back
         visitNextBatch(run);
         return;
     }
+    announce(*run, true);
     run->promise.finish();
 }
 

@@ -5,6 +5,7 @@
 #include <QFuture>
 #include <QObject>
 #include <QUuid>
+#include <chrono>
 #include <utility>
 
 namespace kestrum {
@@ -54,10 +55,13 @@ public:
     // old ones and translates within the budget. A worker with a connection
     // of its own reads the ids, then reads, rebuilds and writes the prompts
     // a batch at a time, each in a transaction of its own; the main thread
-    // hears of the prompts written (promptsChanged) and asks for the
-    // translations one after the other. Prompts added while it runs are not
-    // visited. The future finishes after the last.
+    // hears of the prompts written (promptsChanged: every change heard makes
+    // the open windows read the whole library again, so at most once per
+    // announce interval and at the end) and asks for the translations one
+    // after the other. Prompts added while it runs are not visited. The
+    // future finishes after the last.
     QFuture<void> backfillAnnotations(ModelContext& context);
+    void setAnnounceInterval(std::chrono::milliseconds interval) { m_announceInterval = interval; }
 
     struct Visited {
         QList<QUuid> written;
@@ -85,8 +89,13 @@ private:
     static bool applyTranslations(ModelContext& context, const QUuid& id, const ScreenshotAnnotation& before,
                                   const ScreenshotAnnotation& result);
 
+    // Tells of the prompts the run wrote and has not told of yet, when the
+    // interval has passed since it last told or `last`.
+    void announce(BackfillRun& run, bool last);
+
     const ScreenshotAnnotationService& m_annotations;
     TranslationService& m_translations;
+    std::chrono::milliseconds m_announceInterval{5000};
 };
 
 } // namespace kestrum

@@ -268,6 +268,34 @@ TEST_F(EnrichmentTest, BackfillVisitsPromptsOnAWorkerAndReportsTheIdsItWrote)
     EXPECT_EQ(storedAnnotation(complete)->titles.value("es"), "es:Build log");
 }
 
+// Every change heard makes the windows read the whole library again: the
+// backfill tells of what its batches wrote once per interval and at the end.
+TEST_F(EnrichmentTest, BackfillTellsOfItsWritesOncePerIntervalAndAtTheEnd)
+{
+    const int shots = ScreenshotAnnotationEnrichment::backfillBatchSize * 5 / 2; // three batches
+    QSet<QUuid> stored;
+    for (int i = 0; i < shots; ++i)
+        stored.insert(storeScreenshot(std::nullopt, QStringLiteral("Message %1\nreply").arg(i)));
+    const struct {
+        std::chrono::milliseconds interval;
+        int told;
+    } cases[] = {{std::chrono::hours(1), 1}, {std::chrono::milliseconds(0), 3}};
+    for (const auto& c : cases) {
+        // Annotations taken away again, so that every prompt is written.
+        ASSERT_TRUE(context().database().exec("UPDATE prompt_item SET annotation_data = NULL"));
+        enrichment.setAnnounceInterval(c.interval);
+        QSignalSpy changed(&enrichment, &ScreenshotAnnotationEnrichment::promptsChanged);
+        ASSERT_TRUE(finish(enrichment.backfillAnnotations(context())));
+        EXPECT_EQ(changed.count(), c.told) << c.interval.count();
+        QSet<QUuid> told;
+        for (const QList<QVariant>& signal : std::as_const(changed)) {
+            for (const QUuid& id : signal.first().value<QList<QUuid>>())
+                told.insert(id);
+        }
+        EXPECT_EQ(told, stored);
+    }
+}
+
 TEST_F(EnrichmentTest, BackfillOfCompleteAnnotationsWritesNothing)
 {
     ScreenshotAnnotation complete = englishAnnotation();
