@@ -216,12 +216,14 @@ TEST_F(AllTagsModelTest, FilterChoicesAndMatchesComeFromTheLibraryRows)
     EXPECT_EQ(model.availableSources(), QStringList{"Mail"});
     EXPECT_TRUE(model.allEntries().isEmpty());
 
-    // Once the rows follow the write, the model follows them by itself.
+    // Once the rows follow the write, the model follows them by itself (the
+    // list may be read again off the main thread, after the filters).
     QSignalSpy filters(&model, &AllTagsModel::filtersChanged);
     container->announceWrite();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.availableSources() == QStringList{"Kate"}; }, 10000));
     EXPECT_GE(filters.size(), 1);
-    EXPECT_EQ(displays(model.allEntries()), QStringList{"zmail"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return displays(model.allEntries()) == QStringList{"zmail"}; }, 10000))
+        << displays(model.allEntries()).join(u',').toStdString();
 }
 
 TEST_F(AllTagsModelTest, FilterChoicesGatheredOnAWorkerFollowTheRowsAsThoseGatheredHere)
