@@ -11,7 +11,6 @@
 #include "core/store/PromptCaptureType.h"
 #include "core/store/StoreReader.h"
 
-#include <QElapsedTimer>
 #include <QFuture>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
@@ -110,7 +109,7 @@ struct ScreenshotAnnotationEnrichment::BackfillRun {
     QList<std::pair<QUuid, ScreenshotAnnotation>> toTranslate;
     // Written, not told of yet.
     QList<QUuid> unannounced;
-    QElapsedTimer sinceAnnounced;
+    AnnouncePacer pacer;
     QPromise<void> promise;
 
     ~BackfillRun() { promise.finish(); }
@@ -205,7 +204,8 @@ QFuture<void> ScreenshotAnnotationEnrichment::backfillAnnotations(ModelContext& 
     auto run = std::make_shared<BackfillRun>();
     run->context = &context;
     run->path = StoreReader::pathOf(context.database());
-    run->sinceAnnounced.start();
+    run->pacer.setInterval(m_announceInterval);
+    run->pacer.start();
     QFuture<void> future = run->promise.future();
     run->promise.start();
 
@@ -309,9 +309,8 @@ void ScreenshotAnnotationEnrichment::visitNextBatch(const std::shared_ptr<Backfi
 
 void ScreenshotAnnotationEnrichment::announce(BackfillRun& run, bool last)
 {
-    if (run.unannounced.isEmpty() || (!last && run.sinceAnnounced.elapsed() < m_announceInterval.count()))
+    if (run.unannounced.isEmpty() || !run.pacer.due(last))
         return;
-    run.sinceAnnounced.start();
     emit promptsChanged(std::exchange(run.unannounced, {}));
 }
 

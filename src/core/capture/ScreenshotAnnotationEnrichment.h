@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ScreenshotAnnotation.h"
+#include "core/store/AnnouncePacer.h"
 
 #include <QFuture>
 #include <QObject>
@@ -95,7 +96,7 @@ private:
 
     const ScreenshotAnnotationService& m_annotations;
     TranslationService& m_translations;
-    std::chrono::milliseconds m_announceInterval{5000};
+    std::chrono::milliseconds m_announceInterval = AnnouncePacer::kInterval;
 };
 
 } // namespace kestrum

@@ -153,7 +153,7 @@ QStringList TagTranslationEnrichment::missingLanguages(const TagEntity& tag)
 
 void TagTranslationEnrichment::start()
 {
-    m_sinceAnnounced.start();
+    m_pacer.start();
     readBatch();
 }
 
@@ -198,9 +198,8 @@ void TagTranslationEnrichment::writeBatch()
         if (!m_container)
             return;
         m_unannounced = m_unannounced || written;
-        if (m_unannounced && (m_batch.last || m_sinceAnnounced.elapsed() >= m_announceInterval.count())) {
+        if (m_unannounced && m_pacer.due(m_batch.last)) {
             m_unannounced = false;
-            m_sinceAnnounced.start();
             m_container->announceWrite();
         }
         if (m_batch.last)

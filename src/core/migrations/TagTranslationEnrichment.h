@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/store/AnnouncePacer.h"
 #include "core/store/TagEntity.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -44,7 +44,7 @@ public:
     void start();
     // How long written batches may wait to be announced (the end of the run
     // announces them in any case).
-    void setAnnounceInterval(std::chrono::milliseconds interval) { m_announceInterval = interval; }
+    void setAnnounceInterval(std::chrono::milliseconds interval) { m_pacer.setInterval(interval); }
 
     // The languages of `tag` that still need a translation: empty, equal to
     // the canonical name, or without Cyrillic letters for a Cyrillic name.
@@ -78,8 +78,7 @@ private:
     qsizetype m_next = 0;
     // The translator's answer for each name asked in this run.
     QHash<QString, QHash<QString, QString>> m_answers;
-    std::chrono::milliseconds m_announceInterval{5000};
-    QElapsedTimer m_sinceAnnounced;
+    AnnouncePacer m_pacer;
     bool m_unannounced = false;
 };
 
