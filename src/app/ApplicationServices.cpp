@@ -6,7 +6,6 @@
 #include "core/async/ThenLater.h"
 #include "core/backup/BackupManager.h"
 #include "core/backup/RestoredScreenshotAnalysis.h"
-#include "core/capture/IdleHeapTrim.h"
 #include "core/capture/PromptCaptureService.h"
 #include "core/capture/ScreenshotAnnotationEnrichment.h"
 #include "core/capture/ScreenshotAnnotationService.h"
@@ -28,6 +27,7 @@
 #include "core/store/FileStorageManager.h"
 #include "core/tags/SmartTagEngine.h"
 #include "core/tags/TagDisplayNames.h"
+#include "platform/HeapTrim.h"
 #include "platform/apertium/ApertiumTranslator.h"
 #include "platform/archive/LibzipEngine.h"
 #include "platform/cld2/Cld2LanguageRecognizer.h"
@@ -81,7 +81,7 @@ bool onX11()
 // as the vision module's do, and come back from the page cache when used.
 void trimAfterCaptures()
 {
-    IdleHeapTrim::trimHeap();
+    HeapTrim::trim();
     static const char* const kLanguageLibraries[] = {"libcld2.so",   "liblttoolbox.so", "libhunspell-",
                                                      "libstemmer.so", "libicuuc.so",     "libicui18n.so"};
     QSet<QString> libraries;

@@ -1,6 +1,5 @@
 #include "IdleHeapTrim.h"
 #include "core/async/BackgroundPool.h"
-#include "platform/HeapTrim.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -18,11 +17,6 @@ IdleHeapTrim::IdleHeapTrim(std::chrono::milliseconds quiet, std::function<void()
 void IdleHeapTrim::noteWork()
 {
     m_timer.start();
-}
-
-void IdleHeapTrim::trimHeap()
-{
-    HeapTrim::trim();
 }
 
 } // namespace kestrum

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/HeapTrim.h"
+
 #include <QObject>
 #include <QTimer>
 #include <chrono>
@@ -15,15 +17,11 @@ namespace kestrum {
 class IdleHeapTrim : public QObject {
     Q_OBJECT
 public:
-    explicit IdleHeapTrim(std::chrono::milliseconds quiet, std::function<void()> trim = &IdleHeapTrim::trimHeap,
+    explicit IdleHeapTrim(std::chrono::milliseconds quiet, std::function<void()> trim = &HeapTrim::trim,
                           QObject* parent = nullptr);
 
     // Some work ended: the trim comes `quiet` after the last of these.
     void noteWork();
-
-    // Returns the free memory of every arena to the system (glibc), or once
-    // no window is shown (HeapTrim).
-    static void trimHeap();
 
 private:
     QTimer m_timer;

@@ -70,7 +70,7 @@ PromptCaptureService::PromptCaptureService(Dependencies dependencies, QObject* p
     , m_selectRegion(std::move(dependencies.selectRegion))
     , m_makeId(std::move(dependencies.makeId))
     , m_heapTrim(std::chrono::seconds(40),
-                 dependencies.idleTrim ? std::move(dependencies.idleTrim) : std::function<void()>(&IdleHeapTrim::trimHeap))
+                 dependencies.idleTrim ? std::move(dependencies.idleTrim) : std::function<void()>(&HeapTrim::trim))
 {
     m_processingQueue.setObjectName(QStringLiteral("com.kestrum.processing"));
     m_processingQueue.setMaxThreadCount(1);

@@ -6,12 +6,12 @@
 #include "TagLibraryTally.h"
 #include "TextFolderWatcher.h"
 #include "core/capture/DuplicateTextFinder.h"
-#include "core/capture/IdleHeapTrim.h"
 #include "core/settings/AppLanguage.h"
 #include "core/store/AppModelContainer.h"
 #include "core/store/Database.h"
 #include "core/store/FileStorageManager.h"
 #include "core/store/ModelContext.h"
+#include "platform/HeapTrim.h"
 
 #include <QLoggingCategory>
 #include <QPromise>
@@ -266,7 +266,7 @@ void CaptureLibraryIndex::startRebuild()
         }
         // The whole library's records were just freed; glibc would keep this
         // thread's arena at its peak.
-        IdleHeapTrim::trimHeap();
+        HeapTrim::trim();
         QMetaObject::invokeMethod(
             this,
             [this, generation, texts, read, filesRead, changeMark, watcher] {
@@ -293,7 +293,7 @@ void CaptureLibraryIndex::install(quint64 generation, const std::shared_ptr<Fold
     auto old = std::make_shared<FoldedTextIndex>(std::exchange(m_texts, std::move(*texts)));
     m_worker.start([old = std::move(old)]() mutable {
         old.reset();
-        IdleHeapTrim::trimHeap();
+        HeapTrim::trim();
     });
     m_rebuilding = false;
     if (!read) {
