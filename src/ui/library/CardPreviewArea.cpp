@@ -96,8 +96,10 @@ void CardPreviewArea::resizeEvent(QResizeEvent* event)
 void CardPreviewArea::place()
 {
     // Everything sits at the top left; the preview is never squeezed, so a
-    // fixed-height area clips what does not fit.
-    m_preview->setGeometry(0, 0, width(), qMax(height(), m_preview->heightForWidth(width())));
+    // fixed-height area clips what does not fit. Until its layout sizes the
+    // area, its width is a default one: laying the text out there is wasted.
+    const int previewHeight = testAttribute(Qt::WA_Resized) ? m_preview->heightForWidth(width()) : 0;
+    m_preview->setGeometry(0, 0, width(), qMax(height(), previewHeight));
     m_spinner->setGeometry(0, 0, spinnerSide, spinnerSide);
     m_unavailable->setGeometry(0, 0, width(), m_unavailable->sizeHint().height());
 }

@@ -23,6 +23,7 @@ struct LineEnd {
     int lines = 0;        // lines in the document
     int allowed = 0;      // lines that may be shown
     int cutPosition = -1; // document position after the last allowed line; -1: all fit
+    qreal allowedBottom = 0; // where the last allowed line ends
 };
 
 // Counts the laid-out lines and finds where the last line that may be shown
@@ -49,6 +50,7 @@ LineEnd countLines(const QTextDocument& document, int maxLines, int maxHeight)
                 continue;
             }
             ++result.allowed;
+            result.allowedBottom = top + line.y() + line.height();
             previousEnd = block.position() + line.textStart() + line.textLength();
             if (result.allowed == maxLines) {
                 result.cutPosition = previousEnd;
@@ -84,7 +86,9 @@ int trimBefore(QTextDocument& document, int position)
 
 struct CardPreviewText::Laid {
     int width = -1;
-    std::unique_ptr<QTextDocument> cut; // null: the whole document fits
+    int cutPosition = -1; // where the allowed lines end; -1: the whole document fits
+    int allowed = 0;
+    std::unique_ptr<QTextDocument> cut; // made when first drawn or asked what it shows
     int height = 0;
     int lines = 0;
 };
@@ -128,11 +132,12 @@ void CardPreviewText::render()
     update();
 }
 
-const CardPreviewText::Laid& CardPreviewText::laidOut(int width) const
+CardPreviewText::Laid& CardPreviewText::laidOut(int width) const
 {
     width = qMax(1, width);
-    // A card's layout asks at its column width and at its inner width in
-    // turn: each is kept, or every question would lay the text out again.
+    // A card's layout asks at several widths in turn (its default one, its
+    // column's, its inner one): each is kept, or every question would lay
+    // the text out again.
     for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
         if ((*it)->width == width) {
             std::rotate(m_cache.begin(), it, std::next(it));
@@ -143,39 +148,16 @@ const CardPreviewText::Laid& CardPreviewText::laidOut(int width) const
     laid->width = width;
     m_document.setTextWidth(width);
     const LineEnd whole = countLines(m_document, m_maxLines, m_maxHeight);
+    laid->cutPosition = whole.cutPosition;
     if (whole.cutPosition < 0) {
         laid->height = int(std::ceil(m_document.size().height()));
         laid->lines = whole.lines;
     } else {
-        // Keep the allowed lines, then give back characters until "…" fits
-        // on the last one.
-        std::unique_ptr<QTextDocument> cut(m_document.clone());
-        cut->setDocumentMargin(0);
-        cut->setTextWidth(width);
-        QTextCursor cursor(cut.get());
-        cursor.setPosition(whole.cutPosition);
-        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-        int end = trimBefore(*cut, whole.cutPosition);
-        for (;;) {
-            QTextCursor at(cut.get());
-            at.setPosition(end);
-            at.insertText(ellipsis, at.charFormat());
-            if (countLines(*cut, m_maxLines, 0).lines <= whole.allowed || end == 0)
-                break;
-            // Take the ellipsis out again and one whole character before it.
-            at.setPosition(end);
-            at.setPosition(end + int(ellipsis.size()), QTextCursor::KeepAnchor);
-            at.removeSelectedText();
-            QTextCursor previous(cut.get());
-            previous.setPosition(end);
-            previous.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
-            previous.removeSelectedText();
-            end = trimBefore(*cut, previous.position());
-        }
-        laid->height = int(std::ceil(cut->size().height()));
-        laid->lines = countLines(*cut, m_maxLines, 0).lines;
-        laid->cut = std::move(cut);
+        // The cut text, "…" and all, is made only when it is drawn: most
+        // widths are only asked for a height, which its allowed lines give.
+        laid->allowed = whole.allowed;
+        laid->height = int(std::ceil(whole.allowedBottom));
+        laid->lines = whole.allowed;
     }
     if (m_cache.size() >= kLaidWidths)
         m_cache.pop_back();
@@ -183,15 +165,62 @@ const CardPreviewText::Laid& CardPreviewText::laidOut(int width) const
     return *m_cache.front();
 }
 
+const CardPreviewText::Laid& CardPreviewText::withCut(int width) const
+{
+    Laid& laid = laidOut(width);
+    if (laid.cutPosition < 0 || laid.cut)
+        return laid;
+    // Keep the allowed lines, then give back characters until "…" fits on
+    // the last one.
+    std::unique_ptr<QTextDocument> cut(m_document.clone());
+    cut->setDocumentMargin(0);
+    // A copy's first block takes the new document's formats: an empty first
+    // line would be drawn in the default font, lower than the uncut one.
+    QTextCursor first(cut.get());
+    first.setBlockFormat(m_document.begin().blockFormat());
+    first.setBlockCharFormat(m_document.begin().charFormat());
+    cut->setTextWidth(laid.width);
+    QTextCursor cursor(cut.get());
+    cursor.setPosition(laid.cutPosition);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    int end = trimBefore(*cut, laid.cutPosition);
+    for (;;) {
+        QTextCursor at(cut.get());
+        at.setPosition(end);
+        at.insertText(ellipsis, at.charFormat());
+        if (countLines(*cut, m_maxLines, 0).lines <= laid.allowed || end == 0)
+            break;
+        // Take the ellipsis out again and one whole character before it.
+        at.setPosition(end);
+        at.setPosition(end + int(ellipsis.size()), QTextCursor::KeepAnchor);
+        at.removeSelectedText();
+        QTextCursor previous(cut.get());
+        previous.setPosition(end);
+        previous.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+        previous.removeSelectedText();
+        end = trimBefore(*cut, previous.position());
+    }
+    const int height = int(std::ceil(cut->size().height()));
+    laid.lines = countLines(*cut, m_maxLines, 0).lines;
+    laid.cut = std::move(cut);
+    if (height != laid.height) {
+        // The last line's fonts changed with the cut: say the true height.
+        laid.height = height;
+        const_cast<CardPreviewText*>(this)->updateGeometry();
+    }
+    return laid;
+}
+
 QString CardPreviewText::shownText(int width) const
 {
-    const Laid& laid = laidOut(width);
+    const Laid& laid = withCut(width);
     return laid.cut ? laid.cut->toPlainText() : m_document.toPlainText();
 }
 
 int CardPreviewText::shownLineCount(int width) const
 {
-    return laidOut(width).lines;
+    return withCut(width).lines;
 }
 
 int CardPreviewText::heightForWidth(int width) const
@@ -214,7 +243,7 @@ QSize CardPreviewText::minimumSizeHint() const
 
 void CardPreviewText::paintEvent(QPaintEvent*)
 {
-    const Laid& laid = laidOut(width());
+    const Laid& laid = withCut(width());
     // The whole document is laid out at the width asked last.
     if (!laid.cut && m_document.textWidth() != laid.width)
         m_document.setTextWidth(laid.width);

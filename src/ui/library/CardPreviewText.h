@@ -49,7 +49,10 @@ protected:
 
 private:
     struct Laid;
-    const Laid& laidOut(int width) const;
+    // The lines at a width and their height.
+    Laid& laidOut(int width) const;
+    // The same, with the cut text that is drawn made.
+    const Laid& withCut(int width) const;
     void render();
 
     QString m_text;

@@ -187,9 +187,24 @@ void PromptGridView::buildNext(qsizetype count, bool sliced)
             m_grid->addWidget(card, int(m_built / 2), int(m_built % 2), Qt::AlignTop);
         else
             (m_columnOf[m_built] == 0 ? m_left : m_right)->addWidget(card);
+        if (card->isHidden())
+            giveColumnWidth(card, m_mode == PromptDisplayMode::compact ? int(m_built % 2) : m_columnOf[m_built]);
         card->show();
         m_order.append(card);
     }
+}
+
+void PromptGridView::giveColumnWidth(QWidget* card, int column) const
+{
+    // A card shown at its default size lays its texts out at that width, then
+    // again at its column's: give it the column's width first. Two columns
+    // share the grid's width, the left one the odd pixel.
+    if (!testAttribute(Qt::WA_Resized))
+        return;
+    const int shared = width() - m_columns->spacing();
+    const int columnWidth = column == 0 ? (shared + 1) / 2 : shared / 2;
+    if (columnWidth > 0 && card->width() != columnWidth)
+        card->resize(columnWidth, card->height());
 }
 
 PromptCardView* PromptGridView::takeSpare(const PromptCardData& data)

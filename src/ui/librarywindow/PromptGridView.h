@@ -89,6 +89,7 @@ private:
     void clearLayout();
     // `sliced`: stops once a TurnBudget is spent, one card made at least.
     void buildNext(qsizetype count, bool sliced);
+    void giveColumnWidth(QWidget* card, int column) const;
     // A spare card now showing this prompt, or null when none fits.
     PromptCardView* takeSpare(const PromptCardData& data);
     void scheduleFill();

@@ -90,6 +90,41 @@ TEST(CardPreviewTextTest, AnswersAtOtherWidthsChangeNothingAskedOrDrawn)
     }
 }
 
+// A height asked before the cut text is made (layouts ask at many widths and
+// draw at one) is the height of what is drawn there.
+TEST(CardPreviewTextTest, HeightsAskedBeforeDrawingAreTheDrawnTextsHeights)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        int maxHeight;
+    };
+    const Case cases[] = {
+        {"plain words", words(300), 0},
+        {"code at the cut", words(40) + QStringLiteral(" `some_code_span()` ") + words(40), 0},
+        {"bold and a heading", QStringLiteral("# Title\n**") + words(60) + QStringLiteral("** ") + words(60), 0},
+        {"short lines", QStringLiteral("a\nb\nc\nd\ne\nf\ng\nh\ni"), 0},
+        {"an empty line first", QStringLiteral("\nenil\nenil\nenil\nenil\nenil\nenil\nenil\nenil\n"), 0},
+        {"height limit", words(200), 40},
+        {"one long word", QString(400, QLatin1Char('x')), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int width : {300, 150, 90, 41}) {
+            SCOPED_TRACE(width);
+            CardPreviewText asked(7);
+            asked.setMarkdown(c.text, 13);
+            asked.setMaxHeight(c.maxHeight);
+            const int before = asked.heightForWidth(width);
+            CardPreviewText drawn(7);
+            drawn.setMarkdown(c.text, 13);
+            drawn.setMaxHeight(c.maxHeight);
+            ASSERT_GT(drawn.shownLineCount(width), 0);
+            EXPECT_EQ(before, drawn.heightForWidth(width));
+        }
+    }
+}
+
 TEST(CardPreviewAreaTest, StatesAndClicksAnywhere)
 {
     CardPreviewArea area(4, 0, 16);
