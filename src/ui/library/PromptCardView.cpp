@@ -20,6 +20,7 @@
 #include "core/library/PromptCardText.h"
 #include "core/settings/UserDefaults.h"
 #include "core/store/FileStorageManager.h"
+#include "ui/theme/RoundedPanel.h"
 #include "ui/theme/RoundedShadow.h"
 
 #include <QCoreApplication>
@@ -55,11 +56,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setPen(QPen(KestrumTheme::cardBorder(), 1.0));
-        painter.setBrush(Qt::NoBrush);
-        const QRectF surface = surfaceRect(*parentWidget()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.drawRoundedRect(surface, cornerRadius - 0.5, cornerRadius - 0.5);
+        RoundedPanel::paint(painter, surfaceRect(*parentWidget()), cornerRadius, Qt::transparent,
+                            KestrumTheme::cardBorder());
     }
 };
 

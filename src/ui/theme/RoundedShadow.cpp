@@ -1,5 +1,7 @@
 #include "RoundedShadow.h"
 
+#include "NinePatch.h"
+
 #include <QCache>
 #include <QImage>
 #include <QMutex>
@@ -81,33 +83,6 @@ QPixmap piece(QSize core, int radius, qreal blur, const QColor& color)
     return QPixmap::fromImage(tinted);
 }
 
-// Where one axis of the piece is cut and where the cuts land on the target.
-struct Cuts {
-    int core;       // the piece's core along this axis
-    qreal from[4];  // in the piece
-    qreal to[4];    // on the target
-};
-
-// A side long enough gets a piece whose straight middle (2 pixels, stretched)
-// lies at least a spread away from the corners, so the blur there sees a
-// straight edge; a shorter side gets a piece of its own length, unstretched.
-Cuts cuts(qreal length, qreal start, int radius, int pad)
-{
-    const int straight = 2 * (radius + pad) + 2;
-    // Whole pixels: pieces meeting inside a pixel would each cover it only
-    // partly and leave a fainter seam.
-    const qreal end = std::round(start + length + pad);
-    start = std::round(start - pad);
-    if (length >= straight) {
-        const int corner = 2 * pad + radius;
-        const qreal side = straight + 2 * pad;
-        return {straight, {0, qreal(corner), qreal(corner + 2), side}, {start, start + corner, end - corner, end}};
-    }
-    const int core = qMax(1, int(std::lround(length)));
-    const qreal side = core + 2 * pad;
-    return {core, {0, side, side, side}, {start, end, end, end}};
-}
-
 } // namespace
 
 int RoundedShadow::spread(qreal blur)
@@ -125,8 +100,8 @@ void RoundedShadow::paint(QPainter& painter, const QRectF& rect, qreal radius, q
     const int r = qBound(0, int(std::lround(radius)), half);
     const int pad = spread(blur);
     const QRectF moved = rect.translated(offset);
-    const Cuts x = cuts(moved.width(), moved.left(), r, pad);
-    const Cuts y = cuts(moved.height(), moved.top(), r, pad);
+    const NinePatch::Cuts x = NinePatch::cuts(moved.width(), moved.left(), r, pad);
+    const NinePatch::Cuts y = NinePatch::cuts(moved.height(), moved.top(), r, pad);
     const QString key = QStringLiteral("%1/%2/%3/%4x%5").arg(r).arg(blur).arg(color.rgba()).arg(x.core).arg(y.core);
     static QCache<QString, QPixmap> cache(64);
     static QMutex mutex;
@@ -140,8 +115,6 @@ void RoundedShadow::paint(QPainter& painter, const QRectF& rect, qreal radius, q
             cache.insert(key, new QPixmap(pixmap));
         }
     }
-    // Nine pieces: corners as they are, edges and centre stretched. Empty
-    // ones are left out (Qt would read a source of no width as "to the end").
     painter.save();
     // At one device pixel per pixel the stretched pieces are uniform along
     // the stretch, so plain scaling draws the same pixels, and Qt then blits
@@ -153,16 +126,7 @@ void RoundedShadow::paint(QPainter& painter, const QRectF& rect, qreal radius, q
     // under the surface as long as the offset stays within the spread.
     const bool middleHidden =
         underOpaqueSurface && qAbs(offset.x()) <= pad - 1 && qAbs(offset.y()) <= pad - 1;
-    for (int row = 0; row < 3; ++row) {
-        for (int col = 0; col < 3; ++col) {
-            if (middleHidden && row == 1 && col == 1)
-                continue;
-            const QRectF to(QPointF(x.to[col], y.to[row]), QPointF(x.to[col + 1], y.to[row + 1]));
-            const QRectF from(QPointF(x.from[col], y.from[row]), QPointF(x.from[col + 1], y.from[row + 1]));
-            if (to.width() > 0 && to.height() > 0 && from.width() > 0 && from.height() > 0)
-                painter.drawPixmap(to, pixmap, from);
-        }
-    }
+    NinePatch::draw(painter, pixmap, x, y, middleHidden);
     painter.restore();
 }
 

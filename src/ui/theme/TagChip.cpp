@@ -1,9 +1,10 @@
 #include "TagChip.h"
 
+#include "RoundedPanel.h"
+
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 #include <cmath>
 
 namespace kestrum {
@@ -132,13 +133,11 @@ void TagChip::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing, true);
 
     const QRectF area = rect();
-    QPainterPath capsule;
     const qreal radius = area.height() / 2.0;
-    capsule.addRoundedRect(area, radius, radius);
     QColor fill = m_color;
     if (!m_active)
         fill.setAlphaF(m_color.alphaF() * 0.1f);
-    painter.fillPath(capsule, fill);
+    RoundedPanel::paint(painter, area, radius, fill, Qt::transparent);
 
     const QColor textColor = m_active ? QColor(Qt::white) : m_color;
     painter.setPen(textColor);

@@ -32,7 +32,7 @@ namespace kestrum {
 
 namespace {
 
-ShellWindowActions* liveInstance = nullptr;
+ShellWindowActions* liveActions = nullptr;
 
 OrderingCandidate candidateFor(QWidget* window)
 {
@@ -65,13 +65,13 @@ ShellWindowActions::ShellWindowActions(HotkeyManager* hotkeys, QObject* parent)
         m_recordingMonitor = new HotkeyRecordingMonitor(hotkeys->recorder(), this);
         qApp->installEventFilter(m_recordingMonitor);
     }
-    liveInstance = this;
+    liveActions = this;
 }
 
 ShellWindowActions::~ShellWindowActions()
 {
-    if (liveInstance == this)
-        liveInstance = nullptr;
+    if (liveActions == this)
+        liveActions = nullptr;
     // The windows have no parent; they go with the object that made them.
     delete m_allTags.data();
     delete m_settings.data();
@@ -85,7 +85,7 @@ ShellWindowActions::~ShellWindowActions()
 
 ShellWindowActions* ShellWindowActions::shared()
 {
-    return liveInstance;
+    return liveActions;
 }
 
 SecondaryWindow* ShellWindowActions::makeWindow(const QString& titleKey, int width, int height,

@@ -1,0 +1,49 @@
+#include "NinePatch.h"
+
+#include <QPainter>
+#include <QPixmap>
+#include <QTransform>
+#include <cmath>
+
+namespace kestrum::NinePatch {
+
+Cuts cuts(qreal length, qreal start, int radius, int pad)
+{
+    const int straight = 2 * (radius + pad) + 2;
+    // Whole pixels: pieces meeting inside a pixel would each cover it only
+    // partly and leave a fainter seam.
+    const qreal end = std::round(start + length + pad);
+    start = std::round(start - pad);
+    if (length >= straight) {
+        const int corner = 2 * pad + radius;
+        const qreal side = straight + 2 * pad;
+        return {straight, {0, qreal(corner), qreal(corner + 2), side}, {start, start + corner, end - corner, end}};
+    }
+    const int core = qMax(1, int(std::lround(length)));
+    const qreal side = core + 2 * pad;
+    return {core, {0, side, side, side}, {start, end, end, end}};
+}
+
+void draw(QPainter& painter, const QPixmap& piece, const Cuts& x, const Cuts& y, bool skipMiddle)
+{
+    // Empty parts are left out (Qt would read a source of no width as "to the end").
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            if (skipMiddle && row == 1 && col == 1)
+                continue;
+            const QRectF to(QPointF(x.to[col], y.to[row]), QPointF(x.to[col + 1], y.to[row + 1]));
+            const QRectF from(QPointF(x.from[col], y.from[row]), QPointF(x.from[col + 1], y.from[row + 1]));
+            if (to.width() > 0 && to.height() > 0 && from.width() > 0 && from.height() > 0)
+                painter.drawPixmap(to, piece, from);
+        }
+    }
+}
+
+bool exact(const QPainter& painter)
+{
+    const QTransform transform = painter.deviceTransform();
+    return transform.type() <= QTransform::TxTranslate && transform.dx() == std::round(transform.dx())
+        && transform.dy() == std::round(transform.dy());
+}
+
+} // namespace kestrum::NinePatch

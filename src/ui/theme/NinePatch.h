@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QRectF>
+
+class QPainter;
+class QPixmap;
+
+namespace kestrum::NinePatch {
+
+// Where a piece made for a rounded shape is cut along one axis, and where
+// the cuts land on the target.
+struct Cuts {
+    int core = 0;     // the shape's length inside the piece
+    qreal from[4]{};  // in the piece
+    qreal to[4]{};    // on the target
+};
+
+// A side long enough gets a piece whose straight middle (2 pixels, to be
+// stretched) lies at least `pad` away from the corners of radius `radius`; a
+// shorter side gets a piece of its own length, unstretched. The piece is the
+// core plus `pad` on both ends.
+Cuts cuts(qreal length, qreal start, int radius, int pad);
+
+// Draws the nine parts of `piece` cut by `x` and `y`: corners as they are,
+// sides and middle stretched. At one device pixel per pixel the stretched
+// parts are uniform along the stretch, so this draws what painting the shape
+// itself draws, as plain blits: Qt's raster painter hands a fill of many
+// spans (a tall anti-aliased outline) to its thread pool and waits for it.
+void draw(QPainter& painter, const QPixmap& piece, const Cuts& x, const Cuts& y, bool skipMiddle = false);
+
+// Whether drawing from pieces gives the shape's own pixels with this painter
+// (no scaling: a scaled painter would need smoothing and give softer edges).
+bool exact(const QPainter& painter);
+
+} // namespace kestrum::NinePatch
