@@ -57,7 +57,9 @@ void CardPreviewArea::showUnavailable(const QString& message)
 void CardPreviewArea::setState(State state)
 {
     m_state = state;
-    m_preview->setVisible(state == State::text);
+    // The text is never hidden, only given no room in the other states: a
+    // widget shown inside a shown window makes Qt ask the X server where the
+    // pointer is, and a card's text comes after the card is on screen.
     m_spinner->setVisible(state == State::loading);
     m_unavailable->setVisible(state == State::unavailable);
     place();
@@ -98,8 +100,12 @@ void CardPreviewArea::place()
     // Everything sits at the top left; the preview is never squeezed, so a
     // fixed-height area clips what does not fit. Until its layout sizes the
     // area, its width is a default one: laying the text out there is wasted.
-    const int previewHeight = testAttribute(Qt::WA_Resized) ? m_preview->heightForWidth(width()) : 0;
-    m_preview->setGeometry(0, 0, width(), qMax(height(), previewHeight));
+    if (m_state == State::text) {
+        const int previewHeight = testAttribute(Qt::WA_Resized) ? m_preview->heightForWidth(width()) : 0;
+        m_preview->setGeometry(0, 0, width(), qMax(height(), previewHeight));
+    } else {
+        m_preview->setGeometry(0, 0, 0, 0);
+    }
     m_spinner->setGeometry(0, 0, spinnerSide, spinnerSide);
     m_unavailable->setGeometry(0, 0, width(), m_unavailable->sizeHint().height());
 }

@@ -124,7 +124,14 @@ void PromptGridView::setItems(const QList<QUuid>& items, PromptDisplayMode mode,
     m_cards = std::move(old);
     m_hadCards = m_hadCards || !items.isEmpty();
     m_owed = first ? batchSize : 0;
+    // Every card shown in a shown grid asks the X server where the pointer
+    // is; the first cards of an empty grid show with it instead, in one.
+    const bool batch = first && madeNow > 1 && isVisible();
+    if (batch)
+        hide();
     buildNext(madeNow, false);
+    if (batch)
+        show();
     m_spare.clear();
     // What was not reused goes.
     QHash<QUuid, QPointer<PromptCardView>> kept;

@@ -2,6 +2,7 @@
 #include "ui/library/CardPreviewArea.h"
 #include "ui/library/CardPreviewText.h"
 
+#include <QEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -143,6 +144,38 @@ TEST(CardPreviewAreaTest, StatesAndClicksAnywhere)
     QTest::mouseClick(&area, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseClick(&area, Qt::LeftButton, {}, QPoint(250, 90));
     EXPECT_EQ(clicked.size(), 2);
+}
+
+// Showing a widget inside a shown window makes Qt ask the X server where the
+// pointer is; a card's text arrives after the card is on screen, so the text
+// is never hidden and shown again, only given no room while it is not the
+// state (and so draws nothing stale).
+TEST(CardPreviewAreaTest, StateChangesOnScreenNeverShowOrHideTheText)
+{
+    CardPreviewArea area(4, 0, 16);
+    area.resize(300, 100);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    struct ShowHideCounter : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+                ++count;
+            return false;
+        }
+    } counter;
+    area.preview()->installEventFilter(&counter);
+    area.showText(QStringLiteral("hello"), 13);
+    EXPECT_GT(area.preview()->height(), 0);
+    area.showLoading();
+    EXPECT_TRUE(area.preview()->size().isEmpty());
+    area.showUnavailable(QStringLiteral("Text unavailable"));
+    EXPECT_TRUE(area.preview()->size().isEmpty());
+    area.showText(QStringLiteral("hello again"), 13);
+    EXPECT_EQ(area.preview()->width(), 300);
+    EXPECT_GT(area.preview()->height(), 0);
+    EXPECT_EQ(counter.count, 0);
 }
 
 TEST(CardPreviewAreaTest, AFixedHeightAreaIsAlwaysThatHigh)
