@@ -13,11 +13,41 @@
 
 namespace kestrum {
 
+// Runs run(0) … run(count - 1), each once, on the background pool's threads
+// and the calling thread: parts are taken in turn by whoever is free, and the
+// calling thread takes parts too and never waits for a free thread, so a busy
+// pool (or a caller on it) makes it slower, never stuck. Returns when every
+// part has run. `run` runs on several threads at once.
+template <typename Run>
+void runPartsInParallel(size_t count, const Run& run)
+{
+    if (count <= 1) {
+        if (count == 1)
+            run(size_t(0));
+        return;
+    }
+    // A helper that starts late finds no part left and touches only this
+    // shared state.
+    struct Turns {
+        std::atomic<size_t> next{0};
+        QSemaphore done;
+    };
+    const auto turns = std::make_shared<Turns>();
+    const auto takeParts = [turns, count, &run] {
+        for (size_t p = turns->next++; p < count; p = turns->next++) {
+            run(p);
+            turns->done.release();
+        }
+    };
+    QThreadPool* pool = backgroundPool();
+    for (size_t h = 1; h < count && pool->tryStart(takeParts); ++h) { }
+    takeParts();
+    turns->done.acquire(int(count));
+}
+
 // The items for which keep(item) holds, in their order. A long list is cut
-// into parts of `part` items tested on the background pool's threads; the
-// calling thread tests parts too and never waits for a free thread, so a
-// busy pool (or a caller on it) makes it slower, never stuck. Nothing once
-// `cancel` is set. `keep` runs on several threads at once: it may only read.
+// into parts of `part` items tested as runPartsInParallel runs them. Nothing
+// once `cancel` is set. `keep` runs on several threads at once: it may only read.
 template <typename T, typename Keep>
 std::optional<QList<T>> filterInParallel(const QList<T>& items, const Keep& keep,
                                          const std::atomic<bool>* cancel = nullptr, qsizetype part = 16384)
@@ -50,24 +80,7 @@ std::optional<QList<T>> filterInParallel(const QList<T>& items, const Keep& keep
         test(whole);
         return whole.cancelled ? std::nullopt : std::optional<QList<T>>(std::move(whole.kept));
     }
-    // Parts are taken in turn by whoever is free. A helper that starts late
-    // finds none left and touches only this shared state.
-    struct Turns {
-        std::atomic<size_t> next{0};
-        QSemaphore done;
-    };
-    const auto turns = std::make_shared<Turns>();
-    const size_t count = parts.size();
-    const auto takeParts = [turns, count, parts = parts.data(), &test] {
-        for (size_t p = turns->next++; p < count; p = turns->next++) {
-            test(parts[p]);
-            turns->done.release();
-        }
-    };
-    QThreadPool* pool = backgroundPool();
-    for (size_t h = 1; h < count && pool->tryStart(takeParts); ++h) { }
-    takeParts();
-    turns->done.acquire(int(count));
+    runPartsInParallel(parts.size(), [&](size_t p) { test(parts[p]); });
     qsizetype total = 0;
     for (const Part& p : parts) {
         if (p.cancelled)

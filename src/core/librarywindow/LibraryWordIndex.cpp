@@ -1,7 +1,10 @@
 #include "LibraryWordIndex.h"
 
+#include "core/async/ParallelFilter.h"
+
 #include <QStringMatcher>
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
 
@@ -46,37 +49,47 @@ bool LibraryWordIndex::isWord(QStringView folded)
     return !folded.isEmpty() && std::none_of(folded.begin(), folded.end(), [](QChar c) { return isDelimiter(c); });
 }
 
-std::shared_ptr<const LibraryWordIndex> LibraryWordIndex::build(const QList<LibraryRecord>& records,
-                                                                const LibrarySearchTexts& texts,
-                                                                const std::atomic<bool>* cancel)
-{
-    auto index = std::make_shared<LibraryWordIndex>();
-    // Views into the rows and texts, which outlive the build.
+namespace {
+
+// The rows of one part read on their own: the part's words in the order
+// first met, each row's words as ids into them, and each row's fields.
+struct RowsPart {
+    qsizetype begin = 0;
+    qsizetype end = 0;
     std::unordered_map<std::u16string_view, quint32> ids;
     std::vector<std::u16string_view> words;
-    std::vector<quint32> rowStart;
+    std::vector<quint32> rowStart; // one more than the rows
     std::vector<quint32> rowWords;
-    rowStart.reserve(size_t(records.size()) + 1);
-    index->m_ids.reserve(size_t(records.size()));
+    std::vector<QString> fields;
+    std::vector<quint32> fieldsStart; // one more than the rows
+    bool cancelled = false;
+};
+
+void readPart(RowsPart& part, const QList<LibraryRecord>& records, const LibrarySearchTexts& texts,
+              const std::atomic<bool>* cancel)
+{
     std::vector<quint32> row;
+    // Views into the rows and texts, which outlive the build.
     const auto add = [&](QStringView w) {
-        const auto [it, inserted] = ids.try_emplace(viewOf(w), quint32(words.size()));
+        const auto [it, inserted] = part.ids.try_emplace(viewOf(w), quint32(part.words.size()));
         if (inserted)
-            words.push_back(it->first);
+            part.words.push_back(it->first);
         row.push_back(it->second);
     };
-    std::vector<QString>& fields = index->m_fields;
-    index->m_fieldsStart.reserve(size_t(records.size()) + 1);
     const auto field = [&](const QString& text) {
         eachWord(text, add);
-        fields.push_back(text);
+        part.fields.push_back(text);
     };
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        if (cancel && (i & 1023) == 0 && cancel->load())
-            return nullptr;
+    part.rowStart.reserve(size_t(part.end - part.begin) + 1);
+    part.fieldsStart.reserve(size_t(part.end - part.begin) + 1);
+    for (qsizetype i = part.begin; i < part.end; ++i) {
+        if (cancel && ((i - part.begin) & 1023) == 0 && cancel->load()) {
+            part.cancelled = true;
+            return;
+        }
         const LibraryRecord& r = records[i];
         row.clear();
-        index->m_fieldsStart.push_back(quint32(fields.size()));
+        part.fieldsStart.push_back(quint32(part.fields.size()));
         // The fields LibraryQuery::matches tests.
         field(r.foldedTitle);
         field(r.foldedSource);
@@ -92,11 +105,62 @@ std::shared_ptr<const LibraryWordIndex> LibraryWordIndex::build(const QList<Libr
             field(*annotation);
         std::sort(row.begin(), row.end());
         row.erase(std::unique(row.begin(), row.end()), row.end());
-        rowStart.push_back(quint32(rowWords.size()));
-        rowWords.insert(rowWords.end(), row.begin(), row.end());
-        index->m_ids.push_back(r.id);
+        part.rowStart.push_back(quint32(part.rowWords.size()));
+        part.rowWords.insert(part.rowWords.end(), row.begin(), row.end());
     }
-    rowStart.push_back(quint32(rowWords.size()));
+    part.rowStart.push_back(quint32(part.rowWords.size()));
+    part.fieldsStart.push_back(quint32(part.fields.size()));
+}
+
+} // namespace
+
+std::shared_ptr<const LibraryWordIndex> LibraryWordIndex::build(const QList<LibraryRecord>& records,
+                                                                const LibrarySearchTexts& texts,
+                                                                const std::atomic<bool>* cancel,
+                                                                qsizetype rowsPerPart)
+{
+    // Reading the rows' words is most of the work (about 0.9 s for 100,000
+    // rows on one thread): parts of the rows are read on several threads,
+    // then their words are numbered in row order, as one pass would.
+    rowsPerPart = std::max<qsizetype>(rowsPerPart, 1);
+    std::vector<RowsPart> parts;
+    for (qsizetype begin = 0; begin < records.size(); begin += rowsPerPart) {
+        parts.emplace_back();
+        parts.back().begin = begin;
+        parts.back().end = std::min(records.size(), begin + rowsPerPart);
+    }
+    runPartsInParallel(parts.size(), [&](size_t p) { readPart(parts[p], records, texts, cancel); });
+    if (std::any_of(parts.cbegin(), parts.cend(), [](const RowsPart& p) { return p.cancelled; })
+        || (cancel && cancel->load()))
+        return nullptr;
+
+    auto index = std::make_shared<LibraryWordIndex>();
+    std::unordered_map<std::u16string_view, quint32> ids;
+    std::vector<std::u16string_view> words;
+    index->m_ids.reserve(size_t(records.size()));
+    index->m_fieldsStart.reserve(size_t(records.size()) + 1);
+    std::vector<QString>& fields = index->m_fields;
+    for (RowsPart& part : parts) {
+        // The part's word ids become the whole's.
+        std::vector<quint32> global(part.words.size());
+        for (size_t w = 0; w < part.words.size(); ++w) {
+            const auto [it, inserted] = ids.try_emplace(part.words[w], quint32(words.size()));
+            if (inserted)
+                words.push_back(it->first);
+            global[w] = it->second;
+        }
+        for (quint32& w : part.rowWords)
+            w = global[w];
+        part.ids = {};
+        part.words = {};
+        const quint32 fieldsBase = quint32(fields.size());
+        for (size_t r = 0; r + 1 < part.fieldsStart.size(); ++r)
+            index->m_fieldsStart.push_back(fieldsBase + part.fieldsStart[r]);
+        std::move(part.fields.begin(), part.fields.end(), std::back_inserter(fields));
+        part.fields = {};
+        for (qsizetype i = part.begin; i < part.end; ++i)
+            index->m_ids.push_back(records[i].id);
+    }
     index->m_fieldsStart.push_back(quint32(fields.size()));
     fields.shrink_to_fit();
 
@@ -115,15 +179,22 @@ std::shared_ptr<const LibraryWordIndex> LibraryWordIndex::build(const QList<Libr
     // Rows by word, in slot order.
     std::vector<quint32>& start = index->m_postingStart;
     start.assign(words.size() + 1, 0);
-    for (quint32 w : rowWords)
-        ++start[w + 1];
+    size_t postings = 0;
+    for (const RowsPart& part : parts) {
+        for (quint32 w : part.rowWords)
+            ++start[w + 1];
+        postings += part.rowWords.size();
+    }
     for (size_t w = 0; w < words.size(); ++w)
         start[w + 1] += start[w];
-    index->m_postings.resize(rowWords.size());
+    index->m_postings.resize(postings);
     std::vector<quint32> fill(start.begin(), start.end() - 1);
-    for (size_t slot = 0; slot + 1 < rowStart.size(); ++slot) {
-        for (quint32 k = rowStart[slot]; k < rowStart[slot + 1]; ++k)
-            index->m_postings[fill[rowWords[k]]++] = quint32(slot);
+    for (const RowsPart& part : parts) {
+        for (size_t r = 0; r + 1 < part.rowStart.size(); ++r) {
+            const quint32 slot = quint32(part.begin + qsizetype(r));
+            for (quint32 k = part.rowStart[r]; k < part.rowStart[r + 1]; ++k)
+                index->m_postings[fill[part.rowWords[k]]++] = slot;
+        }
     }
     return index;
 }

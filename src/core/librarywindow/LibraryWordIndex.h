@@ -24,10 +24,13 @@ namespace kestrum {
 // i-th row it was built from.
 class LibraryWordIndex {
 public:
-    // Null when `cancel` was set while building.
+    // Null when `cancel` was set while building. The rows are read in parts
+    // of `rowsPerPart` on several threads; the index is the same for any.
+    static constexpr qsizetype kRowsPerPart = 8192;
     static std::shared_ptr<const LibraryWordIndex> build(const QList<LibraryRecord>& records,
                                                          const LibrarySearchTexts& texts,
-                                                         const std::atomic<bool>* cancel = nullptr);
+                                                         const std::atomic<bool>* cancel = nullptr,
+                                                         qsizetype rowsPerPart = kRowsPerPart);
 
     static bool isDelimiter(QChar c) { return c.isNull() || c.isSpace() || c.isPunct(); }
     // The runs of `folded` between delimiters.

@@ -308,6 +308,48 @@ TEST(LibraryWordIndexTest, ABuildThatIsCancelledGivesNoIndex)
     EXPECT_EQ(index->slotCount(), lib.records.size());
 }
 
+// The rows are read in parts on several threads: whatever the parts, the
+// words are numbered, and each word's rows and each row's fields kept, as
+// one pass over the rows gives them.
+TEST(LibraryWordIndexTest, AnIndexReadInPartsIsTheIndexOfOnePass)
+{
+    const test::VariedLibrary lib = makeWordLibrary(3000);
+    const auto whole = LibraryWordIndex::build(lib.records, lib.texts, nullptr, lib.records.size());
+    ASSERT_NE(whole, nullptr);
+    QStringList pieces;
+    for (const QString& typed : kWordKeystrokes) {
+        for (QStringView piece : LibraryWordIndex::pieces(LibraryText::searchForm(typed)))
+            pieces.append(piece.toString());
+    }
+    for (const qsizetype rowsPerPart : {qsizetype(1), qsizetype(7), qsizetype(1000), qsizetype(2999)}) {
+        SCOPED_TRACE(rowsPerPart);
+        const auto parted = LibraryWordIndex::build(lib.records, lib.texts, nullptr, rowsPerPart);
+        ASSERT_NE(parted, nullptr);
+        ASSERT_EQ(parted->slotCount(), whole->slotCount());
+        EXPECT_EQ(parted->wordCount(), whole->wordCount());
+        for (qsizetype slot = 0; slot < whole->slotCount(); ++slot)
+            ASSERT_EQ(parted->idAt(slot), whole->idAt(slot)) << slot;
+        quint32 stamp = 0;
+        std::vector<quint32> marksWhole(size_t(whole->slotCount()));
+        std::vector<quint32> marksParted(size_t(whole->slotCount()));
+        for (const QString& piece : pieces) {
+            SCOPED_TRACE(piece.toStdString());
+            const std::vector<quint32> words = whole->wordsContaining(piece);
+            ASSERT_EQ(parted->wordsContaining(piece), words);
+            ++stamp;
+            whole->mark(words, marksWhole, stamp);
+            parted->mark(words, marksParted, stamp);
+            ASSERT_EQ(marksParted, marksWhole);
+            const QStringMatcher matcher(piece);
+            for (qsizetype slot = 0; slot < whole->slotCount(); slot += 37)
+                ASSERT_EQ(parted->slotContains(slot, matcher), whole->slotContains(slot, matcher)) << slot;
+        }
+    }
+    // Cancelled while reading its parts: no index.
+    std::atomic<bool> cancel = true;
+    EXPECT_EQ(LibraryWordIndex::build(lib.records, lib.texts, &cancel, 100), nullptr);
+}
+
 namespace {
 
 // Rows changed as the window's rows change after an action: some replaced
