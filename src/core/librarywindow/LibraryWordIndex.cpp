@@ -140,19 +140,31 @@ std::shared_ptr<const LibraryWordIndex> LibraryWordIndex::build(const QList<Libr
     index->m_ids.reserve(size_t(records.size()));
     index->m_fieldsStart.reserve(size_t(records.size()) + 1);
     std::vector<QString>& fields = index->m_fields;
-    for (RowsPart& part : parts) {
-        // The part's word ids become the whole's.
-        std::vector<quint32> global(part.words.size());
+    size_t fieldCount = 0;
+    for (const RowsPart& part : parts)
+        fieldCount += part.fields.size();
+    fields.reserve(fieldCount);
+    // The parts' word ids become the whole's: numbered in turn, so in the
+    // order a single pass meets them, then put in place in parallel.
+    std::vector<std::vector<quint32>> global(parts.size());
+    for (size_t p = 0; p < parts.size(); ++p) {
+        RowsPart& part = parts[p];
+        global[p].resize(part.words.size());
         for (size_t w = 0; w < part.words.size(); ++w) {
             const auto [it, inserted] = ids.try_emplace(part.words[w], quint32(words.size()));
             if (inserted)
                 words.push_back(it->first);
-            global[w] = it->second;
+            global[p][w] = it->second;
         }
-        for (quint32& w : part.rowWords)
-            w = global[w];
-        part.ids = {};
-        part.words = {};
+    }
+    runPartsInParallel(parts.size(), [&](size_t p) {
+        for (quint32& w : parts[p].rowWords)
+            w = global[p][w];
+        parts[p].ids = {};
+        parts[p].words = {};
+        global[p] = {};
+    });
+    for (RowsPart& part : parts) {
         const quint32 fieldsBase = quint32(fields.size());
         for (size_t r = 0; r + 1 < part.fieldsStart.size(); ++r)
             index->m_fieldsStart.push_back(fieldsBase + part.fieldsStart[r]);
@@ -162,7 +174,6 @@ std::shared_ptr<const LibraryWordIndex> LibraryWordIndex::build(const QList<Libr
             index->m_ids.push_back(records[i].id);
     }
     index->m_fieldsStart.push_back(quint32(fields.size()));
-    fields.shrink_to_fit();
 
     qsizetype arenaSize = 0;
     for (const std::u16string_view& w : words)
