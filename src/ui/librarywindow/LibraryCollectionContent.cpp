@@ -12,6 +12,7 @@
 #include "ui/library/BusyIndicator.h"
 #include "ui/library/ScreenshotMasonryView.h"
 #include "ui/library/SymbolView.h"
+#include "ui/theme/RuleLine.h"
 #include "ui/theme/SymbolIcon.h"
 
 #include <QFrame>
@@ -151,8 +152,7 @@ LibraryCollectionContent::LibraryCollectionContent(LibraryWindowModel& model, QW
     auto* pagingColumn = new QVBoxLayout(m_paging);
     pagingColumn->setContentsMargins(0, 0, 0, 0);
     pagingColumn->setSpacing(12);
-    auto* line = new QFrame(m_paging);
-    line->setFrameShape(QFrame::HLine);
+    auto* line = new RuleLine(Qt::Horizontal, m_paging);
     line->setStyleSheet(QStringLiteral("color: rgba(0,0,0,25);"));
     pagingColumn->addWidget(line);
     auto* buttons = new QHBoxLayout;

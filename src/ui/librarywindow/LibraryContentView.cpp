@@ -16,6 +16,7 @@
 #include "ui/backup/BusyOverlay.h"
 #include "ui/library/BusyIndicator.h"
 #include "ui/sidebar/SidebarView.h"
+#include "ui/theme/RuleLine.h"
 #include "ui/windows/HUDWindowManager.h"
 #include "ui/windows/LibraryWindow.h"
 
@@ -38,8 +39,7 @@ const QString displayModeKey = QStringLiteral("promptDisplayMode");
 
 QFrame* line(Qt::Orientation orientation, QWidget* parent)
 {
-    auto* f = new QFrame(parent);
-    f->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
+    auto* f = new RuleLine(orientation, parent);
     f->setStyleSheet(QStringLiteral("color: rgba(0,0,0,25);"));
     return f;
 }

@@ -3,6 +3,7 @@
 #include "core/l10n/KestrumTheme.h"
 #include "core/markdown/TextStyle.h"
 #include "ui/library/SymbolView.h"
+#include "ui/theme/RuleLine.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -52,8 +53,7 @@ PromptSectionHeader::PromptSectionHeader(const QString& symbol, QWidget* parent)
     m_count->setSizePolicy(countPolicy);
     row->addWidget(m_count);
     column->addWidget(bar);
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
+    auto* line = new RuleLine(Qt::Horizontal, this);
     line->setStyleSheet(QStringLiteral("color: rgba(0,0,0,25);"));
     column->addWidget(line);
 }

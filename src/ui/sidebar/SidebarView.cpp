@@ -17,6 +17,7 @@
 #include "core/markdown/TextStyle.h"
 #include "core/settings/UserDefaults.h"
 #include "ui/editor/SourceIconResolver.h"
+#include "ui/theme/RuleLine.h"
 #include "ui/windows/ShellWindowActions.h"
 
 #include <QApplication>
@@ -41,8 +42,7 @@ using Kind = SidebarModel::Kind;
 
 QFrame* divider(QWidget* parent)
 {
-    auto* f = new QFrame(parent);
-    f->setFrameShape(QFrame::HLine);
+    auto* f = new RuleLine(Qt::Horizontal, parent);
     f->setStyleSheet(QStringLiteral("color: rgba(0,0,0,25);"));
     return f;
 }

@@ -1,0 +1,37 @@
+#include "RuleLine.h"
+
+#include <QPainter>
+
+namespace kestrum {
+
+RuleLine::RuleLine(Qt::Orientation orientation, QWidget* parent) : QFrame(parent)
+{
+    setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
+    setFrameShadow(QFrame::Plain);
+}
+
+void RuleLine::paintEvent(QPaintEvent*)
+{
+    const QColor color = palette().color(QPalette::WindowText);
+    if (color.alpha() == 0)
+        return;
+    if (m_pixel.isNull() || color != m_pixelColor) {
+        // Two by two: Qt fills a one-pixel source's colour as a rectangle
+        // (a span per row again) instead of scaling it.
+        QImage pixel(2, 2, QImage::Format_ARGB32_Premultiplied);
+        pixel.fill(color);
+        m_pixel = QPixmap::fromImage(pixel);
+        m_pixelColor = color;
+    }
+    // Where QFrame draws its line: across the middle of the frame rectangle.
+    const QRect r = frameRect();
+    const int width = qMax(1, lineWidth());
+    const QRect line = frameShape() == QFrame::HLine
+        ? QRect(r.x(), r.y() + r.height() / 2 - width / 2, r.width(), width)
+        : QRect(r.x() + r.width() / 2 - width / 2, r.y(), width, r.height());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawPixmap(QRectF(line), m_pixel, QRectF(m_pixel.rect()));
+}
+
+} // namespace kestrum
