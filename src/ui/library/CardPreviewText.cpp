@@ -87,10 +87,9 @@ int trimBefore(QTextDocument& document, int position)
 struct CardPreviewText::Laid {
     int width = -1;
     int cutPosition = -1; // where the allowed lines end; -1: the whole document fits
-    int allowed = 0;
     std::unique_ptr<QTextDocument> cut; // made when first drawn or asked what it shows
     int height = 0;
-    int lines = 0;
+    int lines = 0; // until the cut is made, the lines allowed
 };
 
 CardPreviewText::CardPreviewText(int maxLines, QWidget* parent) : QWidget(parent), m_maxLines(qMax(1, maxLines))
@@ -155,7 +154,6 @@ CardPreviewText::Laid& CardPreviewText::laidOut(int width) const
     } else {
         // The cut text, "…" and all, is made only when it is drawn: most
         // widths are only asked for a height, which its allowed lines give.
-        laid->allowed = whole.allowed;
         laid->height = int(std::ceil(whole.allowedBottom));
         laid->lines = whole.allowed;
     }
@@ -189,7 +187,7 @@ const CardPreviewText::Laid& CardPreviewText::withCut(int width) const
         QTextCursor at(cut.get());
         at.setPosition(end);
         at.insertText(ellipsis, at.charFormat());
-        if (countLines(*cut, m_maxLines, 0).lines <= laid.allowed || end == 0)
+        if (countLines(*cut, m_maxLines, 0).lines <= laid.lines || end == 0)
             break;
         // Take the ellipsis out again and one whole character before it.
         at.setPosition(end);
