@@ -152,8 +152,7 @@ LibraryCollectionContent::LibraryCollectionContent(LibraryWindowModel& model, QW
     auto* pagingColumn = new QVBoxLayout(m_paging);
     pagingColumn->setContentsMargins(0, 0, 0, 0);
     pagingColumn->setSpacing(12);
-    auto* line = new RuleLine(Qt::Horizontal, m_paging);
-    line->setStyleSheet(QStringLiteral("color: rgba(0,0,0,25);"));
+    auto* line = RuleLine::divider(Qt::Horizontal, m_paging);
     pagingColumn->addWidget(line);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);

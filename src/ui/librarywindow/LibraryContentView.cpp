@@ -21,7 +21,6 @@
 #include "ui/windows/LibraryWindow.h"
 
 #include <QEvent>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -36,13 +35,6 @@ namespace kestrum {
 namespace {
 
 const QString displayModeKey = QStringLiteral("promptDisplayMode");
-
-QFrame* line(Qt::Orientation orientation, QWidget* parent)
-{
-    auto* f = new RuleLine(orientation, parent);
-    f->setStyleSheet(QStringLiteral("color: rgba(0,0,0,25);"));
-    return f;
-}
 
 QString hintKey(const LibrarySelection& s)
 {
@@ -77,7 +69,7 @@ LibraryContentView::LibraryContentView(LibraryWindowModel& model, UserDefaults& 
     m_sidebarColumn->setFixedWidth(sidebarWidth);
     m_sidebarColumn->installEventFilter(this);
     root->addWidget(m_sidebarColumn);
-    m_divider = line(Qt::Vertical, this);
+    m_divider = RuleLine::divider(Qt::Vertical, this);
     root->addWidget(m_divider);
 
     // The collection column; until its parts are made, a spinner fills it.
@@ -177,8 +169,8 @@ void LibraryContentView::buildHeader()
     m_header = new LibraryCollectionHeader(m_collection);
     m_hint = new HotkeyHintView(textStyleFont(TextStyle::caption), m_collection);
     m_hint->setContentsMargins(18, 9, 18, 9);
-    const QList<QWidget*> above{line(Qt::Horizontal, m_collection), m_header, line(Qt::Horizontal, m_collection)};
-    const QList<QWidget*> below{line(Qt::Horizontal, m_collection), m_hint};
+    const QList<QWidget*> above{RuleLine::divider(Qt::Horizontal, m_collection), m_header, RuleLine::divider(Qt::Horizontal, m_collection)};
+    const QList<QWidget*> below{RuleLine::divider(Qt::Horizontal, m_collection), m_hint};
     for (qsizetype i = 0; i < above.size(); ++i)
         column->insertWidget(int(i), above[i]);
     for (QWidget* w : below)

@@ -5,7 +5,6 @@
 #include "ui/library/SymbolView.h"
 #include "ui/theme/RuleLine.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -53,8 +52,7 @@ PromptSectionHeader::PromptSectionHeader(const QString& symbol, QWidget* parent)
     m_count->setSizePolicy(countPolicy);
     row->addWidget(m_count);
     column->addWidget(bar);
-    auto* line = new RuleLine(Qt::Horizontal, this);
-    line->setStyleSheet(QStringLiteral("color: rgba(0,0,0,25);"));
+    auto* line = RuleLine::divider(Qt::Horizontal, this);
     column->addWidget(line);
 }
 

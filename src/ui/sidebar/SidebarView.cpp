@@ -40,13 +40,6 @@ using Section = SidebarModel::Section;
 using Searchable = SidebarModel::Searchable;
 using Kind = SidebarModel::Kind;
 
-QFrame* divider(QWidget* parent)
-{
-    auto* f = new RuleLine(Qt::Horizontal, parent);
-    f->setStyleSheet(QStringLiteral("color: rgba(0,0,0,25);"));
-    return f;
-}
-
 void runCommand(const std::function<void()>& command)
 {
     if (command)
@@ -169,7 +162,7 @@ SidebarView::SidebarView(SidebarModel& model, Commands commands, QWidget* parent
     wireSearch(m_categories, Searchable::categories, Section::categories);
     connect(m_tags.header, &SidebarSectionHeader::toggled, this, [this] { m_model.toggleExpanded(Section::tags); });
 
-    column->addWidget(divider(this));
+    column->addWidget(RuleLine::divider(Qt::Horizontal, this));
     column->addSpacing(3 - column->spacing());
     m_bottom = new SidebarBottomBar(this);
     column->addWidget(m_bottom);

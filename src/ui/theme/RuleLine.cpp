@@ -10,6 +10,13 @@ RuleLine::RuleLine(Qt::Orientation orientation, QWidget* parent) : QFrame(parent
     setFrameShadow(QFrame::Plain);
 }
 
+RuleLine* RuleLine::divider(Qt::Orientation orientation, QWidget* parent)
+{
+    auto* line = new RuleLine(orientation, parent);
+    line->setStyleSheet(QStringLiteral("color: rgba(0,0,0,25);"));
+    return line;
+}
+
 void RuleLine::paintEvent(QPaintEvent*)
 {
     const QColor color = palette().color(QPalette::WindowText);

@@ -13,6 +13,8 @@ namespace kestrum {
 class RuleLine : public QFrame {
 public:
     explicit RuleLine(Qt::Orientation orientation, QWidget* parent = nullptr);
+    // The library window's faint divider between its parts.
+    static RuleLine* divider(Qt::Orientation orientation, QWidget* parent);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
