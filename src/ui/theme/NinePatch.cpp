@@ -1,5 +1,7 @@
 #include "NinePatch.h"
 
+#include <QCache>
+#include <QMutex>
 #include <QPainter>
 #include <QPixmap>
 #include <QTransform>
@@ -37,6 +39,18 @@ void draw(QPainter& painter, const QPixmap& piece, const Cuts& x, const Cuts& y,
                 painter.drawPixmap(to, piece, from);
         }
     }
+}
+
+QPixmap cachedPiece(const QString& key, const std::function<QPixmap()>& make)
+{
+    static QCache<QString, QPixmap> cache(128);
+    static QMutex mutex;
+    QMutexLocker lock(&mutex);
+    if (const QPixmap* cached = cache.object(key))
+        return *cached;
+    const QPixmap piece = make();
+    cache.insert(key, new QPixmap(piece));
+    return piece;
 }
 
 bool exact(const QPainter& painter)

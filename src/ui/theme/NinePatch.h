@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QRectF>
+#include <QString>
+#include <functional>
 
 class QPainter;
 class QPixmap;
@@ -27,6 +29,10 @@ Cuts cuts(qreal length, qreal start, int radius, int pad);
 // itself draws, as plain blits: Qt's raster painter hands a fill of many
 // spans (a tall anti-aliased outline) to its thread pool and waits for it.
 void draw(QPainter& painter, const QPixmap& piece, const Cuts& x, const Cuts& y, bool skipMiddle = false);
+
+// The piece kept under `key` (which names its maker and everything the piece
+// depends on), made by make() when none is kept; the last 128 are kept.
+QPixmap cachedPiece(const QString& key, const std::function<QPixmap()>& make);
 
 // Whether drawing from pieces gives the shape's own pixels with this painter
 // (no scaling: a scaled painter would need smoothing and give softer edges).

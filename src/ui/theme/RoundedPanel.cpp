@@ -2,7 +2,6 @@
 
 #include "NinePatch.h"
 
-#include <QCache>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -51,23 +50,20 @@ void RoundedPanel::paint(QPainter& painter, const QRectF& rect, qreal radius, co
     const int corner = int(std::ceil(radius));
     const NinePatch::Cuts x = NinePatch::cuts(rect.width(), rect.left(), corner, 0);
     const NinePatch::Cuts y = NinePatch::cuts(rect.height(), rect.top(), corner, 0);
-    const QString key =
-        QStringLiteral("%1x%2/%3/%4/%5").arg(x.core).arg(y.core).arg(radius).arg(fill.rgba()).arg(border.rgba());
-    // Painted on the main thread only.
-    static QCache<QString, QPixmap> cache(64);
-    QPixmap piece;
-    if (const QPixmap* cached = cache.object(key)) {
-        piece = *cached;
-    } else {
+    const QString key = QStringLiteral("panel/%1x%2/%3/%4/%5")
+                            .arg(x.core)
+                            .arg(y.core)
+                            .arg(radius)
+                            .arg(fill.rgba())
+                            .arg(border.rgba());
+    const QPixmap piece = NinePatch::cachedPiece(key, [&] {
         QImage image(x.core, y.core, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
-        {
-            QPainter p(&image);
-            drawShape(p, QRectF(0, 0, x.core, y.core), radius, fill, border);
-        }
-        piece = QPixmap::fromImage(image);
-        cache.insert(key, new QPixmap(piece));
-    }
+        QPainter p(&image);
+        drawShape(p, QRectF(0, 0, x.core, y.core), radius, fill, border);
+        p.end();
+        return QPixmap::fromImage(image);
+    });
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     NinePatch::draw(painter, piece, x, y);

@@ -2,9 +2,7 @@
 
 #include "NinePatch.h"
 
-#include <QCache>
 #include <QImage>
-#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -102,19 +100,10 @@ void RoundedShadow::paint(QPainter& painter, const QRectF& rect, qreal radius, q
     const QRectF moved = rect.translated(offset);
     const NinePatch::Cuts x = NinePatch::cuts(moved.width(), moved.left(), r, pad);
     const NinePatch::Cuts y = NinePatch::cuts(moved.height(), moved.top(), r, pad);
-    const QString key = QStringLiteral("%1/%2/%3/%4x%5").arg(r).arg(blur).arg(color.rgba()).arg(x.core).arg(y.core);
-    static QCache<QString, QPixmap> cache(64);
-    static QMutex mutex;
-    QPixmap pixmap;
-    {
-        QMutexLocker lock(&mutex);
-        if (const QPixmap* cached = cache.object(key)) {
-            pixmap = *cached;
-        } else {
-            pixmap = piece(QSize(x.core, y.core), r, blur, color);
-            cache.insert(key, new QPixmap(pixmap));
-        }
-    }
+    const QString key =
+        QStringLiteral("shadow/%1/%2/%3/%4x%5").arg(r).arg(blur).arg(color.rgba()).arg(x.core).arg(y.core);
+    const QPixmap pixmap =
+        NinePatch::cachedPiece(key, [&] { return piece(QSize(x.core, y.core), r, blur, color); });
     painter.save();
     // At one device pixel per pixel the stretched pieces are uniform along
     // the stretch, so plain scaling draws the same pixels, and Qt then blits
