@@ -4,6 +4,7 @@
 #include "SymbolView.h"
 #include "core/l10n/KestrumTheme.h"
 #include "core/markdown/TextStyle.h"
+#include "ui/theme/RoundedPanel.h"
 #include "ui/theme/SymbolIcon.h"
 
 #include <QFontMetricsF>
@@ -108,17 +109,12 @@ QPainterPath CardGhostCopyButton::shapePath() const
 void CardGhostCopyButton::paintLabel(QPainter& painter)
 {
     const bool on = m_feedback.isOn();
-    const QPainterPath shape = shapePath();
     QColor background = on ? KestrumTheme::accent() : accentAt(0.06);
     if (on && m_failed)
         background = KestrumTheme::favoriteActive();
-    painter.fillPath(shape, background);
-    if (!on) {
-        painter.setPen(QPen(accentAt(0.35), 1.0));
-        painter.setBrush(Qt::NoBrush);
-        const qreal r = qMin(cornerRadius, buttonHeight / 2.0) - 0.5;
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
-    }
+    // The outline half a pixel inside the edge, as the shape's own.
+    RoundedPanel::paint(painter, QRectF(rect()), qMin(cornerRadius, buttonHeight / 2.0), background,
+                        on ? QColor(Qt::transparent) : accentAt(0.35));
 
     const QColor foreground = on ? QColor(Qt::white) : KestrumTheme::accent();
     const QFont font = labelFont();

@@ -1,5 +1,7 @@
 #include "NinePatch.h"
 
+#include "ClipParts.h"
+
 #include <QCache>
 #include <QMutex>
 #include <QPainter>
@@ -28,17 +30,22 @@ Cuts cuts(qreal length, qreal start, int radius, int pad)
 
 void draw(QPainter& painter, const QPixmap& piece, const Cuts& x, const Cuts& y, bool skipMiddle)
 {
-    // Empty parts are left out (Qt would read a source of no width as "to the end").
-    for (int row = 0; row < 3; ++row) {
-        for (int col = 0; col < 3; ++col) {
-            if (skipMiddle && row == 1 && col == 1)
-                continue;
-            const QRectF to(QPointF(x.to[col], y.to[row]), QPointF(x.to[col + 1], y.to[row + 1]));
-            const QRectF from(QPointF(x.from[col], y.from[row]), QPointF(x.from[col + 1], y.from[row + 1]));
-            if (to.width() > 0 && to.height() > 0 && from.width() > 0 && from.height() > 0)
-                painter.drawPixmap(to, piece, from);
+    const QRectF whole(QPointF(x.to[0], y.to[0]), QPointF(x.to[3], y.to[3]));
+    ClipParts::each(painter, whole, [&] {
+        const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : whole;
+        // Empty parts are left out (Qt would read a source of no width as "to the end").
+        for (int row = 0; row < 3; ++row) {
+            for (int col = 0; col < 3; ++col) {
+                if (skipMiddle && row == 1 && col == 1)
+                    continue;
+                const QRectF to(QPointF(x.to[col], y.to[row]), QPointF(x.to[col + 1], y.to[row + 1]));
+                const QRectF from(QPointF(x.from[col], y.from[row]), QPointF(x.from[col + 1], y.from[row + 1]));
+                if (to.width() > 0 && to.height() > 0 && from.width() > 0 && from.height() > 0
+                    && to.intersects(clip))
+                    painter.drawPixmap(to, piece, from);
+            }
         }
-    }
+    });
 }
 
 QPixmap cachedPiece(const QString& key, const std::function<QPixmap()>& make)

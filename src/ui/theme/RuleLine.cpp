@@ -1,5 +1,7 @@
 #include "RuleLine.h"
 
+#include "ClipParts.h"
+
 #include <QPainter>
 
 namespace kestrum {
@@ -38,7 +40,7 @@ void RuleLine::paintEvent(QPaintEvent*)
         : QRect(r.x() + r.width() / 2 - width / 2, r.y(), width, r.height());
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawPixmap(QRectF(line), m_pixel, QRectF(m_pixel.rect()));
+    ClipParts::each(painter, line, [&] { painter.drawPixmap(QRectF(line), m_pixel, QRectF(m_pixel.rect())); });
 }
 
 } // namespace kestrum
