@@ -5,6 +5,7 @@
 #include "core/store/DataLocations.h"
 #include "core/store/RestoreJournal.h"
 #include "ui/shell/KestrumSessionService.h"
+#include "ui/theme/BandedScrollBarStyle.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
     // for them: threads that expired while idle would be made again inside
     // a paint (the library window's first one). Idle threads cost no CPU.
     QThreadPool::globalInstance()->setExpiryTimeout(-1);
+    QApplication::setStyle(new BandedScrollBarStyle);
 
     // One instance per session: a second start shows the first one's library.
     QDBusConnection bus = QDBusConnection::sessionBus();
