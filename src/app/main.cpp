@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QStyle>
 #include <QThreadPool>
 #include <cstdio>
 #include <memory>
@@ -33,7 +34,8 @@ int main(int argc, char** argv)
     // for them: threads that expired while idle would be made again inside
     // a paint (the library window's first one). Idle threads cost no CPU.
     QThreadPool::globalInstance()->setExpiryTimeout(-1);
-    QApplication::setStyle(new BandedScrollBarStyle);
+    // The style chosen for the process (-style, QT_STYLE_OVERRIDE, the desktop's).
+    QApplication::setStyle(new BandedScrollBarStyle(QApplication::style()->name()));
 
     // One instance per session: a second start shows the first one's library.
     QDBusConnection bus = QDBusConnection::sessionBus();
