@@ -6,6 +6,7 @@
 
 #include <QtConcurrent>
 #include <memory>
+#include <utility>
 
 namespace kestrum {
 
@@ -69,7 +70,8 @@ void LibrarySemanticSearch::run()
                       --m_jobs;
                       m_building = false;
                       if (generation == m_dataGeneration) {
-                          m_items = std::move(*items);
+                          // The list it replaces holds three texts per prompt.
+                          releaseInBackground(std::exchange(m_items, std::move(*items)));
                           m_itemsGeneration = generation;
                       }
                       // Rows that changed meanwhile are built again first.
