@@ -5,8 +5,8 @@
 #include "core/library/CardTagFitting.h"
 #include "core/markdown/TextStyle.h"
 #include "ui/theme/TagChip.h"
+#include "ui/theme/TextWidths.h"
 
-#include <QFontMetricsF>
 #include <QResizeEvent>
 
 namespace kestrum {
@@ -19,11 +19,11 @@ constexpr int comfortableSpacing = 7;
 // The small system font: the fitting rule measures names in it.
 class SmallFontMeasurer : public TextWidthMeasurer {
 public:
-    SmallFontMeasurer() : m_metrics(systemFont(11)) {}
-    qreal width(const QString& text) const override { return m_metrics.horizontalAdvance(text); }
+    SmallFontMeasurer() : m_font(systemFont(11)) {}
+    qreal width(const QString& text) const override { return TextWidths::advance(m_font, text); }
 
 private:
-    QFontMetricsF m_metrics;
+    QFont m_font;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "TagChip.h"
 
 #include "RoundedPanel.h"
+#include "TextWidths.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -103,10 +104,11 @@ QString TagChip::shownName() const
 
 QSize TagChip::sizeHint() const
 {
-    const QFontMetricsF name(font());
-    const QFontMetricsF hash(hashFont());
-    const qreal w = 2 * m_hPadding + hash.horizontalAdvance(kHash) + kSpacing + name.horizontalAdvance(m_name);
-    const qreal h = 2 * m_vPadding + qMax(name.height(), hash.height());
+    const QFont name = font();
+    const QFont hash = hashFont();
+    const qreal w =
+        2 * m_hPadding + TextWidths::advance(hash, kHash) + kSpacing + TextWidths::advance(name, m_name);
+    const qreal h = 2 * m_vPadding + qMax(TextWidths::height(name), TextWidths::height(hash));
     return QSize(int(std::ceil(w)), int(std::ceil(h)));
 }
 
