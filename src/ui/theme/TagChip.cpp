@@ -90,10 +90,14 @@ QFont TagChip::hashFont() const
     return f;
 }
 
+qreal TagChip::prefixWidth() const
+{
+    return TextWidths::advance(hashFont(), kHash) + kSpacing;
+}
+
 qreal TagChip::nameWidthAvailable() const
 {
-    const qreal hash = QFontMetricsF(hashFont()).horizontalAdvance(kHash);
-    return width() - 2 * m_hPadding - hash - kSpacing;
+    return width() - 2 * m_hPadding - prefixWidth();
 }
 
 QString TagChip::shownName() const
@@ -104,21 +108,15 @@ QString TagChip::shownName() const
 
 QSize TagChip::sizeHint() const
 {
-    const QFont name = font();
-    const QFont hash = hashFont();
-    const qreal w =
-        2 * m_hPadding + TextWidths::advance(hash, kHash) + kSpacing + TextWidths::advance(name, m_name);
-    const qreal h = 2 * m_vPadding + qMax(TextWidths::height(name), TextWidths::height(hash));
+    const qreal w = 2 * m_hPadding + prefixWidth() + TextWidths::advance(font(), m_name);
+    const qreal h = 2 * m_vPadding + qMax(TextWidths::height(font()), TextWidths::height(hashFont()));
     return QSize(int(std::ceil(w)), int(std::ceil(h)));
 }
 
 QSize TagChip::minimumSizeHint() const
 {
     // Room for "#" and an ellipsis.
-    const QFontMetricsF name(font());
-    const QFontMetricsF hash(hashFont());
-    const qreal w = 2 * m_hPadding + hash.horizontalAdvance(kHash) + kSpacing
-        + name.horizontalAdvance(QStringLiteral("…"));
+    const qreal w = 2 * m_hPadding + prefixWidth() + TextWidths::advance(font(), QStringLiteral("…"));
     return QSize(int(std::ceil(w)), sizeHint().height());
 }
 
@@ -152,7 +150,7 @@ void TagChip::paintEvent(QPaintEvent*)
     qreal x = m_hPadding;
     painter.setFont(hashFont());
     painter.drawText(QPointF(x, baseline), kHash);
-    x += hashMetrics.horizontalAdvance(kHash) + kSpacing;
+    x += prefixWidth();
 
     painter.setFont(font());
     painter.drawText(QPointF(x, baseline), shownName());

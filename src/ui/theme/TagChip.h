@@ -48,6 +48,8 @@ protected:
 
 private:
     QFont hashFont() const;
+    // The "#" and the space after it, before the name.
+    qreal prefixWidth() const;
     qreal nameWidthAvailable() const;
     void updateInteraction();
 
