@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 namespace kestrum {
@@ -19,6 +20,8 @@ namespace {
 
 constexpr qreal horizontalPadding = 12;
 constexpr qreal cornerRadius = 16;
+// The radius of the button's shape: at most half its height.
+constexpr qreal shapeRadius = std::min(cornerRadius, CardGhostCopyButton::buttonHeight / 2.0);
 constexpr qreal iconSpacing = 5;
 
 QFont labelFont()
@@ -101,8 +104,7 @@ QColor CardGhostCopyButton::pressColor() const
 QPainterPath CardGhostCopyButton::shapePath() const
 {
     QPainterPath path;
-    const qreal r = qMin(cornerRadius, buttonHeight / 2.0);
-    path.addRoundedRect(QRectF(rect()), r, r);
+    path.addRoundedRect(QRectF(rect()), shapeRadius, shapeRadius);
     return path;
 }
 
@@ -113,7 +115,7 @@ void CardGhostCopyButton::paintLabel(QPainter& painter)
     if (on && m_failed)
         background = KestrumTheme::favoriteActive();
     // The outline half a pixel inside the edge, as the shape's own.
-    RoundedPanel::paint(painter, QRectF(rect()), qMin(cornerRadius, buttonHeight / 2.0), background,
+    RoundedPanel::paint(painter, QRectF(rect()), shapeRadius, background,
                         on ? QColor(Qt::transparent) : accentAt(0.35));
 
     const QColor foreground = on ? QColor(Qt::white) : KestrumTheme::accent();
