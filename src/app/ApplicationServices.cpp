@@ -95,6 +95,15 @@ void trimAfterCaptures()
     MappedCode::dropReadOnly(libraries);
 }
 
+// Tag and annotation translations are background work: the translator's
+// programs (a dozen processes a text) run below the window's thread.
+TagTranslationBridge::Options backgroundTranslations()
+{
+    TagTranslationBridge::Options options;
+    options.workerNiceness = 10;
+    return options;
+}
+
 } // namespace
 
 // Members are built in this order and destroyed in the reverse one: every
@@ -104,7 +113,7 @@ struct ApplicationServices::Private {
         : languages(embedder, defaults)
         , categorizer(languages, embedder, &compounds)
         , semanticSearch(languages, embedder, recognizer)
-        , bridge(translator)
+        , bridge(translator, backgroundTranslations())
         , translation(translator, bridge)
         , hotkeyBackend(x11 ? std::make_unique<X11GlobalHotkeyBackend>() : nullptr)
         , trayHosts(x11 ? std::make_unique<X11TrayHostMonitor>() : nullptr)

@@ -1,9 +1,11 @@
 #include "app/ApplicationServices.h"
 #include "app/X11ConnectionLoss.h"
+#include "core/async/BackgroundPool.h"
 #include "core/settings/UserDefaults.h"
 #include "core/store/AppModelContainer.h"
 #include "core/store/DataLocations.h"
 #include "core/store/RestoreJournal.h"
+#include "platform/LowPriorityThreads.h"
 #include "ui/shell/KestrumSessionService.h"
 #include "ui/theme/BandedScrollBarStyle.h"
 
@@ -34,6 +36,10 @@ int main(int argc, char** argv)
     // for them: threads that expired while idle would be made again inside
     // a paint (the library window's first one). Idle threads cost no CPU.
     QThreadPool::globalInstance()->setExpiryTimeout(-1);
+    // The application's own background work yields the processor to the
+    // window's thread: a paint or a keystroke never waits behind a read of
+    // the whole library. Before anything runs on that pool.
+    LowPriorityThreads::fill(*backgroundPool(), 10);
     // The style chosen for the process (-style, QT_STYLE_OVERRIDE, the desktop's).
     QApplication::setStyle(new BandedScrollBarStyle(QApplication::style()->name()));
 

@@ -1,6 +1,7 @@
 #include "TagTranslationBridge.h"
 
 #include "core/async/ThenLater.h"
+#include "platform/LowPriorityThreads.h"
 #include <QPromise>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -40,6 +41,8 @@ TagTranslationBridge::TagTranslationBridge(const Translator& translator, Options
     , m_options(std::move(options))
 {
     m_worker.setMaxThreadCount(1);
+    if (m_options.workerNiceness > 0)
+        LowPriorityThreads::fill(m_worker, m_options.workerNiceness);
 }
 
 TagTranslationBridge::~TagTranslationBridge()

@@ -32,6 +32,9 @@ public:
         qint64 expiryMs = 60000;
         int sweepIntervalMs = 30000;
         int maxBatchSize = 64;
+        // Above 0: the translator runs (and starts its programs) at this
+        // nice value, below the window's thread.
+        int workerNiceness = 0;
     };
 
     explicit TagTranslationBridge(const Translator& translator, QObject* parent = nullptr);

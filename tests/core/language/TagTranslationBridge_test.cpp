@@ -1,5 +1,6 @@
 #include "FutureWait.h"
 #include "core/language/TagTranslationBridge.h"
+#include "platform/LowPriorityThreads.h"
 #include "platform/fake/FakeTranslator.h"
 
 #include <QSignalSpy>
@@ -202,3 +203,34 @@ TEST_F(BridgeTest, DestroyingTheBridgeAnswersEveryWaiter)
 }
 
 } // namespace
+
+namespace {
+
+// Notes the nice value of the thread each batch is translated on.
+class NicenessTranslator : public FakeTranslator {
+public:
+    TranslatorReply translate(const QStringList& texts, const QString& source, const QString& target,
+                              std::stop_token stop) const override
+    {
+        m_niceness = LowPriorityThreads::currentNiceness();
+        return FakeTranslator::translate(texts, source, target, stop);
+    }
+    mutable std::atomic<int> m_niceness{-100};
+};
+
+} // namespace
+
+TEST(BridgeWorkerTest, TranslatesAtTheWorkersNiceValueWhenOneIsGiven)
+{
+    if (LowPriorityThreads::currentNiceness() > 10)
+        GTEST_SKIP() << "the test runs at a nice value above 10";
+    for (const int niceness : {0, 10}) {
+        SCOPED_TRACE(niceness);
+        NicenessTranslator translator;
+        TagTranslationBridge::Options options;
+        options.workerNiceness = niceness;
+        TagTranslationBridge bridge(translator, options);
+        EXPECT_EQ(resultOf(bridge.request("a", "en", "es")), "es:a");
+        EXPECT_EQ(translator.m_niceness.load(), niceness == 0 ? LowPriorityThreads::currentNiceness() : niceness);
+    }
+}
