@@ -35,7 +35,9 @@ int main(int argc, char** argv)
     // Qt's raster painter splits large fills over the global pool and waits
     // for them: threads that expired while idle would be made again inside
     // a paint (the library window's first one). Idle threads cost no CPU.
-    QThreadPool::globalInstance()->setExpiryTimeout(-1);
+    // Made now, all of them, at the process's own priority: one made later
+    // from a background thread would take that thread's lower one.
+    LowPriorityThreads::fill(*QThreadPool::globalInstance(), LowPriorityThreads::currentNiceness());
     // The application's own background work yields the processor to the
     // window's thread: a paint or a keystroke never waits behind a read of
     // the whole library. Before anything runs on that pool.
