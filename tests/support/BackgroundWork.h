@@ -6,12 +6,13 @@
 
 namespace kestrum::test {
 
-// Waits for the application's background work and for Qt's own pool (the
-// painter's parts); false when either is still busy after `msecs`.
+// Waits for the application's background and interactive work and for Qt's
+// own pool (the painter's parts); false when any is still busy after `msecs`.
 inline bool waitForBackgroundWork(int msecs = -1)
 {
+    const bool searches = interactivePool()->waitForDone(msecs);
     const bool ours = backgroundPool()->waitForDone(msecs);
-    return QThreadPool::globalInstance()->waitForDone(msecs) && ours;
+    return QThreadPool::globalInstance()->waitForDone(msecs) && ours && searches;
 }
 
 } // namespace kestrum::test

@@ -12,6 +12,11 @@ void waitForBackgroundWork()
     backgroundPool()->waitForDone();
 }
 
+void waitForInteractiveWork()
+{
+    interactivePool()->waitForDone();
+}
+
 } // namespace
 
 QThreadPool* backgroundPool()
@@ -22,6 +27,17 @@ QThreadPool* backgroundPool()
         // Work often captures objects that live as long as the application
         // object; none may still run once it is gone.
         qAddPostRoutine(waitForBackgroundWork);
+        return &instance;
+    }();
+    return pool;
+}
+
+QThreadPool* interactivePool()
+{
+    static QThreadPool* const pool = [] {
+        static QThreadPool instance;
+        instance.setObjectName(QStringLiteral("kestrum interactive"));
+        qAddPostRoutine(waitForInteractiveWork);
         return &instance;
     }();
     return pool;

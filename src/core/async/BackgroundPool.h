@@ -12,6 +12,11 @@ namespace kestrum {
 // Waited for when the application object goes, and again at exit.
 QThreadPool* backgroundPool();
 
+// The pool for work the user is waiting on at this moment (a keystroke's
+// search, a new sort order). It keeps the process's priority where the
+// background pool's threads run below it (see main).
+QThreadPool* interactivePool();
+
 // Lets `held` go on the background pool: freeing a list of 100,000 rows, or
 // an index of tens of megabytes in many blocks, holds a thread as long as
 // copying it would.

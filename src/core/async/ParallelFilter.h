@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QSemaphore>
+#include <QThread>
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
@@ -39,7 +40,9 @@ void runPartsInParallel(size_t count, const Run& run)
             turns->done.release();
         }
     };
-    QThreadPool* pool = backgroundPool();
+    // Helpers of the caller's own pool: work the user waits on is not handed
+    // to threads of lower priority.
+    QThreadPool* pool = interactivePool()->contains(QThread::currentThread()) ? interactivePool() : backgroundPool();
     for (size_t h = 1; h < count && pool->tryStart(takeParts); ++h) { }
     takeParts();
     turns->done.acquire(int(count));

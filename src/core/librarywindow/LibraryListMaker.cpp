@@ -82,7 +82,7 @@ void LibraryListMaker::search(const LibraryQueryState& state)
         QList<qsizetype> displayed;
         LibraryListCache cache;
     };
-    thenLater(QtConcurrent::run(backgroundPool(),
+    thenLater(QtConcurrent::run(interactivePool(),
                                 [records = m_rows.records(), state, texts = m_indexes.searchTexts(), cache = m_cache,
                                  cancel = m_cancel]() mutable {
                                     auto answer = std::make_shared<Answer>();
@@ -111,7 +111,7 @@ void LibraryListMaker::sort(const LibraryQueryState& state)
     ++m_jobs;
     m_cancel = std::make_shared<std::atomic<bool>>(false);
     thenLater(QtConcurrent::run(
-                  backgroundPool(),
+                  interactivePool(),
                   [records = m_rows.records(), state, texts = m_indexes.searchTexts(), cancel = m_cancel] {
                       return cancel->load() ? QList<qsizetype>() : LibraryListCache::makeBase(records, state, texts);
                   }),

@@ -2,10 +2,14 @@
 #include "core/async/ParallelFilter.h"
 
 #include <QSemaphore>
+#include <QSet>
+#include <QThread>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <numeric>
 #include <utility>
 
@@ -97,4 +101,32 @@ TEST(ParallelFilterTest, ABusyPoolLeavesTheWorkToTheCallingThread)
     pool->waitForDone();
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ(*kept, keptOneByOne(items, 3));
+}
+
+TEST(ParallelFilterTest, PartsRunOnTheCallersPoolWhenItIsTheInteractiveOne)
+{
+    // From a thread of the interactive pool, helpers come from that pool
+    // (never from the background one, whose threads may run below it);
+    // from any other thread, from the background pool.
+    for (QThreadPool* caller : {interactivePool(), backgroundPool()}) {
+        SCOPED_TRACE(caller->objectName().toStdString());
+        std::mutex mutex;
+        QSet<QThread*> threads;
+        QThread* callerThread = nullptr;
+        QThreadPool* callerPool = caller;
+        auto done = QtConcurrent::run(caller, [&] {
+            callerThread = QThread::currentThread();
+            runPartsInParallel(64, [&](size_t) {
+                QThread::msleep(2);
+                std::lock_guard lock(mutex);
+                threads.insert(QThread::currentThread());
+            });
+        });
+        done.waitForFinished();
+        ASSERT_FALSE(threads.isEmpty());
+        for (QThread* t : std::as_const(threads)) {
+            EXPECT_TRUE(t == callerThread || callerPool->contains(t));
+            EXPECT_FALSE((caller == interactivePool() ? backgroundPool() : interactivePool())->contains(t));
+        }
+    }
 }
