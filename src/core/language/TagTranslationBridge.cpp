@@ -64,6 +64,12 @@ QFuture<std::optional<QString>> TagTranslationBridge::request(const QString& tex
 {
     Pending pending{QUuid::createUuid(), text, from, to, 0, std::make_shared<Answer>()};
     auto future = pending.answer->future();
+    // Shut down: nothing, at once. The bridge's thread may be the one
+    // waiting for the asker to end (the application's quit).
+    if (m_shutDown.load()) {
+        pending.answer->give(std::nullopt);
+        return future;
+    }
     QMetaObject::invokeMethod(this, [this, pending = std::move(pending)]() mutable { enqueue(std::move(pending)); });
     return future;
 }
@@ -170,9 +176,8 @@ void TagTranslationBridge::finishBatch(quint64 batchId, const TranslatorReply& r
 
 void TagTranslationBridge::shutdown()
 {
-    if (m_shutDown)
+    if (m_shutDown.exchange(true))
         return;
-    m_shutDown = true;
     if (m_sweeper)
         m_sweeper->stop();
     if (m_inFlight) {

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QThreadPool>
 #include <QUuid>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -86,7 +87,8 @@ private:
     std::optional<Batch> m_inFlight;
     quint64 m_nextBatchId = 0;
     bool m_dispatchScheduled = false;
-    bool m_shutDown = false;
+    // Read by request() on any thread.
+    std::atomic<bool> m_shutDown{false};
     QThreadPool m_worker;
 };
 

@@ -202,6 +202,20 @@ TEST_F(BridgeTest, DestroyingTheBridgeAnswersEveryWaiter)
     EXPECT_EQ(b.result(), std::nullopt);
 }
 
+TEST_F(BridgeTest, AfterShutdownARequestIsAnsweredAtOnceWithoutTheBridgesThread)
+{
+    TagTranslationBridge bridge(translator, options());
+    bridge.shutdown();
+    // Asked from another thread while the bridge's thread handles no events,
+    // as when the application's quit waits for the asker to end.
+    Answer answer;
+    std::thread asker([&] { answer = bridge.request("a", "en", "es"); });
+    asker.join();
+    ASSERT_TRUE(answer.isFinished()); // result() would wait for ever
+    EXPECT_EQ(answer.result(), std::nullopt);
+    EXPECT_TRUE(translator.calls().isEmpty());
+}
+
 } // namespace
 
 namespace {
