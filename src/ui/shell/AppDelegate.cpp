@@ -143,7 +143,9 @@ void AppDelegate::quit()
         if (QApplication::activeModalWidget() == modal)
             break;
     }
-    QCoreApplication::quit();
+    // Not quit(): it asks every window to close first and gives up when one
+    // refuses, and the library window hides instead of closing.
+    QCoreApplication::exit(0);
 }
 
 // --- Hot keys and captures ------------------------------------------------
