@@ -343,6 +343,11 @@ void ApplicationServices::shutdown()
     SmartTagEngine::shared().waitForDone();
     CategoryIconManager::shared().setCategoryInference({});
     BackupManager::installShared(nullptr);
+    // Work already running on the application's pools may still use these
+    // services (an icon's category inferred with the embedder): it ends
+    // before they go.
+    interactivePool()->waitForDone();
+    backgroundPool()->waitForDone();
 }
 
 } // namespace kestrum
