@@ -17,29 +17,28 @@ void waitForInteractiveWork()
     interactivePool()->waitForDone();
 }
 
+// Work often captures objects that live as long as the application object;
+// none may still run once it is gone: the pool is waited for then.
+QThreadPool* ownPool(QThreadPool& instance, const QString& name, QtCleanUpFunction waitForIt)
+{
+    instance.setObjectName(name);
+    qAddPostRoutine(waitForIt);
+    return &instance;
+}
+
 } // namespace
 
 QThreadPool* backgroundPool()
 {
-    static QThreadPool* const pool = [] {
-        static QThreadPool instance;
-        instance.setObjectName(QStringLiteral("kestrum background"));
-        // Work often captures objects that live as long as the application
-        // object; none may still run once it is gone.
-        qAddPostRoutine(waitForBackgroundWork);
-        return &instance;
-    }();
+    static QThreadPool instance;
+    static QThreadPool* const pool = ownPool(instance, QStringLiteral("kestrum background"), waitForBackgroundWork);
     return pool;
 }
 
 QThreadPool* interactivePool()
 {
-    static QThreadPool* const pool = [] {
-        static QThreadPool instance;
-        instance.setObjectName(QStringLiteral("kestrum interactive"));
-        qAddPostRoutine(waitForInteractiveWork);
-        return &instance;
-    }();
+    static QThreadPool instance;
+    static QThreadPool* const pool = ownPool(instance, QStringLiteral("kestrum interactive"), waitForInteractiveWork);
     return pool;
 }
 
