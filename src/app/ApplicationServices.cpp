@@ -346,8 +346,7 @@ void ApplicationServices::shutdown()
     // Work already running on the application's pools may still use these
     // services (an icon's category inferred with the embedder): it ends
     // before they go.
-    interactivePool()->waitForDone();
-    backgroundPool()->waitForDone();
+    waitForApplicationWork();
 }
 
 } // namespace kestrum

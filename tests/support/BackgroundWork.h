@@ -10,9 +10,8 @@ namespace kestrum::test {
 // own pool (the painter's parts); false when any is still busy after `msecs`.
 inline bool waitForBackgroundWork(int msecs = -1)
 {
-    const bool searches = interactivePool()->waitForDone(msecs);
-    const bool ours = backgroundPool()->waitForDone(msecs);
-    return QThreadPool::globalInstance()->waitForDone(msecs) && ours && searches;
+    const bool ours = waitForApplicationWork(msecs);
+    return QThreadPool::globalInstance()->waitForDone(msecs) && ours;
 }
 
 } // namespace kestrum::test

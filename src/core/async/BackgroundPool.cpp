@@ -42,4 +42,10 @@ QThreadPool* interactivePool()
     return pool;
 }
 
+bool waitForApplicationWork(int msecs)
+{
+    const bool searches = interactivePool()->waitForDone(msecs);
+    return backgroundPool()->waitForDone(msecs) && searches;
+}
+
 } // namespace kestrum

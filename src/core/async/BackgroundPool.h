@@ -17,6 +17,10 @@ QThreadPool* backgroundPool();
 // background pool's threads run below it (see main).
 QThreadPool* interactivePool();
 
+// Waits for the work on both pools above (each up to `msecs`; -1: for as
+// long as it takes); false when either is still busy then.
+bool waitForApplicationWork(int msecs = -1);
+
 // Lets `held` go on the background pool: freeing a list of 100,000 rows, or
 // an index of tens of megabytes in many blocks, holds a thread as long as
 // copying it would.
