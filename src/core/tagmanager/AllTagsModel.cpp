@@ -198,10 +198,12 @@ void AllTagsModel::showBackgroundRead(const std::shared_ptr<std::optional<TagLis
             readInBackground(); // written meanwhile
             return;
         }
-        // Once a list was shown, the last read, a few writes behind, is
-        // shown rather than a read here that stalls the window; the next
-        // load reads again.
-        if (!*load || !m_shownOnce) {
+        // Other connections kept writing during every read (a first launch
+        // fills in tags for minutes): the last read, a few writes behind, is
+        // shown rather than a read here that holds the window for as long as
+        // a read takes; the next load reads again. Only a failed read is
+        // made here.
+        if (!*load) {
             m_readingInBackground = false;
             start();
             return;
@@ -218,7 +220,6 @@ void AllTagsModel::showBackgroundRead(const std::shared_ptr<std::optional<TagLis
     m_currentPage = 0;
     m_allEntries = std::move(done.entries);
     m_isLoading = false;
-    m_shownOnce = true;
     emit entriesChanged();
 }
 
@@ -282,7 +283,6 @@ void AllTagsModel::loadEntries()
     }
     m_allEntries = m_source.entries(m_query, allowed).value_or(QList<TagEntry>());
     m_isLoading = false;
-    m_shownOnce = true;
     emit entriesChanged();
 }
 

@@ -33,7 +33,7 @@ class AllTagsModel : public QObject {
     Q_OBJECT
 public:
     static constexpr int kSearchDebounceMs = 250;
-    // A first load that keeps meeting writes is finally made on the main thread.
+    // A load that keeps meeting writes shows its last read after this many.
     static constexpr int kBackgroundAttempts = 3;
     // From this many rows the filter choices are gathered on a worker: a
     // pass over every row is a long turn here.
@@ -189,8 +189,6 @@ private:
     int m_backgroundAttempts = 0;
     // start() reads on this thread.
     bool m_readHere = false;
-    // Some list was shown: a later read need not be current to be shown.
-    bool m_shownOnce = false;
     bool m_working = false;
     // A write's change is being applied: the rows' signal reloads nothing.
     bool m_applying = false;

@@ -101,24 +101,44 @@ TEST_F(AllTagsModelBackgroundTest, AWriteDuringTheReadIsNotShownStale)
     EXPECT_EQ(loads.size(), 1); // the stale read was never shown
 }
 
-TEST_F(AllTagsModelBackgroundTest, ALoadThatKeepsMeetingWritesEndsOnTheMainThread)
+TEST_F(AllTagsModelBackgroundTest, AFirstLoadThatKeepsMeetingWritesShowsItsLastReadWithoutReadingHere)
 {
     addPrompt({tag("zfirst")});
     AllTagsModel model(context(), *defaults, libraryRows(), AppLanguage::en);
     std::atomic<int> reads{0};
+    std::atomic<bool> writeDuringReads{true};
     const QString path = storePath();
-    model.setLoader([&reads, path](const TagListRequest& request) {
+    model.setLoader([&, path](const TagListRequest& request) {
         std::optional<TagListLoad> load = TagListLoader::load(request);
-        reads.fetch_add(1);
-        QString error;
-        std::unique_ptr<Database> db = Database::open(path, false, &error);
-        EXPECT_TRUE(db && db->exec("UPDATE tag_entity SET color_hex = 'FF0000'")) << error.toStdString();
+        const int n = reads.fetch_add(1) + 1;
+        if (writeDuringReads.load()) {
+            QString error;
+            std::unique_ptr<Database> db = Database::open(path, false, &error);
+            const QString color = QStringLiteral("0000%1").arg(n, 2, 10, QLatin1Char('0'));
+            EXPECT_TRUE(
+                db
+                && db->exec(QStringLiteral("UPDATE tag_entity SET color_hex = '%1'").arg(color).toUtf8().constData()))
+                << error.toStdString();
+        }
         return load;
     });
     startAndWait(model);
     EXPECT_EQ(reads.load(), AllTagsModel::kBackgroundAttempts);
+    // The last read, not one made here: it saw the write after the read
+    // before it, not its own.
     ASSERT_EQ(model.allEntries().size(), 1);
-    EXPECT_EQ(model.allEntries().at(0).colorHex, "FF0000");
+    EXPECT_EQ(model.allEntries().at(0).colorHex,
+              QStringLiteral("0000%1").arg(AllTagsModel::kBackgroundAttempts - 1, 2, 10, QLatin1Char('0')));
+
+    // A write behind: the next load reads again, off this thread, and is current.
+    writeDuringReads = false;
+    model.setSortOption(TagSortOption::oldest);
+    EXPECT_TRUE(model.isReadingInBackground());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLoading() && !model.isReadingInBackground(); }, 10000));
+    EXPECT_EQ(reads.load(), AllTagsModel::kBackgroundAttempts + 1);
+    ASSERT_EQ(model.allEntries().size(), 1);
+    EXPECT_EQ(model.allEntries().at(0).colorHex,
+              QStringLiteral("0000%1").arg(AllTagsModel::kBackgroundAttempts, 2, 10, QLatin1Char('0')));
 }
 
 TEST_F(AllTagsModelBackgroundTest, AFailedReadFallsBackToTheMainThread)
