@@ -33,7 +33,7 @@ LibraryListMaker::Way LibraryListMaker::begin(const LibraryQueryState& state)
     const quint64 rows = m_rowsVersion();
     // The list shown meanwhile must be of these rows.
     const bool shownListFits = m_displayedRows == rows || m_displayed.isEmpty();
-    const bool large = m_rows.records().size() >= m_searchOffThreadRows;
+    const bool large = isLarge();
     // Another sort or selection of a large library: sorted on a worker while
     // the list on show (of these rows) stays.
     if (m_displayedRows == rows && large && !m_cache.hasBase(state))
@@ -45,6 +45,17 @@ LibraryListMaker::Way LibraryListMaker::begin(const LibraryQueryState& state)
         && !m_cache.searchesFewerThan(state, std::min(m_searchOffThreadRows, kNarrowHereRows)))
         return Way::search;
     return Way::here;
+}
+
+bool LibraryListMaker::isLarge() const
+{
+    return m_rows.records().size() >= m_searchOffThreadRows;
+}
+
+void LibraryListMaker::keepDisplayed(quint64 before)
+{
+    if (m_displayedRows == before)
+        m_displayedRows = m_rowsVersion();
 }
 
 void LibraryListMaker::makeHere(const LibraryQueryState& state)

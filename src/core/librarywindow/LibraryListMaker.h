@@ -38,6 +38,8 @@ public:
     ~LibraryListMaker() override;
 
     void setSearchOffThreadRows(qsizetype rows) { m_searchOffThreadRows = rows; }
+    // So many rows that a search or a sort of them runs on a worker.
+    bool isLarge() const;
 
     enum class Way {
         here,
@@ -57,6 +59,10 @@ public:
 
     const QList<qsizetype>& displayed() const { return m_displayed; }
     void clearDisplayed() { m_displayed.clear(); }
+    // The rows were read again as the same prompts in the same order: the
+    // list on show, if it was of the rows at version `before`, is of the
+    // rows as they are now.
+    void keepDisplayed(quint64 before);
     // A list and its cache made elsewhere for the rows as they are.
     void take(LibraryListCache cache, QList<qsizetype> displayed);
 

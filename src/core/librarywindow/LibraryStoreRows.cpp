@@ -102,6 +102,8 @@ void LibraryStoreRows::install(QList<LibraryRecord> records, const QList<std::pa
                                std::optional<QHash<QUuid, qsizetype>> positions,
                                std::optional<LibraryRowKeys> keys)
 {
+    Change change;
+    change.samePositions = m_hasRows && samePrompts(m_records, records);
     // The rows they replace are let go on a worker: freeing 100,000 of them
     // holds the main thread as long as copying them would.
     releaseInBackground(std::exchange(m_records, std::move(records)));
@@ -125,11 +127,17 @@ void LibraryStoreRows::install(QList<LibraryRecord> records, const QList<std::pa
     for (const auto& [id, data] : annotations)
         m_annotations.insert(id, data);
     m_hasRows = true;
-    Change change;
     change.tagStats = std::move(tagStats);
     announce(change);
     for (const std::function<void()>& f : std::as_const(followed))
         f();
+}
+
+bool LibraryStoreRows::samePrompts(const QList<LibraryRecord>& a, const QList<LibraryRecord>& b)
+{
+    return a.size() == b.size()
+           && std::equal(a.cbegin(), a.cend(), b.cbegin(),
+                         [](const LibraryRecord& x, const LibraryRecord& y) { return x.id == y.id; });
 }
 
 void LibraryStoreRows::announce(const Change& change)

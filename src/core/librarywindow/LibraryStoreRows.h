@@ -49,6 +49,10 @@ public:
         std::optional<QList<LibraryLists::Named>> tagStats;
         // The whole library was read: what is built from the rows follows.
         bool wholeRead = true;
+        // A whole read of the same prompts in the same order as the rows
+        // before it (other fields may differ): positions into the rows still
+        // point at the same prompts.
+        bool samePositions = false;
         // Prompts an action removed.
         QList<QUuid> removed;
         // Unless the whole library was read: the rows as they were of the
@@ -156,6 +160,8 @@ private:
     // Whether the rows show the store at `serial` in the current language.
     bool rowsShow(const std::optional<qint64>& serial) const;
     void readAgain(const QList<QUuid>& ids, qint64 serial, bool textsChanged);
+    // The same prompts in the same order.
+    static bool samePrompts(const QList<LibraryRecord>& a, const QList<LibraryRecord>& b);
     // The rows as they are of `replaced` and `removed`, and the positions of
     // the removed ones, before a change in place.
     // `retagged`: rows whose tags alone change, unless also replaced.

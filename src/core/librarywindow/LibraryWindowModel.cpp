@@ -128,7 +128,7 @@ void LibraryWindowModel::onRowsChanged(const LibraryStoreRows::Change& change)
 {
     m_indexes.remove(change.removed);
     if (change.wholeRead || !m_shown || m_rowsChangedHidden)
-        rowsChanged(change.tagStats, change.wholeRead);
+        rowsChanged(change.tagStats, change.wholeRead, change.wholeRead && change.samePositions);
     else
         rowsChangedInPlace(change);
 }
@@ -226,8 +226,10 @@ std::optional<QSet<QUuid>> LibraryWindowModel::rowsChangedSince(quint64 since) c
     return ids;
 }
 
-void LibraryWindowModel::rowsChanged(std::optional<QList<LibraryLists::Named>> tagStats, bool indexAgain)
+void LibraryWindowModel::rowsChanged(std::optional<QList<LibraryLists::Named>> tagStats, bool indexAgain,
+                                     bool samePositions)
 {
+    const quint64 rowsBefore = m_rowsVersion;
     rowsChangedWholesale();
     m_lists.dropAnswers(); // a search under way holds positions into other rows
     m_lists.cache().invalidate();
@@ -241,10 +243,19 @@ void LibraryWindowModel::rowsChanged(std::optional<QList<LibraryLists::Named>> t
         m_rowsChangedHidden = true;
         return;
     }
-    if (std::exchange(m_awaitingFirstRead, false) && indexAgain)
+    const bool loading = m_preparing && !m_preparingQuietly;
+    if (std::exchange(m_awaitingFirstRead, false) && indexAgain) {
         prepareLists();
-    else
+    } else if (indexAgain && m_lists.isLarge() && (loading || samePositions)) {
+        // Another whole read of a large library (other connections wrote):
+        // sorting and counting every row here would hold the window. The
+        // list on show stays meanwhile, as the same prompts are where they were.
+        if (!loading)
+            m_lists.keepDisplayed(rowsBefore);
+        prepareLists(!loading);
+    } else {
         recompute();
+    }
     if (m_started && indexAgain)
         m_indexes.rebuild(m_rows.records(), m_rows.annotations(), language());
     buildWordIndex();
@@ -327,12 +338,15 @@ bool LibraryWindowModel::shows(const QUuid& id) const
     return m_rows.positionOf(id).has_value();
 }
 
-void LibraryWindowModel::prepareLists()
+void LibraryWindowModel::prepareLists(bool quietly)
 {
-    rowsChangedWholesale();
+    if (!quietly) {
+        rowsChangedWholesale();
+        m_lists.clearDisplayed(); // positions into rows that are gone
+    }
     m_lists.dropAnswers();
     m_preparing = true;
-    m_lists.clearDisplayed(); // positions into rows that are gone
+    m_preparingQuietly = quietly;
     const quint64 generation = ++m_prepareGeneration;
     const QSet<QString> manualCategories = LibraryLists::manualCategories(m_defaults);
     const QSet<QString> manualSources = LibraryLists::manualSources(m_defaults);
@@ -354,7 +368,8 @@ void LibraryWindowModel::prepareLists()
                   const LibraryQueryState state = LibraryQueryState::from(m_toolbar, m_selection, m_semantic.results());
                   // The rows show from here on: keystrokes are answered from
                   // the word index while the file texts are still read.
-                  buildWordIndex();
+                  if (!std::exchange(m_preparingQuietly, false))
+                      buildWordIndex();
                   if (!LibraryPreparedLists::sameState(lists->state, state)) {
                       recompute();
                       return;
@@ -371,8 +386,10 @@ void LibraryWindowModel::recompute()
     if (m_batch || m_selectionFollows)
         return;
     // A change while the first lists are made: made here, now.
-    if (std::exchange(m_preparing, false))
+    if (std::exchange(m_preparing, false)) {
+        m_preparingQuietly = false;
         ++m_prepareGeneration;
+    }
     m_firstPage.drop(); // the list is made of all rows from here on
     const LibraryQueryState state = LibraryQueryState::from(m_toolbar, m_selection, m_semantic.results());
     const LibraryListMaker::Way way = m_lists.begin(state);

@@ -107,7 +107,7 @@ public:
     // changes wait for it.
     // The lists made from that read follow it off the main thread; the
     // model counts as loading until they are in.
-    bool isLoading() const { return m_rows.isLoading() || m_preparing; }
+    bool isLoading() const { return m_rows.isLoading() || (m_preparing && !m_preparingQuietly); }
     // A write the rows do not show yet is being read in the background; the
     // rows stay as they were until it is in.
     bool isRefreshing() const { return m_rows.isRefreshing(); }
@@ -213,7 +213,7 @@ public:
     // (or waits for the typing to pause).
     bool isBusy() const
     {
-        return isLoading() || isRefreshing() || m_indexes.pendingBuilds() + pendingSearches() > 0
+        return isLoading() || isRefreshing() || m_preparing || m_indexes.pendingBuilds() + pendingSearches() > 0
                || m_wordIndex.isBuilding() || m_lists.isSearching();
     }
     // A list is being made off the main thread (a search or a sort); the
@@ -237,8 +237,10 @@ signals:
 
 private:
     // After the rows changed: the lists made from them go; the indexes
-    // follow when `indexAgain`.
-    void rowsChanged(std::optional<QList<LibraryLists::Named>> tagStats = std::nullopt, bool indexAgain = true);
+    // follow when `indexAgain`. `samePositions`: the rows are the same
+    // prompts in the same order as before.
+    void rowsChanged(std::optional<QList<LibraryLists::Named>> tagStats = std::nullopt, bool indexAgain = true,
+                     bool samePositions = false);
     void onRowsChanged(const LibraryStoreRows::Change& change);
     // A change of a few rows: what is built from them follows in place.
     void rowsChangedInPlace(const LibraryStoreRows::Change& change);
@@ -247,8 +249,10 @@ private:
     // builds it again. Waits for texts of new prompts being read (their
     // arrival builds it).
     void buildWordIndex();
-    // Makes the lists of the first whole read off the main thread.
-    void prepareLists();
+    // Makes the lists of a whole read off the main thread. The first read
+    // shows as loading meanwhile; `quietly`, the list on show stays (its
+    // positions still point at the same prompts) until they are in.
+    void prepareLists(bool quietly = false);
     // Reads the start of the list off the main thread while the whole read runs.
     void readFirstPage();
     void recompute();
@@ -302,6 +306,7 @@ private:
     // made off the main thread. A change meanwhile makes them here instead.
     bool m_awaitingFirstRead = false;
     bool m_preparing = false;
+    bool m_preparingQuietly = false;
     quint64 m_prepareGeneration = 0;
 };
 

@@ -1433,3 +1433,64 @@ TEST_F(LibraryWindowModelTest, SidebarRenamesAndLargeDeletesFollowedInPlaceLeave
         }
     }
 }
+
+TEST_F(LibraryWindowModelTest, AnotherWholeReadOfALargeLibraryKeepsTheListOnShowUntilItsListsAreMadeOffTheMainThread)
+{
+    using Model = LibraryWindowModel;
+    const struct {
+        const char* write;
+        std::function<void(Database&)> run;
+        bool samePrompts; // the rows read again are the same prompts in the same order
+    } table[] = {
+        {"a favourite elsewhere",
+         [](Database& db) { ASSERT_TRUE(db.exec("UPDATE prompt_item SET is_favorite = 1 WHERE rowid = 1")); }, true},
+        {"a favourite captured meanwhile",
+         [&](Database&) {
+             store.add({"Captured meanwhile", PromptCaptureType::text, "code", "Terminal", {}, "new", true, false, 7});
+         },
+         false},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.write);
+        LibraryRowsSource source(store.context(), store.container.get(), *store.defaults);
+        Model model(onSharedRows(store, source));
+        model.setSearchOffThreadRows(1);
+        model.start();
+        model.setSelection(LibrarySelection::favorites());
+        waitIdle(model);
+        const QList<QUuid> before = shownOrder(model);
+        ASSERT_FALSE(before.isEmpty());
+
+        // Right after the rows are in, before anything else runs here.
+        struct Seen {
+            bool loading = false;
+            bool busy = false;
+            QList<QUuid> shown;
+        };
+        std::optional<Seen> seen;
+        QObject::connect(&source.rows(), &LibraryStoreRows::rowsChanged, &model, [&] {
+            seen = Seen{model.isLoading(), model.isBusy(), shownOrder(model)};
+        });
+        {
+            QString error;
+            std::unique_ptr<Database> db = AppModelContainer::openConnection(store.container->path(), &error);
+            ASSERT_TRUE(db) << error.toStdString();
+            row.run(*db);
+        }
+        model.reload(); // as after a write another connection announces
+        ASSERT_TRUE(QTest::qWaitFor([&] { return seen.has_value(); }, 10000));
+        EXPECT_FALSE(seen->loading);
+        if (row.samePrompts) {
+            // The list made before stays on show while the new one is made on a worker.
+            EXPECT_TRUE(seen->busy);
+            EXPECT_EQ(seen->shown, before);
+        } else {
+            // Positions into the rows before point elsewhere: made here, at once.
+            EXPECT_NE(seen->shown, before);
+        }
+        waitIdle(model);
+        EXPECT_NE(shownOrder(model), before);
+        expectShowsAsAWholeRead(model, store);
+        EXPECT_EQ(model.favoritesCount(), shownOrder(model).size());
+    }
+}
