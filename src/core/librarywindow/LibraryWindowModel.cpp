@@ -238,8 +238,15 @@ void LibraryWindowModel::rowsChanged(std::optional<QList<LibraryLists::Named>> t
     m_semantic.invalidate();
     m_wordIndex.drop();
     if (!m_shown) {
-        // Positions into rows that changed may point past them: none is kept.
+        // Positions into rows that changed may point past them: none is
+        // kept, nor are lists still being made of the rows before. A first
+        // read still shows as loading; its lists are made on showing.
         m_lists.clearDisplayed();
+        if (m_preparing) {
+            ++m_prepareGeneration;
+            if (std::exchange(m_preparingQuietly, false))
+                m_preparing = false;
+        }
         m_rowsChangedHidden = true;
         return;
     }

@@ -1494,3 +1494,44 @@ TEST_F(LibraryWindowModelTest, AnotherWholeReadOfALargeLibraryKeepsTheListOnShow
         EXPECT_EQ(model.favoritesCount(), shownOrder(model).size());
     }
 }
+
+TEST_F(LibraryWindowModelTest, ListsStillBeingMadeOfRowsThatChangedWhileHiddenAreDropped)
+{
+    LibraryRowsSource source(store.context(), store.container.get(), *store.defaults);
+    LibraryWindowModel model(onSharedRows(store, source));
+    model.setSearchOffThreadRows(1);
+    model.start();
+    waitIdle(model);
+    const QUuid archived = store.deploy;
+    ASSERT_TRUE(model.positionOf(archived).has_value());
+
+    // A whole read of the same prompts: its lists are made on a worker. Before
+    // they come the window is hidden and a prompt is archived.
+    bool changedWhilePreparing = false;
+    QObject::connect(
+        &source.rows(), &LibraryStoreRows::rowsChanged, &model,
+        [&] {
+            if (std::exchange(changedWhilePreparing, true))
+                return;
+            model.setShown(false);
+            ASSERT_TRUE(model.toggleArchive(archived));
+        },
+        Qt::SingleShotConnection);
+    {
+        QString error;
+        std::unique_ptr<Database> db = AppModelContainer::openConnection(store.container->path(), &error);
+        ASSERT_TRUE(db && db->exec("UPDATE prompt_item SET rating = 2 WHERE rowid = 2", &error)) << error.toStdString();
+    }
+    model.reload(); // as after a write another connection announces
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changedWhilePreparing; }, 10000));
+    waitIdle(model);
+    // Not the list made of the rows before the archive.
+    for (qsizetype i : model.displayed())
+        ASSERT_LT(i, model.records().size());
+    EXPECT_FALSE(shownIds(model).contains(archived));
+
+    model.setShown(true);
+    waitIdle(model);
+    EXPECT_FALSE(shownIds(model).contains(archived));
+    expectShowsAsAWholeRead(model, store);
+}
