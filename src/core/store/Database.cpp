@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <sqlite3.h>
+#include <thread>
 
 namespace kestrum {
 
@@ -51,9 +52,26 @@ std::unique_ptr<Database> Database::open(const QString& path, bool create, QStri
         return nullptr;
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, 5000);
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    return std::unique_ptr<Database>(new Database(db));
+    std::unique_ptr<Database> database(new Database(db));
+    sqlite3_busy_handler(db, &Database::waitWhileBusy, database.get());
+    return database;
+}
+
+int Database::waitWhileBusy(void* database, int tries)
+{
+    // SQLite's own time-out sleeps longer at each try (1, 2, 5, 10, 15, 20 ms
+    // and on): a click's write that found a worker's transaction of 20 ms
+    // under way waited 33 ms. Looking again every millisecond, it waits
+    // about as long as that transaction.
+    auto* self = static_cast<Database*>(database);
+    const auto now = std::chrono::steady_clock::now();
+    if (tries == 0)
+        self->m_busySince = now;
+    else if (now - self->m_busySince >= kBusyTimeout)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
 }
 
 bool Database::exec(const char* sql, QString* error)

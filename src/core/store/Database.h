@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -27,6 +28,10 @@ public:
     // does not checkpoint either, so a file that fails its checks afterwards is
     // left exactly as it was.
     static std::unique_ptr<Database> open(const QString& path, bool create, QString* error);
+
+    // How long a statement waits for another connection's write to end
+    // before it fails as busy.
+    static constexpr std::chrono::milliseconds kBusyTimeout{5000};
 
     // Runs fixed SQL text (schema, pragmas). Never pass text built from data.
     bool exec(const char* sql, QString* error = nullptr);
@@ -56,7 +61,11 @@ private:
     bool run(const char* sql, QString* error);
     void recycle(sqlite3_stmt* stmt);
 
+    static int waitWhileBusy(void* database, int tries);
+
     sqlite3* m_db = nullptr;
+    // When the current wait for another connection's write began.
+    std::chrono::steady_clock::time_point m_busySince;
     QHash<QByteArray, std::vector<sqlite3_stmt*>> m_idle;
     int m_depth = 0;
     std::function<void()> m_onCommit;

@@ -1,8 +1,12 @@
 #include "core/store/Database.h"
 
 #include <QTemporaryDir>
-#include <sqlite3.h>
+#include <QTest>
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <thread>
 
 using namespace kestrum;
 
@@ -144,4 +148,44 @@ TEST_F(DatabaseTest, AllocationsAreNotCountedUnderTheProcessWideLock)
     ASSERT_EQ(count(), 200);
     EXPECT_EQ(sqlite3_memory_used(), 0);
     EXPECT_EQ(sqlite3_memory_highwater(0), 0);
+}
+
+TEST_F(DatabaseTest, AWriteThatFindsAnotherConnectionWritingWaitsForItsEndAndGivesUpAfterTheTimeOut)
+{
+    const QString path = dir.filePath("t.sqlite");
+    for (const bool commitsInTime : {true, false}) {
+        SCOPED_TRACE(commitsInTime ? "the other commits" : "the other holds on");
+        ASSERT_TRUE(db->exec("BEGIN IMMEDIATE"));
+        ASSERT_TRUE(insert(commitsInTime ? 1 : 2, "first"));
+        std::atomic<bool> trying = false;
+        std::atomic<bool> done = false;
+        bool written = false;
+        QString error;
+        std::chrono::steady_clock::duration waited{};
+        std::thread other([&] {
+            std::unique_ptr<Database> second = Database::open(path, false, &error);
+            if (second) {
+                trying = true;
+                const auto start = std::chrono::steady_clock::now();
+                written = second->transaction(
+                    [&] { return second->exec("INSERT INTO t (k, v) VALUES (10, 'second')", &error); }, &error);
+                waited = std::chrono::steady_clock::now() - start;
+            }
+            done = true;
+        });
+        if (commitsInTime) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return trying.load(); }, 10000));
+            EXPECT_FALSE(done.load()); // still waiting for the write under way
+            ASSERT_TRUE(db->exec("COMMIT"));
+            other.join();
+            EXPECT_TRUE(written) << error.toStdString();
+            ASSERT_TRUE(db->exec("DELETE FROM t"));
+        } else {
+            other.join();
+            EXPECT_FALSE(written);
+            EXPECT_GE(waited, Database::kBusyTimeout);
+            EXPECT_TRUE(error.contains("locked")) << error.toStdString();
+            ASSERT_TRUE(db->exec("COMMIT"));
+        }
+    }
 }
