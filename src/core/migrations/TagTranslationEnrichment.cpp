@@ -12,6 +12,8 @@
 #include <QFuture>
 #include <QLoggingCategory>
 #include <QtConcurrent/QtConcurrentRun>
+#include <chrono>
+#include <thread>
 
 namespace kestrum {
 
@@ -70,8 +72,9 @@ Batch readCandidates(const QString& storePath, qint64 after)
     return batch;
 }
 
-// Worker: writes what the translator gave, each record read again first.
-// Returns whether anything was written.
+// Worker: writes what the translator gave, each record read again first, in
+// short transactions: a write of the window's thread (a click) that finds one
+// under way waits for it to end. Returns whether anything was written.
 bool writeTranslations(const QString& storePath, const QList<Candidate>& candidates)
 {
     QString error;
@@ -82,48 +85,60 @@ bool writeTranslations(const QString& storePath, const QList<Candidate>& candida
     }
     ModelContext context(*db);
     int written = 0;
-    const bool committed = context.transaction([&] {
-        Statement current = db->prepare("SELECT canonical, translations_data FROM tag_entity WHERE id = ?");
-        Statement update = db->prepare("UPDATE tag_entity SET translations_data = ? WHERE id = ?");
-        for (const Candidate& c : candidates) {
-            if (c.translated.isEmpty())
-                continue;
-            current.bindUuid(1, c.id);
-            const Statement::Step step = current.step();
-            if (step == Statement::Step::Error)
-                return false;
-            // Gone, renamed or given other translations meanwhile: the user's change stands.
-            const bool unchanged = step == Statement::Step::Row && current.text(0) == c.canonical
-                                   && current.text(1) == c.translationsData;
-            current.reset();
-            if (!unchanged)
-                continue;
-            TagEntity tag;
-            tag.canonical = c.canonical;
-            tag.setTranslationsData(c.translationsData);
-            TagEntity::Translations dict = tag.translations();
-            bool changed = false;
-            for (const QString& language : c.missing) {
-                const QString value = c.translated.value(language);
-                if (value.isEmpty() || value == c.canonical || value == dict.value(language))
-                    continue;
-                dict.insert(language, value);
-                changed = true;
-            }
-            if (!changed)
-                continue;
-            update.reset();
-            update.bind(1, TagEntity::encode(dict));
-            update.bindUuid(2, c.id);
-            if (!update.run())
-                return false;
-            ++written;
+    qsizetype next = 0;
+    while (next < candidates.size()) {
+        if (next > 0) {
+            // A writer waiting on another connection looks again every
+            // millisecond: this pause lets it in before the next part.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        return true;
-    });
-    if (!committed) {
-        qCWarning(lcEnrichment) << "a batch of tag translations was rolled back:" << context.lastError();
-        return false;
+        int writtenHere = 0;
+        const bool committed = context.transaction([&] {
+            Statement current = db->prepare("SELECT canonical, translations_data FROM tag_entity WHERE id = ?");
+            Statement update = db->prepare("UPDATE tag_entity SET translations_data = ? WHERE id = ?");
+            for (int part = 0; next < candidates.size() && part < TagTranslationEnrichment::writeSize; ++next) {
+                const Candidate& c = candidates[next];
+                if (c.translated.isEmpty())
+                    continue;
+                ++part;
+                current.bindUuid(1, c.id);
+                const Statement::Step step = current.step();
+                if (step == Statement::Step::Error)
+                    return false;
+                // Gone, renamed or given other translations meanwhile: the user's change stands.
+                const bool unchanged = step == Statement::Step::Row && current.text(0) == c.canonical
+                                       && current.text(1) == c.translationsData;
+                current.reset();
+                if (!unchanged)
+                    continue;
+                TagEntity tag;
+                tag.canonical = c.canonical;
+                tag.setTranslationsData(c.translationsData);
+                TagEntity::Translations dict = tag.translations();
+                bool changed = false;
+                for (const QString& language : c.missing) {
+                    const QString value = c.translated.value(language);
+                    if (value.isEmpty() || value == c.canonical || value == dict.value(language))
+                        continue;
+                    dict.insert(language, value);
+                    changed = true;
+                }
+                if (!changed)
+                    continue;
+                update.reset();
+                update.bind(1, TagEntity::encode(dict));
+                update.bindUuid(2, c.id);
+                if (!update.run())
+                    return false;
+                ++writtenHere;
+            }
+            return true;
+        });
+        if (!committed) {
+            qCWarning(lcEnrichment) << "a part of a batch of tag translations was rolled back:" << context.lastError();
+            return written > 0;
+        }
+        written += writtenHere;
     }
     return written > 0;
 }

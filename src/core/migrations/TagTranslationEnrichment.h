@@ -22,7 +22,8 @@ class SmartTagEngine;
 // of its own (narrow columns, a page at a time) and picks those that lack
 // translations; the main thread asks the translator for them one after the
 // other, holding only ids and the values it judged by; a worker then writes
-// the batch in one short transaction, reading each record again by id: one
+// the batch in short transactions of `writeSize` records, pausing between
+// them for a waiting writer, reading each record again by id: one
 // deleted meanwhile is skipped, one whose name or translations changed
 // meanwhile (a rename) is skipped too, so the user's change always stands.
 // Only existing records are updated. The main thread hears of a batch only
@@ -38,6 +39,8 @@ class TagTranslationEnrichment : public QObject {
 public:
     // Records that need translating, at most, per batch.
     static constexpr int batchSize = 1000;
+    // Records written, at most, per transaction.
+    static constexpr int writeSize = 100;
 
     TagTranslationEnrichment(AppModelContainer& container, SmartTagEngine& engine);
 
