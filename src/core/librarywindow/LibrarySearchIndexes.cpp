@@ -245,9 +245,11 @@ void LibrarySearchIndexes::rebuildTexts(const QList<LibraryRecord>& records)
                   --m_textJobs;
                   if (generation != m_textGeneration)
                       return;
-                  m_textIndex = std::move(result.texts);
-                  m_searchTexts.text = std::move(result.folded);
-                  m_textRevisions = std::move(result.revisions);
+                  // The texts they replace go on a worker: freeing those of
+                  // 100,000 prompts here is a long turn.
+                  releaseInBackground(std::exchange(m_textIndex, std::move(result.texts)));
+                  releaseInBackground(std::exchange(m_searchTexts.text, std::move(result.folded)));
+                  releaseInBackground(std::exchange(m_textRevisions, std::move(result.revisions)));
                   emit updated();
               });
 }
@@ -278,8 +280,8 @@ void LibrarySearchIndexes::rebuildAnnotations(const QList<LibraryRecord>& record
                   --m_annotationJobs;
                   if (generation != m_annotationGeneration)
                       return;
-                  m_annotationIndex = std::move(result.first);
-                  m_searchTexts.annotation = std::move(result.second);
+                  releaseInBackground(std::exchange(m_annotationIndex, std::move(result.first)));
+                  releaseInBackground(std::exchange(m_searchTexts.annotation, std::move(result.second)));
                   emit updated();
               });
 }
