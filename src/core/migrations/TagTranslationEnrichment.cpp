@@ -174,9 +174,15 @@ void TagTranslationEnrichment::start()
 
 void TagTranslationEnrichment::readBatch()
 {
-    thenLater(QtConcurrent::run(backgroundPool(), readCandidates, m_storePath, m_batch.lastRowid), this,
-              [this](Batch batch) {
-                  m_batch = std::move(batch);
+    // Handed over, not copied: a copy shared with the future would be copied
+    // whole here at the first answer written into it.
+    thenLater(QtConcurrent::run(backgroundPool(),
+                                [path = m_storePath, after = m_batch.lastRowid] {
+                                    return std::make_shared<Batch>(readCandidates(path, after));
+                                }),
+              this, [this](const std::shared_ptr<Batch>& batch) {
+                  // The batch before goes on a worker: a thousand records.
+                  releaseInBackground(std::exchange(m_batch, std::move(*batch)));
                   m_next = 0;
                   askNext();
               });
