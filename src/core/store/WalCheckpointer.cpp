@@ -36,8 +36,11 @@ struct CheckpointerRegistry {
 
 CheckpointerRegistry& checkpointerRegistry()
 {
-    static CheckpointerRegistry instance;
-    return instance;
+    // Never destroyed: a store held until the process exits (the
+    // application's shared one) takes its checkpointer out of here after
+    // the statics of this file would have gone.
+    static auto* instance = new CheckpointerRegistry;
+    return *instance;
 }
 
 } // namespace
