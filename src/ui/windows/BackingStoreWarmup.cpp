@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <cstdint>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -32,19 +33,19 @@ void BackingStoreWarmup::start(QWidget* window)
         return;
     const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     const auto begin = reinterpret_cast<std::uintptr_t>(image->constBits());
+    const std::uintptr_t end = begin + std::uintptr_t(image->sizeInBytes());
     const auto first = begin & ~(pageSize - 1);
-    const auto length = static_cast<std::size_t>(begin + std::uintptr_t(image->sizeInBytes()) - first);
+    const auto length = static_cast<std::size_t>(end - first);
     // On Qt's own pool, which is idle before the first paint: the first
     // expose waits for this, so it must not queue behind the library's reads.
-    QFuture<void> touch = QtConcurrent::run(QThreadPool::globalInstance(), [first, length, pageSize] {
+    QFuture<void> touch = QtConcurrent::run(QThreadPool::globalInstance(), [first, length, pageSize, begin, end] {
         // Mapping the pages is not enough where the hypervisor fills its
         // own tables on the first access through the address: read one
-        // byte of each page too. Nothing is written.
+        // byte of each page too, within the image. Nothing is written.
         ::madvise(reinterpret_cast<void*>(first), length, MADV_POPULATE_WRITE);
-        const auto* bytes = reinterpret_cast<const volatile unsigned char*>(first);
         unsigned sum = 0;
-        for (std::size_t at = 0; at < length; at += pageSize)
-            sum += bytes[at];
+        for (std::uintptr_t page = first; page < end; page += pageSize)
+            sum += *reinterpret_cast<const volatile unsigned char*>(std::max(page, begin));
         (void)sum;
     });
     new BackingStoreWarmup(window, std::move(touch));
