@@ -318,7 +318,8 @@ TEST(LibraryWordIndexTest, AnIndexReadInPartsIsTheIndexOfOnePass)
     ASSERT_NE(whole, nullptr);
     QStringList pieces;
     for (const QString& typed : kWordKeystrokes) {
-        for (QStringView piece : LibraryWordIndex::pieces(LibraryText::searchForm(typed)))
+        const QString form = LibraryText::searchForm(typed); // the pieces are views of it
+        for (QStringView piece : LibraryWordIndex::pieces(form))
             pieces.append(piece.toString());
     }
     for (const qsizetype rowsPerPart : {qsizetype(1), qsizetype(7), qsizetype(1000), qsizetype(2999)}) {
