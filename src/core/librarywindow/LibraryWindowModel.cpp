@@ -242,15 +242,14 @@ void LibraryWindowModel::rowsChanged(std::optional<QList<LibraryLists::Named>> t
         // kept, nor are lists still being made of the rows before. A first
         // read still shows as loading; its lists are made on showing.
         m_lists.clearDisplayed();
-        if (m_preparing) {
+        if (m_preparing != Preparing::none)
             ++m_prepareGeneration;
-            if (std::exchange(m_preparingQuietly, false))
-                m_preparing = false;
-        }
+        if (m_preparing == Preparing::quietly)
+            m_preparing = Preparing::none;
         m_rowsChangedHidden = true;
         return;
     }
-    const bool loading = m_preparing && !m_preparingQuietly;
+    const bool loading = m_preparing == Preparing::loading;
     if (std::exchange(m_awaitingFirstRead, false) && indexAgain) {
         prepareLists();
     } else if (indexAgain && m_lists.isLarge() && (loading || samePositions)) {
@@ -352,8 +351,7 @@ void LibraryWindowModel::prepareLists(bool quietly)
         m_lists.clearDisplayed(); // positions into rows that are gone
     }
     m_lists.dropAnswers();
-    m_preparing = true;
-    m_preparingQuietly = quietly;
+    m_preparing = quietly ? Preparing::quietly : Preparing::loading;
     const quint64 generation = ++m_prepareGeneration;
     const QSet<QString> manualCategories = LibraryLists::manualCategories(m_defaults);
     const QSet<QString> manualSources = LibraryLists::manualSources(m_defaults);
@@ -368,14 +366,14 @@ void LibraryWindowModel::prepareLists(bool quietly)
                                 }),
               this,
               [this, generation, manualCategories, manualSources](const std::shared_ptr<LibraryPreparedLists>& lists) {
-                  if (!m_preparing || generation != m_prepareGeneration)
+                  if (m_preparing == Preparing::none || generation != m_prepareGeneration)
                       return; // the rows or the query changed: made on this thread meanwhile
-                  m_preparing = false;
+                  const bool quietly = std::exchange(m_preparing, Preparing::none) == Preparing::quietly;
                   m_firstPage.drop();
                   const LibraryQueryState state = LibraryQueryState::from(m_toolbar, m_selection, m_semantic.results());
                   // The rows show from here on: keystrokes are answered from
                   // the word index while the file texts are still read.
-                  if (!std::exchange(m_preparingQuietly, false))
+                  if (!quietly)
                       buildWordIndex();
                   if (!LibraryPreparedLists::sameState(lists->state, state)) {
                       recompute();
@@ -393,10 +391,8 @@ void LibraryWindowModel::recompute()
     if (m_batch || m_selectionFollows)
         return;
     // A change while the first lists are made: made here, now.
-    if (std::exchange(m_preparing, false)) {
-        m_preparingQuietly = false;
+    if (std::exchange(m_preparing, Preparing::none) != Preparing::none)
         ++m_prepareGeneration;
-    }
     m_firstPage.drop(); // the list is made of all rows from here on
     const LibraryQueryState state = LibraryQueryState::from(m_toolbar, m_selection, m_semantic.results());
     const LibraryListMaker::Way way = m_lists.begin(state);

@@ -107,7 +107,7 @@ public:
     // changes wait for it.
     // The lists made from that read follow it off the main thread; the
     // model counts as loading until they are in.
-    bool isLoading() const { return m_rows.isLoading() || (m_preparing && !m_preparingQuietly); }
+    bool isLoading() const { return m_rows.isLoading() || m_preparing == Preparing::loading; }
     // A write the rows do not show yet is being read in the background; the
     // rows stay as they were until it is in.
     bool isRefreshing() const { return m_rows.isRefreshing(); }
@@ -213,8 +213,9 @@ public:
     // (or waits for the typing to pause).
     bool isBusy() const
     {
-        return isLoading() || isRefreshing() || m_preparing || m_indexes.pendingBuilds() + pendingSearches() > 0
-               || m_wordIndex.isBuilding() || m_lists.isSearching();
+        return isLoading() || isRefreshing() || m_preparing != Preparing::none
+               || m_indexes.pendingBuilds() + pendingSearches() > 0 || m_wordIndex.isBuilding()
+               || m_lists.isSearching();
     }
     // A list is being made off the main thread (a search or a sort); the
     // list on show is the one before until it is in.
@@ -305,8 +306,10 @@ private:
     // The first whole read is still to come (or to be shown): its lists are
     // made off the main thread. A change meanwhile makes them here instead.
     bool m_awaitingFirstRead = false;
-    bool m_preparing = false;
-    bool m_preparingQuietly = false;
+    // Lists of a whole read being made off the main thread: shown as
+    // loading, or `quietly`, the list on show staying until they are in.
+    enum class Preparing { none, loading, quietly };
+    Preparing m_preparing = Preparing::none;
     quint64 m_prepareGeneration = 0;
 };
 
