@@ -72,9 +72,44 @@ Batch readCandidates(const QString& storePath, qint64 after)
     return batch;
 }
 
-// Worker: writes what the translator gave, each record read again first, in
-// short transactions: a write of the window's thread (a click) that finds one
-// under way waits for it to end. Returns whether anything was written.
+enum class Written { nothing, written, failed };
+
+// One record, read again first: gone, renamed or given other translations
+// meanwhile, the user's change stands.
+Written writeCandidate(const Candidate& c, Statement& current, Statement& update)
+{
+    current.bindUuid(1, c.id);
+    const Statement::Step step = current.step();
+    if (step == Statement::Step::Error)
+        return Written::failed;
+    const bool unchanged =
+        step == Statement::Step::Row && current.text(0) == c.canonical && current.text(1) == c.translationsData;
+    current.reset();
+    if (!unchanged)
+        return Written::nothing;
+    TagEntity tag;
+    tag.canonical = c.canonical;
+    tag.setTranslationsData(c.translationsData);
+    TagEntity::Translations dict = tag.translations();
+    bool changed = false;
+    for (const QString& language : c.missing) {
+        const QString value = c.translated.value(language);
+        if (value.isEmpty() || value == c.canonical || value == dict.value(language))
+            continue;
+        dict.insert(language, value);
+        changed = true;
+    }
+    if (!changed)
+        return Written::nothing;
+    update.reset();
+    update.bind(1, TagEntity::encode(dict));
+    update.bindUuid(2, c.id);
+    return update.run() ? Written::written : Written::failed;
+}
+
+// Worker: writes what the translator gave in short transactions: a write of
+// the window's thread (a click) that finds one under way waits for it to
+// end. Returns whether anything was written.
 bool writeTranslations(const QString& storePath, const QList<Candidate>& candidates)
 {
     QString error;
@@ -101,36 +136,10 @@ bool writeTranslations(const QString& storePath, const QList<Candidate>& candida
                 if (c.translated.isEmpty())
                     continue;
                 ++part;
-                current.bindUuid(1, c.id);
-                const Statement::Step step = current.step();
-                if (step == Statement::Step::Error)
+                const Written result = writeCandidate(c, current, update);
+                if (result == Written::failed)
                     return false;
-                // Gone, renamed or given other translations meanwhile: the user's change stands.
-                const bool unchanged = step == Statement::Step::Row && current.text(0) == c.canonical
-                                       && current.text(1) == c.translationsData;
-                current.reset();
-                if (!unchanged)
-                    continue;
-                TagEntity tag;
-                tag.canonical = c.canonical;
-                tag.setTranslationsData(c.translationsData);
-                TagEntity::Translations dict = tag.translations();
-                bool changed = false;
-                for (const QString& language : c.missing) {
-                    const QString value = c.translated.value(language);
-                    if (value.isEmpty() || value == c.canonical || value == dict.value(language))
-                        continue;
-                    dict.insert(language, value);
-                    changed = true;
-                }
-                if (!changed)
-                    continue;
-                update.reset();
-                update.bind(1, TagEntity::encode(dict));
-                update.bindUuid(2, c.id);
-                if (!update.run())
-                    return false;
-                ++writtenHere;
+                writtenHere += result == Written::written ? 1 : 0;
             }
             return true;
         });
