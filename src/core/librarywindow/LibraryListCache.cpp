@@ -271,6 +271,40 @@ quint32 LibraryListCache::nextStamp()
     return m_marks.stamp;
 }
 
+template<typename SlotTest>
+std::optional<QList<qsizetype>>
+LibraryListCache::indexedMatches(const QList<LibraryRecord>& records, const QList<qsizetype>& candidates,
+                                 const QString& q, const LibrarySearchTexts& texts, const std::atomic<bool>* cancel,
+                                 const SlotTest& test) const
+{
+    // A test of a few bits per row: one pass here is quicker than waking
+    // threads and joining their parts, unless many rows must be read on
+    // their texts (a few new or changed rows are).
+    constexpr qsizetype kFewUnindexed = 256;
+    if (m_unindexed < kFewUnindexed) {
+        QList<qsizetype> kept(candidates.size());
+        qsizetype* out = kept.data();
+        qsizetype n = 0;
+        for (qsizetype k = 0; k < candidates.size(); ++k) {
+            if (cancel && (k & 4095) == 0 && cancel->load())
+                return std::nullopt;
+            const qsizetype i = candidates[k];
+            const qint32 slot = std::as_const(m_slotOf)[i];
+            if (slot < 0 ? LibraryQuery::matches(records[i], q, texts) : test(slot))
+                out[n++] = i;
+        }
+        kept.resize(n);
+        return kept;
+    }
+    return filterInParallel(
+        candidates,
+        [&](qsizetype i) {
+            const qint32 slot = std::as_const(m_slotOf)[i];
+            return slot < 0 ? LibraryQuery::matches(records[i], q, texts) : test(slot);
+        },
+        cancel);
+}
+
 std::optional<QList<qsizetype>> LibraryListCache::matching(const QList<LibraryRecord>& records,
                                                            const QList<qsizetype>& candidates, const QString& q,
                                                            const LibrarySearchTexts& texts,
@@ -285,6 +319,13 @@ std::optional<QList<qsizetype>> LibraryListCache::matching(const QList<LibraryRe
     // Rows holding a word with each piece in it; a query of one word is
     // answered by that alone.
     const bool oneWord = pieces.size() == 1 && pieces.first().size() == q.size();
+    // A first keystroke of a common letter: its rows are known without
+    // looking through the words (most of them hold it).
+    if (const int letter = oneWord && q.size() == 1 ? LibraryWordIndex::letterBit(q.front()) : -1; letter >= 0) {
+        m_pieceWords.clear();
+        return indexedMatches(records, candidates, q, texts, cancel,
+                              [&](qint32 slot) { return m_index->slotHasLetter(slot, letter); });
+    }
     QList<std::pair<QString, std::vector<quint32>>> pieceWords;
     quint32 stamp = 0;
     for (const QStringView piece : pieces) {
@@ -303,10 +344,14 @@ std::optional<QList<qsizetype>> LibraryListCache::matching(const QList<LibraryRe
         pieceWords.append({piece.toString(), std::move(words)});
     }
     m_pieceWords = std::move(pieceWords);
+    const std::vector<quint32>& marks = m_marks.bySlot;
+    if (oneWord) {
+        return indexedMatches(records, candidates, q, texts, cancel,
+                              [&](qint32 slot) { return marks[size_t(slot)] == stamp; });
+    }
     // Any other query is looked for in the indexed fields of the rows that
     // have all its pieces.
     const QStringMatcher matcher(q, Qt::CaseSensitive);
-    const std::vector<quint32>& marks = m_marks.bySlot;
     // Rows are tested on several threads: each test only reads.
     return filterInParallel(
         candidates,
@@ -316,8 +361,6 @@ std::optional<QList<qsizetype>> LibraryListCache::matching(const QList<LibraryRe
                 return LibraryQuery::matches(records[i], q, texts);
             if (marks[size_t(slot)] != stamp)
                 return false;
-            if (oneWord)
-                return true;
             return m_index->slotContains(slot, matcher);
         },
         cancel);

@@ -49,6 +49,32 @@ bool LibraryWordIndex::isWord(QStringView folded)
     return !folded.isEmpty() && std::none_of(folded.begin(), folded.end(), [](QChar c) { return isDelimiter(c); });
 }
 
+int LibraryWordIndex::letterBit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'a' && u <= u'z')
+        return u - u'a'; // 0..25
+    if (u >= u'0' && u <= u'9')
+        return 26 + (u - u'0'); // 26..35
+    if (u >= 0x430 && u <= 0x44f)
+        return 36 + (u - 0x430); // 36..67: а..я
+    if (u == 0x451)
+        return 68; // ё
+    if (u >= 0xdf && u <= 0xff && u != 0xf7)
+        return 69 + (u - 0xdf) - (u > 0xf7 ? 1 : 0); // 69..100: ß..ÿ without ÷
+    return -1;
+}
+
+LibraryWordIndex::Letters LibraryWordIndex::lettersOf(QStringView word)
+{
+    Letters letters{};
+    for (const QChar c : word) {
+        if (const int bit = letterBit(c); bit >= 0)
+            letters[size_t(bit) / 64] |= quint64(1) << (bit % 64);
+    }
+    return letters;
+}
+
 namespace {
 
 // The rows of one part read on their own: the part's words in the order
@@ -58,6 +84,8 @@ struct RowsPart {
     qsizetype end = 0;
     std::unordered_map<std::u16string_view, quint32> ids;
     std::vector<std::u16string_view> words;
+    std::vector<LibraryWordIndex::Letters> wordLetters; // by word
+    std::vector<LibraryWordIndex::Letters> rowLetters; // by row
     std::vector<quint32> rowStart; // one more than the rows
     std::vector<quint32> rowWords;
     std::vector<QString> fields;
@@ -72,8 +100,10 @@ void readPart(RowsPart& part, const QList<LibraryRecord>& records, const Library
     // Views into the rows and texts, which outlive the build.
     const auto add = [&](QStringView w) {
         const auto [it, inserted] = part.ids.try_emplace(viewOf(w), quint32(part.words.size()));
-        if (inserted)
+        if (inserted) {
             part.words.push_back(it->first);
+            part.wordLetters.push_back(LibraryWordIndex::lettersOf(w));
+        }
         row.push_back(it->second);
     };
     const auto field = [&](const QString& text) {
@@ -81,6 +111,7 @@ void readPart(RowsPart& part, const QList<LibraryRecord>& records, const Library
         part.fields.push_back(text);
     };
     part.rowStart.reserve(size_t(part.end - part.begin) + 1);
+    part.rowLetters.reserve(size_t(part.end - part.begin));
     part.fieldsStart.reserve(size_t(part.end - part.begin) + 1);
     for (qsizetype i = part.begin; i < part.end; ++i) {
         if (cancel && ((i - part.begin) & 1023) == 0 && cancel->load()) {
@@ -105,6 +136,12 @@ void readPart(RowsPart& part, const QList<LibraryRecord>& records, const Library
             field(*annotation);
         std::sort(row.begin(), row.end());
         row.erase(std::unique(row.begin(), row.end()), row.end());
+        LibraryWordIndex::Letters letters{};
+        for (const quint32 w : row) {
+            letters[0] |= part.wordLetters[w][0];
+            letters[1] |= part.wordLetters[w][1];
+        }
+        part.rowLetters.push_back(letters);
         part.rowStart.push_back(quint32(part.rowWords.size()));
         part.rowWords.insert(part.rowWords.end(), row.begin(), row.end());
     }
@@ -138,6 +175,7 @@ std::shared_ptr<const LibraryWordIndex> LibraryWordIndex::build(const QList<Libr
     std::unordered_map<std::u16string_view, quint32> ids;
     std::vector<std::u16string_view> words;
     index->m_ids.reserve(size_t(records.size()));
+    index->m_letters.reserve(size_t(records.size()));
     index->m_fieldsStart.reserve(size_t(records.size()) + 1);
     std::vector<QString>& fields = index->m_fields;
     size_t fieldCount = 0;
@@ -152,8 +190,10 @@ std::shared_ptr<const LibraryWordIndex> LibraryWordIndex::build(const QList<Libr
         global[p].resize(part.words.size());
         for (size_t w = 0; w < part.words.size(); ++w) {
             const auto [it, inserted] = ids.try_emplace(part.words[w], quint32(words.size()));
-            if (inserted)
+            if (inserted) {
                 words.push_back(it->first);
+                index->m_wordLetters.push_back(part.wordLetters[w]);
+            }
             global[p][w] = it->second;
         }
     }
@@ -162,6 +202,7 @@ std::shared_ptr<const LibraryWordIndex> LibraryWordIndex::build(const QList<Libr
             w = global[p][w];
         parts[p].ids = {};
         parts[p].words = {};
+        parts[p].wordLetters = {};
         global[p] = {};
     });
     for (RowsPart& part : parts) {
@@ -172,6 +213,8 @@ std::shared_ptr<const LibraryWordIndex> LibraryWordIndex::build(const QList<Libr
         part.fields = {};
         for (qsizetype i = part.begin; i < part.end; ++i)
             index->m_ids.push_back(records[i].id);
+        index->m_letters.insert(index->m_letters.end(), part.rowLetters.begin(), part.rowLetters.end());
+        part.rowLetters = {};
     }
     index->m_fieldsStart.push_back(quint32(fields.size()));
 
@@ -214,9 +257,22 @@ std::vector<quint32> LibraryWordIndex::wordsContaining(QStringView piece, const 
 {
     std::vector<quint32> out;
     const QStringMatcher matcher(piece.data(), piece.size(), Qt::CaseSensitive);
+    // Only a word with every letter of the piece can contain it.
+    const Letters need = lettersOf(piece);
+    const auto mayContain = [&](quint32 w) {
+        const Letters& has = m_wordLetters[w];
+        return (has[0] & need[0]) == need[0] && (has[1] & need[1]) == need[1];
+    };
     if (within) {
         for (quint32 w : *within) {
-            if (matcher.indexIn(word(w)) >= 0)
+            if (mayContain(w) && matcher.indexIn(word(w)) >= 0)
+                out.push_back(w);
+        }
+        return out;
+    }
+    if (need[0] || need[1]) {
+        for (quint32 w = 0; w < quint32(m_wordLetters.size()); ++w) {
+            if (mayContain(w) && matcher.indexIn(word(w)) >= 0)
                 out.push_back(w);
         }
         return out;

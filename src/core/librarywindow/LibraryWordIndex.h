@@ -8,6 +8,7 @@
 #include <QStringMatcher>
 #include <QStringView>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -38,6 +39,15 @@ public:
     // Whether `folded` is one word: not empty, no delimiter.
     static bool isWord(QStringView folded);
 
+    // The bit of a letter whose rows the index keeps apart (Latin, digits,
+    // Cyrillic, Latin-1 letters, in search form), or -1: a query of that one
+    // letter is answered without looking at any word.
+    static int letterBit(QChar c);
+    bool slotHasLetter(qsizetype slot, int bit) const
+    {
+        return (m_letters[size_t(slot)][size_t(bit) / 64] >> (bit % 64)) & 1u;
+    }
+
     qsizetype slotCount() const { return qsizetype(m_ids.size()); }
     qsizetype wordCount() const { return qsizetype(m_wordStart.size()) - 1; }
     QUuid idAt(qsizetype slot) const { return m_ids[size_t(slot)]; }
@@ -57,6 +67,9 @@ public:
         return std::any_of(begin, end, [&](const QString& field) { return matcher.indexIn(field) >= 0; });
     }
 
+    using Letters = std::array<quint64, 2>;
+    static Letters lettersOf(QStringView word);
+
 private:
     QStringView word(quint32 w) const
     {
@@ -65,9 +78,11 @@ private:
 
     QString m_arena; // the words, each followed by a null
     std::vector<quint32> m_wordStart; // one more than the words
+    std::vector<Letters> m_wordLetters; // by word
     std::vector<quint32> m_postingStart; // one more than the words
     std::vector<quint32> m_postings; // slots, by word
     std::vector<QUuid> m_ids; // by slot
+    std::vector<Letters> m_letters; // by slot: the letters of all its words
     // Every slot's searched fields, shared with the rows and texts it was
     // built from (a copy of them all would double the texts' memory).
     std::vector<QString> m_fields;

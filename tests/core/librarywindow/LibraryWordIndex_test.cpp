@@ -30,7 +30,8 @@ const QStringList kWordTexts = {"Body: the edge case of caf\u00e9s, then the end
                             "déjà vu — a word; another word",
                             "Cafe\u0301 au lait (with milk)",
                             "x=1+2; y = x*3",
-                            "Ünïcödé text in NFD: U\u0308ber"};
+                            "Ünïcödé text in NFD: U\u0308ber",
+                            "Ёлка и привет через 7 дней"};
 const QStringList kWordSources = {"Terminal", "Éditeur", "Browser", "Unknown", "Text Editor"};
 const QStringList kWordCategories = {"code", "web", "design", "Café", "Cafe\u0301", ""};
 const QStringList kWordTags = {"travel", "Work", "edge", "ÉTÉ", "e\u0301te\u0301", "to-do", "ab"};
@@ -86,7 +87,7 @@ const QStringList kWordKeystrokes = {
     "caf", "café", "CAFÉ", "cafe\u0301", "cafe", "cafe\u0301s,", "s, then", "résumé", "  ", "\t", "invoice",
     "€", "sun", "sunset over", "über", "u\u0308b", "strasse", "STRASSE", "ß", "q\u0307", "q", "\U0001F600",
     "テキスト", "v2.1", "2.", "x*3", "y = x", "to-do", "do", "été", "e\u0301te\u0301", "'s", "edgar's", "é",
-    "notes terminal", "notes t", "s te", "draft travel", "list edge",
+    "notes terminal", "notes t", "s te", "draft travel", "list edge", "ё", "П", "7", "ü", "ÿ",
     QStringLiteral("notes") + QChar(0) + QStringLiteral("terminal"),
 };
 
