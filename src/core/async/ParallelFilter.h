@@ -2,6 +2,7 @@
 
 #include "core/async/BackgroundPool.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QSemaphore>
 #include <QThread>
@@ -40,9 +41,13 @@ void runPartsInParallel(size_t count, const Run& run)
             turns->done.release();
         }
     };
-    // Helpers of the caller's own pool: work the user waits on is not handed
-    // to threads of lower priority.
-    QThreadPool* pool = interactivePool()->contains(QThread::currentThread()) ? interactivePool() : backgroundPool();
+    // Work the user waits on (the window's thread, or a search on the
+    // interactive pool) is not handed to threads of lower priority: a part
+    // there would wait behind the background work, and the caller with it.
+    const QThread* current = QThread::currentThread();
+    const bool waitedOn = interactivePool()->contains(current)
+                          || (QCoreApplication::instance() && QCoreApplication::instance()->thread() == current);
+    QThreadPool* pool = waitedOn ? interactivePool() : backgroundPool();
     for (size_t h = 1; h < count && pool->tryStart(takeParts); ++h) { }
     takeParts();
     turns->done.acquire(int(count));

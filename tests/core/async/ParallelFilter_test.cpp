@@ -1,6 +1,7 @@
 #include "core/async/BackgroundPool.h"
 #include "core/async/ParallelFilter.h"
 
+#include <QCoreApplication>
 #include <QSemaphore>
 #include <QSet>
 #include <QThread>
@@ -103,11 +104,30 @@ TEST(ParallelFilterTest, ABusyPoolLeavesTheWorkToTheCallingThread)
     EXPECT_EQ(*kept, keptOneByOne(items, 3));
 }
 
+TEST(ParallelFilterTest, PartsTheWindowsThreadWaitsForNeverRunOnTheBackgroundPool)
+{
+    // The window's thread waits for every part: none may sit on a thread
+    // that runs below it behind background work.
+    ASSERT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+    std::mutex mutex;
+    QSet<QThread*> threads;
+    runPartsInParallel(64, [&](size_t) {
+        QThread::msleep(2);
+        std::lock_guard lock(mutex);
+        threads.insert(QThread::currentThread());
+    });
+    EXPECT_GT(threads.size(), 1); // helpers took parts
+    for (QThread* t : std::as_const(threads)) {
+        EXPECT_FALSE(backgroundPool()->contains(t));
+        EXPECT_TRUE(t == QThread::currentThread() || interactivePool()->contains(t));
+    }
+}
+
 TEST(ParallelFilterTest, PartsRunOnTheCallersPoolWhenItIsTheInteractiveOne)
 {
     // From a thread of the interactive pool, helpers come from that pool
     // (never from the background one, whose threads may run below it);
-    // from any other thread, from the background pool.
+    // from a background thread, from the background pool.
     for (QThreadPool* caller : {interactivePool(), backgroundPool()}) {
         SCOPED_TRACE(caller->objectName().toStdString());
         std::mutex mutex;
