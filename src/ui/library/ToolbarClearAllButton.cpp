@@ -26,6 +26,9 @@ ToolbarClearAllButton::ToolbarClearAllButton(QWidget* parent) : QAbstractButton(
 
 void ToolbarClearAllButton::setLabel(const QString& label)
 {
+    // Set again on every change of the toolbar's state (each keystroke).
+    if (label == m_label)
+        return;
     m_label = label;
     setToolTip(PlainText::toolTip(label));
     setAccessibleName(label);

@@ -96,6 +96,8 @@ void SidebarSectionHeader::setSearch(bool active, const QString& text)
     if (!m_searchable)
         return;
     const bool entering = active && !m_searchMode;
+    // Set again on every change of the library (each keystroke of its search).
+    const bool changed = active != m_searchMode || m_field->text() != text;
     m_searchMode = active;
     if (m_field->text() != text)
         m_field->setText(text);
@@ -106,7 +108,8 @@ void SidebarSectionHeader::setSearch(bool active, const QString& text)
     layoutChildren();
     if (entering)
         m_field->setFocus();
-    update();
+    if (changed)
+        update();
 }
 
 void SidebarSectionHeader::resizeEvent(QResizeEvent* event)
