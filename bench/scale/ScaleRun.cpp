@@ -684,6 +684,10 @@ void ScaleRun::typeSearch()
             listTimes.append((listChanged - start) / 1e6);
         else if (listBefore.isValid())
             ++listUnchanged;
+        log(QStringLiteral("keystroke \"%1\": list changed %2, window settled %3")
+                .arg(c)
+                .arg(listChanged ? ms((listChanged - start) / 1e6) : QStringLiteral("no"))
+                .arg(changed ? ms((changed - start) / 1e6) : QStringLiteral("no")));
     }
     note(QStringLiteral("search keystroke → list changed (\"g\"…\"gard\"), median ms"), ms(median(listTimes)));
     note(QStringLiteral("search keystroke → list changed, slowest ms"),
