@@ -294,6 +294,7 @@ LibraryListCache::indexedMatches(const QList<LibraryRecord>& records, const QLis
                 out[n++] = i;
         }
         kept.resize(n);
+        kept.squeeze(); // kept as the last matches: room for every candidate would stay with them
         return kept;
     }
     return filterInParallel(
