@@ -3,7 +3,10 @@
 #include "AILanguageSupportService.h"
 #include "CosineSimilarity.h"
 #include "KeywordMatcher.h"
+#include "core/async/ParallelFilter.h"
 #include "core/text/TextFolding.h"
+
+#include <vector>
 
 namespace kestrum {
 
@@ -28,11 +31,14 @@ void VectorCategorizationService::prepare() const
 
 QHash<QString, SentenceVector> VectorCategorizationService::descriptionVectors(const QString& language) const
 {
-    std::lock_guard lock(m_descriptionsMutex);
-    const auto made = m_descriptionVectors.constFind(language);
-    if (made != m_descriptionVectors.constEnd())
-        return *made;
-    QHash<QString, SentenceVector>& vectors = m_descriptionVectors[language];
+    {
+        std::lock_guard lock(m_descriptionsMutex);
+        const auto made = m_descriptionVectors.constFind(language);
+        if (made != m_descriptionVectors.constEnd())
+            return *made;
+    }
+    // Made unlocked: other languages are made at the same time.
+    QHash<QString, SentenceVector> vectors;
     for (const CategoryDefinition& category : CategoryDefinition::all()) {
         const auto description = category.semanticDescriptions.constFind(language);
         if (description == category.semanticDescriptions.constEnd())
@@ -40,7 +46,10 @@ QHash<QString, SentenceVector> VectorCategorizationService::descriptionVectors(c
         if (auto v = m_embedder.vector(*description, language))
             vectors.insert(category.name, std::move(*v));
     }
-    return vectors;
+    std::lock_guard lock(m_descriptionsMutex);
+    // A caller that made them meanwhile made the same.
+    const auto made = m_descriptionVectors.constFind(language);
+    return made != m_descriptionVectors.constEnd() ? *made : *m_descriptionVectors.insert(language, vectors);
 }
 
 QString VectorCategorizationService::categorize(const QString& text) const
@@ -86,19 +95,30 @@ std::optional<QString> VectorCategorizationService::bestSemanticCategory(const Q
         if (m_embedder.isPreparing(language))
             return std::nullopt;
     }
+    // The first text after a launch or an idle release loads every
+    // language's lexicon and dictionary (hundreds of ms each): the languages
+    // are taken on several threads.
+    const QStringList& languages = m_embeddingLanguages;
+    std::vector<std::optional<SentenceVector>> made(size_t(languages.size()));
+    std::vector<QHash<QString, SentenceVector>> described(size_t(languages.size()));
+    runPartsInParallel(made.size(), [&](size_t i) {
+        made[i] = m_embedder.vector(foldedText, languages[qsizetype(i)]);
+        if (made[i])
+            described[i] = descriptionVectors(languages[qsizetype(i)]);
+    });
     QList<std::pair<QString, SentenceVector>> textVectors;
-    for (const QString& language : std::as_const(m_embeddingLanguages)) {
-        if (auto v = m_embedder.vector(foldedText, language))
-            textVectors.append({language, std::move(*v)});
+    QHash<QString, QHash<QString, SentenceVector>> descriptions;
+    for (size_t i = 0; i < made.size(); ++i) {
+        if (!made[i])
+            continue;
+        textVectors.append({languages[qsizetype(i)], std::move(*made[i])});
+        descriptions.insert(languages[qsizetype(i)], std::move(described[i]));
     }
     if (textVectors.isEmpty())
         return std::nullopt;
 
     double best = semanticThreshold;
     std::optional<QString> result;
-    QHash<QString, QHash<QString, SentenceVector>> descriptions;
-    for (const auto& [language, vector] : std::as_const(textVectors))
-        descriptions.insert(language, descriptionVectors(language));
     for (const CategoryDefinition& category : CategoryDefinition::all()) {
         for (const auto& [language, vector] : textVectors) {
             const QHash<QString, SentenceVector>& vectors = descriptions[language];
