@@ -38,6 +38,7 @@ constexpr double kQuietStallMs = 100;
 // Where a user clicks into the library window's search field.
 constexpr int kSearchFieldX = 390;
 constexpr int kSearchFieldY = 54;
+constexpr uint32_t kShiftL = 0xffe1; // keysym
 constexpr int kPaintTimeoutMs = 120000;
 // Where the list starts in the library window when the accessibility bus
 // does not say: right of the sidebar, below the toolbar and the list's header.
@@ -648,6 +649,11 @@ void ScaleRun::typeSearch()
         log(QStringLiteral("the list's area: %1×%2 at %3,%4").arg(list.width()).arg(list.height()).arg(list.x()).arg(list.y()));
     // The search field sits in the toolbar, right of the sidebar.
     m_windows.click(window, kSearchFieldX, kSearchFieldY);
+    // The first key XTest sends switches the core keyboard to XTest's own
+    // device: every client is told the keyboard changed and reads its keymap
+    // again. A keyboard in use does not do that at every keystroke, so a
+    // Shift tap takes that switch before the timed keys.
+    m_windows.tap(kShiftL);
     spin(300);
     m_probe.beginStep();
     QList<double> times;
