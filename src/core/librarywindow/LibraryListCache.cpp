@@ -275,35 +275,32 @@ template<typename SlotTest>
 std::optional<QList<qsizetype>>
 LibraryListCache::indexedMatches(const QList<LibraryRecord>& records, const QList<qsizetype>& candidates,
                                  const QString& q, const LibrarySearchTexts& texts, const std::atomic<bool>* cancel,
-                                 const SlotTest& test) const
+                                 bool bitsOnly, const SlotTest& test) const
 {
+    const auto keep = [&](qsizetype i) {
+        const qint32 slot = std::as_const(m_slotOf)[i];
+        return slot < 0 ? LibraryQuery::matches(records[i], q, texts) : test(slot);
+    };
     // A test of a few bits per row: one pass here is quicker than waking
     // threads and joining their parts, unless many rows must be read on
     // their texts (a few new or changed rows are).
     constexpr qsizetype kFewUnindexed = 256;
-    if (m_unindexed < kFewUnindexed) {
-        QList<qsizetype> kept(candidates.size());
-        qsizetype* out = kept.data();
-        qsizetype n = 0;
-        for (qsizetype k = 0; k < candidates.size(); ++k) {
-            if (cancel && (k & 4095) == 0 && cancel->load())
-                return std::nullopt;
-            const qsizetype i = candidates[k];
-            const qint32 slot = std::as_const(m_slotOf)[i];
-            if (slot < 0 ? LibraryQuery::matches(records[i], q, texts) : test(slot))
-                out[n++] = i;
-        }
-        kept.resize(n);
-        kept.squeeze(); // kept as the last matches: room for every candidate would stay with them
-        return kept;
+    if (!bitsOnly || m_unindexed >= kFewUnindexed) {
+        // Rows are tested on several threads: each test only reads.
+        return filterInParallel(candidates, keep, cancel);
     }
-    return filterInParallel(
-        candidates,
-        [&](qsizetype i) {
-            const qint32 slot = std::as_const(m_slotOf)[i];
-            return slot < 0 ? LibraryQuery::matches(records[i], q, texts) : test(slot);
-        },
-        cancel);
+    QList<qsizetype> kept(candidates.size());
+    qsizetype* out = kept.data();
+    qsizetype n = 0;
+    for (qsizetype k = 0; k < candidates.size(); ++k) {
+        if (cancel && (k & 4095) == 0 && cancel->load())
+            return std::nullopt;
+        if (keep(candidates[k]))
+            out[n++] = candidates[k];
+    }
+    kept.resize(n);
+    kept.squeeze(); // kept as the last matches: room for every candidate would stay with them
+    return kept;
 }
 
 std::optional<QList<qsizetype>> LibraryListCache::matching(const QList<LibraryRecord>& records,
@@ -324,7 +321,7 @@ std::optional<QList<qsizetype>> LibraryListCache::matching(const QList<LibraryRe
     // looking through the words (most of them hold it).
     if (const int letter = oneWord && q.size() == 1 ? LibraryWordIndex::letterBit(q.front()) : -1; letter >= 0) {
         m_pieceWords.clear();
-        return indexedMatches(records, candidates, q, texts, cancel,
+        return indexedMatches(records, candidates, q, texts, cancel, true,
                               [&](qint32 slot) { return m_index->slotHasLetter(slot, letter); });
     }
     QList<std::pair<QString, std::vector<quint32>>> pieceWords;
@@ -347,24 +344,15 @@ std::optional<QList<qsizetype>> LibraryListCache::matching(const QList<LibraryRe
     m_pieceWords = std::move(pieceWords);
     const std::vector<quint32>& marks = m_marks.bySlot;
     if (oneWord) {
-        return indexedMatches(records, candidates, q, texts, cancel,
+        return indexedMatches(records, candidates, q, texts, cancel, true,
                               [&](qint32 slot) { return marks[size_t(slot)] == stamp; });
     }
     // Any other query is looked for in the indexed fields of the rows that
     // have all its pieces.
     const QStringMatcher matcher(q, Qt::CaseSensitive);
-    // Rows are tested on several threads: each test only reads.
-    return filterInParallel(
-        candidates,
-        [&](qsizetype i) {
-            const qint32 slot = std::as_const(m_slotOf)[i];
-            if (slot < 0)
-                return LibraryQuery::matches(records[i], q, texts);
-            if (marks[size_t(slot)] != stamp)
-                return false;
-            return m_index->slotContains(slot, matcher);
-        },
-        cancel);
+    return indexedMatches(records, candidates, q, texts, cancel, false, [&](qint32 slot) {
+        return marks[size_t(slot)] == stamp && m_index->slotContains(slot, matcher);
+    });
 }
 
 LibraryQueryState LibraryListCache::withoutSearch(LibraryQueryState state)

@@ -97,11 +97,13 @@ private:
     static LibraryQueryState withoutSearch(LibraryQueryState state);
 
     // The candidates whose slot passes `test` (a read of the index only);
-    // rows not in the index are tested on their texts.
+    // rows not in the index are tested on their texts. `bitsOnly`: the test
+    // reads a few bits, not the row's fields.
     template<typename SlotTest>
-    std::optional<QList<qsizetype>>
-    indexedMatches(const QList<LibraryRecord>& records, const QList<qsizetype>& candidates, const QString& q,
-                   const LibrarySearchTexts& texts, const std::atomic<bool>* cancel, const SlotTest& test) const;
+    std::optional<QList<qsizetype>> indexedMatches(const QList<LibraryRecord>& records,
+                                                   const QList<qsizetype>& candidates, const QString& q,
+                                                   const LibrarySearchTexts& texts, const std::atomic<bool>* cancel,
+                                                   bool bitsOnly, const SlotTest& test) const;
     // Nothing when `cancel` was set meanwhile.
     std::optional<QList<qsizetype>> matching(const QList<LibraryRecord>& records, const QList<qsizetype>& candidates,
                                              const QString& query, const LibrarySearchTexts& texts,
