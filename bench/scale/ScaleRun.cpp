@@ -3,6 +3,7 @@
 #include "AppProcess.h"
 #include "AppWindows.h"
 #include "Atspi.h"
+#include "DrawingWatch.h"
 #include "FileArrivals.h"
 #include "FrameTiles.h"
 #include "LibrarySteps.h"
@@ -415,8 +416,10 @@ qint64 ScaleRun::lastChangeNs(unsigned window, const QByteArray& beforeData, int
     // ping within kQuietStallMs (a frozen window does not change either).
     AppWindows::Pixels reference{beforeWidth, beforeHeight, beforeData};
     qint64 changed = 0;
-    qint64 lastGrab = 0;
     qint64 quietFrom = monotonicNs();
+    // With the pixels from before the action, the first grab waits a turn of
+    // grabs: one at once would only keep the server from the application.
+    qint64 lastGrab = reference.isValid() ? quietFrom : 0;
     m_probe.beginWindow();
     *timedOut = !spinUntil([&] {
         if (watch)
@@ -654,29 +657,44 @@ void ScaleRun::typeSearch()
     // again. A keyboard in use does not do that at every keystroke, so a
     // Shift tap takes that switch before the timed keys.
     m_windows.tap(kShiftL);
+    // The list's change is timed by the server's report of the drawing that
+    // made it: grabbing the list at every turn would keep the server busy
+    // while the application draws, and time the change one grab late.
+    DrawingWatch drawing(m_settings.display, window, list);
+    if (!drawing.ok())
+        log(QStringLiteral("no DAMAGE reports from the X server: the list's change timed by its grabs"));
     spin(300);
     m_probe.beginStep();
     QList<double> times;
     QList<double> listTimes;
+    QList<double> grabbedTimes;
     int unchanged = 0;
     int listUnchanged = 0;
     const QString word = ScaleLibrary::searchWords().first();
     for (const QChar c : word.left(4)) {
         const AppWindows::Pixels before = m_windows.grab(window);
         const AppWindows::Pixels listBefore = m_windows.grab(window, list);
+        drawing.takeDrawnNs();
         const qint64 start = monotonicNs();
         if (!m_windows.tap(c.unicode()))
             break;
-        // The list's first change: its area taken at every turn of the wait
-        // for the window to settle; the time is when the first grab showing
-        // the change came back (the change was on the screen by then).
+        // The list's first change: its area taken after each drawing into
+        // it (without the reports: at every turn of the wait for the window
+        // to settle). The time is the report of the last drawing before the
+        // first grab that shows the change, and that grab's return.
         qint64 listChanged = 0;
+        qint64 listGrabbed = 0;
         const auto watchList = [&] {
             if (listChanged || !listBefore.isValid())
                 return;
+            const qint64 drawn = drawing.ok() ? drawing.takeDrawnNs() : 0;
+            if (drawing.ok() && !drawn)
+                return;
             const AppWindows::Pixels now = m_windows.grab(window, list);
-            if (now.isValid() && AppWindows::differs(listBefore, now))
-                listChanged = monotonicNs();
+            if (now.isValid() && AppWindows::differs(listBefore, now)) {
+                listGrabbed = monotonicNs();
+                listChanged = drawn ? drawn : listGrabbed;
+            }
         };
         bool blank = false;
         bool timedOut = false;
@@ -686,18 +704,22 @@ void ScaleRun::typeSearch()
             ++unchanged;
         else
             times.append((changed - start) / 1e6);
-        if (listChanged)
+        if (listChanged) {
             listTimes.append((listChanged - start) / 1e6);
-        else if (listBefore.isValid())
+            grabbedTimes.append((listGrabbed - start) / 1e6);
+        } else if (listBefore.isValid()) {
             ++listUnchanged;
-        log(QStringLiteral("keystroke \"%1\": list changed %2, window settled %3")
+        }
+        log(QStringLiteral("keystroke \"%1\": list changed %2 (grabbed %3), window settled %4")
                 .arg(c)
                 .arg(listChanged ? ms((listChanged - start) / 1e6) : QStringLiteral("no"))
+                .arg(listChanged ? ms((listGrabbed - start) / 1e6) : QStringLiteral("no"))
                 .arg(changed ? ms((changed - start) / 1e6) : QStringLiteral("no")));
     }
     note(QStringLiteral("search keystroke → list changed (\"g\"…\"gard\"), median ms"), ms(median(listTimes)));
     note(QStringLiteral("search keystroke → list changed, slowest ms"),
          ms(listTimes.isEmpty() ? -1 : *std::max_element(listTimes.begin(), listTimes.end())));
+    note(QStringLiteral("search keystroke → list's change grabbed, median ms"), ms(median(grabbedTimes)));
     if (listUnchanged)
         note(QStringLiteral("search keystrokes that did not change the list"), QString::number(listUnchanged));
     note(QStringLiteral("search keystroke → window settled (\"g\"…\"gard\"), median ms"), ms(median(times)));
