@@ -1,8 +1,8 @@
 #include "LibraryContentView.h"
 
+#include "HotkeyHintView.h"
 #include "LibraryCollectionContent.h"
 #include "LibraryCollectionHeader.h"
-#include "HotkeyHintView.h"
 #include "SidebarToggleButton.h"
 #include "core/hotkeys/HotkeyManager.h"
 #include "core/l10n/KestrumTheme.h"
@@ -11,11 +11,12 @@
 #include "core/librarywindow/LibraryWindowModel.h"
 #include "core/markdown/TextStyle.h"
 #include "core/settings/UserDefaults.h"
-#include "ui/library/LibraryTitlebarManager.h"
 #include "core/sidebar/SidebarModel.h"
 #include "ui/backup/BusyOverlay.h"
 #include "ui/library/BusyIndicator.h"
+#include "ui/library/LibraryTitlebarManager.h"
 #include "ui/sidebar/SidebarView.h"
+#include "ui/theme/LayOutNow.h"
 #include "ui/theme/RuleLine.h"
 #include "ui/windows/HUDWindowManager.h"
 #include "ui/windows/LibraryWindow.h"
@@ -337,6 +338,7 @@ void LibraryContentView::refreshCollection()
     m_header->countPill()->setVisible(!m_model.isLoading()); // not a count of nothing read yet
     m_content->refresh(mode);
     m_hint->setHint(L10n::hotkeys(hintKey(m_model.selection()), language));
+    layOutNow(m_collection);
 }
 
 void LibraryContentView::askDeleteSelected()

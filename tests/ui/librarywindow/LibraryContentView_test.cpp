@@ -206,6 +206,37 @@ TEST_F(LibraryContentViewTest, TypingASearchKeepsTheCardsWithoutReadingTheStoreA
     EXPECT_TRUE(card(store.deploy)->data().isFavorite);
 }
 
+// A keystroke's refresh runs in a posted turn, behind which the window's
+// repaint is already queued: the cards it shows must be where they end up,
+// not where the cards before them stood until the layout requests come.
+TEST_F(LibraryContentViewTest, ASearchsCardsAreLaidOutBeforeTheQueuedLayoutRequests)
+{
+    const auto placed = [&] {
+        QHash<QUuid, QRect> at;
+        for (PromptGridView* grid :
+             {view->content()->textGrid(), view->content()->photoGrid(), view->content()->singleGrid()}) {
+            if (!grid->isVisibleTo(view.get()))
+                continue;
+            for (PromptCardView* card : grid->cards()) {
+                if (card->isVisibleTo(view.get()))
+                    at.insert(card->data().id, QRect(card->mapTo(view.get(), QPoint(0, 0)), card->size()));
+            }
+        }
+        return at;
+    };
+    for (const QString typed : {"d", "dep", "", "milk", "save", ""}) {
+        SCOPED_TRACE(typed.toStdString());
+        store.toolbar.setSearchText(typed);
+        view->refreshNow();
+        const QHash<QUuid, QRect> before = placed();
+        ASSERT_FALSE(before.isEmpty());
+        // Every layout request queued, and those they queue in turn.
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_EQ(placed(), before);
+    }
+}
+
 TEST_F(LibraryContentViewTest, ACardWhosePromptLeftTheListShowsOneThatCameInWithItsTextAtOnce)
 {
     PromptGridView* grid = view->content()->textGrid();

@@ -116,6 +116,8 @@ TEST_P(LibraryRenders, BothDensitiesLightAndDark)
                 return true;
             }, 10000));
             QCoreApplication::processEvents();
+            // A text that came in last may still have its card's new height queued.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             const QImage image = view.grab().toImage();
             const QString name = QStringLiteral("library-%1-%2-%3.png")
                                      .arg(count)
