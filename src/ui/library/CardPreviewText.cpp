@@ -145,7 +145,10 @@ CardPreviewText::Laid& CardPreviewText::laidOut(int width) const
     }
     auto laid = std::make_unique<Laid>();
     laid->width = width;
-    m_document.setTextWidth(width);
+    // Setting the width lays the whole document out again, even at the width
+    // it has: new text is already laid out at it.
+    if (m_document.textWidth() != width)
+        m_document.setTextWidth(width);
     const LineEnd whole = countLines(m_document, m_maxLines, m_maxHeight);
     laid->cutPosition = whole.cutPosition;
     if (whole.cutPosition < 0) {

@@ -91,6 +91,30 @@ TEST(CardPreviewTextTest, AnswersAtOtherWidthsChangeNothingAskedOrDrawn)
     }
 }
 
+// A card given another prompt keeps its width: the new text, laid out at the
+// width asked before, answers and draws as a fresh preview of it does.
+TEST(CardPreviewTextTest, ANewTextAtTheWidthAskedBeforeIsLaidOutAsAFreshOne)
+{
+    const QString texts[] = {QStringLiteral("one line"), words(300), QStringLiteral("# Title\n**") + words(60) + "**",
+                             QStringLiteral("a\nfew\nshort lines"), words(24)};
+    for (const QString& before : texts) {
+        for (const QString& after : texts) {
+            SCOPED_TRACE((before.left(12) + " -> " + after.left(12)).toStdString());
+            CardPreviewText reused(7);
+            reused.resize(300, 200);
+            reused.setMarkdown(before, 13);
+            ASSERT_GT(reused.heightForWidth(300), 0);
+            reused.setMarkdown(after, 13);
+            CardPreviewText fresh(7);
+            fresh.resize(300, 200);
+            fresh.setMarkdown(after, 13);
+            EXPECT_EQ(reused.heightForWidth(300), fresh.heightForWidth(300));
+            EXPECT_EQ(reused.shownText(300), fresh.shownText(300));
+            EXPECT_TRUE(reused.grab().toImage() == fresh.grab().toImage());
+        }
+    }
+}
+
 // A height asked before the cut text is made (layouts ask at many widths and
 // draw at one) is the height of what is drawn there.
 TEST(CardPreviewTextTest, HeightsAskedBeforeDrawingAreTheDrawnTextsHeights)
