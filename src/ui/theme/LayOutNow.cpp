@@ -15,7 +15,9 @@ bool layOutOnce(QWidget* root)
     if (root->isHidden())
         return false;
     bool any = false;
-    for (QObject* child : root->children()) {
+    // A copy: laying a child out may give its parent new children.
+    const QObjectList children = root->children();
+    for (QObject* child : children) {
         if (child->isWidgetType() && !static_cast<QWidget*>(child)->isWindow())
             any = layOutOnce(static_cast<QWidget*>(child)) || any;
     }
