@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
+#include <algorithm>
 
 namespace kestrum::PromptCardText {
 
@@ -19,15 +20,27 @@ const QString ellipsis = QStringLiteral("\u2026");
 // has no more than `count` of them.
 qsizetype offsetAfter(const QString& text, qsizetype count)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype seen = 0;
-    qsizetype position = 0;
-    while ((position = finder.toNextBoundary()) != -1) {
-        ++seen;
-        if (seen == count)
-            return position < text.size() ? position : -1;
+    // A finder reads its whole text first: only a start of a long one is
+    // given, wider until it holds `count` characters. Boundaries before the
+    // start's end are the whole text's (a character's rules look back, and
+    // one code point ahead); the one at its end may not be.
+    qsizetype window = std::min(text.size(), 2 * count + 16);
+    for (;;) {
+        const bool whole = window == text.size();
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData(), window);
+        qsizetype seen = 0;
+        qsizetype position = 0;
+        while ((position = finder.toNextBoundary()) != -1) {
+            if (!whole && position >= window)
+                break;
+            ++seen;
+            if (seen == count)
+                return position < text.size() ? position : -1;
+        }
+        if (whole)
+            return -1;
+        window = std::min(text.size(), 4 * window);
     }
-    return -1;
 }
 
 QString truncated(const std::optional<QString>& text, qsizetype limit, qsizetype kept)

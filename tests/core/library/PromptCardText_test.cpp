@@ -11,6 +11,10 @@ const QString ellipsis = QStringLiteral("\u2026");
 const QString combined = QString::fromUtf8("e\xCC\x81");
 // One user-perceived character outside the BMP (a surrogate pair).
 const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+// One character of eight code units: a family joined by zero-width joiners.
+const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
+// One character of two regional indicators (a flag).
+const QString flag = QString::fromUtf8("\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA");
 
 QString repeated(const QString& unit, int n)
 {
@@ -55,7 +59,14 @@ INSTANTIATE_TEST_SUITE_P(Table, Preview,
                                          PreviewCase{"comfortable300", "a", 300, true, -1},
                                          PreviewCase{"comfortable301", "a", 301, true, 300},
                                          PreviewCase{"comfortableEmoji300", emoji, 300, true, -1},
-                                         PreviewCase{"comfortableCombining301", combined, 301, true, 300}),
+                                         PreviewCase{"comfortableCombining301", combined, 301, true, 300},
+                                         // Far longer than the characters counted.
+                                         PreviewCase{"comfortable10000", "a", 10000, true, 300},
+                                         PreviewCase{"comfortableFamily300", family, 300, true, -1},
+                                         PreviewCase{"comfortableFamily301", family, 301, true, 300},
+                                         PreviewCase{"compactFamily2000", family, 2000, false, 267},
+                                         PreviewCase{"compactFlag268", flag, 268, false, 267},
+                                         PreviewCase{"compactFlag267", flag, 267, false, -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PromptCardTextTest, NoLoadedTextGivesAnEmptyPreview)
@@ -80,6 +91,18 @@ TEST(PromptCardTextTest, CompactBaseSizeDependsOnTheWholeTextsCharacters)
 TEST(PromptCardTextTest, LeftCharactersNeverSplitACharacter)
 {
     EXPECT_EQ(PromptCardText::leftCharacters(repeated(emoji, 3), 2), repeated(emoji, 2));
+    // Long characters whose code units fall across any start the count is
+    // looked for in first.
+    for (const QString& lead : {QString(), QStringLiteral("a"), QStringLiteral("abc")}) {
+        EXPECT_EQ(PromptCardText::leftCharacters(lead + repeated(family, 400), 300),
+                  lead + repeated(family, 300 - lead.size()));
+        EXPECT_EQ(PromptCardText::leftCharacters(lead + repeated(flag, 400), 300),
+                  lead + repeated(flag, 300 - lead.size()));
+    }
+    // One character of hundreds of code units (a letter and its combining
+    // marks) across that start's end.
+    const QString longOne = QStringLiteral("e") + repeated(QString::fromUtf8("\xCC\x81"), 320);
+    EXPECT_EQ(PromptCardText::leftCharacters(repeated("a", 299) + longOne + "tail", 300), repeated("a", 299) + longOne);
     EXPECT_EQ(PromptCardText::leftCharacters("ab", 5), "ab");
     EXPECT_EQ(PromptCardText::leftCharacters("ab", 0), QString());
 }
