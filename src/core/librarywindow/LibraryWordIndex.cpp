@@ -259,22 +259,19 @@ std::vector<quint32> LibraryWordIndex::wordsContaining(QStringView piece, const 
     const QStringMatcher matcher(piece.data(), piece.size(), Qt::CaseSensitive);
     // Only a word with every letter of the piece can contain it.
     const Letters need = lettersOf(piece);
-    const auto mayContain = [&](quint32 w) {
+    const auto take = [&](quint32 w) {
         const Letters& has = m_wordLetters[w];
-        return (has[0] & need[0]) == need[0] && (has[1] & need[1]) == need[1];
+        if ((has[0] & need[0]) == need[0] && (has[1] & need[1]) == need[1] && matcher.indexIn(word(w)) >= 0)
+            out.push_back(w);
     };
     if (within) {
-        for (quint32 w : *within) {
-            if (mayContain(w) && matcher.indexIn(word(w)) >= 0)
-                out.push_back(w);
-        }
+        for (quint32 w : *within)
+            take(w);
         return out;
     }
     if (need[0] || need[1]) {
-        for (quint32 w = 0; w < quint32(m_wordLetters.size()); ++w) {
-            if (mayContain(w) && matcher.indexIn(word(w)) >= 0)
-                out.push_back(w);
-        }
+        for (quint32 w = 0; w < quint32(m_wordLetters.size()); ++w)
+            take(w);
         return out;
     }
     // One pass over all words; the null after each word keeps a match inside it.

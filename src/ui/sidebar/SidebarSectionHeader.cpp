@@ -97,9 +97,10 @@ void SidebarSectionHeader::setSearch(bool active, const QString& text)
         return;
     const bool entering = active && !m_searchMode;
     // Set again on every change of the library (each keystroke of its search).
-    const bool changed = active != m_searchMode || m_field->text() != text;
+    const bool textChanged = m_field->text() != text;
+    const bool changed = active != m_searchMode || textChanged;
     m_searchMode = active;
-    if (m_field->text() != text)
+    if (textChanged)
         m_field->setText(text);
     m_field->setVisible(active);
     m_closeButton->setVisible(active);
