@@ -175,7 +175,7 @@ bool LexicalSentenceEmbedder::load(const QString& language, bool keep, std::shar
     const QString path = lexiconPath(language);
     std::unique_ptr<LexiconFile> lexicon = LexiconFile::open(path, signature, m_options.weights.dimension);
     if (!lexicon && QDir().mkpath(m_cacheDirectory)) {
-        if (auto image = LexiconBuilder(m_options.weights).build(*sources)) {
+        if (auto image = LexiconBuilder(m_options.weights).build(*sources, &m_stopping)) {
             image->signature = signature;
             if (LexiconFile::write(*image, path))
                 lexicon = LexiconFile::open(path, signature, m_options.weights.dimension);

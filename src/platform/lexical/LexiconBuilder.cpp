@@ -22,16 +22,22 @@ LexiconBuilder::LexiconBuilder(LexicalWeights weights)
 {
 }
 
-std::optional<LexiconImage> LexiconBuilder::build(const LexicalSources& sources) const
+std::optional<LexiconImage> LexiconBuilder::build(const LexicalSources& sources, const std::atomic<bool>* quit) const
 {
+    // Looked at between the long steps: an application that quits does not
+    // wait seconds for a lexicon it will not use.
+    const auto stopped = [quit] { return quit && quit->load(std::memory_order_relaxed); };
     const LexicalWeights& w = m_weights;
     LexiconCollector c(sources);
 
-    for (const QString& th : sources.thesauri)
+    for (const QString& th : sources.thesauri) {
+        if (stopped())
+            return std::nullopt;
         WordMeanings::addThesaurus(c, th, w);
+    }
 
     std::shared_ptr<WordNetDatabase> wn;
-    if (!sources.wordNetDir.isEmpty()) {
+    if (!sources.wordNetDir.isEmpty() && !stopped()) {
         wn = std::make_shared<WordNetDatabase>();
         if (!wn->load(sources.wordNetDir))
             wn.reset();
@@ -42,8 +48,13 @@ std::optional<LexiconImage> LexiconBuilder::build(const LexicalSources& sources)
     std::unique_ptr<GlossWords> glosses;
     if (wn && w.gloss > 0)
         glosses = std::make_unique<GlossWords>(*wn, english ? u"s" : u"e", !english);
+    if (stopped())
+        return std::nullopt;
+    std::size_t done = 0;
     if (wn && english) {
         for (const QString& lemma : wn->lemmas()) {
+            if (++done % 4096 == 0 && stopped())
+                return std::nullopt;
             if (!LexicalText::isSingleWord(lemma))
                 continue;
             const std::uint32_t e = c.entryFor(LexicalText::fold(lemma));
@@ -51,6 +62,8 @@ std::optional<LexiconImage> LexiconBuilder::build(const LexicalSources& sources)
         }
     } else if (wn) {
         for (const auto& [word, known] : EnglishTranslations::gather(sources, *wn, w)) {
+            if (++done % 4096 == 0 && stopped())
+                return std::nullopt;
             const std::uint32_t e = c.entryFor(word);
             const double share = w.translation / std::sqrt(static_cast<double>(known.size()));
             for (const QString& k : known)
@@ -60,7 +73,7 @@ std::optional<LexiconImage> LexiconBuilder::build(const LexicalSources& sources)
 
     auto& entries = c.entries();
     const auto& forms = c.forms();
-    if (entries.empty())
+    if (entries.empty() || stopped())
         return std::nullopt;
 
     // idf over the words of the lexicon: a feature shared by many words (a

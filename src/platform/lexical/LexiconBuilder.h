@@ -4,6 +4,7 @@
 #include "LexicalWeights.h"
 #include "LexiconFile.h"
 
+#include <atomic>
 #include <optional>
 
 namespace kestrum::lexical {
@@ -17,8 +18,8 @@ class LexiconBuilder {
 public:
     explicit LexiconBuilder(LexicalWeights weights = {});
 
-    // Nothing when no source could be read.
-    std::optional<LexiconImage> build(const LexicalSources& sources) const;
+    // Nothing when no source could be read, or once `quit` is set.
+    std::optional<LexiconImage> build(const LexicalSources& sources, const std::atomic<bool>* quit = nullptr) const;
 
 private:
     LexicalWeights m_weights;

@@ -1,6 +1,7 @@
 #include "LexicalTestSupport.h"
 
 #include "platform/lexical/LexicalSentenceEmbedder.h"
+#include "platform/lexical/LexiconBuilder.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -322,4 +323,18 @@ TEST(LexicalSentenceEmbedder, ReleaseDuringCallsChangesNoVector)
     EXPECT_TRUE(embedder.loadedLanguages().isEmpty());
     EXPECT_EQ(embedder.vector(text, "en"), expected);
     EXPECT_EQ(embedder.loadedLanguages(), QStringList{"en"});
+}
+
+TEST(LexicalSentenceEmbedder, ABuildAskedToQuitGivesNoLexicon)
+{
+    MiniLexicalRoot root;
+    const std::optional<LexicalSources> sources = LexicalSourceLocator(root.root()).locate("en");
+    ASSERT_TRUE(sources.has_value());
+    std::atomic<bool> quit{false};
+    const std::optional<LexiconImage> built = LexiconBuilder().build(*sources, &quit);
+    ASSERT_TRUE(built.has_value());
+    EXPECT_FALSE(built->forms.empty());
+    // An application that quits: the build stops and leaves nothing half made.
+    quit = true;
+    EXPECT_FALSE(LexiconBuilder().build(*sources, &quit).has_value());
 }
