@@ -215,6 +215,13 @@ QList<QUuid> LibraryCollectionContent::idsOf(const QList<qsizetype>& positions)
     return ids;
 }
 
+void LibraryCollectionContent::fillViewsNow()
+{
+    // In the order they are stacked: a grid above another moves it.
+    for (PromptGridView* grid : {m_single, m_textGrid, m_photoGrid, m_shotGrid})
+        grid->fillViewNow();
+}
+
 int LibraryCollectionContent::estimatedHeight(const QUuid& id) const
 {
     const LibraryFirstPage* page = m_model.firstPage();

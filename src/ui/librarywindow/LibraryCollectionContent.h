@@ -32,6 +32,9 @@ public:
 
     // Shows the model's current list.
     void refresh(PromptDisplayMode mode);
+    // Makes the cards of the shown grids that are in view, when the
+    // estimates made too few (the list laid out already).
+    void fillViewsNow();
     // Something a card shows may have changed other than through the rows
     // (a setting): the next refresh reads the cards' prompts again.
     void cardDataMayHaveChanged() { ++m_dataStamp; }

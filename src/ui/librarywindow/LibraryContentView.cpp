@@ -339,6 +339,7 @@ void LibraryContentView::refreshCollection()
     m_content->refresh(mode);
     m_hint->setHint(L10n::hotkeys(hintKey(m_model.selection()), language));
     layOutNow(m_collection);
+    m_content->fillViewsNow();
 }
 
 void LibraryContentView::askDeleteSelected()

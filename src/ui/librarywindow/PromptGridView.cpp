@@ -2,6 +2,7 @@
 
 #include "core/async/TurnBudget.h"
 #include "core/librarywindow/PromptGridLayout.h"
+#include "ui/theme/LayOutNow.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -9,6 +10,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <array>
 
 namespace kestrum {
 
@@ -83,47 +85,76 @@ void PromptGridView::setItems(const QList<QUuid>& items, PromptDisplayMode mode,
     // Placed again card by card as they are made.
     m_columnOf.clear();
     m_balance = {};
+    m_heightsAhead.clear();
 
     clearLayout();
     // Cards of prompts still listed are kept; the others go after this turn
-    // (a card's own control may be what led here).
+    // (a card's own control may be what led here). Cards still waiting for
+    // their turn from the list before count as made.
     QHash<QUuid, QPointer<PromptCardView>> old;
     old.swap(m_cards);
+    for (auto it = m_waiting.cbegin(); it != m_waiting.cend(); ++it)
+        old.insert(it.key(), it.value());
+    m_waiting.clear();
+    QList<QPointer<PromptCardView>> leftover;
+    leftover.swap(m_spare);
     if (restyle) {
-        for (const auto& card : std::as_const(old)) {
-            if (card) {
-                card->hide();
-                card->deleteLater();
-            }
-        }
+        for (const auto& card : std::as_const(old))
+            discard(card);
+        for (const auto& card : std::as_const(leftover))
+            discard(card);
         old.clear();
+        leftover.clear();
     }
-    m_order.clear();
+    // In the order they were shown: the first prompts take the cards that
+    // stood where they come, and only what changed in those is drawn again.
+    const QList<PromptCardView*> shownBefore = std::exchange(m_order, {});
     m_built = 0;
     // As many as were made before, so the scroll position stays filled. The
     // first cards a grid ever makes come a few per turn: a window that opens
-    // with a page of new cards keeps answering meanwhile.
+    // with a page of new cards keeps answering meanwhile. After that, the
+    // cards in view are made in this turn and the others in the next ones:
+    // a keystroke's repaint waits for the cards it shows only.
     const qsizetype previouslyMade = old.size();
     const bool first = !m_hadCards;
-    const qsizetype madeNow = std::min(items.size(), first ? sliceSize : std::max<qsizetype>(batchSize, previouslyMade));
+    const qsizetype wanted = std::min(items.size(), first ? sliceSize : std::max<qsizetype>(batchSize, previouslyMade));
+    const qsizetype madeNow = first ? wanted : std::min(wanted, countInView(items));
     // Cards whose prompt is not among those made now may show one that came
     // in (a card not made now goes anyway). Not one asking to delete its
     // prompt: its answer is for that prompt.
-    m_spare.clear();
-    if (!old.isEmpty()) {
-        QSet<QUuid> staying;
-        for (qsizetype i = 0; i < madeNow; ++i) {
-            if (old.contains(items[i]))
-                staying.insert(items[i]);
+    QSet<QUuid> staying;
+    for (qsizetype i = 0; i < wanted; ++i) {
+        if (old.contains(items[i]))
+            staying.insert(items[i]);
+    }
+    // Loose: made for a prompt not among those wanted now, and not asking to
+    // delete it. Those shown before come first, in their order.
+    QList<PromptCardView*> loose;
+    QSet<PromptCardView*> looseSet;
+    for (auto it = old.cbegin(); it != old.cend(); ++it) {
+        PromptCardView* card = it.value();
+        if (card && !staying.contains(it.key()) && !card->deleteConfirmation() && !looseSet.contains(card)) {
+            loose.append(card);
+            looseSet.insert(card);
         }
-        for (auto it = old.cbegin(); it != old.cend(); ++it) {
-            if (it.value() && !staying.contains(it.key()) && !it.value()->deleteConfirmation())
-                m_spare.append(it.value());
-        }
+    }
+    for (PromptCardView* card : shownBefore) {
+        if (looseSet.remove(card))
+            m_spare.append(card);
+    }
+    for (PromptCardView* card : std::as_const(loose)) {
+        if (looseSet.contains(card))
+            m_spare.append(card);
+    }
+    for (const auto& card : std::as_const(leftover)) {
+        if (card && !card->deleteConfirmation())
+            m_spare.append(card);
+        else
+            discard(card);
     }
     m_cards = std::move(old);
     m_hadCards = m_hadCards || !items.isEmpty();
-    m_owed = first ? batchSize : 0;
+    m_owed = first ? batchSize : wanted;
     // Every card shown in a shown grid asks the X server where the pointer
     // is; the first cards of an empty grid show with it instead, in one.
     const bool batch = first && madeNow > 1 && isVisible();
@@ -132,24 +163,131 @@ void PromptGridView::setItems(const QList<QUuid>& items, PromptDisplayMode mode,
     buildNext(madeNow, false);
     if (batch)
         show();
-    m_spare.clear();
-    // What was not reused goes.
+    // A card whose prompt is made in a later turn waits for it, hidden;
+    // spare cards wait for those turns too. What else was not reused goes.
     QHash<QUuid, QPointer<PromptCardView>> kept;
     QSet<PromptCardView*> shown;
     for (PromptCardView* card : std::as_const(m_order)) {
         kept.insert(card->data().id, card);
         shown.insert(card);
     }
+    const bool later = m_built < std::min(m_owed, m_items.size());
+    QSet<PromptCardView*> spare;
+    for (const auto& card : std::as_const(m_spare)) {
+        if (card)
+            spare.insert(card);
+    }
     for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it) {
-        if (it.value() && !shown.contains(it.value())) {
-            it.value()->hide();
-            it.value()->deleteLater();
+        PromptCardView* card = it.value();
+        if (!card || shown.contains(card) || spare.contains(card))
+            continue;
+        if (later && staying.contains(it.key())) {
+            card->hide();
+            m_waiting.insert(it.key(), card);
+        } else {
+            discard(card);
         }
     }
+    if (later) {
+        for (const auto& card : std::as_const(m_spare))
+            card->hide();
+    } else {
+        dropSpares();
+    }
+    keepHeight(later);
     m_cards = std::move(kept);
     for (auto it = m_readUnder.begin(); it != m_readUnder.end();)
-        it = m_cards.contains(it.key()) ? std::next(it) : m_readUnder.erase(it);
+        it = m_cards.contains(it.key()) || m_waiting.contains(it.key()) ? std::next(it) : m_readUnder.erase(it);
     scheduleFill();
+}
+
+qsizetype PromptGridView::countInView(const QList<QUuid>& items)
+{
+    // The compact grid's cards are all made in the turn.
+    if (!m_scroller || !isVisible() || m_mode == PromptDisplayMode::compact)
+        return items.size();
+    // By the estimated heights, from where the grid now starts: the cards
+    // made are laid out and looked at again (fillViewNow).
+    const int room = m_scroller->viewport()->height() - mapTo(m_scroller->viewport(), QPoint(0, 0)).y();
+    PromptGridLayout::Balance balance;
+    std::array<qint64, 2> bottom{0, 0};
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (std::min(bottom[0], bottom[1]) >= room)
+            return i;
+        // Kept for the card's placement: each height is asked for once.
+        const int height = m_heightFor ? m_heightFor(items[i]) : 0;
+        m_heightsAhead.append(height);
+        bottom[balance.place(height)] += height + PromptGridLayout::spacing;
+    }
+    return items.size();
+}
+
+void PromptGridView::fillViewNow()
+{
+    if (!m_scroller || !isVisible())
+        return;
+    layOutNow(m_scroller);
+    QWidget* viewport = m_scroller->viewport();
+    const auto covered = [&] {
+        // Both columns' made cards reach the visible part's end.
+        std::array<int, 2> bottom{-1, -1};
+        for (qsizetype i = 0; i < m_order.size(); ++i) {
+            const int column = m_mode == PromptDisplayMode::compact ? int(i % 2) : columnOf(i);
+            bottom[column] = std::max(bottom[column], m_order[i]->geometry().bottom());
+        }
+        const int end = std::min(bottom[0], bottom[1]);
+        return end >= 0 && mapTo(viewport, QPoint(0, end)).y() >= viewport->height();
+    };
+    while (m_built < m_items.size() && !covered()) {
+        buildNext(sliceSize, false);
+        layOutNow(m_scroller);
+    }
+}
+
+void PromptGridView::keepHeight(bool keep)
+{
+    // While the cards out of view are made, the grid keeps the height it had:
+    // cards added in a grid laid out at a smaller height would be squeezed,
+    // those in view too, until its parent gives it the new one, and drawn
+    // again; and the scroll bar would change at every turn.
+    if (keep && !m_heightKept && isVisible()) {
+        m_heightKept = true;
+        setMinimumHeight(height());
+    } else if (!keep && m_heightKept) {
+        m_heightKept = false;
+        setMinimumHeight(0);
+    }
+}
+
+void PromptGridView::growKeptHeight()
+{
+    // Cards taller than those they replace: the grid takes the height they
+    // need now, before its own layout would squeeze them into the old one.
+    if (!m_heightKept)
+        return;
+    const int needed = heightForWidth(width());
+    if (needed <= height())
+        return;
+    setMinimumHeight(needed);
+    resize(width(), needed);
+}
+
+void PromptGridView::discard(PromptCardView* card)
+{
+    if (!card)
+        return;
+    card->hide();
+    card->deleteLater();
+}
+
+void PromptGridView::dropSpares()
+{
+    for (const auto& card : std::as_const(m_spare))
+        discard(card);
+    m_spare.clear();
+    for (const auto& card : std::as_const(m_waiting))
+        discard(card);
+    m_waiting.clear();
 }
 
 void PromptGridView::buildNext(qsizetype count, bool sliced)
@@ -161,8 +299,15 @@ void PromptGridView::buildNext(qsizetype count, bool sliced)
         if (sliced && m_built > start && budget.spent())
             break;
         const QUuid& id = m_items[m_built];
-        m_columnOf.append(m_balance.place(m_heightFor ? m_heightFor(id) : 0));
+        const int height = m_built < m_heightsAhead.size() ? m_heightsAhead[m_built]
+                           : m_heightFor                   ? m_heightFor(id)
+                                                           : 0;
+        m_columnOf.append(m_balance.place(height));
         PromptCardView* card = nullptr;
+        if (const auto waiting = m_waiting.constFind(id); waiting != m_waiting.cend()) {
+            m_cards.insert(id, *waiting);
+            m_waiting.erase(waiting);
+        }
         const auto found = m_cards.constFind(id);
         if (found != m_cards.cend() && *found && m_readUnder.value(id) == m_dataStamp) {
             // Nothing it shows changed since: typing a search keeps such cards as they are.
@@ -190,14 +335,20 @@ void PromptGridView::buildNext(qsizetype count, bool sliced)
             m_cards.insert(id, card);
         }
         m_readUnder.insert(id, m_dataStamp);
-        if (m_mode == PromptDisplayMode::compact)
-            m_grid->addWidget(card, int(m_built / 2), int(m_built % 2), Qt::AlignTop);
-        else
-            (m_columnOf[m_built] == 0 ? m_left : m_right)->addWidget(card);
         if (card->isHidden())
             giveColumnWidth(card, m_mode == PromptDisplayMode::compact ? int(m_built % 2) : m_columnOf[m_built]);
+        // Shown before it joins the layout: showing a widget lays its
+        // parent out at once, and with the cards added before, the grid
+        // would be laid out at its old height once per card.
         card->show();
         m_order.append(card);
+    }
+    for (qsizetype i = start; i < m_built; ++i) {
+        PromptCardView* card = m_order[i];
+        if (m_mode == PromptDisplayMode::compact)
+            m_grid->addWidget(card, int(i / 2), int(i % 2), Qt::AlignTop);
+        else
+            (m_columnOf[i] == 0 ? m_left : m_right)->addWidget(card);
     }
 }
 
@@ -205,13 +356,18 @@ void PromptGridView::giveColumnWidth(QWidget* card, int column) const
 {
     // A card shown at its default size lays its texts out at that width, then
     // again at its column's: give it the column's width first. Two columns
-    // share the grid's width, the left one the odd pixel.
+    // share the grid's width, the left one the odd pixel. It waits below the
+    // grid's end: shown where other cards stand, it would have them drawn
+    // again before the layout moves it.
     if (!testAttribute(Qt::WA_Resized))
         return;
     const int shared = width() - m_columns->spacing();
     const int columnWidth = column == 0 ? (shared + 1) / 2 : shared / 2;
-    if (columnWidth > 0 && card->width() != columnWidth)
-        card->resize(columnWidth, card->height());
+    if (columnWidth <= 0)
+        return;
+    const QRect below(column == 0 ? 0 : width() - columnWidth, height(), columnWidth, card->height());
+    if (card->geometry() != below)
+        card->setGeometry(below);
 }
 
 PromptCardView* PromptGridView::takeSpare(const PromptCardData& data)
@@ -224,8 +380,10 @@ PromptCardView* PromptGridView::takeSpare(const PromptCardData& data)
             continue;
         m_spare.removeAt(i);
         // Its old prompt is no longer its key.
-        m_cards.remove(card->data().id);
-        m_readUnder.remove(card->data().id);
+        if (const auto mine = m_cards.constFind(card->data().id); mine != m_cards.cend() && *mine == card) {
+            m_cards.erase(mine);
+            m_readUnder.remove(card->data().id);
+        }
         card->setData(data, m_known ? m_known(data) : std::nullopt);
         card->setActiveTag(m_activeTag);
         return card;
@@ -258,9 +416,16 @@ void PromptGridView::scheduleFill()
 void PromptGridView::fill()
 {
     const bool owed = m_built < std::min(m_owed, m_items.size());
-    if (!owed && !needsMore())
+    if (!owed && !needsMore()) {
+        // Cards kept for the owed ones that were not needed.
+        dropSpares();
+        keepHeight(false);
         return;
+    }
     buildNext(sliceSize, true);
+    growKeptHeight();
+    if (m_built >= std::min(m_owed, m_items.size()))
+        keepHeight(false);
     // The layout settles first; then the next look decides.
     scheduleFill();
 }

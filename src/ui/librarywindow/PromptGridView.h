@@ -84,6 +84,9 @@ public:
 
     // Makes cards until the made ones reach past the visible part.
     void fill();
+    // Makes cards at once, laid out as they come, until the made ones reach
+    // the visible part's end (setItems makes those in view by estimates).
+    void fillViewNow();
 
 private:
     void clearLayout();
@@ -94,6 +97,14 @@ private:
     PromptCardView* takeSpare(const PromptCardData& data);
     void scheduleFill();
     bool needsMore() const;
+    // How many of `items`, from the first, fill the visible part by their
+    // estimated heights (all of them when the grid is not shown).
+    qsizetype countInView(const QList<QUuid>& items);
+    void discard(PromptCardView* card);
+    void keepHeight(bool keep);
+    void growKeptHeight();
+    // Spare and waiting cards no later turn will show.
+    void dropSpares();
 
     QPointer<QScrollArea> m_scroller;
     QList<QUuid> m_items;
@@ -108,6 +119,8 @@ private:
     // Of the made cards, and the balance they leave for the next one.
     QList<int> m_columnOf;
     PromptGridLayout::Balance m_balance;
+    // Estimated heights of the first items, asked for while counting those in view.
+    QList<int> m_heightsAhead;
 
     QGridLayout* m_grid = nullptr;
     QHBoxLayout* m_columns = nullptr;
@@ -117,14 +130,18 @@ private:
     QHash<QUuid, quint64> m_readUnder; // by card: the stamp its data was read under
     quint64 m_dataStamp = 0;
     QList<PromptCardView*> m_order;
-    // Cards of prompts no longer listed, free to show others while setItems runs.
+    // Cards of prompts no longer listed, free to show others while the
+    // cards of a list are made (hidden between turns).
     QList<QPointer<PromptCardView>> m_spare;
+    // Cards of listed prompts made in a later turn, hidden until then.
+    QHash<QUuid, QPointer<PromptCardView>> m_waiting;
     quint64 m_rebound = 0;
     qsizetype m_built = 0;
     // Made in the following turns whether in view or not.
     qsizetype m_owed = 0;
     bool m_hadCards = false;
     bool m_fillScheduled = false;
+    bool m_heightKept = false;
 };
 
 } // namespace kestrum

@@ -9,8 +9,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <limits>
+#include <array>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace kestrum;
 
@@ -177,6 +178,58 @@ TEST(PromptGridView, ACardIsPlacedByTheHeightItsPromptHasWhenTheListIsShownAgain
     }
 }
 
+// Whether the lowest made card of each column reaches the end of the visible part.
+bool madeCardsFillTheView(GridHarness& h)
+{
+    QWidget* viewport = h.scroller().viewport();
+    std::array<int, 2> bottom{-1, -1};
+    const QList<PromptCardView*> cards = h.grid->cards();
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        const int column = h.grid->columnOf(i);
+        bottom[column] = std::max(bottom[column], cards[i]->mapTo(viewport, QPoint(0, cards[i]->height())).y());
+    }
+    return std::min(bottom[0], bottom[1]) >= viewport->height();
+}
+
+TEST(PromptGridView, AListGivenAgainMakesTheCardsInViewInItsTurnAndTheOthersWithTheOldCardsAfter)
+{
+    struct Case {
+        const char* name;
+        int estimate; // of the new prompts; the cards are about 140 px high whatever it says
+    } cases[] = {
+        {"estimates near the cards' heights", 194},
+        {"estimates far too tall: made few, then laid out and made again", 2000},
+        {"estimates far too short", 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridHarness h;
+        const QList<QUuid> before = h.add(QList<int>(40, 194));
+        h.list(before);
+        // All of them made, and the view back at the top.
+        ASSERT_TRUE(h.scrollToTheEnd());
+        h.scroller().verticalScrollBar()->setValue(0);
+        const qsizetype madeBefore = h.grid->builtCount();
+        const quint64 reboundBefore = h.grid->reboundCount();
+
+        // Another list (a keystroke): the cards in view are made in this turn, once
+        // the grid is laid out they fill the view.
+        const QList<QUuid> after = h.add(QList<int>(40, c.estimate));
+        h.list(after);
+        h.grid->fillViewNow();
+        EXPECT_TRUE(madeCardsFillTheView(h));
+        EXPECT_LT(h.grid->builtCount(), madeBefore);
+        EXPECT_EQ(test::madeIds(*h.grid), after.mid(0, h.grid->builtCount()));
+
+        // As many as before in the next turns, each an old card given the new prompt.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return h.grid->builtCount() >= madeBefore; }, 10000));
+        EXPECT_EQ(h.grid->reboundCount() - reboundBefore, quint64(madeBefore));
+        EXPECT_EQ(test::madeIds(*h.grid), after.mid(0, h.grid->builtCount()));
+        for (PromptCardView* card : h.grid->cards())
+            EXPECT_TRUE(card->isVisible());
+    }
+}
+
 TEST(PromptGridView, CardsOfPromptsListedBelowTheMadeOnesShowThoseThatCameInFirst)
 {
     GridHarness h;
@@ -189,9 +242,11 @@ TEST(PromptGridView, CardsOfPromptsListedBelowTheMadeOnesShowThoseThatCameInFirs
     const QList<QUuid> newer = h.add(QList<int>(PromptGridView::batchSize, 194));
     const QList<QUuid> both = newer + earlier;
     h.list(both);
+    // Those in view at once, the others of as many as were made in the next turns.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.grid->builtCount() >= newer.size(); }, 10000));
     EXPECT_EQ(h.grid->reboundCount(), quint64(newer.size()));
-    EXPECT_EQ(test::madeIds(*h.grid), newer);
-    const QList<PromptCardView*> after = h.grid->cards();
+    EXPECT_EQ(test::madeIds(*h.grid).mid(0, newer.size()), newer);
+    const QList<PromptCardView*> after = h.grid->cards().mid(0, newer.size());
     EXPECT_EQ(QSet<PromptCardView*>(after.cbegin(), after.cend()), QSet<PromptCardView*>(before.cbegin(), before.cend()));
     // The earlier prompts get cards of their own as the view needs them.
     ASSERT_TRUE(h.scrollToTheEnd());
