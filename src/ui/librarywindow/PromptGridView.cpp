@@ -18,6 +18,8 @@ namespace {
 
 // Cards are made this far below the visible part, so scrolling finds them ready.
 constexpr int lookAhead = 600;
+// Where cards wait between the turns of a list's making.
+constexpr int kParkedAt = QWIDGETSIZE_MAX / 2;
 
 } // namespace
 
@@ -163,7 +165,7 @@ void PromptGridView::setItems(const QList<QUuid>& items, PromptDisplayMode mode,
     buildNext(madeNow, false);
     if (batch)
         show();
-    // A card whose prompt is made in a later turn waits for it, hidden;
+    // A card whose prompt is made in a later turn waits for it, parked;
     // spare cards wait for those turns too. What else was not reused goes.
     QHash<QUuid, QPointer<PromptCardView>> kept;
     QSet<PromptCardView*> shown;
@@ -182,7 +184,7 @@ void PromptGridView::setItems(const QList<QUuid>& items, PromptDisplayMode mode,
         if (!card || shown.contains(card) || spare.contains(card))
             continue;
         if (later && staying.contains(it.key())) {
-            card->hide();
+            park(card);
             m_waiting.insert(it.key(), card);
         } else {
             discard(card);
@@ -190,7 +192,7 @@ void PromptGridView::setItems(const QList<QUuid>& items, PromptDisplayMode mode,
     }
     if (later) {
         for (const auto& card : std::as_const(m_spare))
-            card->hide();
+            park(card);
     } else {
         dropSpares();
     }
@@ -270,6 +272,14 @@ void PromptGridView::growKeptHeight()
         return;
     setMinimumHeight(needed);
     resize(width(), needed);
+}
+
+void PromptGridView::park(PromptCardView* card)
+{
+    // Far below any made card, out of every layout: hiding a card and
+    // showing it again a turn later costs more than giving it a prompt.
+    if (card && !card->isHidden())
+        card->move(card->x(), kParkedAt);
 }
 
 void PromptGridView::discard(PromptCardView* card)

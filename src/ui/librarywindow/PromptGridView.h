@@ -100,6 +100,7 @@ private:
     // How many of `items`, from the first, fill the visible part by their
     // estimated heights (all of them when the grid is not shown).
     qsizetype countInView(const QList<QUuid>& items);
+    void park(PromptCardView* card);
     void discard(PromptCardView* card);
     void keepHeight(bool keep);
     void growKeptHeight();
@@ -131,9 +132,9 @@ private:
     quint64 m_dataStamp = 0;
     QList<PromptCardView*> m_order;
     // Cards of prompts no longer listed, free to show others while the
-    // cards of a list are made (hidden between turns).
+    // cards of a list are made (parked out of sight between turns).
     QList<QPointer<PromptCardView>> m_spare;
-    // Cards of listed prompts made in a later turn, hidden until then.
+    // Cards of listed prompts made in a later turn, parked until then.
     QHash<QUuid, QPointer<PromptCardView>> m_waiting;
     quint64 m_rebound = 0;
     qsizetype m_built = 0;
