@@ -102,8 +102,13 @@ qreal TagChip::nameWidthAvailable() const
 
 QString TagChip::shownName() const
 {
-    const QFontMetricsF metrics(font());
-    return metrics.elidedText(m_name, Qt::ElideRight, qMax<qreal>(0, nameWidthAvailable()));
+    const qreal available = qMax<qreal>(0, nameWidthAvailable());
+    if (available != m_shownWidth || m_name != m_shownOf) {
+        m_shown = QFontMetricsF(font()).elidedText(m_name, Qt::ElideRight, available);
+        m_shownOf = m_name;
+        m_shownWidth = available;
+    }
+    return m_shown;
 }
 
 QSize TagChip::sizeHint() const
@@ -122,8 +127,10 @@ QSize TagChip::minimumSizeHint() const
 
 void TagChip::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        m_shownWidth = -1;
         updateGeometry();
+    }
     QAbstractButton::changeEvent(event);
 }
 

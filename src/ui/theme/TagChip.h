@@ -60,6 +60,11 @@ private:
     qreal m_vPadding = 4.0;
     std::function<void()> m_action;
     std::optional<QString> m_accessibilityName;
+    // The name as last elided, and the width and font it was elided for:
+    // a chip paints it again with every repaint of its card.
+    mutable QString m_shown;
+    mutable QString m_shownOf;
+    mutable qreal m_shownWidth = -1;
 };
 
 } // namespace kestrum

@@ -2,6 +2,8 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <array>
+#include <unordered_map>
 
 namespace kestrum::TextWidths {
 
@@ -18,12 +20,27 @@ constexpr qsizetype kMaxTexts = 4096;
 
 Measured& measuredFor(const QFont& font)
 {
-    static QHash<QString, Measured> byFont;
+    // A font's key is a string built anew at every call: the last few fonts
+    // asked for are recognised by comparing them instead.
+    struct Recent {
+        QFont font;
+        Measured* measured = nullptr;
+    };
+    static std::array<Recent, 4> recent;
+    static std::size_t next = 0;
+    for (const Recent& r : recent) {
+        if (r.measured && r.font == font)
+            return *r.measured;
+    }
+    // Node-based: a font's entry stays where it is while others come.
+    static std::unordered_map<QString, Measured> byFont;
     const QString key = font.key();
     auto it = byFont.find(key);
     if (it == byFont.end())
-        it = byFont.insert(key, Measured{QFontMetricsF(font).height(), {}});
-    return *it;
+        it = byFont.emplace(key, Measured{QFontMetricsF(font).height(), {}}).first;
+    recent[next] = Recent{font, &it->second};
+    next = (next + 1) % recent.size();
+    return it->second;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/theme/TagChip.h"
 #include "support/WidgetRender.h"
 
+#include <QFontInfo>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
@@ -76,6 +77,22 @@ TEST(TagChipTest, LongNameStaysOnOneLineAndEndsInAnEllipsis)
     EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
     EXPECT_TRUE(longName.startsWith(shown.chopped(1)));
     EXPECT_LT(shown.size(), longName.size());
+    // What it shows follows its width, its name and its font.
+    chip.resize(chip.sizeHint());
+    EXPECT_EQ(chip.shownName(), longName);
+    chip.resize(120, chip.sizeHint().height());
+    EXPECT_EQ(chip.shownName(), shown);
+    chip.setName("short");
+    EXPECT_EQ(chip.shownName(), "short");
+    chip.setName(longName);
+    EXPECT_EQ(chip.shownName(), shown);
+    QFont larger = chip.font();
+    larger.setPixelSize(QFontInfo(larger).pixelSize() * 2);
+    chip.setFont(larger);
+    EXPECT_TRUE(chip.shownName().endsWith(QChar(0x2026)));
+    EXPECT_LT(chip.shownName().size(), shown.size());
+    chip.setFont(QFont());
+    chip.resize(120, chip.sizeHint().height());
 
     // No text runs into the right padding (rows clear of the rounded end).
     const QImage img = test::renderOnWhite(chip);
