@@ -18,8 +18,6 @@ namespace {
 
 // Cards are made this far below the visible part, so scrolling finds them ready.
 constexpr int lookAhead = 600;
-// Where cards wait between the turns of a list's making.
-constexpr int kParkedAt = QWIDGETSIZE_MAX / 2;
 
 } // namespace
 
@@ -95,16 +93,15 @@ void PromptGridView::setItems(const QList<QUuid>& items, PromptDisplayMode mode,
     // their turn from the list before count as made.
     QHash<QUuid, QPointer<PromptCardView>> old;
     old.swap(m_cards);
-    for (auto it = m_waiting.cbegin(); it != m_waiting.cend(); ++it)
+    const QHash<QUuid, QPointer<PromptCardView>> waiting = m_reserve.takeWaiting();
+    for (auto it = waiting.cbegin(); it != waiting.cend(); ++it)
         old.insert(it.key(), it.value());
-    m_waiting.clear();
-    QList<QPointer<PromptCardView>> leftover;
-    leftover.swap(m_spare);
+    QList<QPointer<PromptCardView>> leftover = m_reserve.takeSpares();
     if (restyle) {
         for (const auto& card : std::as_const(old))
-            discard(card);
+            PromptCardReserve::discard(card);
         for (const auto& card : std::as_const(leftover))
-            discard(card);
+            PromptCardReserve::discard(card);
         old.clear();
         leftover.clear();
     }
@@ -142,17 +139,17 @@ void PromptGridView::setItems(const QList<QUuid>& items, PromptDisplayMode mode,
     }
     for (PromptCardView* card : shownBefore) {
         if (looseSet.remove(card))
-            m_spare.append(card);
+            m_reserve.addSpare(card);
     }
     for (PromptCardView* card : std::as_const(loose)) {
         if (looseSet.contains(card))
-            m_spare.append(card);
+            m_reserve.addSpare(card);
     }
     for (const auto& card : std::as_const(leftover)) {
         if (card && !card->deleteConfirmation())
-            m_spare.append(card);
+            m_reserve.addSpare(card);
         else
-            discard(card);
+            PromptCardReserve::discard(card);
     }
     m_cards = std::move(old);
     m_hadCards = m_hadCards || !items.isEmpty();
@@ -174,32 +171,23 @@ void PromptGridView::setItems(const QList<QUuid>& items, PromptDisplayMode mode,
         shown.insert(card);
     }
     const bool later = m_built < std::min(m_owed, m_items.size());
-    QSet<PromptCardView*> spare;
-    for (const auto& card : std::as_const(m_spare)) {
-        if (card)
-            spare.insert(card);
-    }
     for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it) {
         PromptCardView* card = it.value();
-        if (!card || shown.contains(card) || spare.contains(card))
+        if (!card || shown.contains(card) || m_reserve.isSpare(card))
             continue;
-        if (later && staying.contains(it.key())) {
-            park(card);
-            m_waiting.insert(it.key(), card);
-        } else {
-            discard(card);
-        }
+        if (later && staying.contains(it.key()))
+            m_reserve.addWaiting(it.key(), card);
+        else
+            PromptCardReserve::discard(card);
     }
-    if (later) {
-        for (const auto& card : std::as_const(m_spare))
-            park(card);
-    } else {
-        dropSpares();
-    }
+    if (later)
+        m_reserve.park();
+    else
+        m_reserve.drop();
     keepHeight(later);
     m_cards = std::move(kept);
     for (auto it = m_readUnder.begin(); it != m_readUnder.end();)
-        it = m_cards.contains(it.key()) || m_waiting.contains(it.key()) ? std::next(it) : m_readUnder.erase(it);
+        it = m_cards.contains(it.key()) || m_reserve.isWaiting(it.key()) ? std::next(it) : m_readUnder.erase(it);
     scheduleFill();
 }
 
@@ -274,32 +262,6 @@ void PromptGridView::growKeptHeight()
     resize(width(), needed);
 }
 
-void PromptGridView::park(PromptCardView* card)
-{
-    // Far below any made card, out of every layout: hiding a card and
-    // showing it again a turn later costs more than giving it a prompt.
-    if (card && !card->isHidden())
-        card->move(card->x(), kParkedAt);
-}
-
-void PromptGridView::discard(PromptCardView* card)
-{
-    if (!card)
-        return;
-    card->hide();
-    card->deleteLater();
-}
-
-void PromptGridView::dropSpares()
-{
-    for (const auto& card : std::as_const(m_spare))
-        discard(card);
-    m_spare.clear();
-    for (const auto& card : std::as_const(m_waiting))
-        discard(card);
-    m_waiting.clear();
-}
-
 void PromptGridView::buildNext(qsizetype count, bool sliced)
 {
     const qsizetype end = std::min(m_items.size(), m_built + count);
@@ -314,10 +276,8 @@ void PromptGridView::buildNext(qsizetype count, bool sliced)
                                                            : 0;
         m_columnOf.append(m_balance.place(height));
         PromptCardView* card = nullptr;
-        if (const auto waiting = m_waiting.constFind(id); waiting != m_waiting.cend()) {
-            m_cards.insert(id, *waiting);
-            m_waiting.erase(waiting);
-        }
+        if (PromptCardView* waiting = m_reserve.takeWaiting(id))
+            m_cards.insert(id, waiting);
         const auto found = m_cards.constFind(id);
         if (found != m_cards.cend() && *found && m_readUnder.value(id) == m_dataStamp) {
             // Nothing it shows changed since: typing a search keeps such cards as they are.
@@ -383,22 +343,17 @@ void PromptGridView::giveColumnWidth(QWidget* card, int column) const
 PromptCardView* PromptGridView::takeSpare(const PromptCardData& data)
 {
     // Only a card of the same layout: another one would be rebuilt anyway.
-    const PromptCardLayout layout = promptCardLayout(m_mode, data.captureType);
-    for (qsizetype i = 0; i < m_spare.size(); ++i) {
-        PromptCardView* card = m_spare[i];
-        if (!card || card->cardLayout() != layout)
-            continue;
-        m_spare.removeAt(i);
-        // Its old prompt is no longer its key.
-        if (const auto mine = m_cards.constFind(card->data().id); mine != m_cards.cend() && *mine == card) {
-            m_cards.erase(mine);
-            m_readUnder.remove(card->data().id);
-        }
-        card->setData(data, m_known ? m_known(data) : std::nullopt);
-        card->setActiveTag(m_activeTag);
-        return card;
+    PromptCardView* card = m_reserve.takeSpare(promptCardLayout(m_mode, data.captureType));
+    if (!card)
+        return nullptr;
+    // Its old prompt is no longer its key.
+    if (const auto mine = m_cards.constFind(card->data().id); mine != m_cards.cend() && *mine == card) {
+        m_cards.erase(mine);
+        m_readUnder.remove(card->data().id);
     }
-    return nullptr;
+    card->setData(data, m_known ? m_known(data) : std::nullopt);
+    card->setActiveTag(m_activeTag);
+    return card;
 }
 
 bool PromptGridView::needsMore() const
@@ -428,7 +383,7 @@ void PromptGridView::fill()
     const bool owed = m_built < std::min(m_owed, m_items.size());
     if (!owed && !needsMore()) {
         // Cards kept for the owed ones that were not needed.
-        dropSpares();
+        m_reserve.drop();
         keepHeight(false);
         return;
     }

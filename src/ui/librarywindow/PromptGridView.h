@@ -5,6 +5,7 @@
 #include "core/librarywindow/PromptGridLayout.h"
 #include "core/settings/AppLanguage.h"
 #include "ui/library/PromptCardView.h"
+#include "ui/librarywindow/PromptCardReserve.h"
 
 #include <QHash>
 #include <QList>
@@ -100,12 +101,9 @@ private:
     // How many of `items`, from the first, fill the visible part by their
     // estimated heights (all of them when the grid is not shown).
     qsizetype countInView(const QList<QUuid>& items);
-    void park(PromptCardView* card);
-    void discard(PromptCardView* card);
+
     void keepHeight(bool keep);
     void growKeptHeight();
-    // Spare and waiting cards no later turn will show.
-    void dropSpares();
 
     QPointer<QScrollArea> m_scroller;
     QList<QUuid> m_items;
@@ -131,11 +129,7 @@ private:
     QHash<QUuid, quint64> m_readUnder; // by card: the stamp its data was read under
     quint64 m_dataStamp = 0;
     QList<PromptCardView*> m_order;
-    // Cards of prompts no longer listed, free to show others while the
-    // cards of a list are made (parked out of sight between turns).
-    QList<QPointer<PromptCardView>> m_spare;
-    // Cards of listed prompts made in a later turn, parked until then.
-    QHash<QUuid, QPointer<PromptCardView>> m_waiting;
+    PromptCardReserve m_reserve;
     quint64 m_rebound = 0;
     qsizetype m_built = 0;
     // Made in the following turns whether in view or not.
