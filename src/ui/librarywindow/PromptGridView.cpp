@@ -128,22 +128,18 @@ void PromptGridView::setItems(const QList<QUuid>& items, PromptDisplayMode mode,
     }
     // Loose: made for a prompt not among those wanted now, and not asking to
     // delete it. Those shown before come first, in their order.
-    QList<PromptCardView*> loose;
-    QSet<PromptCardView*> looseSet;
+    QSet<PromptCardView*> loose;
     for (auto it = old.cbegin(); it != old.cend(); ++it) {
-        PromptCardView* card = it.value();
-        if (card && !staying.contains(it.key()) && !card->deleteConfirmation() && !looseSet.contains(card)) {
-            loose.append(card);
-            looseSet.insert(card);
-        }
+        if (it.value() && !staying.contains(it.key()) && !it.value()->deleteConfirmation())
+            loose.insert(it.value());
     }
     for (PromptCardView* card : shownBefore) {
-        if (looseSet.remove(card))
+        if (loose.remove(card))
             m_reserve.addSpare(card);
     }
-    for (PromptCardView* card : std::as_const(loose)) {
-        if (looseSet.contains(card))
-            m_reserve.addSpare(card);
+    for (auto it = old.cbegin(); it != old.cend(); ++it) {
+        if (loose.contains(it.value()))
+            m_reserve.addSpare(it.value());
     }
     for (const auto& card : std::as_const(leftover)) {
         if (card && !card->deleteConfirmation())
@@ -216,7 +212,6 @@ void PromptGridView::fillViewNow()
 {
     if (!m_scroller || !isVisible())
         return;
-    layOutNow(m_scroller);
     QWidget* viewport = m_scroller->viewport();
     const auto covered = [&] {
         // Both columns' made cards reach the visible part's end.

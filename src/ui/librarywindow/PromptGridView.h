@@ -87,6 +87,7 @@ public:
     void fill();
     // Makes cards at once, laid out as they come, until the made ones reach
     // the visible part's end (setItems makes those in view by estimates).
+    // The grid is laid out already.
     void fillViewNow();
 
 private:

@@ -1,6 +1,7 @@
 #include "support/PromptGridProbe.h"
 #include "ui/library/PromptCardView.h"
 #include "ui/librarywindow/PromptGridView.h"
+#include "ui/theme/LayOutNow.h"
 
 #include <QHash>
 #include <QScrollArea>
@@ -216,6 +217,7 @@ TEST(PromptGridView, AListGivenAgainMakesTheCardsInViewInItsTurnAndTheOthersWith
         // the grid is laid out they fill the view.
         const QList<QUuid> after = h.add(QList<int>(40, c.estimate));
         h.list(after);
+        layOutNow(&h.scroller());
         h.grid->fillViewNow();
         EXPECT_TRUE(madeCardsFillTheView(h));
         EXPECT_LT(h.grid->builtCount(), madeBefore);
