@@ -35,6 +35,7 @@ void TagChip::setName(const QString& name)
     if (name == m_name)
         return;
     m_name = name;
+    m_shownWidth = -1;
     updateInteraction();
     updateGeometry();
     update();
@@ -103,9 +104,8 @@ qreal TagChip::nameWidthAvailable() const
 QString TagChip::shownName() const
 {
     const qreal available = qMax<qreal>(0, nameWidthAvailable());
-    if (available != m_shownWidth || m_name != m_shownOf) {
+    if (available != m_shownWidth) {
         m_shown = QFontMetricsF(font()).elidedText(m_name, Qt::ElideRight, available);
-        m_shownOf = m_name;
         m_shownWidth = available;
     }
     return m_shown;

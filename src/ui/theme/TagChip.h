@@ -60,10 +60,9 @@ private:
     qreal m_vPadding = 4.0;
     std::function<void()> m_action;
     std::optional<QString> m_accessibilityName;
-    // The name as last elided, and the width and font it was elided for:
-    // a chip paints it again with every repaint of its card.
+    // The name as last elided and the width it was elided for (-1 after the
+    // name or the font changed): a chip paints it with every repaint of its card.
     mutable QString m_shown;
-    mutable QString m_shownOf;
     mutable qreal m_shownWidth = -1;
 };
 
