@@ -3,6 +3,7 @@
 #include "ClipParts.h"
 
 #include <QCache>
+#include <QHashFunctions>
 #include <QMutex>
 #include <QPainter>
 #include <QPixmap>
@@ -48,9 +49,14 @@ void draw(QPainter& painter, const QPixmap& piece, const Cuts& x, const Cuts& y,
     });
 }
 
-QPixmap cachedPiece(const QString& key, const std::function<QPixmap()>& make)
+size_t qHash(const PieceKey& key, size_t seed)
 {
-    static QCache<QString, QPixmap> cache(128);
+    return qHashMulti(seed, int(key.maker), key.width, key.height, key.radius, key.blur, key.first, key.second);
+}
+
+QPixmap cachedPiece(const PieceKey& key, const std::function<QPixmap()>& make)
+{
+    static QCache<PieceKey, QPixmap> cache(128);
     static QMutex mutex;
     QMutexLocker lock(&mutex);
     if (const QPixmap* cached = cache.object(key))

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QRectF>
-#include <QString>
+#include <QRgb>
 #include <functional>
 
 class QPainter;
@@ -30,9 +30,24 @@ Cuts cuts(qreal length, qreal start, int radius, int pad);
 // spans (a tall anti-aliased outline) to its thread pool and waits for it.
 void draw(QPainter& painter, const QPixmap& piece, const Cuts& x, const Cuts& y, bool skipMiddle = false);
 
-// The piece kept under `key` (which names its maker and everything the piece
-// depends on), made by make() when none is kept; the last 128 are kept.
-QPixmap cachedPiece(const QString& key, const std::function<QPixmap()>& make);
+// What a piece is made of: its maker and everything the piece depends on.
+// Compared as numbers: pieces are looked up at every paint of every card.
+struct PieceKey {
+    enum class Maker { shadow, panel };
+    Maker maker = Maker::panel;
+    int width = 0;
+    int height = 0;
+    qreal radius = 0;
+    qreal blur = 0;
+    QRgb first = 0;
+    QRgb second = 0;
+    bool operator==(const PieceKey&) const = default;
+};
+size_t qHash(const PieceKey& key, size_t seed = 0);
+
+// The piece kept under `key`, made by make() when none is kept; the last 128
+// are kept.
+QPixmap cachedPiece(const PieceKey& key, const std::function<QPixmap()>& make);
 
 // Whether drawing from pieces gives the shape's own pixels with this painter
 // (no scaling: a scaled painter would need smoothing and give softer edges).

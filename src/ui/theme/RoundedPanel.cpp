@@ -50,12 +50,8 @@ void RoundedPanel::paint(QPainter& painter, const QRectF& rect, qreal radius, co
     const int corner = int(std::ceil(radius));
     const NinePatch::Cuts x = NinePatch::cuts(rect.width(), rect.left(), corner, 0);
     const NinePatch::Cuts y = NinePatch::cuts(rect.height(), rect.top(), corner, 0);
-    const QString key = QStringLiteral("panel/%1x%2/%3/%4/%5")
-                            .arg(x.core)
-                            .arg(y.core)
-                            .arg(radius)
-                            .arg(fill.rgba())
-                            .arg(border.rgba());
+    const NinePatch::PieceKey key{
+        NinePatch::PieceKey::Maker::panel, x.core, y.core, radius, 0, fill.rgba(), border.rgba()};
     const QPixmap piece = NinePatch::cachedPiece(key, [&] {
         QImage image(x.core, y.core, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);

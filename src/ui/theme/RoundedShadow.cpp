@@ -100,8 +100,7 @@ void RoundedShadow::paint(QPainter& painter, const QRectF& rect, qreal radius, q
     const QRectF moved = rect.translated(offset);
     const NinePatch::Cuts x = NinePatch::cuts(moved.width(), moved.left(), r, pad);
     const NinePatch::Cuts y = NinePatch::cuts(moved.height(), moved.top(), r, pad);
-    const QString key =
-        QStringLiteral("shadow/%1/%2/%3/%4x%5").arg(r).arg(blur).arg(color.rgba()).arg(x.core).arg(y.core);
+    const NinePatch::PieceKey key{NinePatch::PieceKey::Maker::shadow, x.core, y.core, qreal(r), blur, color.rgba(), 0};
     const QPixmap pixmap =
         NinePatch::cachedPiece(key, [&] { return piece(QSize(x.core, y.core), r, blur, color); });
     painter.save();
