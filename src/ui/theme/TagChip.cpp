@@ -155,12 +155,9 @@ void TagChip::paintEvent(QPaintEvent*)
         + (qMax(nameMetrics.ascent(), hashMetrics.ascent()) - qMax(nameMetrics.descent(), hashMetrics.descent())) / 2.0;
 
     qreal x = m_hPadding;
-    painter.setFont(hashFont());
-    painter.drawText(QPointF(x, baseline), kHash);
+    m_hashLine.draw(painter, QPointF(x, baseline), kHash, hashFont());
     x += prefixWidth();
-
-    painter.setFont(font());
-    painter.drawText(QPointF(x, baseline), shownName());
+    m_nameLine.draw(painter, QPointF(x, baseline), shownName(), font());
 
     if (hasFocus()) {
         QPen focus(palette().color(QPalette::Highlight), 1.5);

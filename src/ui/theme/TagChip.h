@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ShapedLine.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <functional>
@@ -64,6 +66,8 @@ private:
     // name or the font changed): a chip paints it with every repaint of its card.
     mutable QString m_shown;
     mutable qreal m_shownWidth = -1;
+    ShapedLine m_hashLine;
+    ShapedLine m_nameLine;
 };
 
 } // namespace kestrum
