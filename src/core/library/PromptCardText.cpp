@@ -17,8 +17,9 @@ constexpr qsizetype comfortableKept = 299;
 const QString ellipsis = QStringLiteral("\u2026");
 
 // Code-unit offset after the first `count` graphemes, or -1 when the text
-// has no more than `count` of them.
-qsizetype offsetAfter(const QString& text, qsizetype count)
+// has no more than `count` of them. With `earlier`, the offset after the
+// first `earlierCount` (fewer) graphemes too, from the same walk.
+qsizetype offsetAfter(const QString& text, qsizetype count, qsizetype* earlier = nullptr, qsizetype earlierCount = 0)
 {
     // A finder reads its whole text first: only a start of a long one is
     // given, wider until it holds `count` characters. Boundaries before the
@@ -34,6 +35,8 @@ qsizetype offsetAfter(const QString& text, qsizetype count)
             if (!whole && position >= window)
                 break;
             ++seen;
+            if (earlier && seen == earlierCount)
+                *earlier = position;
             if (seen == count)
                 return position < text.size() ? position : -1;
         }
@@ -51,9 +54,10 @@ QString truncated(const std::optional<QString>& text, qsizetype limit, qsizetype
     // characters too.
     if (text->size() < limit)
         return *text;
-    if (offsetAfter(*text, limit - 1) == -1)
+    qsizetype keptEnd = 0;
+    if (offsetAfter(*text, limit - 1, &keptEnd, kept) == -1)
         return *text;
-    return text->left(offsetAfter(*text, kept)) + ellipsis;
+    return text->left(keptEnd) + ellipsis;
 }
 
 } // namespace
