@@ -79,6 +79,9 @@ void CardActionButton::setTitle(const QString& title)
 
 void CardActionButton::setHelpText(const QString& text)
 {
+    // Given again at every rebinding of its card; only this sets both.
+    if (text == accessibleName())
+        return;
     setToolTip(PlainText::toolTip(text));
     setAccessibleName(text);
 }

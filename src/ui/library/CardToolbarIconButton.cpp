@@ -30,7 +30,7 @@ CardToolbarIconButton::CardToolbarIconButton(const Options& options, QWidget* pa
     : CardPressButton(parent), m_options(options), m_feedback(timerOn(this))
 {
     setFixedSize(side, side);
-    setHelpText(options.helpText);
+    showHelpText();
     m_feedback.setOnChange([this](bool on) {
         if (!on)
             m_failed = false;
@@ -69,9 +69,17 @@ void CardToolbarIconButton::setActive(bool active)
 
 void CardToolbarIconButton::setHelpText(const QString& text)
 {
+    // Given again at every rebinding of its card.
+    if (text == m_options.helpText)
+        return;
     m_options.helpText = text;
-    setToolTip(PlainText::toolTip(text));
-    setAccessibleName(text);
+    showHelpText();
+}
+
+void CardToolbarIconButton::showHelpText()
+{
+    setToolTip(PlainText::toolTip(m_options.helpText));
+    setAccessibleName(m_options.helpText);
 }
 
 void CardToolbarIconButton::onClicked()

@@ -60,6 +60,7 @@ protected:
 
 private:
     void onClicked();
+    void showHelpText();
 
     Options m_options;
     Action m_action;

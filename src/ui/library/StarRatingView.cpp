@@ -43,6 +43,8 @@ public:
     }
     void setFilled(bool filled)
     {
+        if (filled == m_filled)
+            return;
         m_filled = filled;
         update();
     }
@@ -94,6 +96,9 @@ StarRatingView::StarRatingView(Variant variant, AppLanguage language, QWidget* p
 
 void StarRatingView::setRating(qint64 rating)
 {
+    // Given again at every rebinding of its card.
+    if (rating == m_rating)
+        return;
     m_rating = rating;
     for (int n = 1; n <= m_stars.size(); ++n)
         static_cast<StarButton*>(m_stars[n - 1])->setFilled(StarRating::isFilled(n, rating));

@@ -43,6 +43,8 @@ void TagChip::setName(const QString& name)
 
 void TagChip::setColor(const QColor& color)
 {
+    if (color == m_color)
+        return;
     m_color = color;
     update();
 }

@@ -49,6 +49,21 @@ TEST(CardToolbarIconButtonTest, CopyShowsAWhiteCheckOnTheAccentAndCallsTheAction
     EXPECT_EQ(button.effectiveBackground(), KestrumTheme::sidebarHoverRow());
 }
 
+// Its help text is the tooltip and the spoken name from the start, and
+// follows a new one (given again at every rebinding of a card).
+TEST(CardToolbarIconButtonTest, HelpTextIsShownFromTheStartAndFollowsChanges)
+{
+    CardToolbarIconButton button(copyOptions());
+    EXPECT_EQ(button.accessibleName(), "Copy prompt");
+    EXPECT_TRUE(button.toolTip().contains("Copy prompt"));
+    for (const QString& text : {QStringLiteral("Add to favorites"), QStringLiteral("Add to favorites"),
+                                QStringLiteral("Remove from favorites")}) {
+        button.setHelpText(text);
+        EXPECT_EQ(button.accessibleName(), text);
+        EXPECT_TRUE(button.toolTip().contains(text));
+    }
+}
+
 TEST(CardToolbarIconButtonTest, ASecondClickDoesNotProlongTheFeedback)
 {
     constexpr std::chrono::milliseconds duration = ClickFeedback::defaultDuration;
@@ -170,6 +185,23 @@ TEST(StarRatingViewTest, TappingReportsTheNewRating)
     EXPECT_EQ(stars.rating(), 3);
     EXPECT_TRUE(stars.star(3)->toolTip().contains("Rating: 3"));
     EXPECT_EQ(stars.accessibleDescription(), "3 / 5");
+}
+
+// A rating given again keeps its description; a changed one, back to none
+// too, is described anew.
+TEST(StarRatingViewTest, TheDescriptionFollowsTheRating)
+{
+    const StarRatingView unrated(StarRatingView::Variant::compact, AppLanguage::en);
+    StarRatingView stars(StarRatingView::Variant::compact, AppLanguage::en);
+    stars.setRating(3);
+    stars.setRating(3);
+    EXPECT_EQ(stars.accessibleDescription(), "3 / 5");
+    stars.setRating(5);
+    EXPECT_EQ(stars.accessibleDescription(), "5 / 5");
+    stars.setRating(0);
+    EXPECT_EQ(stars.rating(), 0);
+    EXPECT_EQ(stars.accessibleDescription(), unrated.accessibleDescription());
+    EXPECT_NE(unrated.accessibleDescription(), "5 / 5");
 }
 
 TEST(StarRatingViewTest, VariantsHaveTheirFramesAndWithoutHandlerNothingHappens)
