@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QFontDatabase>
 #include <QStyle>
 #include <QThreadPool>
 #include <cstdio>
@@ -58,6 +59,12 @@ int main(int argc, char** argv)
     }
     if (registration == KestrumSessionService::Registration::noBus)
         std::fprintf(stderr, "kestrum: no session bus; running without the session service\n");
+
+    // The first window (at a launch, the toast naming refused hot keys) would
+    // read the font configuration on this thread: dozens of files, about 20
+    // ms. Read on a worker while the store and the services start; a window
+    // that needs the fonts sooner waits for the rest of that read only.
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
 
     // Without its store the application cannot do anything useful.
     QString error;
