@@ -95,6 +95,9 @@ void trimAfterCaptures()
     MappedCode::dropReadOnly(libraries);
 }
 
+// How long after a search keystroke the background translations wait.
+constexpr qint64 kTranslationHoldWhileTypingMs = 2000;
+
 // Tag and annotation translations are background work: the translator's
 // programs (a dozen processes a text) run below the window's thread.
 TagTranslationBridge::Options backgroundTranslations()
@@ -276,6 +279,12 @@ ApplicationServices::ApplicationServices(UserDefaults& defaults, AppModelContain
         connect(view, &LibraryContentView::openPromptRequested, d->quickLook.get(), &QuickLookManager::show);
         return view;
     });
+
+    // The enrichment's translations start a dozen programs a batch; while the
+    // user types a search they wait, so that the keystrokes keep the
+    // processor and the memory to themselves.
+    connect(&LibraryToolbarState::shared(), &LibraryToolbarState::searchTextChanged, this,
+            [this] { d->bridge.holdFor(kTranslationHoldWhileTypingMs); });
 
     // The backfill writes over connections of its own; the views hear of it.
     connect(&d->enrichment, &ScreenshotAnnotationEnrichment::promptsChanged, &container,

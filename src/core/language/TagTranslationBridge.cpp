@@ -5,7 +5,9 @@
 #include <QPromise>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <chrono>
+#include <limits>
 
 namespace kestrum {
 
@@ -112,6 +114,11 @@ void TagTranslationBridge::sweep()
         pending.answer->give(std::nullopt);
 }
 
+void TagTranslationBridge::holdFor(qint64 ms)
+{
+    m_heldUntil = std::max(m_heldUntil, now() + ms);
+}
+
 void TagTranslationBridge::scheduleDispatch()
 {
     if (m_dispatchScheduled)
@@ -126,6 +133,15 @@ void TagTranslationBridge::dispatch()
     m_dispatchScheduled = false;
     if (m_shutDown || m_inFlight || m_queue.isEmpty())
         return;
+    if (const qint64 wait = m_heldUntil - now(); wait > 0) {
+        if (!m_holdTimer) {
+            m_holdTimer = new QTimer(this);
+            m_holdTimer->setSingleShot(true);
+            connect(m_holdTimer, &QTimer::timeout, this, &TagTranslationBridge::dispatch);
+        }
+        m_holdTimer->start(int(std::min<qint64>(wait, std::numeric_limits<int>::max())));
+        return;
+    }
 
     Batch batch;
     batch.id = ++m_nextBatchId;
@@ -180,6 +196,8 @@ void TagTranslationBridge::shutdown()
         return;
     if (m_sweeper)
         m_sweeper->stop();
+    if (m_holdTimer)
+        m_holdTimer->stop();
     if (m_inFlight) {
         m_inFlight->stop.request_stop();
         for (Pending& pending : m_inFlight->entries)

@@ -53,6 +53,12 @@ public:
     // Requests waiting for a batch (not those in flight). Bridge thread only.
     qsizetype queuedCount() const { return m_queue.size(); }
 
+    // No batch starts for `ms` from now (the batch in flight goes on): the
+    // translator's programs would take the processor and the memory the
+    // window needs while the user types. A later hold extends an earlier one.
+    // Bridge thread only.
+    void holdFor(qint64 ms);
+
 signals:
     void pairFailed(const QString& source, const QString& target);
 
@@ -84,6 +90,8 @@ private:
     Options m_options;
     QList<Pending> m_queue;
     QTimer* m_sweeper = nullptr;
+    QTimer* m_holdTimer = nullptr;
+    qint64 m_heldUntil = 0;
     std::optional<Batch> m_inFlight;
     quint64 m_nextBatchId = 0;
     bool m_dispatchScheduled = false;

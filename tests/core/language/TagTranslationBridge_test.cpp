@@ -95,6 +95,33 @@ TEST_F(BridgeTest, StrictHeadOfQueueOrderAfterABatchInFlight)
     EXPECT_EQ(calls[2].texts, QStringList({"y"}));
 }
 
+// While held no batch starts, also for requests that come meanwhile; a
+// shorter hold does not end a longer one; the waiting texts go when it ends.
+TEST_F(BridgeTest, NoBatchStartsWhileHeld)
+{
+    TagTranslationBridge bridge(translator, options());
+    bridge.holdFor(100);
+    bridge.holdFor(10);
+    const Answer a = bridge.request("a", "en", "es");
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(translator.calls().isEmpty());
+
+    clockMs = 60;
+    const Answer b = bridge.request("b", "en", "es");
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(translator.calls().isEmpty());
+    EXPECT_FALSE(a.isFinished());
+
+    clockMs = 100;
+    EXPECT_EQ(resultOf(a), "es:a");
+    EXPECT_EQ(resultOf(b), "es:b");
+    const QList<FakeTranslator::Call> calls = translator.calls();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].texts, QStringList({"a", "b"}));
+}
+
 TEST_F(BridgeTest, MissingOrEmptyResponsesGiveNothing)
 {
     translator.setTranslation("en", "es", "blank", "");
