@@ -33,7 +33,7 @@ void draw(QPainter& painter, const QPixmap& piece, const Cuts& x, const Cuts& y,
 // What a piece is made of: its maker and everything the piece depends on.
 // Compared as numbers: pieces are looked up at every paint of every card.
 struct PieceKey {
-    enum class Maker { shadow, panel };
+    enum class Maker { shadow, panel, floatingControl };
     Maker maker = Maker::panel;
     int width = 0;
     int height = 0;

@@ -1,3 +1,4 @@
+#include "support/ImageDifference.h"
 #include "ui/theme/RoundedPanel.h"
 
 #include <QImage>
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace kestrum;
+using kestrum::test::largestDifference;
 
 namespace {
 
@@ -39,20 +41,6 @@ QImage drawnAsPanel(const QRectF& rect, qreal radius, const QColor& fill, const 
     painter.scale(scale, scale);
     RoundedPanel::paint(painter, rect, radius, fill, border);
     return image;
-}
-
-int largestDifference(const QImage& a, const QImage& b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    }
-    return largest;
 }
 
 } // namespace
