@@ -4,11 +4,9 @@
 #include "RoundedShadow.h"
 #include "core/l10n/KestrumTheme.h"
 
-#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
-#include <QPixmap>
 #include <cmath>
 
 namespace kestrum {
@@ -43,24 +41,12 @@ bool drawFromPiece(QPainter& painter, const QRectF& rect, qreal radius, const QC
     if (!NinePatch::exact(painter) || !isWhole(outer.left()) || !isWhole(outer.top()) || !isWhole(outer.width())
         || !isWhole(outer.height()))
         return false;
-    const int corner = int(std::ceil(radius + 0.5));
-    const NinePatch::Cuts x = NinePatch::cuts(outer.width(), outer.left(), corner, 0);
-    const NinePatch::Cuts y = NinePatch::cuts(outer.height(), outer.top(), corner, 0);
     const NinePatch::PieceKey key{
-        NinePatch::PieceKey::Maker::floatingControl, x.core, y.core, radius, 0, surface.rgba(), border.rgba()};
-    const QPixmap piece = NinePatch::cachedPiece(key, [&] {
-        QImage image(x.core, y.core, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
+        NinePatch::PieceKey::Maker::floatingControl, 0, 0, radius, 0, surface.rgba(), border.rgba()};
+    NinePatch::drawShapePiece(painter, outer, int(std::ceil(radius + 0.5)), key, [&](QPainter& p, const QSize& size) {
         p.setRenderHint(QPainter::Antialiasing, true);
-        drawSurface(p, QRectF(0.5, 0.5, x.core - 1, y.core - 1), radius, surface, border);
-        p.end();
-        return QPixmap::fromImage(image);
+        drawSurface(p, QRectF(QPointF(0.5, 0.5), size - QSize(1, 1)), radius, surface, border);
     });
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    NinePatch::draw(painter, piece, x, y);
-    painter.restore();
     return true;
 }
 

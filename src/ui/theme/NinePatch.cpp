@@ -4,6 +4,7 @@
 
 #include <QCache>
 #include <QHashFunctions>
+#include <QImage>
 #include <QMutex>
 #include <QPainter>
 #include <QPixmap>
@@ -64,6 +65,27 @@ QPixmap cachedPiece(const PieceKey& key, const std::function<QPixmap()>& make)
     const QPixmap piece = make();
     cache.insert(key, new QPixmap(piece));
     return piece;
+}
+
+void drawShapePiece(QPainter& painter, const QRectF& box, int corner, PieceKey key,
+                    const std::function<void(QPainter&, const QSize&)>& drawShape)
+{
+    const Cuts x = cuts(box.width(), box.left(), corner, 0);
+    const Cuts y = cuts(box.height(), box.top(), corner, 0);
+    key.width = x.core;
+    key.height = y.core;
+    const QPixmap piece = cachedPiece(key, [&] {
+        QImage image(x.core, y.core, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        drawShape(p, image.size());
+        p.end();
+        return QPixmap::fromImage(image);
+    });
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    draw(painter, piece, x, y);
+    painter.restore();
 }
 
 bool exact(const QPainter& painter)

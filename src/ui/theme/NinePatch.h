@@ -49,6 +49,13 @@ size_t qHash(const PieceKey& key, size_t seed = 0);
 // are kept.
 QPixmap cachedPiece(const PieceKey& key, const std::function<QPixmap()>& make);
 
+// Draws a rounded shape that fills `box` (whole pixels) from its kept piece,
+// cut with corners of `corner` pixels: `key` names the shape, its sizes are
+// the piece's and filled in here; drawShape() paints the shape over the
+// whole of a transparent piece of the size it is given.
+void drawShapePiece(QPainter& painter, const QRectF& box, int corner, PieceKey key,
+                    const std::function<void(QPainter&, const QSize&)>& drawShape);
+
 // Whether drawing from pieces gives the shape's own pixels with this painter
 // (no scaling: a scaled painter would need smoothing and give softer edges).
 bool exact(const QPainter& painter);

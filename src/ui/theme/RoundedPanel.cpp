@@ -2,10 +2,8 @@
 
 #include "NinePatch.h"
 
-#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 #include <cmath>
 
 namespace kestrum {
@@ -47,23 +45,10 @@ void RoundedPanel::paint(QPainter& painter, const QRectF& rect, qreal radius, co
         drawShape(painter, rect, radius, fill, border);
         return;
     }
-    const int corner = int(std::ceil(radius));
-    const NinePatch::Cuts x = NinePatch::cuts(rect.width(), rect.left(), corner, 0);
-    const NinePatch::Cuts y = NinePatch::cuts(rect.height(), rect.top(), corner, 0);
-    const NinePatch::PieceKey key{
-        NinePatch::PieceKey::Maker::panel, x.core, y.core, radius, 0, fill.rgba(), border.rgba()};
-    const QPixmap piece = NinePatch::cachedPiece(key, [&] {
-        QImage image(x.core, y.core, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        drawShape(p, QRectF(0, 0, x.core, y.core), radius, fill, border);
-        p.end();
-        return QPixmap::fromImage(image);
+    const NinePatch::PieceKey key{NinePatch::PieceKey::Maker::panel, 0, 0, radius, 0, fill.rgba(), border.rgba()};
+    NinePatch::drawShapePiece(painter, rect, int(std::ceil(radius)), key, [&](QPainter& p, const QSize& size) {
+        drawShape(p, QRectF(QPointF(0, 0), size), radius, fill, border);
     });
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    NinePatch::draw(painter, piece, x, y);
-    painter.restore();
 }
 
 } // namespace kestrum
