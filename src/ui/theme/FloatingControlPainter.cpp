@@ -25,11 +25,6 @@ void drawSurface(QPainter& painter, const QRectF& rect, qreal radius, const QCol
     painter.drawPath(shape);
 }
 
-bool isWhole(qreal value)
-{
-    return value == std::round(value);
-}
-
 // The surface and its border from a piece: the toolbar repaints its controls
 // whenever one appears, and filling and stroking an anti-aliased outline
 // each time costs several times a blit. Only where the piece gives the same
@@ -38,8 +33,7 @@ bool isWhole(qreal value)
 bool drawFromPiece(QPainter& painter, const QRectF& rect, qreal radius, const QColor& surface, const QColor& border)
 {
     const QRectF outer = rect.adjusted(-0.5, -0.5, 0.5, 0.5);
-    if (!NinePatch::exact(painter) || !isWhole(outer.left()) || !isWhole(outer.top()) || !isWhole(outer.width())
-        || !isWhole(outer.height()))
+    if (!NinePatch::exact(painter) || !NinePatch::onPixelGrid(outer))
         return false;
     const NinePatch::PieceKey key{
         NinePatch::PieceKey::Maker::floatingControl, 0, 0, radius, 0, surface.rgba(), border.rgba()};

@@ -88,6 +88,12 @@ void drawShapePiece(QPainter& painter, const QRectF& box, int corner, PieceKey k
     painter.restore();
 }
 
+bool onPixelGrid(const QRectF& rect)
+{
+    return rect.left() == std::round(rect.left()) && rect.top() == std::round(rect.top())
+           && rect.width() == std::round(rect.width()) && rect.height() == std::round(rect.height());
+}
+
 bool exact(const QPainter& painter)
 {
     const QTransform transform = painter.deviceTransform();

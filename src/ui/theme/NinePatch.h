@@ -56,6 +56,9 @@ QPixmap cachedPiece(const PieceKey& key, const std::function<QPixmap()>& make);
 void drawShapePiece(QPainter& painter, const QRectF& box, int corner, PieceKey key,
                     const std::function<void(QPainter&, const QSize&)>& drawShape);
 
+// Whether the rectangle's edges lie on whole pixels.
+bool onPixelGrid(const QRectF& rect);
+
 // Whether drawing from pieces gives the shape's own pixels with this painter
 // (no scaling: a scaled painter would need smoothing and give softer edges).
 bool exact(const QPainter& painter);

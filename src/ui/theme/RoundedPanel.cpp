@@ -28,12 +28,6 @@ void drawShape(QPainter& painter, const QRectF& rect, qreal radius, const QColor
     painter.restore();
 }
 
-bool onPixelGrid(const QRectF& rect)
-{
-    return rect.left() == std::round(rect.left()) && rect.top() == std::round(rect.top())
-        && rect.width() == std::round(rect.width()) && rect.height() == std::round(rect.height());
-}
-
 } // namespace
 
 void RoundedPanel::paint(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& border)
@@ -41,7 +35,7 @@ void RoundedPanel::paint(QPainter& painter, const QRectF& rect, qreal radius, co
     if (rect.isEmpty() || (fill.alpha() == 0 && border.alpha() == 0))
         return;
     radius = qBound<qreal>(0, radius, qMin(rect.width(), rect.height()) / 2.0);
-    if (!NinePatch::exact(painter) || !onPixelGrid(rect)) {
+    if (!NinePatch::exact(painter) || !NinePatch::onPixelGrid(rect)) {
         drawShape(painter, rect, radius, fill, border);
         return;
     }

@@ -151,13 +151,14 @@ void TagChip::paintEvent(QPaintEvent*)
     const QColor textColor = m_active ? QColor(Qt::white) : m_color;
     painter.setPen(textColor);
 
-    const QFontMetricsF hashMetrics(hashFont());
+    const QFont hash = hashFont();
+    const QFontMetricsF hashMetrics(hash);
     const QFontMetricsF nameMetrics(font());
     const qreal baseline = area.center().y()
         + (qMax(nameMetrics.ascent(), hashMetrics.ascent()) - qMax(nameMetrics.descent(), hashMetrics.descent())) / 2.0;
 
     qreal x = m_hPadding;
-    m_hashLine.draw(painter, QPointF(x, baseline), kHash, hashFont());
+    m_hashLine.draw(painter, QPointF(x, baseline), kHash, hash);
     x += prefixWidth();
     m_nameLine.draw(painter, QPointF(x, baseline), shownName(), font());
 
