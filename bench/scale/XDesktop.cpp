@@ -2,6 +2,8 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -140,12 +142,22 @@ bool XDesktop::start(QString* error)
     m_atspi.start(QString::fromLatin1(kAtSpiBusLauncher), {QStringLiteral("--launch-immediately")});
     QDBusConnection bus = QDBusConnection::connectToBus(m_busAddress, QStringLiteral("scale-desktop"));
     const bool a11y = waitFor([&] {
-        return m_atspi.state() == QProcess::NotRunning
-            || bus.interface()->isServiceRegistered(QStringLiteral("org.a11y.Bus")).value();
-    }) && m_atspi.state() != QProcess::NotRunning;
-    QDBusConnection::disconnectFromBus(QStringLiteral("scale-desktop"));
+                          return m_atspi.state() == QProcess::NotRunning
+                                 || bus.interface()->isServiceRegistered(QStringLiteral("org.a11y.Bus")).value();
+                      })
+                      && m_atspi.state() != QProcess::NotRunning;
     if (!a11y) {
+        QDBusConnection::disconnectFromBus(QStringLiteral("scale-desktop"));
         *error = QStringLiteral("no accessibility bus (%1)").arg(QString::fromLatin1(kAtSpiBusLauncher));
+        return false;
+    }
+    // Its registry runs from here on, as on a desktop whose screen reader
+    // is on: started by the first application's connection, its start
+    // would be timed as that application's.
+    const bool registry = startRegistry(bus);
+    QDBusConnection::disconnectFromBus(QStringLiteral("scale-desktop"));
+    if (!registry) {
+        *error = QStringLiteral("the accessibility registry did not start");
         return false;
     }
 
@@ -166,6 +178,24 @@ bool XDesktop::start(QString* error)
         return false;
     }
     return true;
+}
+
+bool XDesktop::startRegistry(const QDBusConnection& session)
+{
+    const QDBusReply<QString> address =
+        session.call(QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                    QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
+    if (!address.isValid())
+        return false;
+    const QString name = QStringLiteral("scale-desktop-a11y");
+    bool started = false;
+    {
+        QDBusConnection a11y = QDBusConnection::connectToBus(address.value(), name);
+        started =
+            a11y.isConnected() && a11y.interface()->startService(QStringLiteral("org.a11y.atspi.Registry")).isValid();
+    }
+    QDBusConnection::disconnectFromBus(name);
+    return started;
 }
 
 } // namespace kestrum::bench

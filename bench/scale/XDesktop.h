@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDBusConnection>
 #include <QProcess>
 #include <QString>
 #include <memory>
@@ -11,8 +12,8 @@ namespace kestrum::bench {
 // window manager, trayer as the system tray, a session bus that starts no
 // services (a package's installed service file would otherwise start
 // another kestrum) and the accessibility bus on it (at-spi-bus-launcher),
-// through which the harness finds controls. Processes are started with
-// argument vectors.
+// with its registry running, through which the harness finds controls.
+// Processes are started with argument vectors.
 class XDesktop {
 public:
     XDesktop(const QString& display, const QString& workFolder);
@@ -27,6 +28,8 @@ public:
 
 private:
     bool trayOwned();
+    // Has the accessibility bus start its registry now.
+    static bool startRegistry(const QDBusConnection& session);
     static void stop(QProcess& process);
 
     QString m_display;

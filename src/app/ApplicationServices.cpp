@@ -98,6 +98,12 @@ void trimAfterCaptures()
 // How long after a search keystroke the background translations wait.
 constexpr qint64 kTranslationHoldWhileTypingMs = 2000;
 
+// When the icon theme is read after the start. The launch's own deferred
+// turns (the toast of refused hot keys, the accessibility bridge's
+// connection) are posted events that the event loop runs back to back; a
+// read queued among them held input and window pings for their sum.
+constexpr int kThemeReadDelayMs = 1000;
+
 // Tag and annotation translations are background work: the translator's
 // programs (a dozen processes a text) run below the window's thread.
 TagTranslationBridge::Options backgroundTranslations()
@@ -334,7 +340,7 @@ void ApplicationServices::start()
     qCInfo(lcLanguage) << "building the sentence embedder in the background";
     d->embedder.buildInBackground();
     // In a turn of its own once the launch's turns are done.
-    QTimer::singleShot(0, this, [] { SourceIconResolver::prepareTheme(); });
+    QTimer::singleShot(kThemeReadDelayMs, this, [] { SourceIconResolver::prepareTheme(); });
 }
 
 void ApplicationServices::shutdown()
