@@ -46,6 +46,19 @@ void LibraryListCache::searchTextsChanged()
     m_pieceWords.clear();
 }
 
+void LibraryListCache::searchTextsChangedAt(const QList<qsizetype>& positions)
+{
+    m_searchValid = false;
+    if (!m_index)
+        return;
+    for (qsizetype p : positions) {
+        if (p >= 0 && p < m_slotOf.size() && m_slotOf[p] >= 0) {
+            m_slotOf[p] = -1;
+            ++m_unindexed;
+        }
+    }
+}
+
 void LibraryListCache::releaseIndex()
 {
     if (m_index)

@@ -33,6 +33,9 @@ public:
     // The search texts were made again: the word index and the matches go,
     // the selected and sorted list (which no text decides) stays.
     void searchTextsChanged();
+    // The search texts of the rows at `positions` were made again: those rows
+    // are tested on their own texts, the index stays for the others.
+    void searchTextsChangedAt(const QList<qsizetype>& positions);
     // The index built from `records` as they are now, except the rows of
     // `changedSince` (ids), which changed after the build began. Only rows
     // no longer at the position the build found them are looked up; when

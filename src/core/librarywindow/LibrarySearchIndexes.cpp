@@ -21,6 +21,26 @@ struct TextIndexBuild {
     QHash<QUuid, QString> texts;
     QHash<QUuid, QString> folded;
     QHash<QUuid, FileRevision> revisions;
+    std::optional<QList<QUuid>> changed;
+};
+
+// Collects the prompts whose search text differs from the one before; past
+// `LibrarySearchIndexes::kChangesListed` only that there are many.
+class ChangedTexts {
+public:
+    void compare(const QUuid& id, const QString& now, const QString& before)
+    {
+        if (!m_changed || now == before)
+            return;
+        if (m_changed->size() == LibrarySearchIndexes::kChangesListed)
+            m_changed.reset();
+        else
+            m_changed->append(id);
+    }
+    std::optional<QList<QUuid>> take() { return std::move(m_changed); }
+
+private:
+    std::optional<QList<QUuid>> m_changed = QList<QUuid>();
 };
 
 } // namespace
@@ -221,6 +241,7 @@ void LibrarySearchIndexes::rebuildTexts(const QList<LibraryRecord>& records)
                                     if (before)
                                         before();
                                     TextIndexBuild result;
+                                    ChangedTexts changed;
                                     result.texts.reserve(records.size());
                                     for (const LibraryRecord& r : records) {
                                         const LibraryIndexes::TextSource s{r.id, r.textFilePath};
@@ -234,11 +255,14 @@ void LibrarySearchIndexes::rebuildTexts(const QList<LibraryRecord>& records)
                                         } else {
                                             const QString text =
                                                 LibraryIndexes::buildTextIndex({s}, *files).value(s.id);
+                                            const QString folded = LibraryText::searchForm(text);
+                                            changed.compare(s.id, folded, previousFolded.value(s.id));
                                             result.texts.insert(s.id, text);
-                                            result.folded.insert(s.id, LibraryText::searchForm(text));
+                                            result.folded.insert(s.id, folded);
                                         }
                                         result.revisions.insert(s.id, revision);
                                     }
+                                    result.changed = changed.take();
                                     return result;
                                 }),
               this, [this, generation](TextIndexBuild result) {
@@ -250,6 +274,7 @@ void LibrarySearchIndexes::rebuildTexts(const QList<LibraryRecord>& records)
                   releaseInBackground(std::exchange(m_textIndex, std::move(result.texts)));
                   releaseInBackground(std::exchange(m_searchTexts.text, std::move(result.folded)));
                   releaseInBackground(std::exchange(m_textRevisions, std::move(result.revisions)));
+                  m_changedByLastUpdate = std::move(result.changed);
                   emit updated();
               });
 }
@@ -271,17 +296,33 @@ void LibrarySearchIndexes::rebuildAnnotations(const QList<LibraryRecord>& record
     m_annotationKey = key;
     const quint64 generation = ++m_annotationGeneration;
     ++m_annotationJobs;
+    struct AnnotationBuild {
+        QHash<QUuid, QString> index;
+        QHash<QUuid, QString> folded;
+        std::optional<QList<QUuid>> changed;
+    };
     thenLater(QtConcurrent::run(backgroundPool(),
-                                [data = std::move(data), language] {
-                                    QHash<QUuid, QString> index = LibraryIndexes::buildAnnotationIndex(data, language);
-                                    return std::make_pair(index, LibraryIndexes::searchForms(index));
+                                [data = std::move(data), language, previous = m_searchTexts.annotation] {
+                                    AnnotationBuild result;
+                                    result.index = LibraryIndexes::buildAnnotationIndex(data, language);
+                                    result.folded = LibraryIndexes::searchForms(result.index);
+                                    ChangedTexts changed;
+                                    for (auto it = result.folded.cbegin(); it != result.folded.cend(); ++it)
+                                        changed.compare(it.key(), it.value(), previous.value(it.key()));
+                                    for (auto it = previous.cbegin(); it != previous.cend(); ++it) {
+                                        if (!result.folded.contains(it.key()))
+                                            changed.compare(it.key(), QString(), it.value());
+                                    }
+                                    result.changed = changed.take();
+                                    return std::make_shared<AnnotationBuild>(std::move(result));
                                 }),
-              this, [this, generation](std::pair<QHash<QUuid, QString>, QHash<QUuid, QString>> result) {
+              this, [this, generation](const std::shared_ptr<AnnotationBuild>& result) {
                   --m_annotationJobs;
                   if (generation != m_annotationGeneration)
                       return;
-                  releaseInBackground(std::exchange(m_annotationIndex, std::move(result.first)));
-                  releaseInBackground(std::exchange(m_searchTexts.annotation, std::move(result.second)));
+                  releaseInBackground(std::exchange(m_annotationIndex, std::move(result->index)));
+                  releaseInBackground(std::exchange(m_searchTexts.annotation, std::move(result->folded)));
+                  m_changedByLastUpdate = std::move(result->changed);
                   emit updated();
               });
 }

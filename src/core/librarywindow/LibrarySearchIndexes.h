@@ -30,6 +30,8 @@ public:
     explicit LibrarySearchIndexes(FileStorageManager& files, QObject* parent = nullptr);
     // How many prompts that are gone remove() forgets in one turn.
     static constexpr qsizetype kRemovedPerTurn = 100;
+    // How many prompts whose search texts changed an update lists at most.
+    static constexpr qsizetype kChangesListed = 2000;
 
     // Builds both indexes again for these rows (the annotation index only
     // when its data or the language changed).
@@ -56,6 +58,9 @@ public:
     int pendingBuilds() const { return m_textJobs + m_annotationJobs + m_addJobs + (m_removing.isEmpty() ? 0 : 1); }
     // Texts of new prompts being read (or merged).
     int pendingAdds() const { return m_addJobs; }
+    // The prompts whose search text (file or annotation) the last updated()
+    // changed, nothing when more than kChangesListed did.
+    const std::optional<QList<QUuid>>& changedByLastUpdate() const { return m_changedByLastUpdate; }
     // Runs on the worker before each whole read of the file texts (tests
     // hold the read there).
     void setBeforeTextRead(std::function<void()> before) { m_beforeTextRead = std::move(before); }
@@ -115,6 +120,7 @@ private:
     std::function<void()> m_beforeTextRead;
     // Prompts gone whose texts are still to be dropped.
     QList<QUuid> m_removing;
+    std::optional<QList<QUuid>> m_changedByLastUpdate;
 };
 
 } // namespace kestrum

@@ -71,11 +71,10 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, FirstRead firstRead, Q
         m_semantic.invalidate();
         // The sorted list stays: the next change of a few rows goes into it
         // instead of sorting the whole library again.
-        m_lists.cache().searchTextsChanged();
+        searchTextsUpdated();
         // Without a search the list does not depend on the texts.
         if (isSearchActive())
             recompute();
-        buildWordIndex();
         emit indexesUpdated();
     });
     connect(&m_indexes, &LibrarySearchIndexes::added, this, [this] {
@@ -193,6 +192,31 @@ void LibraryWindowModel::buildWordIndex()
     if (!m_started || !m_shown || isLoading() || m_indexes.pendingAdds() > 0)
         return;
     m_wordIndex.start();
+}
+
+void LibraryWindowModel::searchTextsUpdated()
+{
+    LibraryListCache& cache = m_lists.cache();
+    // A few rows' texts changed (a tenth of the rows at most): those rows
+    // are tested on their own texts, as rows changed in place are, and the
+    // index stays. Dropped, it left every keystroke until the next one was
+    // built (half a second at 100,000 prompts) going through every row.
+    const std::optional<QList<QUuid>>& changed = m_indexes.changedByLastUpdate();
+    if (cache.hasIndex() && changed && changed->size() * 10 <= m_rows.records().size()) {
+        QList<qsizetype> positions;
+        positions.reserve(changed->size());
+        for (const QUuid& id : *changed) {
+            if (const std::optional<qsizetype> at = m_rows.positionOf(id))
+                positions.append(*at);
+        }
+        cache.searchTextsChangedAt(positions);
+        m_wordIndex.rowsChanged(*changed); // for a build under way
+        if (cache.unindexedRows() > kUnindexedRowsLimit && !m_wordIndex.isBuilding())
+            buildWordIndex();
+        return;
+    }
+    cache.searchTextsChanged();
+    buildWordIndex();
 }
 
 LibraryWindowModel::~LibraryWindowModel() = default;

@@ -247,9 +247,12 @@ private:
     void rowsChangedInPlace(const LibraryStoreRows::Change& change);
     // Builds the word index off the main thread from the rows and the
     // search texts there are so far; a whole build of texts arriving later
-    // builds it again. Waits for texts of new prompts being read (their
-    // arrival builds it).
+    // builds it again, unless it changed only a few rows' texts. Waits for
+    // texts of new prompts being read (their arrival builds it).
     void buildWordIndex();
+    // A whole build of the search texts came in: the rows whose texts
+    // changed are tested on their own, or the index is built again.
+    void searchTextsUpdated();
     // Makes the lists of a whole read off the main thread. The first read
     // shows as loading meanwhile; `quietly`, the list on show stays (its
     // positions still point at the same prompts) until they are in.

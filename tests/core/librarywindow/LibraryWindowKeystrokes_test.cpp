@@ -11,11 +11,12 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QString>
-#include <QUuid>
 #include <QTest>
+#include <QUuid>
 #include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace kestrum;
 using namespace kestrum::test;
@@ -262,6 +263,64 @@ TEST(LibraryWindowKeystrokes, WhileTheFileTextsAreReadTheWordIndexAnswersAsASear
         }
         EXPECT_EQ(shownIds(model), c.last(lib));
     }
+}
+
+TEST(LibraryWindowKeystrokes, TextsReadAgainWithAFewChangedKeepTheWordIndexAndTestThoseRowsOnTheirNewTexts)
+{
+    GardenLibrary lib;
+    TextReadGate gate;
+    std::atomic<int> reads = 0;
+    LibraryWindowModel model(lib.store.dependencies());
+    model.setSearchOffThreadRows(4); // as at a large library
+    // The first whole read of the file texts goes through, the next waits.
+    model.setBeforeTextRead([&] {
+        if (++reads > 1)
+            gate.hold();
+    });
+    model.start();
+    waitIdle(model);
+    ASSERT_GE(model.records().size(), 10); // one changed text is a few
+    ASSERT_TRUE(model.hasWordIndex());
+
+    // The garage door's file gets other words, and a write of another
+    // connection has the window read its rows, then its texts, again.
+    ASSERT_TRUE(lib.store.files->saveText(QStringLiteral("a trellis for roses"), lib.garage));
+    std::optional<PromptItem> p = lib.store.context().fetchPrompt(lib.gargoyle);
+    ASSERT_TRUE(p);
+    p->title = QStringLiteral("Gargoyle drawing");
+    ASSERT_TRUE(lib.store.context().updatePrompt(*p));
+    // The index of the rows read again is built from the texts as they were.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reads == 2 && model.hasWordIndex() && !model.isRefreshing(); }, 10000));
+
+    std::optional<bool> indexedAsTextsCame;
+    QObject::connect(&model, &LibraryWindowModel::indexesUpdated, &model,
+                     [&] { indexedAsTextsCame = model.hasWordIndex(); });
+    gate.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return indexedAsTextsCame.has_value(); }, 10000));
+    EXPECT_TRUE(*indexedAsTextsCame);
+
+    // Answered at once, from the index and the changed row's new text: its
+    // old words no longer find it, its new ones do.
+    const struct {
+        const char* typed;
+        QList<QUuid> expected;
+    } cases[] = {
+        {"springs", {}},
+        {"trellis", {lib.garage}},
+        {"roses", {lib.garage}},
+        {"drawing", {lib.gargoyle}},
+        {"garden", {lib.gardenPlan, lib.garlic, lib.gardening}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        lib.store.toolbar.setSearchText(QString::fromUtf8(c.typed));
+        EXPECT_FALSE(model.isSearching());
+        const QList<QUuid> shown = shownOrder(model);
+        EXPECT_EQ(shown, searchOfAllRows(model, lib.store.toolbar));
+        EXPECT_EQ(QSet<QUuid>(shown.cbegin(), shown.cend()), QSet<QUuid>(c.expected.cbegin(), c.expected.cend()));
+    }
+    waitIdle(model);
+    EXPECT_TRUE(model.hasWordIndex());
 }
 
 TEST(LibraryWindowKeystrokes, KeystrokesTypedBeforeAnAnswerCameNeverShowAnOlderAnswerAfterANewerOne)
