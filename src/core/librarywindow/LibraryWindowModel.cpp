@@ -197,11 +197,14 @@ void LibraryWindowModel::buildWordIndex()
 void LibraryWindowModel::searchTextsUpdated()
 {
     LibraryListCache& cache = m_lists.cache();
-    // A few rows' texts changed (a tenth of the rows at most): those rows
-    // are tested on their own texts, as rows changed in place are, and the
-    // index stays. Dropped, it left every keystroke until the next one was
-    // built (half a second at 100,000 prompts) going through every row.
     const std::optional<QList<QUuid>>& changed = m_indexes.changedByLastUpdate();
+    if (cache.hasIndex() && changed && changed->isEmpty())
+        return; // the index is of these texts
+    // The index is built again. Meanwhile, when a few rows' texts changed (a
+    // tenth of the rows at most), those rows are tested on their own texts
+    // and the index answers for the others: dropped, it left every keystroke
+    // until the next one was built (half a second at 100,000 prompts) going
+    // through every row.
     if (cache.hasIndex() && changed && changed->size() * 10 <= m_rows.records().size()) {
         QList<qsizetype> positions;
         positions.reserve(changed->size());
@@ -210,12 +213,9 @@ void LibraryWindowModel::searchTextsUpdated()
                 positions.append(*at);
         }
         cache.searchTextsChangedAt(positions);
-        m_wordIndex.rowsChanged(*changed); // for a build under way
-        if (cache.unindexedRows() > kUnindexedRowsLimit && !m_wordIndex.isBuilding())
-            buildWordIndex();
-        return;
+    } else {
+        cache.searchTextsChanged();
     }
-    cache.searchTextsChanged();
     buildWordIndex();
 }
 

@@ -247,11 +247,12 @@ private:
     void rowsChangedInPlace(const LibraryStoreRows::Change& change);
     // Builds the word index off the main thread from the rows and the
     // search texts there are so far; a whole build of texts arriving later
-    // builds it again, unless it changed only a few rows' texts. Waits for
-    // texts of new prompts being read (their arrival builds it).
+    // builds it again. Waits for texts of new prompts being read (their
+    // arrival builds it).
     void buildWordIndex();
-    // A whole build of the search texts came in: the rows whose texts
-    // changed are tested on their own, or the index is built again.
+    // A whole build of the search texts came in: the word index is built
+    // again if any changed, the one there kept meanwhile when only a few
+    // rows' did (those rows tested on their own texts).
     void searchTextsUpdated();
     // Makes the lists of a whole read off the main thread. The first read
     // shows as loading meanwhile; `quietly`, the list on show stays (its
