@@ -198,24 +198,30 @@ void LibraryWindowModel::searchTextsUpdated()
 {
     LibraryListCache& cache = m_lists.cache();
     const std::optional<QList<QUuid>>& changed = m_indexes.changedByLastUpdate();
-    if (cache.hasIndex() && changed && changed->isEmpty())
-        return; // the index is of these texts
-    // The index is built again. Meanwhile, when a few rows' texts changed (a
-    // tenth of the rows at most), those rows are tested on their own texts
-    // and the index answers for the others: dropped, it left every keystroke
-    // until the next one was built (half a second at 100,000 prompts) going
-    // through every row.
-    if (cache.hasIndex() && changed && changed->size() * 10 <= m_rows.records().size()) {
-        QList<qsizetype> positions;
-        positions.reserve(changed->size());
-        for (const QUuid& id : *changed) {
-            if (const std::optional<qsizetype> at = m_rows.positionOf(id))
-                positions.append(*at);
+    const bool indexed = cache.hasIndex() || m_wordIndex.isBuilding();
+    if (indexed && changed && changed->isEmpty())
+        return; // the index there, or the one being built, is of these texts
+    // A few rows' texts changed (a tenth of the rows at most): those rows are
+    // tested on their own texts, in the index there as in the one being
+    // built, and the index there answers for the others until the next one
+    // is in. Dropped, it left every keystroke until then (half a second at
+    // 100,000 prompts) going through every row.
+    if (indexed && changed && changed->size() * 10 <= m_rows.records().size()) {
+        if (cache.hasIndex()) {
+            QList<qsizetype> positions;
+            positions.reserve(changed->size());
+            for (const QUuid& id : *changed) {
+                if (const std::optional<qsizetype> at = m_rows.positionOf(id))
+                    positions.append(*at);
+            }
+            cache.searchTextsChangedAt(positions);
         }
-        cache.searchTextsChangedAt(positions);
-    } else {
-        cache.searchTextsChanged();
+        m_wordIndex.rowsChanged(*changed);
+        if (!m_wordIndex.isBuilding())
+            buildWordIndex();
+        return;
     }
+    cache.searchTextsChanged();
     buildWordIndex();
 }
 
@@ -404,6 +410,10 @@ void LibraryWindowModel::prepareLists(bool quietly)
                       return;
                   }
                   m_lists.take(std::move(lists->cache), std::move(lists->displayed));
+                  // Lists made on a worker come without the word index: one
+                  // built meanwhile for these rows went with the cache it was in.
+                  if (!m_lists.cache().hasIndex() && !m_wordIndex.isBuilding())
+                      buildWordIndex();
                   m_sidebar.take(*lists, manualCategories, manualSources);
                   setToolbarLists(state, lists->toolbar);
                   emit changed();

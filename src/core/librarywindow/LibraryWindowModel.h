@@ -251,8 +251,8 @@ private:
     // arrival builds it).
     void buildWordIndex();
     // A whole build of the search texts came in: the word index is built
-    // again if any changed, the one there kept meanwhile when only a few
-    // rows' did (those rows tested on their own texts).
+    // again if any changed; when only a few rows' did, the one there (or
+    // being built) answers meanwhile, those rows tested on their own texts.
     void searchTextsUpdated();
     // Makes the lists of a whole read off the main thread. The first read
     // shows as loading meanwhile; `quietly`, the list on show stays (its

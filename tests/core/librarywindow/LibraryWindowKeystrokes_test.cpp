@@ -290,7 +290,9 @@ TEST(LibraryWindowKeystrokes, TextsReadAgainWithAFewChangedKeepTheWordIndexAndTe
     p->title = QStringLiteral("Gargoyle drawing");
     ASSERT_TRUE(lib.store.context().updatePrompt(*p));
     // The index of the rows read again is built from the texts as they were.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reads == 2 && model.hasWordIndex() && !model.isRefreshing(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reads == 2 && model.hasWordIndex() && !model.isRefreshing(); }, 10000))
+        << "reads " << reads << " index " << model.hasWordIndex() << " refreshing " << model.isRefreshing()
+        << " loading " << model.isLoading() << " building " << model.isBusy();
 
     std::optional<bool> indexedAsTextsCame;
     QObject::connect(&model, &LibraryWindowModel::indexesUpdated, &model,
