@@ -2,6 +2,7 @@
 
 #include "LibraryIndexes.h"
 #include "LibraryText.h"
+#include "LibraryWordIndex.h"
 #include "core/async/BackgroundPool.h"
 #include "core/async/ThenLater.h"
 #include "core/store/FileStorageManager.h"
@@ -22,6 +23,10 @@ struct TextIndexBuild {
     QHash<QUuid, QString> folded;
     QHash<QUuid, FileRevision> revisions;
     std::optional<QList<QUuid>> changed;
+    // With many texts changed, when asked for: the word index of `records`
+    // and these texts.
+    std::shared_ptr<const LibraryWordIndex> wordIndex;
+    QList<LibraryRecord> records;
 };
 
 // Collects the prompts whose search text differs from the one before; past
@@ -71,6 +76,12 @@ LibrarySearchIndexes::LibrarySearchIndexes(FileStorageManager& files, QObject* p
     : QObject(parent)
     , m_files(files)
 { }
+
+LibrarySearchIndexes::~LibrarySearchIndexes()
+{
+    if (m_textCancel)
+        m_textCancel->store(true);
+}
 
 void LibrarySearchIndexes::rebuild(const QList<LibraryRecord>& records, const QHash<QUuid, QByteArray>& annotations,
                                    AppLanguage language)
@@ -200,6 +211,7 @@ void LibrarySearchIndexes::merge(const Added& result)
     if (!shared && m_merging.isEmpty()) {
         result.insertInto(m_textIndex, m_searchTexts.text, m_textRevisions, m_annotationIndex,
                           m_searchTexts.annotation);
+        noteAnnotationsChanged(result.foldedAnnotations.keys());
         emit added();
         return;
     }
@@ -222,10 +234,23 @@ void LibrarySearchIndexes::merge(const Added& result)
                       releaseInBackground(std::move(*merged));
                       return;
                   }
+                  noteAnnotationsChanged(m_merging.foldedAnnotations.keys());
                   m_merging = {};
                   releaseInBackground(replaceIndexes(std::move(*merged)));
                   emit added();
               });
+}
+
+void LibrarySearchIndexes::noteAnnotationsChanged(const std::optional<QList<QUuid>>& ids)
+{
+    if (!m_annotationsChangedSinceTexts)
+        return;
+    if (!ids || m_annotationsChangedSinceTexts->size() + ids->size() > kChangesListed) {
+        m_annotationsChangedSinceTexts.reset();
+        return;
+    }
+    for (const QUuid& id : *ids)
+        m_annotationsChangedSinceTexts->insert(id);
 }
 
 void LibrarySearchIndexes::rebuildTexts(const QList<LibraryRecord>& records)
@@ -233,11 +258,17 @@ void LibrarySearchIndexes::rebuildTexts(const QList<LibraryRecord>& records)
     const quint64 generation = ++m_textGeneration;
     ++m_textJobs;
     FileStorageManager* files = &m_files;
+    if (m_textCancel)
+        m_textCancel->store(true); // its index would be dropped
+    m_textCancel = std::make_shared<std::atomic<bool>>(false);
+    m_annotationsChangedSinceTexts = QSet<QUuid>();
     // The rows are shared with the worker, not walked here: at a large
     // library even gathering their paths holds the main thread.
     thenLater(QtConcurrent::run(backgroundPool(),
                                 [records, files, previous = m_textIndex, previousFolded = m_searchTexts.text,
-                                 previousRevisions = m_textRevisions, before = m_beforeTextRead] {
+                                 previousRevisions = m_textRevisions, before = m_beforeTextRead,
+                                 annotations = m_searchTexts.annotation, indexWords = m_indexWordsWithTexts,
+                                 cancel = m_textCancel] {
                                     if (before)
                                         before();
                                     TextIndexBuild result;
@@ -263,19 +294,33 @@ void LibrarySearchIndexes::rebuildTexts(const QList<LibraryRecord>& records)
                                         result.revisions.insert(s.id, revision);
                                     }
                                     result.changed = changed.take();
+                                    if (indexWords && !fewChanged(result.changed, records.size())) {
+                                        result.wordIndex = LibraryWordIndex::build(
+                                            records, LibrarySearchTexts{result.folded, annotations}, cancel.get());
+                                        result.records = records;
+                                    }
                                     return result;
                                 }),
               this, [this, generation](TextIndexBuild result) {
                   --m_textJobs;
-                  if (generation != m_textGeneration)
+                  if (generation != m_textGeneration) {
+                      releaseInBackground(std::move(result));
                       return;
+                  }
                   // The texts they replace go on a worker: freeing those of
                   // 100,000 prompts here is a long turn.
                   releaseInBackground(std::exchange(m_textIndex, std::move(result.texts)));
                   releaseInBackground(std::exchange(m_searchTexts.text, std::move(result.folded)));
                   releaseInBackground(std::exchange(m_textRevisions, std::move(result.revisions)));
                   m_changedByLastUpdate = std::move(result.changed);
+                  // Of many annotation texts changed since, it is let go.
+                  if (result.wordIndex && m_annotationsChangedSinceTexts)
+                      m_wordIndexOfLastUpdate = WordIndexWithTexts{
+                          std::move(result.wordIndex), std::move(result.records), *m_annotationsChangedSinceTexts};
+                  releaseInBackground(std::move(result));
                   emit updated();
+                  if (m_wordIndexOfLastUpdate)
+                      releaseInBackground(*std::exchange(m_wordIndexOfLastUpdate, std::nullopt));
               });
 }
 
@@ -322,6 +367,7 @@ void LibrarySearchIndexes::rebuildAnnotations(const QList<LibraryRecord>& record
                       return;
                   releaseInBackground(std::exchange(m_annotationIndex, std::move(result->index)));
                   releaseInBackground(std::exchange(m_searchTexts.annotation, std::move(result->folded)));
+                  noteAnnotationsChanged(result->changed);
                   m_changedByLastUpdate = std::move(result->changed);
                   emit updated();
               });

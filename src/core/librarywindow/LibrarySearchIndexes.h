@@ -9,15 +9,19 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUuid>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
 namespace kestrum {
 
 class FileStorageManager;
+class LibraryWordIndex;
 
 // The library window's search texts that are not in its rows: each
 // prompt's file text and annotation text, as shown and in search form,
@@ -28,6 +32,7 @@ class LibrarySearchIndexes : public QObject {
     Q_OBJECT
 public:
     explicit LibrarySearchIndexes(FileStorageManager& files, QObject* parent = nullptr);
+    ~LibrarySearchIndexes() override;
     // How many prompts that are gone remove() forgets in one turn.
     static constexpr qsizetype kRemovedPerTurn = 100;
     // How many prompts whose search texts changed an update lists at most.
@@ -61,6 +66,27 @@ public:
     // The prompts whose search text (file or annotation) the last updated()
     // changed, nothing when more than kChangesListed did.
     const std::optional<QList<QUuid>>& changedByLastUpdate() const { return m_changedByLastUpdate; }
+    // Whether an update that lists `changed` (changedByLastUpdate()) leaves
+    // few enough rows of `rows` changed to test them on their own texts
+    // while the word index there answers for the others.
+    static bool fewChanged(const std::optional<QList<QUuid>>& changed, qsizetype rows)
+    {
+        return changed && changed->size() * 10 <= rows;
+    }
+    // While on, a whole read of the file texts that changed more than a few
+    // also builds the word index of its rows and the new texts on its
+    // worker, handed over with them: the texts in, a keystroke has an index
+    // of them at once instead of going through every row until one is built.
+    void setIndexWordsWithTexts(bool on) { m_indexWordsWithTexts = on; }
+    struct WordIndexWithTexts {
+        std::shared_ptr<const LibraryWordIndex> index;
+        QList<LibraryRecord> records; // the rows it was built from, slot i row i
+        // Prompts whose annotation texts changed while it was built: their
+        // rows are to be tested on their own texts.
+        QSet<QUuid> changedSince;
+    };
+    // The word index that came with the update being announced, if any.
+    const std::optional<WordIndexWithTexts>& wordIndexOfLastUpdate() const { return m_wordIndexOfLastUpdate; }
     // Runs on the worker before each whole read of the file texts (tests
     // hold the read there).
     void setBeforeTextRead(std::function<void()> before) { m_beforeTextRead = std::move(before); }
@@ -97,6 +123,8 @@ private:
     void rebuildAnnotations(const QList<LibraryRecord>& records, const QHash<QUuid, QByteArray>& annotations,
                             AppLanguage language);
 
+    // Adds `ids` (nothing: too many) to m_annotationsChangedSinceTexts.
+    void noteAnnotationsChanged(const std::optional<QList<QUuid>>& ids);
     // Forgets the next few prompts waiting in m_removing (`all`: every one).
     void removeSome(bool all = false);
 
@@ -121,6 +149,13 @@ private:
     // Prompts gone whose texts are still to be dropped.
     QList<QUuid> m_removing;
     std::optional<QList<QUuid>> m_changedByLastUpdate;
+    bool m_indexWordsWithTexts = false;
+    // The prompts whose annotation texts changed since the last whole read
+    // of the file texts began (a word index built with those holds the ones
+    // it started with); nothing when too many did.
+    std::optional<QSet<QUuid>> m_annotationsChangedSinceTexts;
+    std::shared_ptr<std::atomic<bool>> m_textCancel;
+    std::optional<WordIndexWithTexts> m_wordIndexOfLastUpdate;
 };
 
 } // namespace kestrum

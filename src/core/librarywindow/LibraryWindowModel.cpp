@@ -65,6 +65,8 @@ LibraryWindowModel::LibraryWindowModel(Dependencies deps, FirstRead firstRead, Q
             emit semanticResultsChanged();
     });
     connect(&m_container, &AppModelContainer::changed, this, &LibraryWindowModel::reload);
+    // Wanted while the window shows (it builds one itself then).
+    m_indexes.setIndexWordsWithTexts(m_shown);
     connect(&m_indexes, &LibrarySearchIndexes::updated, this, [this] {
         if (!m_indexes.textIndex().isEmpty())
             m_firstPage.dropContents();
@@ -196,6 +198,14 @@ void LibraryWindowModel::buildWordIndex()
 
 void LibraryWindowModel::searchTextsUpdated()
 {
+    // Texts that came with a word index of them replace the index there
+    // at once: no keystroke goes through every row meanwhile.
+    if (const auto& built = m_indexes.wordIndexOfLastUpdate(); built && m_started && m_shown && !isLoading()
+                                                               && m_indexes.pendingAdds() == 0
+                                                               && built->records.isSharedWith(m_rows.records())) {
+        m_wordIndex.install(built->index, built->records, built->changedSince);
+        return;
+    }
     LibraryListCache& cache = m_lists.cache();
     const std::optional<QList<QUuid>>& changed = m_indexes.changedByLastUpdate();
     const bool indexed = cache.hasIndex() || m_wordIndex.isBuilding();
@@ -206,7 +216,7 @@ void LibraryWindowModel::searchTextsUpdated()
     // built, and the index there answers for the others until the next one
     // is in. Dropped, it left every keystroke until then (half a second at
     // 100,000 prompts) going through every row.
-    if (indexed && changed && changed->size() * 10 <= m_rows.records().size()) {
+    if (indexed && LibrarySearchIndexes::fewChanged(changed, m_rows.records().size())) {
         if (cache.hasIndex()) {
             QList<qsizetype> positions;
             positions.reserve(changed->size());
@@ -302,6 +312,7 @@ void LibraryWindowModel::setShown(bool shown)
     if (shown == m_shown)
         return;
     m_shown = shown;
+    m_indexes.setIndexWordsWithTexts(shown);
     if (shown && m_rowsChangedHidden) {
         m_rowsChangedHidden = false;
         rowsChanged();

@@ -70,6 +70,15 @@ void LibraryWordIndexBuilds::start()
               });
 }
 
+void LibraryWordIndexBuilds::install(std::shared_ptr<const LibraryWordIndex> index,
+                                     const QList<LibraryRecord>& builtFrom, const QSet<QUuid>& changedSince)
+{
+    drop();
+    m_cache.setIndex(
+        std::move(index), m_rows.records(), [this](const QUuid& id) { return m_rows.positionOf(id); }, changedSince,
+        &builtFrom);
+}
+
 void LibraryWordIndexBuilds::drop()
 {
     ++m_generation;

@@ -10,6 +10,8 @@
 namespace kestrum {
 
 class LibraryListCache;
+class LibraryWordIndex;
+struct LibraryRecord;
 class LibrarySearchIndexes;
 class LibraryStoreRows;
 
@@ -28,6 +30,11 @@ public:
     void start();
     // The rows changed wholesale: a build under way is for rows that are gone.
     void drop();
+    // An index built elsewhere from `builtFrom` (still the rows there)
+    // replaces the one there, and one under way; the rows of `changedSince`
+    // are tested on their own texts.
+    void install(std::shared_ptr<const LibraryWordIndex> index, const QList<LibraryRecord>& builtFrom,
+                 const QSet<QUuid>& changedSince);
     // Rows that changed in place since the build under way began.
     void rowsChanged(const QList<QUuid>& ids);
     bool isBuilding() const { return m_jobs > 0; }

@@ -181,7 +181,11 @@ TEST(LibraryWindowKeystrokes, WhileTheFileTextsAreReadTheWordIndexAnswersAsASear
         gate.open();
         waitIdle(model);
     };
-    // The texts are in, the word index made of them maybe not yet.
+    // The rows differ from those the texts were read for.
+    const auto favouriteGardening = [](GardenLibrary& lib, LibraryWindowModel& model, TextReadGate&) {
+        ASSERT_TRUE(model.toggleFavorite(lib.gardening));
+    };
+    // The texts are in, and what came with them: nothing more waited for.
     const auto textsJustArrived = [](GardenLibrary&, LibraryWindowModel& model, TextReadGate& gate) {
         gate.open();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !model.textIndex().isEmpty(); }, 10000));
@@ -193,23 +197,40 @@ TEST(LibraryWindowKeystrokes, WhileTheFileTextsAreReadTheWordIndexAnswersAsASear
     } cases[] = {
         {"keystrokes on the rows alone",
          {{"g", true}, {"gar", true}, {"gard", true}, {"garde", true}},
-         [](const GardenLibrary& l) { return QSet<QUuid>{l.gardenPlan, l.gardening}; }},
+         [](const GardenLibrary& l) {
+             return QSet<QUuid>{l.gardenPlan, l.gardening};
+         }},
         // The list made again for the rows left is the answer narrowed.
         {"a deletion between keystrokes",
          {{"gard", true}, {"garde", true, deleteGardenPlan}},
          [](const GardenLibrary& l) { return QSet<QUuid>{l.gardening}; }},
         {"rows read again between keystrokes",
          {{"gard", true}, {"garde", true, addGardenShed}},
-         [&shed](const GardenLibrary& l) { return QSet<QUuid>{l.gardenPlan, l.gardening, shed}; }},
+         [&shed](const GardenLibrary& l) {
+             return QSet<QUuid>{l.gardenPlan, l.gardening, shed};
+         }},
         {"the texts arrive between keystrokes",
          {{"gard", true}, {"garde", true, textsArrive}},
-         [](const GardenLibrary& l) { return QSet<QUuid>{l.gardenPlan, l.garlic, l.gardening}; }},
+         [](const GardenLibrary& l) {
+             return QSet<QUuid>{l.gardenPlan, l.garlic, l.gardening};
+         }},
+        // They come with the word index of them.
         {"a keystroke as the texts arrive",
-         {{"gard", true}, {"garde", false, textsJustArrived}},
-         [](const GardenLibrary& l) { return QSet<QUuid>{l.gardenPlan, l.garlic, l.gardening}; }},
+         {{"gard", true}, {"garde", true, textsJustArrived}},
+         [](const GardenLibrary& l) {
+             return QSet<QUuid>{l.gardenPlan, l.garlic, l.gardening};
+         }},
+        // An index of other rows is not taken: one is built again.
+        {"a keystroke as the texts arrive for rows changed since",
+         {{"gard", true, favouriteGardening}, {"garde", false, textsJustArrived}},
+         [](const GardenLibrary& l) {
+             return QSet<QUuid>{l.gardenPlan, l.garlic, l.gardening};
+         }},
         {"a character taken back",
          {{"garde", true}, {"gard", true}},
-         [](const GardenLibrary& l) { return QSet<QUuid>{l.gardenPlan, l.regarding, l.gardening}; }},
+         [](const GardenLibrary& l) {
+             return QSet<QUuid>{l.gardenPlan, l.regarding, l.gardening};
+         }},
         {"a word changed for another",
          {{"garage", true}, {"garlic", true}},
          [](const GardenLibrary& l) { return QSet<QUuid>{l.garlic}; }},
