@@ -188,21 +188,24 @@ void LibraryWindowModel::rowsChangedInPlace(const LibraryStoreRows::Change& chan
         buildWordIndex();
 }
 
-void LibraryWindowModel::buildWordIndex()
+bool LibraryWindowModel::mayIndexWords() const
 {
     // Rows whose texts are still being read would be indexed without them.
-    if (!m_started || !m_shown || isLoading() || m_indexes.pendingAdds() > 0)
-        return;
-    m_wordIndex.start();
+    return m_started && m_shown && !isLoading() && m_indexes.pendingAdds() == 0;
+}
+
+void LibraryWindowModel::buildWordIndex()
+{
+    if (mayIndexWords())
+        m_wordIndex.start();
 }
 
 void LibraryWindowModel::searchTextsUpdated()
 {
     // Texts that came with a word index of them replace the index there
     // at once: no keystroke goes through every row meanwhile.
-    if (const auto& built = m_indexes.wordIndexOfLastUpdate(); built && m_started && m_shown && !isLoading()
-                                                               && m_indexes.pendingAdds() == 0
-                                                               && built->records.isSharedWith(m_rows.records())) {
+    if (const auto& built = m_indexes.wordIndexOfLastUpdate();
+        built && mayIndexWords() && built->records.isSharedWith(m_rows.records())) {
         m_wordIndex.install(built->index, built->records, built->changedSince);
         return;
     }

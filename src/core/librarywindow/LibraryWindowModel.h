@@ -250,6 +250,9 @@ private:
     // builds it again. Waits for texts of new prompts being read (their
     // arrival builds it).
     void buildWordIndex();
+    // Whether a word index may be built or taken now: the window shows its
+    // rows and no texts of new prompts are being read.
+    bool mayIndexWords() const;
     // A whole build of the search texts came in: the word index is built
     // again if any changed; when only a few rows' did, the one there (or
     // being built) answers meanwhile, those rows tested on their own texts.
