@@ -144,8 +144,10 @@ bool ScaleRun::run()
     captureTexts();
     waitAfterCaptures();
     const bool opened = openLibrary();
-    if (opened)
+    if (opened) {
+        settleAfterOpen();
         typeSearch();
+    }
     const uint32_t library = m_windows.shownWindow();
     LibrarySteps steps(*this, m_windows, m_probe, m_atspi, library, m_settings.work);
     const bool stepsRun = opened && library && m_settings.count >= 20;
@@ -296,12 +298,12 @@ bool ScaleRun::launch(const QString& label)
     return true;
 }
 
-void ScaleRun::settle(const QString& label)
+std::optional<double> ScaleRun::waitIdle()
 {
-    // After the icon: until the process has been idle for a while. The
-    // pings cost the main thread (and Qt's event reader) CPU of their own, so
-    // idle means: the other threads nearly without CPU, and the main thread
-    // answering every ping at once.
+    // Until the process has been idle for a while. The pings cost the main
+    // thread (and Qt's event reader) CPU of their own, so idle means: the
+    // other threads nearly without CPU, and the main thread answering every
+    // ping at once.
     QElapsedTimer timer;
     timer.start();
     struct Sample {
@@ -331,10 +333,19 @@ void ScaleRun::settle(const QString& label)
         }
     }
     m_windowStalls.clear();
-    const qint64 quietSince = samples.isEmpty() ? timer.elapsed() : samples.first().at;
-    note(label + QStringLiteral(": busy after the icon until, s"),
-         settled ? QString::number(quietSince / 1000.0, 'f', 1)
-                 : QStringLiteral("> %1").arg(m_settings.settleCapMs / 1000));
+    if (!settled)
+        return std::nullopt;
+    return (samples.isEmpty() ? timer.elapsed() : samples.first().at) / 1000.0;
+}
+
+QString ScaleRun::idleSince(const std::optional<double>& seconds) const
+{
+    return seconds ? QString::number(*seconds, 'f', 1) : QStringLiteral("> %1").arg(m_settings.settleCapMs / 1000);
+}
+
+void ScaleRun::settle(const QString& label)
+{
+    note(label + QStringLiteral(": busy after the icon until, s"), idleSince(waitIdle()));
     noteStall(label + QStringLiteral(" (icon → settled)"));
     m_idleKiB = m_app->residentKiB();
     note(label + QStringLiteral(": idle resident memory, MiB"), mib(m_idleKiB));
@@ -488,6 +499,17 @@ bool ScaleRun::openLibrary()
     if (!timedOut)
         noteFirstCard(frames, start);
     return true;
+}
+
+void ScaleRun::settleAfterOpen()
+{
+    // The keys are typed once the work the first showing starts is done:
+    // the prompts' file texts come in seconds after the open, and the list
+    // they change then would be timed as a key's answer (and the query the
+    // keys are held against searches those texts).
+    m_probe.beginStep();
+    note(QStringLiteral("first library open: busy after it was drawn until, s"), idleSince(waitIdle()));
+    noteStall(QStringLiteral("first library open: background work"));
 }
 
 void ScaleRun::noteFirstCard(const QList<QPair<qint64, FrameTiles>>& frames, qint64 start)

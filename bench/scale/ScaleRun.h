@@ -5,11 +5,12 @@
 #include <QDBusConnection>
 #include <QList>
 #include <QPair>
-#include <QRect>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kestrum::bench {
 
@@ -72,7 +73,11 @@ private:
     bool generate();
     void measureFts();
     bool launch(const QString& label);
+    // Seconds after which the process stayed idle; none within the cap.
+    std::optional<double> waitIdle();
+    QString idleSince(const std::optional<double>& seconds) const;
     void settle(const QString& label);
+    void settleAfterOpen();
     void captureTexts();
     void waitAfterCaptures();
     bool openLibrary();
