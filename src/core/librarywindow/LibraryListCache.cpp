@@ -59,6 +59,19 @@ void LibraryListCache::searchTextsChangedAt(const QList<qsizetype>& positions)
     }
 }
 
+QList<qsizetype> LibraryListCache::matchBuffer(qsizetype rows)
+{
+    QList<qsizetype> buffer(rows);
+    buffer.clear(); // the room stays, its pages written once
+    return buffer;
+}
+
+void LibraryListCache::takeMatchBuffer(QList<qsizetype> buffer)
+{
+    if (!m_spareMatches.isDetached() || buffer.capacity() > m_spareMatches.capacity())
+        m_spareMatches = std::move(buffer);
+}
+
 void LibraryListCache::releaseIndex()
 {
     if (m_index)
@@ -288,7 +301,7 @@ template<typename SlotTest>
 std::optional<QList<qsizetype>>
 LibraryListCache::indexedMatches(const QList<LibraryRecord>& records, const QList<qsizetype>& candidates,
                                  const QString& q, const LibrarySearchTexts& texts, const std::atomic<bool>* cancel,
-                                 bool bitsOnly, const SlotTest& test) const
+                                 bool bitsOnly, const SlotTest& test)
 {
     const auto keep = [&](qsizetype i) {
         const qint32 slot = std::as_const(m_slotOf)[i];
@@ -302,17 +315,26 @@ LibraryListCache::indexedMatches(const QList<LibraryRecord>& records, const QLis
         // Rows are tested on several threads: each test only reads.
         return filterInParallel(candidates, keep, cancel);
     }
-    QList<qsizetype> kept(candidates.size());
-    qsizetype* out = kept.data();
+    // Counted first, then written into a list of that size: room for every
+    // candidate, cut down after, touched twice the memory, and memory new to
+    // the process is dear (a common first letter keeps 60,000 rows).
     qsizetype n = 0;
     for (qsizetype k = 0; k < candidates.size(); ++k) {
         if (cancel && (k & 4095) == 0 && cancel->load())
             return std::nullopt;
-        if (keep(candidates[k]))
-            out[n++] = candidates[k];
+        n += keep(candidates[k]) ? 1 : 0;
     }
-    kept.resize(n);
-    kept.squeeze(); // kept as the last matches: room for every candidate would stay with them
+    QList<qsizetype> kept;
+    if (m_spareMatches.isDetached() && m_spareMatches.capacity() >= n) {
+        kept = std::move(m_spareMatches);
+        kept.clear(); // its room stays
+    } else {
+        kept.reserve(n);
+    }
+    for (const qsizetype candidate : candidates) {
+        if (keep(candidate))
+            kept.append(candidate);
+    }
     return kept;
 }
 
@@ -417,7 +439,7 @@ QList<qsizetype> LibraryListCache::displayed(const QList<LibraryRecord>& records
         }
         matched = std::move(*found);
         m_lastQuery = q;
-        m_lastMatches = matched;
+        takeMatchBuffer(std::exchange(m_lastMatches, matched));
         m_searchValid = true;
     }
     if (state.semanticResults.isEmpty())

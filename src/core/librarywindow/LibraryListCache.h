@@ -45,6 +45,13 @@ public:
                   const std::function<std::optional<qsizetype>(const QUuid&)>& positionOf,
                   const QSet<QUuid>& changedSince, const QList<LibraryRecord>* builtFrom = nullptr);
     bool hasIndex() const { return bool(m_index); }
+    // Memory for `rows` matches, made and touched where it is called (on
+    // the worker that built an index): a page new to the process costs tens
+    // of microseconds on some machines, and a common first letter keeps
+    // most rows. takeMatchBuffer() keeps it for the next keystroke's
+    // matches, unless the one there is larger.
+    static QList<qsizetype> matchBuffer(qsizetype rows);
+    void takeMatchBuffer(QList<qsizetype> buffer);
     // Rows tested on their own texts (changed since the index was built).
     qsizetype unindexedRows() const { return m_unindexed; }
 
@@ -106,7 +113,7 @@ private:
     std::optional<QList<qsizetype>> indexedMatches(const QList<LibraryRecord>& records,
                                                    const QList<qsizetype>& candidates, const QString& q,
                                                    const LibrarySearchTexts& texts, const std::atomic<bool>* cancel,
-                                                   bool bitsOnly, const SlotTest& test) const;
+                                                   bool bitsOnly, const SlotTest& test);
     // Nothing when `cancel` was set meanwhile.
     std::optional<QList<qsizetype>> matching(const QList<LibraryRecord>& records, const QList<qsizetype>& candidates,
                                              const QString& query, const LibrarySearchTexts& texts,
@@ -126,6 +133,9 @@ private:
     bool m_searchValid = false;
     QString m_lastQuery; // search form
     QList<qsizetype> m_lastMatches; // word matches, in m_base order
+    // The matches before the last (or a buffer made for them): once no
+    // list on show holds it, the next matches are written into its memory.
+    QList<qsizetype> m_spareMatches;
 
     std::shared_ptr<const LibraryWordIndex> m_index;
     // By row position; -1: test the row itself. Shared with the copy a

@@ -1,6 +1,7 @@
 #include "LibrarySearchIndexes.h"
 
 #include "LibraryIndexes.h"
+#include "LibraryListCache.h"
 #include "LibraryText.h"
 #include "LibraryWordIndex.h"
 #include "core/async/BackgroundPool.h"
@@ -27,6 +28,7 @@ struct TextIndexBuild {
     // and these texts.
     std::shared_ptr<const LibraryWordIndex> wordIndex;
     QList<LibraryRecord> records;
+    QList<qsizetype> matchBuffer;
 };
 
 // Collects the prompts whose search text differs from the one before; past
@@ -298,6 +300,8 @@ void LibrarySearchIndexes::rebuildTexts(const QList<LibraryRecord>& records)
                                         result.wordIndex = LibraryWordIndex::build(
                                             records, LibrarySearchTexts{result.folded, annotations}, cancel.get());
                                         result.records = records;
+                                        if (result.wordIndex)
+                                            result.matchBuffer = LibraryListCache::matchBuffer(records.size());
                                     }
                                     return result;
                                 }),
@@ -315,8 +319,9 @@ void LibrarySearchIndexes::rebuildTexts(const QList<LibraryRecord>& records)
                   m_changedByLastUpdate = std::move(result.changed);
                   // Of many annotation texts changed since, it is let go.
                   if (result.wordIndex && m_annotationsChangedSinceTexts)
-                      m_wordIndexOfLastUpdate = WordIndexWithTexts{
-                          std::move(result.wordIndex), std::move(result.records), *m_annotationsChangedSinceTexts};
+                      m_wordIndexOfLastUpdate =
+                          WordIndexWithTexts{std::move(result.wordIndex), std::move(result.records),
+                                             *m_annotationsChangedSinceTexts, std::move(result.matchBuffer)};
                   releaseInBackground(std::move(result));
                   emit updated();
                   if (m_wordIndexOfLastUpdate)

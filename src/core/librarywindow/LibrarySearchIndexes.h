@@ -84,6 +84,7 @@ public:
         // Prompts whose annotation texts changed while it was built: their
         // rows are to be tested on their own texts.
         QSet<QUuid> changedSince;
+        QList<qsizetype> matchBuffer; // LibraryListCache::matchBuffer of its rows
     };
     // The word index that came with the update being announced, if any.
     const std::optional<WordIndexWithTexts>& wordIndexOfLastUpdate() const { return m_wordIndexOfLastUpdate; }

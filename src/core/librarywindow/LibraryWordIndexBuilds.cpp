@@ -51,12 +51,19 @@ void LibraryWordIndexBuilds::start()
     // Shared, so that an answer come too late can be let go on a worker: its
     // rows are often the last hold on rows read before, and freeing 100,000
     // rows holds this thread as long as copying them.
-    using Built = std::pair<std::shared_ptr<const LibraryWordIndex>, QList<LibraryRecord>>;
-    thenLater(QtConcurrent::run(backgroundPool(),
-                                [records = m_rows.records(), texts = m_indexes.searchTexts(), cancel = m_cancel] {
-                                    return std::make_shared<Built>(LibraryWordIndex::build(records, texts, cancel.get()),
-                                                                   records);
-                                }),
+    struct Built {
+        std::shared_ptr<const LibraryWordIndex> first;
+        QList<LibraryRecord> second;
+        QList<qsizetype> matches;
+    };
+    thenLater(QtConcurrent::run(
+                  backgroundPool(),
+                  [records = m_rows.records(), texts = m_indexes.searchTexts(), cancel = m_cancel] {
+                      auto index = LibraryWordIndex::build(records, texts, cancel.get());
+                      QList<qsizetype> matches =
+                          index ? LibraryListCache::matchBuffer(records.size()) : QList<qsizetype>();
+                      return std::make_shared<Built>(Built{std::move(index), records, std::move(matches)});
+                  }),
               this, [this, generation](const std::shared_ptr<Built>& built) {
                   --m_jobs;
                   if (generation != m_generation || !built->first) {
@@ -66,17 +73,20 @@ void LibraryWordIndexBuilds::start()
                   m_cache.setIndex(
                       built->first, m_rows.records(), [this](const QUuid& id) { return m_rows.positionOf(id); },
                       m_changedSinceBuild, &built->second);
+                  m_cache.takeMatchBuffer(std::move(built->matches));
                   m_changedSinceBuild.clear();
               });
 }
 
 void LibraryWordIndexBuilds::install(std::shared_ptr<const LibraryWordIndex> index,
-                                     const QList<LibraryRecord>& builtFrom, const QSet<QUuid>& changedSince)
+                                     const QList<LibraryRecord>& builtFrom, const QSet<QUuid>& changedSince,
+                                     QList<qsizetype> matchBuffer)
 {
     drop();
     m_cache.setIndex(
         std::move(index), m_rows.records(), [this](const QUuid& id) { return m_rows.positionOf(id); }, changedSince,
         &builtFrom);
+    m_cache.takeMatchBuffer(std::move(matchBuffer));
 }
 
 void LibraryWordIndexBuilds::drop()

@@ -32,9 +32,10 @@ public:
     void drop();
     // An index built elsewhere from `builtFrom` (still the rows there)
     // replaces the one there, and one under way; the rows of `changedSince`
-    // are tested on their own texts.
+    // are tested on their own texts. `matchBuffer`: see
+    // LibraryListCache::matchBuffer.
     void install(std::shared_ptr<const LibraryWordIndex> index, const QList<LibraryRecord>& builtFrom,
-                 const QSet<QUuid>& changedSince);
+                 const QSet<QUuid>& changedSince, QList<qsizetype> matchBuffer = {});
     // Rows that changed in place since the build under way began.
     void rowsChanged(const QList<QUuid>& ids);
     bool isBuilding() const { return m_jobs > 0; }

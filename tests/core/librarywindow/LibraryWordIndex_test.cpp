@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <algorithm>
 #include <atomic>
 #include <optional>
+#include <vector>
 
 using namespace kestrum;
 
@@ -165,6 +167,44 @@ TEST(LibraryWordIndexTest, TheCacheWithAWordIndexGivesTheFullRecomputeForEverySt
         }
     }
     EXPECT_GT(found, 0); // the table finds something
+}
+
+TEST(LibraryWordIndexTest, MatchesWrittenIntoReusedMemoryLeaveTheAnswersStillShownAsTheyWere)
+{
+    // The memory made with the index takes the first keystroke's matches,
+    // and the memory of matches no list holds any more takes later ones:
+    // an answer a window still shows must not change. Some answers are
+    // kept (as a window keeps the one on show), the others let go.
+    const test::VariedLibrary lib = makeWordLibrary(150);
+    LibraryListCache cache;
+    cache.setIndex(
+        LibraryWordIndex::build(lib.records, lib.texts), lib.records,
+        [](const QUuid&) -> std::optional<qsizetype> { return std::nullopt; }, {}, &lib.records);
+    QList<qsizetype> buffer = LibraryListCache::matchBuffer(lib.records.size());
+    const qsizetype* made = buffer.constData();
+    cache.takeMatchBuffer(std::move(buffer));
+    struct Kept {
+        QList<qsizetype> answer; // shared with the cache, as a window's is
+        std::vector<qsizetype> copy;
+        QString typed;
+    };
+    std::vector<Kept> kept;
+    for (int round = 0; round < 3; ++round) {
+        for (qsizetype k = 0; k < kWordKeystrokes.size(); ++k) {
+            LibraryQueryState state;
+            state.searchText = kWordKeystrokes[k];
+            QList<qsizetype> answer = cache.displayed(lib.records, state, lib.texts);
+            ASSERT_EQ(answer, LibraryQuery::displayed(lib.records, state, lib.texts)) << state.searchText.toStdString();
+            if (round == 0 && k == 0) {
+                ASSERT_FALSE(answer.isEmpty());
+                EXPECT_EQ(answer.constData(), made); // the first keystroke's matches, in the memory made for them
+            }
+            if ((k + round) % 3 == 0)
+                kept.push_back({answer, std::vector<qsizetype>(answer.cbegin(), answer.cend()), state.searchText});
+        }
+    }
+    for (const Kept& k : kept)
+        EXPECT_EQ(std::vector<qsizetype>(k.answer.cbegin(), k.answer.cend()), k.copy) << k.typed.toStdString();
 }
 
 TEST(LibraryWordIndexTest, KeystrokesAnsweredOnCopiesOfTheCacheGiveTheFullRecompute)
