@@ -52,8 +52,8 @@ void LibraryWordIndexBuilds::start()
     // rows are often the last hold on rows read before, and freeing 100,000
     // rows holds this thread as long as copying them.
     struct Built {
-        std::shared_ptr<const LibraryWordIndex> first;
-        QList<LibraryRecord> second;
+        std::shared_ptr<const LibraryWordIndex> index;
+        QList<LibraryRecord> records;
         QList<qsizetype> matches;
     };
     thenLater(QtConcurrent::run(
@@ -66,13 +66,13 @@ void LibraryWordIndexBuilds::start()
                   }),
               this, [this, generation](const std::shared_ptr<Built>& built) {
                   --m_jobs;
-                  if (generation != m_generation || !built->first) {
+                  if (generation != m_generation || !built->index) {
                       releaseInBackground(std::move(*built));
                       return;
                   }
                   m_cache.setIndex(
-                      built->first, m_rows.records(), [this](const QUuid& id) { return m_rows.positionOf(id); },
-                      m_changedSinceBuild, &built->second);
+                      built->index, m_rows.records(), [this](const QUuid& id) { return m_rows.positionOf(id); },
+                      m_changedSinceBuild, &built->records);
                   m_cache.takeMatchBuffer(std::move(built->matches));
                   m_changedSinceBuild.clear();
               });

@@ -35,7 +35,7 @@ public:
     // are tested on their own texts. `matchBuffer`: see
     // LibraryListCache::matchBuffer.
     void install(std::shared_ptr<const LibraryWordIndex> index, const QList<LibraryRecord>& builtFrom,
-                 const QSet<QUuid>& changedSince, QList<qsizetype> matchBuffer = {});
+                 const QSet<QUuid>& changedSince, QList<qsizetype> matchBuffer);
     // Rows that changed in place since the build under way began.
     void rowsChanged(const QList<QUuid>& ids);
     bool isBuilding() const { return m_jobs > 0; }
