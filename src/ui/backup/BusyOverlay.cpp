@@ -6,19 +6,23 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
 
 namespace kestrum {
 
-BusyOverlay::BusyOverlay(QWidget* parent) : QWidget(parent), m_spin(new QVariantAnimation(this))
+namespace {
+// A turn in 0.9 s, in twelve steps: a frame every 16 ms kept the main
+// thread waiting on the X server for most of the time the work ran.
+constexpr int steps = 12;
+constexpr int stepMs = 75;
+} // namespace
+
+BusyOverlay::BusyOverlay(QWidget* parent)
+    : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
-    m_spin->setStartValue(0.0);
-    m_spin->setEndValue(360.0);
-    m_spin->setDuration(900);
-    m_spin->setLoopCount(-1);
-    connect(m_spin, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_angle = v.toReal();
+    m_spin.setInterval(stepMs);
+    connect(&m_spin, &QTimer::timeout, this, [this] {
+        m_step = (m_step + 1) % steps;
         // Only the ring turns: the window under the dimmed rest is not drawn again.
         update(ringRect().toAlignedRect().adjusted(-4, -4, 4, 4));
     });
@@ -38,13 +42,13 @@ void BusyOverlay::showEvent(QShowEvent* event)
 {
     raise();
     setFocus(Qt::OtherFocusReason);
-    m_spin->start();
+    m_spin.start();
     QWidget::showEvent(event);
 }
 
 void BusyOverlay::hideEvent(QHideEvent* event)
 {
-    m_spin->stop();
+    m_spin.stop();
     QWidget::hideEvent(event);
 }
 
@@ -74,7 +78,7 @@ void BusyOverlay::paintEvent(QPaintEvent*)
     p.drawEllipse(ring.adjusted(2, 2, -2, -2));
     QPen arc(BackupStyle::primary(palette(), 0.75), 4, Qt::SolidLine, Qt::RoundCap);
     p.setPen(arc);
-    p.drawArc(ring.adjusted(2, 2, -2, -2), int(-m_angle * 16), 100 * 16);
+    p.drawArc(ring.adjusted(2, 2, -2, -2), -m_step * (360 / steps) * 16, 100 * 16);
 }
 
 } // namespace kestrum

@@ -1,8 +1,7 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
-
-class QVariantAnimation;
 
 namespace kestrum {
 
@@ -24,8 +23,8 @@ protected:
 private:
     QRectF ringRect() const;
 
-    QVariantAnimation* m_spin;
-    qreal m_angle = 0;
+    QTimer m_spin;
+    int m_step = 0;
 };
 
 } // namespace kestrum

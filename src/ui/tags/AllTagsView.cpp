@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -253,8 +254,7 @@ void AllTagsView::showPage()
         connect(badge, &TagBadge::deleteRequested, this, [this, badge] { confirmDelete(badge->entry()); });
         connect(badge, &TagBadge::colorChosen, this,
                 [this, badge](const QString& hex) { m_model.setTagColor(badge->entry(), hex); });
-        // Shown piece by piece below: a page's badges all shown at once
-        // take one long turn.
+        // Shown below, with the grid, as many as a turn allows.
         badge->hide();
         m_flow->addWidget(badge);
     }
@@ -266,17 +266,30 @@ void AllTagsView::showPage()
 void AllTagsView::showBadges()
 {
     const TurnBudget budget;
+    // Each badge shown in a shown grid would ask the X server where the
+    // pointer is; shown with the grid, they ask once.
+    const bool batch = m_gridContent->isVisible();
+    QPointer<QWidget> focused = batch && m_gridContent->isAncestorOf(focusWidget()) ? focusWidget() : nullptr;
+    if (batch)
+        m_gridContent->hide();
     bool shownOne = false;
+    bool later = false;
     for (TagBadge* badge : badges()) {
         if (!badge->isHidden())
             continue;
         if (shownOne && budget.spent()) {
-            QTimer::singleShot(0, this, &AllTagsView::showBadges);
-            return;
+            later = true;
+            break;
         }
         badge->show();
         shownOne = true;
     }
+    if (batch)
+        m_gridContent->show();
+    if (focused)
+        focused->setFocus();
+    if (later)
+        QTimer::singleShot(0, this, &AllTagsView::showBadges);
 }
 
 QList<TagBadge*> AllTagsView::badges() const
