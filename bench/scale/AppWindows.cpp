@@ -1,6 +1,7 @@
 #include "AppWindows.h"
 
 #include "MonotonicClock.h"
+#include "SharedGrab.h"
 #include "XcbScreen.h"
 
 #include <cstdlib>
@@ -32,6 +33,7 @@ AppWindows::AppWindows(const QByteArray& display)
     m_activeAtom = internAtom(m_c, "_NET_ACTIVE_WINDOW");
     m_closeAtom = internAtom(m_c, "_NET_CLOSE_WINDOW");
     m_keys = xcb_key_symbols_alloc(m_c);
+    m_shared = std::make_unique<SharedGrab>(m_c);
     // Reparenting away from the root window (into the tray, into a frame) is
     // reported to the root's substructure listeners.
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
@@ -44,6 +46,7 @@ AppWindows::AppWindows(const QByteArray& display)
 
 AppWindows::~AppWindows()
 {
+    m_shared.reset();
     if (m_keys)
         xcb_key_symbols_free(m_keys);
     if (m_c)
@@ -193,6 +196,12 @@ AppWindows::Pixels AppWindows::grab(uint32_t window, const QRect& area)
     Pixels pixels;
     if (area.isEmpty())
         return pixels;
+    if (std::optional<QByteArray> shared = m_shared ? m_shared->read(window, area) : std::nullopt) {
+        pixels.width = area.width();
+        pixels.height = area.height();
+        pixels.data = std::move(*shared);
+        return pixels;
+    }
     Reply<xcb_get_image_reply_t> image(
         xcb_get_image_reply(m_c,
                             xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<int16_t>(area.x()),

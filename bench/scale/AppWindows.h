@@ -7,12 +7,15 @@
 #include <QSet>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
 namespace kestrum::bench {
+
+class SharedGrab;
 
 // The application's windows as another X client sees them: when its tray
 // icon is embedded and mapped, when a window of its own is mapped, what a
@@ -88,6 +91,7 @@ private:
 
     xcb_connection_t* m_c = nullptr;
     xcb_key_symbols_t* m_keys = nullptr;
+    std::unique_ptr<SharedGrab> m_shared;
     uint32_t m_root = 0;
     uint32_t m_pidAtom = 0;
     uint32_t m_activeAtom = 0;
