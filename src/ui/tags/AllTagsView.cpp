@@ -17,12 +17,12 @@
 #include "ui/theme/SymbolIcon.h"
 #include "ui/library/PlainText.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -267,9 +267,10 @@ void AllTagsView::showBadges()
 {
     const TurnBudget budget;
     // Each badge shown in a shown grid would ask the X server where the
-    // pointer is; shown with the grid, they ask once.
-    const bool batch = m_gridContent->isVisible();
-    QPointer<QWidget> focused = batch && m_gridContent->isAncestorOf(focusWidget()) ? focusWidget() : nullptr;
+    // pointer is; shown with the grid, they ask once. Not while a badge has
+    // the focus: hiding the grid would move it.
+    QWidget* focus = QApplication::focusWidget();
+    const bool batch = m_gridContent->isVisible() && !(focus && m_gridContent->isAncestorOf(focus));
     if (batch)
         m_gridContent->hide();
     bool shownOne = false;
@@ -286,8 +287,6 @@ void AllTagsView::showBadges()
     }
     if (batch)
         m_gridContent->show();
-    if (focused)
-        focused->setFocus();
     if (later)
         QTimer::singleShot(0, this, &AllTagsView::showBadges);
 }
