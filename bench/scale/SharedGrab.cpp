@@ -40,6 +40,12 @@ bool SharedGrab::ensure(std::size_t bytes)
     if (m_memory && bytes <= m_size)
         return true;
     release();
+    // A request of an extension the server lacks would close the connection.
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(m_c, &xcb_shm_id);
+    if (!extension || !extension->present) {
+        m_unavailable = true;
+        return false;
+    }
     Reply<xcb_shm_query_version_reply_t> version(xcb_shm_query_version_reply(m_c, xcb_shm_query_version(m_c), nullptr),
                                                  &std::free);
     if (!version) {
