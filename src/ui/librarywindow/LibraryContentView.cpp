@@ -18,6 +18,7 @@
 #include "ui/sidebar/SidebarView.h"
 #include "ui/theme/LayOutNow.h"
 #include "ui/theme/RuleLine.h"
+#include "ui/theme/ShownTogether.h"
 #include "ui/windows/HUDWindowManager.h"
 #include "ui/windows/LibraryWindow.h"
 
@@ -176,15 +177,11 @@ void LibraryContentView::buildHeader()
         column->insertWidget(int(i), above[i]);
     for (QWidget* w : below)
         column->addWidget(w);
-    // Each part shown in a shown column would ask the X server for the
-    // pointer; shown with the column, they ask once.
-    const bool batch = m_collection->isVisible();
-    if (batch)
-        m_collection->hide();
-    for (QWidget* w : above + below)
-        w->show();
-    if (batch)
-        m_collection->show();
+    {
+        const ShownTogether together(m_collection);
+        for (QWidget* w : above + below)
+            w->show();
+    }
     connect(m_header, &LibraryCollectionHeader::displayModeChosen, this,
             [this](PromptDisplayMode mode) { m_defaults.setValue(displayModeKey, rawValue(mode)); });
     connect(m_header, &LibraryCollectionHeader::deleteSelectedClicked, this, &LibraryContentView::askDeleteSelected);

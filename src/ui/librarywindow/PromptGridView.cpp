@@ -3,6 +3,7 @@
 #include "core/async/TurnBudget.h"
 #include "core/librarywindow/PromptGridLayout.h"
 #include "ui/theme/LayOutNow.h"
+#include "ui/theme/ShownTogether.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -150,14 +151,11 @@ void PromptGridView::setItems(const QList<QUuid>& items, PromptDisplayMode mode,
     m_cards = std::move(old);
     m_hadCards = m_hadCards || !items.isEmpty();
     m_owed = first ? batchSize : wanted;
-    // Every card shown in a shown grid asks the X server where the pointer
-    // is; the first cards of an empty grid show with it instead, in one.
-    const bool batch = first && madeNow > 1 && isVisible();
-    if (batch)
-        hide();
-    buildNext(madeNow, false);
-    if (batch)
-        show();
+    {
+        // The first cards of an empty grid show with it, in one.
+        const ShownTogether together(this, first && madeNow > 1);
+        buildNext(madeNow, false);
+    }
     // A card whose prompt is made in a later turn waits for it, parked;
     // spare cards wait for those turns too. What else was not reused goes.
     QHash<QUuid, QPointer<PromptCardView>> kept;

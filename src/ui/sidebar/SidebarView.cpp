@@ -18,9 +18,9 @@
 #include "core/settings/UserDefaults.h"
 #include "ui/editor/SourceIconResolver.h"
 #include "ui/theme/RuleLine.h"
+#include "ui/theme/ShownTogether.h"
 #include "ui/windows/ShellWindowActions.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -276,10 +276,7 @@ void SidebarView::syncRows(ListSection& s, const QStringList& names, Make make)
     // the box is hidden show with it, in one.
     const qsizetype made = std::count_if(names.cbegin(), names.cend(),
                                          [&](const QString& name) { return !s.byName.contains(name); });
-    QWidget* focus = QApplication::focusWidget();
-    const bool batch = made > 1 && s.rows->isVisible() && !(focus && s.rows->isAncestorOf(focus));
-    if (batch)
-        s.rows->hide();
+    const ShownTogether together(s.rows, made > 1);
     QHash<QString, SidebarEntryRow*> kept;
     for (const QString& name : names) {
         SidebarEntryRow* row = s.byName.take(name);
@@ -298,8 +295,6 @@ void SidebarView::syncRows(ListSection& s, const QStringList& names, Make make)
         s.rowLayout->removeWidget(row);
         s.rowLayout->insertWidget(i, row);
     }
-    if (batch)
-        s.rows->show();
 }
 
 void SidebarView::connectEntry(SidebarEntryRow* row, Kind kind)

@@ -10,14 +10,14 @@
 #include "ui/backup/BusyOverlay.h"
 #include "ui/library/BusyIndicator.h"
 #include "ui/library/CardPalette.h"
-#include "ui/library/ToolbarStyle.h"
+#include "ui/library/PlainText.h"
 #include "ui/library/SymbolView.h"
+#include "ui/library/ToolbarStyle.h"
 #include "ui/theme/FloatingControlFrame.h"
 #include "ui/theme/FlowLayout.h"
+#include "ui/theme/ShownTogether.h"
 #include "ui/theme/SymbolIcon.h"
-#include "ui/library/PlainText.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -266,27 +266,21 @@ void AllTagsView::showPage()
 void AllTagsView::showBadges()
 {
     const TurnBudget budget;
-    // Each badge shown in a shown grid would ask the X server where the
-    // pointer is; shown with the grid, they ask once. Not while a badge has
-    // the focus: hiding the grid would move it.
-    QWidget* focus = QApplication::focusWidget();
-    const bool batch = m_gridContent->isVisible() && !(focus && m_gridContent->isAncestorOf(focus));
-    if (batch)
-        m_gridContent->hide();
-    bool shownOne = false;
     bool later = false;
-    for (TagBadge* badge : badges()) {
-        if (!badge->isHidden())
-            continue;
-        if (shownOne && budget.spent()) {
-            later = true;
-            break;
+    {
+        const ShownTogether together(m_gridContent);
+        bool shownOne = false;
+        for (TagBadge* badge : badges()) {
+            if (!badge->isHidden())
+                continue;
+            if (shownOne && budget.spent()) {
+                later = true;
+                break;
+            }
+            badge->show();
+            shownOne = true;
         }
-        badge->show();
-        shownOne = true;
     }
-    if (batch)
-        m_gridContent->show();
     if (later)
         QTimer::singleShot(0, this, &AllTagsView::showBadges);
 }
