@@ -46,26 +46,23 @@ bool SharedGrab::ensure(std::size_t bytes)
         m_unavailable = true;
         return false;
     }
-    Reply<xcb_shm_query_version_reply_t> version(xcb_shm_query_version_reply(m_c, xcb_shm_query_version(m_c), nullptr),
-                                                 &std::free);
-    if (!version) {
-        m_unavailable = true;
-        return false;
-    }
     const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (id < 0) {
         m_unavailable = true;
         return false;
     }
     void* memory = shmat(id, nullptr, 0);
+    xcb_generic_error_t* error = nullptr;
     const uint32_t segment = xcb_generate_id(m_c);
-    xcb_generic_error_t* error =
-        memory == reinterpret_cast<void*>(-1) ? nullptr : xcb_request_check(m_c, xcb_shm_attach_checked(m_c, segment, id, 0));
+    if (memory != reinterpret_cast<void*>(-1))
+        error = xcb_request_check(m_c, xcb_shm_attach_checked(m_c, segment, id, 0));
+    else
+        memory = nullptr;
     // Removed now: it goes when both sides have let it go, even if the harness dies.
     shmctl(id, IPC_RMID, nullptr);
-    if (memory == reinterpret_cast<void*>(-1) || error) {
+    if (!memory || error) {
         std::free(error);
-        if (memory != reinterpret_cast<void*>(-1))
+        if (memory)
             shmdt(memory);
         m_unavailable = true;
         return false;
