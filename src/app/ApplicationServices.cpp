@@ -49,6 +49,7 @@
 #include "ui/librarywindow/LibraryWindowContent.h"
 #include "ui/shell/AppDelegate.h"
 #include "ui/shell/ShellComposition.h"
+#include "ui/theme/FontWarmUp.h"
 #include "ui/viewer/PhotoViewerManager.h"
 #include "ui/viewer/PhotoViewerView.h"
 #include "ui/viewer/PhotoViewerWindow.h"
@@ -103,6 +104,8 @@ constexpr qint64 kTranslationHoldWhileTypingMs = 2000;
 // connection) are posted events that the event loop runs back to back; a
 // read queued among them held input and window pings for their sum.
 constexpr int kThemeReadDelayMs = 1000;
+// The interface's fonts load after that, one per turn.
+constexpr int kFontWarmUpDelayMs = 2000;
 
 // Tag and annotation translations are background work: the translator's
 // programs (a dozen processes a text) run below the window's thread.
@@ -178,6 +181,7 @@ struct ApplicationServices::Private {
     PromptCaptureService captures;
     ShellComposition shell;
     std::unique_ptr<QuickLookManager> quickLook;
+    FontWarmUp fonts;
 };
 
 ApplicationServices::ApplicationServices(UserDefaults& defaults, AppModelContainer& container, QObject* parent)
@@ -341,6 +345,7 @@ void ApplicationServices::start()
     d->embedder.buildInBackground();
     // In a turn of its own once the launch's turns are done.
     QTimer::singleShot(kThemeReadDelayMs, this, [] { SourceIconResolver::prepareTheme(); });
+    d->fonts.start(kFontWarmUpDelayMs);
 }
 
 void ApplicationServices::shutdown()
