@@ -3,6 +3,7 @@
 #include "core/markdown/TextStyle.h"
 
 #include <QFontMetricsF>
+#include <algorithm>
 
 namespace kestrum {
 namespace {
@@ -47,12 +48,10 @@ void FontWarmUp::loadNext()
         m_timer.stop();
         return;
     }
-    const QFont& font = m_fonts[m_loaded.size()];
     // Letters, digits and the punctuation the cards and badges show: the
     // font for each script they fall into is looked up apart.
-    QFontMetricsF(font).horizontalAdvance(QStringLiteral("Ag 09 #\u2022\u2014\u2026"));
-    m_loaded.append(font);
-    if (isDone())
+    QFontMetricsF(m_fonts[m_next]).horizontalAdvance(QStringLiteral("Ag 09 #\u2022\u2014\u2026"));
+    if (++m_next == m_fonts.size())
         m_timer.stop();
 }
 

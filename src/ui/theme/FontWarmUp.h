@@ -23,15 +23,16 @@ public:
 
     // Starts loading `delayMs` from now; nothing is loaded in this turn.
     void start(int delayMs);
-    qsizetype loaded() const { return m_loaded.size(); }
-    bool isDone() const { return m_loaded.size() == m_fonts.size(); }
+    qsizetype loaded() const { return m_next; }
+    bool isDone() const { return m_next == m_fonts.size(); }
 
 private:
     void loadNext();
 
+    // A font, once measured, holds what was loaded for it, which keeps that
+    // in Qt's font cache.
     QList<QFont> m_fonts;
-    // Each holds its loaded font, which keeps it in Qt's font cache.
-    QList<QFont> m_loaded;
+    qsizetype m_next = 0;
     QTimer m_timer;
 };
 
