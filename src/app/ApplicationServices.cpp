@@ -35,6 +35,7 @@
 #include "platform/lexical/LexicalSentenceEmbedder.h"
 #include "platform/vision/MappedCode.h"
 #include "platform/vision/VisionModule.h"
+#include "platform/x11/X11ComposeWarmUp.h"
 #include "platform/x11/X11FrontmostApplicationProvider.h"
 #include "platform/x11/X11GlobalHotkeyBackend.h"
 #include "platform/x11/X11SelectionReader.h"
@@ -182,6 +183,7 @@ struct ApplicationServices::Private {
     ShellComposition shell;
     std::unique_ptr<QuickLookManager> quickLook;
     FontWarmUp fonts;
+    X11ComposeWarmUp compose;
 };
 
 ApplicationServices::ApplicationServices(UserDefaults& defaults, AppModelContainer& container, QObject* parent)
@@ -346,6 +348,8 @@ void ApplicationServices::start()
     // In a turn of its own once the launch's turns are done.
     QTimer::singleShot(kThemeReadDelayMs, this, [] { SourceIconResolver::prepareTheme(); });
     d->fonts.start(kFontWarmUpDelayMs);
+    // The compose table is read once a text field has the focus.
+    d->compose.start();
 }
 
 void ApplicationServices::shutdown()

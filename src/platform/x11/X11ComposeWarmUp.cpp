@@ -1,0 +1,127 @@
+#include "X11ComposeWarmUp.h"
+
+#include <QGuiApplication>
+#include <QInputEvent>
+#include <QInputMethod>
+#include <QTimer>
+#include <QWindow>
+#include <X11/keysym.h>
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb_keysyms.h>
+
+namespace kestrum {
+
+namespace {
+
+// Whether the object with the focus takes text through the input method,
+// as Qt's input context asks before it reads the table.
+bool focusTakesText()
+{
+    return QGuiApplication::focusObject()
+           && QGuiApplication::inputMethod()->queryFocusObject(Qt::ImEnabled, {}).toBool();
+}
+
+} // namespace
+
+X11ComposeWarmUp::X11ComposeWarmUp(int sendDelayMs, QObject* parent)
+    : QObject(parent)
+    , m_sendDelayMs(sendDelayMs)
+{ }
+
+X11ComposeWarmUp::~X11ComposeWarmUp()
+{
+    if (m_started && !m_done && qApp)
+        qApp->removeEventFilter(this);
+}
+
+void X11ComposeWarmUp::start()
+{
+    if (m_started || m_done || !qApp)
+        return;
+    m_x11 = X11Connection::fromApplication();
+    if (!m_x11)
+        return;
+    m_started = true;
+    qApp->installEventFilter(this);
+    connect(qGuiApp, &QGuiApplication::focusObjectChanged, this, [this] { sendWhenReady(); });
+}
+
+bool X11ComposeWarmUp::eventFilter(QObject* watched, QEvent* event)
+{
+    // Every event of the application passes here until the tap is sent:
+    // only the user's own input is looked at.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::MouseMove
+        && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::Wheel)
+        return QObject::eventFilter(watched, event);
+    // A key or mouse event passes the window and each widget on its way;
+    // the one addressed to the window is the original.
+    if (!event->spontaneous() || !watched->isWindowType())
+        return QObject::eventFilter(watched, event);
+    const auto* input = static_cast<const QInputEvent*>(event);
+    if (input->timestamp() != 0)
+        m_lastInputTime = quint32(input->timestamp());
+    if (type == QEvent::KeyPress && focusTakesText()) {
+        // Qt read the table for this key, before the key got here.
+        finish();
+        return QObject::eventFilter(watched, event);
+    }
+    sendWhenReady();
+    return QObject::eventFilter(watched, event);
+}
+
+void X11ComposeWarmUp::sendWhenReady()
+{
+    if (m_done || m_queued || m_lastInputTime == 0 || !focusTakesText())
+        return;
+    m_queued = true;
+    QTimer::singleShot(m_sendDelayMs, this, [this] {
+        m_queued = false;
+        if (m_done || !focusTakesText())
+            return;
+        QWindow* window = QGuiApplication::focusWindow();
+        const quint8 shift = shiftKeycode();
+        if (!window || !shift)
+            return;
+        for (const uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
+            xcb_key_press_event_t key;
+            std::memset(&key, 0, sizeof key);
+            key.response_type = type;
+            key.detail = shift;
+            key.time = m_lastInputTime;
+            key.root = m_x11->root;
+            key.event = xcb_window_t(window->winId());
+            key.child = XCB_WINDOW_NONE;
+            key.same_screen = 1;
+            // No event mask: the server hands it to the window's own client.
+            xcb_send_event(m_x11->connection, 0, key.event, XCB_EVENT_MASK_NO_EVENT,
+                           reinterpret_cast<const char*>(&key));
+        }
+        xcb_flush(m_x11->connection);
+        finish();
+    });
+}
+
+void X11ComposeWarmUp::finish()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    qApp->removeEventFilter(this);
+    disconnect(qGuiApp, nullptr, this, nullptr);
+}
+
+quint8 X11ComposeWarmUp::shiftKeycode() const
+{
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(m_x11->connection);
+    if (!symbols)
+        return 0;
+    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, XK_Shift_L);
+    const quint8 code = codes && codes[0] != XCB_NO_SYMBOL ? codes[0] : 0;
+    std::free(codes);
+    xcb_key_symbols_free(symbols);
+    return code;
+}
+
+} // namespace kestrum

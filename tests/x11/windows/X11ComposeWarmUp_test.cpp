@@ -1,0 +1,130 @@
+#include "platform/x11/X11ComposeWarmUp.h"
+#include "x11/support/QtConnection.h"
+#include "x11/support/X11TestKeyboard.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace kestrum;
+using kestrum::test::X11TestKeyboard;
+
+namespace {
+
+// The key presses a widget received from the window system.
+class KeyLog : public QObject {
+public:
+    explicit KeyLog(QWidget* widget) { widget->installEventFilter(this); }
+    QList<int> presses;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && event->spontaneous())
+            presses.append(static_cast<QKeyEvent*>(event)->key());
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+class X11ComposeWarmUpTest : public ::testing::Test {
+protected:
+    X11TestKeyboard keyboard;
+    QWidget window;
+    QPushButton* button = new QPushButton(QStringLiteral("Button"));
+    QLineEdit* field = new QLineEdit;
+    KeyLog buttonKeys{button};
+    KeyLog fieldKeys{field};
+    // At once: the waits below are for conditions, not for its delay.
+    X11ComposeWarmUp warmUp{0};
+
+    void SetUp() override
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(button);
+        layout->addWidget(field);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    void TearDown() override
+    {
+        keyboard.releaseAll();
+        keyboard.focusPointerRoot();
+    }
+
+    // Every request sent so far, ours and Qt's, was handled and its events
+    // reached the application: a marker key after them arrived.
+    bool settled(KeyLog& at)
+    {
+        if (!kestrum::test::syncQtConnection())
+            return false;
+        keyboard.tap(XK_F12);
+        return QTest::qWaitFor([&] { return !at.presses.isEmpty() && at.presses.last() == Qt::Key_F12; });
+    }
+};
+
+TEST_F(X11ComposeWarmUpTest, OneShiftTapReachesTheTextFieldThatTookTheFocusFromTheKeyboard)
+{
+    button->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->hasFocus(); }));
+    warmUp.start();
+    // Tab moves the focus to the field: the user has typed, a text field has it.
+    keyboard.tap(XK_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return warmUp.isDone(); }));
+    ASSERT_TRUE(settled(fieldKeys));
+    EXPECT_EQ(fieldKeys.presses, (QList<int>{Qt::Key_Shift, Qt::Key_F12}));
+    EXPECT_TRUE(field->text().isEmpty());
+    // It happens once, whatever follows.
+    keyboard.tap(XK_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->hasFocus(); }));
+    keyboard.tap(XK_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+    ASSERT_TRUE(settled(fieldKeys));
+    EXPECT_EQ(fieldKeys.presses.count(Qt::Key_Shift), 1);
+}
+
+TEST_F(X11ComposeWarmUpTest, ALetterTypedIntoTheFieldFirstMakesTheTapNeedless)
+{
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+    warmUp.start();
+    keyboard.tap(XK_a);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->text() == QLatin1String("a"); }));
+    EXPECT_TRUE(warmUp.isDone());
+    ASSERT_TRUE(settled(fieldKeys));
+    EXPECT_EQ(fieldKeys.presses, (QList<int>{Qt::Key_A, Qt::Key_F12}));
+}
+
+TEST_F(X11ComposeWarmUpTest, NothingIsSentWhileNoTextFieldHasTheFocus)
+{
+    button->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->hasFocus(); }));
+    warmUp.start();
+    keyboard.tap(XK_F11);
+    ASSERT_TRUE(settled(buttonKeys));
+    EXPECT_FALSE(warmUp.isDone());
+    EXPECT_EQ(buttonKeys.presses, (QList<int>{Qt::Key_F11, Qt::Key_F12}));
+    // Focus given by the program, not the user, with input seen before: sent.
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return warmUp.isDone(); }));
+    ASSERT_TRUE(settled(fieldKeys));
+    EXPECT_EQ(fieldKeys.presses, (QList<int>{Qt::Key_Shift, Qt::Key_F12}));
+}
+
+TEST_F(X11ComposeWarmUpTest, NoInputFromTheUserYetMeansNoTimeToSendItWith)
+{
+    warmUp.start();
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+    ASSERT_TRUE(kestrum::test::syncQtConnection());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(warmUp.isDone());
+}
+
+} // namespace
