@@ -39,6 +39,11 @@ void X11ComposeWarmUp::start()
 {
     if (m_started || m_done || !qApp)
         return;
+    // Qt's choice of input context. Other input methods read no table here,
+    // and some take a lone Shift tap as a switch of their input mode.
+    const QByteArray module = qgetenv("QT_IM_MODULE");
+    if (!module.isEmpty() && module != "compose")
+        return;
     m_x11 = X11Connection::fromApplication();
     if (!m_x11)
         return;

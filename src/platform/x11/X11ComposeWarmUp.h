@@ -7,13 +7,13 @@
 
 namespace kestrum {
 
-// Qt's input context on X11 reads the locale's compose table (thousands of
-// lines) on the first key pressed while a text field has the focus, in the
-// turn that handles that key: the first letter typed after a start waited
-// 5-40 ms for it. Once a text field has the focus and the user has moved the
-// pointer or pressed a key, this sends that window one synthetic Shift tap,
-// so the table is read soon after. A Shift tap types nothing anywhere. It happens
-// once; a real key press into a text field first makes it needless.
+// Qt's own input context on X11 reads the locale's compose table (thousands
+// of lines) on the first key pressed while a text field has the focus, in
+// the turn that handles that key: the first letter typed after a start
+// waited 5-40 ms for it. Once a text field has the focus and the user has
+// moved the pointer or pressed a key, this sends that window one synthetic
+// Shift tap, so the table is read soon after. A Shift tap types nothing. It
+// happens once; a real key press into a text field first makes it needless.
 class X11ComposeWarmUp : public QObject {
     Q_OBJECT
 public:
@@ -25,7 +25,8 @@ public:
     explicit X11ComposeWarmUp(int sendDelayMs = defaultSendDelayMs, QObject* parent = nullptr);
     ~X11ComposeWarmUp() override;
 
-    // Watches the application's input from now on; nothing off X11.
+    // Watches the application's input from now on; nothing off X11 or
+    // under another input method.
     void start();
     // The tap was sent, or a real key press made it needless.
     bool isDone() const { return m_done; }

@@ -117,6 +117,21 @@ TEST_F(X11ComposeWarmUpTest, NothingIsSentWhileNoTextFieldHasTheFocus)
     EXPECT_EQ(fieldKeys.presses, (QList<int>{Qt::Key_Shift, Qt::Key_F12}));
 }
 
+TEST_F(X11ComposeWarmUpTest, AnotherInputMethodGetsNoShiftTap)
+{
+    button->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->hasFocus(); }));
+    // Some input methods switch their mode on a lone Shift tap.
+    qputenv("QT_IM_MODULE", "ibus");
+    warmUp.start();
+    qunsetenv("QT_IM_MODULE");
+    keyboard.tap(XK_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+    ASSERT_TRUE(settled(fieldKeys));
+    EXPECT_EQ(fieldKeys.presses, (QList<int>{Qt::Key_F12}));
+    EXPECT_FALSE(warmUp.isDone());
+}
+
 TEST_F(X11ComposeWarmUpTest, NoInputFromTheUserYetMeansNoTimeToSendItWith)
 {
     warmUp.start();
