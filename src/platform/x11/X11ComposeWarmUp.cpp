@@ -1,12 +1,13 @@
 #include "X11ComposeWarmUp.h"
 
+#include "platform/x11/X11Keycodes.h"
+
 #include <QGuiApplication>
 #include <QInputEvent>
 #include <QInputMethod>
 #include <QTimer>
 #include <QWindow>
 #include <X11/keysym.h>
-#include <cstdlib>
 #include <cstring>
 #include <xcb/xcb_keysyms.h>
 
@@ -31,13 +32,13 @@ X11ComposeWarmUp::X11ComposeWarmUp(int sendDelayMs, QObject* parent)
 
 X11ComposeWarmUp::~X11ComposeWarmUp()
 {
-    if (m_started && !m_done && qApp)
+    if (m_x11 && !m_done && qApp)
         qApp->removeEventFilter(this);
 }
 
 void X11ComposeWarmUp::start()
 {
-    if (m_started || m_done || !qApp)
+    if (m_x11 || m_done || !qApp)
         return;
     // Qt's choice of input context. Other input methods read no table here,
     // and some take a lone Shift tap as a switch of their input mode.
@@ -47,7 +48,6 @@ void X11ComposeWarmUp::start()
     m_x11 = X11Connection::fromApplication();
     if (!m_x11)
         return;
-    m_started = true;
     qApp->installEventFilter(this);
     connect(qGuiApp, &QGuiApplication::focusObjectChanged, this, [this] { sendWhenReady(); });
 }
@@ -120,12 +120,9 @@ void X11ComposeWarmUp::finish()
 quint8 X11ComposeWarmUp::shiftKeycode() const
 {
     xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(m_x11->connection);
-    if (!symbols)
-        return 0;
-    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, XK_Shift_L);
-    const quint8 code = codes && codes[0] != XCB_NO_SYMBOL ? codes[0] : 0;
-    std::free(codes);
-    xcb_key_symbols_free(symbols);
+    const quint8 code = keycodeOfKeysym(symbols, XK_Shift_L);
+    if (symbols)
+        xcb_key_symbols_free(symbols);
     return code;
 }
 

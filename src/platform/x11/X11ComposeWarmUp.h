@@ -39,12 +39,12 @@ private:
     void finish();
     quint8 shiftKeycode() const;
 
+    // Set once watching started.
     std::optional<X11Connection> m_x11;
     // The X server's time of the user's last input: Qt stores a key press's
     // time as the window's last user activity, which a zero would reset.
     quint32 m_lastInputTime = 0;
     int m_sendDelayMs = defaultSendDelayMs;
-    bool m_started = false;
     bool m_queued = false;
     bool m_done = false;
 };

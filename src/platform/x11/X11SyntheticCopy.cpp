@@ -1,6 +1,7 @@
 #include "X11SyntheticCopy.h"
 
 #include "platform/x11/TerminalEmulators.h"
+#include "platform/x11/X11Keycodes.h"
 #include "platform/x11/X11WindowProperties.h"
 
 #include <QTimer>
@@ -86,16 +87,6 @@ bool X11SyntheticCopy::focusIsIn(const ApplicationWindow& target) const
     return m_identity->processOf(focus) == target.processIdentifier;
 }
 
-quint8 X11SyntheticCopy::keycodeOf(quint32 keysym) const
-{
-    xcb_keycode_t* found = xcb_key_symbols_get_keycode(m_symbols, keysym);
-    if (!found)
-        return 0;
-    const quint8 keycode = found[0] == XCB_NO_SYMBOL ? 0 : found[0];
-    std::free(found);
-    return keycode;
-}
-
 void X11SyntheticCopy::fakeKey(quint8 keycode, bool press)
 {
     xcb_test_fake_input(m_x11->connection, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME,
@@ -113,9 +104,9 @@ SyntheticCopyResult X11SyntheticCopy::send(const ApplicationWindow& target)
     if (!focusIsIn(target))
         return SyntheticCopyResult::FocusElsewhere;
 
-    const quint8 control = keycodeOf(XK_Control_L);
-    const quint8 shift = keycodeOf(XK_Shift_L);
-    const quint8 letter = keycodeOf(XK_c);
+    const quint8 control = keycodeOfKeysym(m_symbols, XK_Control_L);
+    const quint8 shift = keycodeOfKeysym(m_symbols, XK_Shift_L);
+    const quint8 letter = keycodeOfKeysym(m_symbols, XK_c);
     const bool withShift = keystroke == TerminalEmulators::CopyKeystroke::controlShiftC;
     if (!control || !letter || (withShift && !shift))
         return SyntheticCopyResult::Unavailable;

@@ -38,7 +38,6 @@ private:
     SyntheticCopyResult send(const ApplicationWindow& target);
     bool anyKeyDown() const;
     bool focusIsIn(const ApplicationWindow& target) const;
-    quint8 keycodeOf(quint32 keysym) const;
     void fakeKey(quint8 keycode, bool press);
 
     std::optional<X11Connection> m_x11;
