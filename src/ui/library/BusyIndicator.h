@@ -19,6 +19,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // One frame of the turn, drawn once per size, colour and pixel ratio.
+    static QPixmap frame(int side, const QColor& color, qreal dpr, int step);
+
     QTimer m_timer;
     int m_side;
     int m_step = 0;

@@ -23,7 +23,7 @@ using namespace kestrum::test;
 namespace {
 
 // Every background load has run and what it posted back has been delivered.
-void settle()
+void settleLoads()
 {
     ASSERT_TRUE(test::waitForBackgroundWork(5000));
     QCoreApplication::sendPostedEvents();
@@ -84,7 +84,7 @@ TEST_F(ScreenshotTileViewTest, WithoutAnImagePathThePlaceholderStaysAndNothingLo
 {
     auto view = tile(std::nullopt);
     view->show();
-    settle();
+    settleLoads();
     EXPECT_FALSE(view->hasImage());
     EXPECT_EQ(thumbnails.decodeCount(), 0);
     EXPECT_TRUE(view->findChild<BusyIndicator*>()->isVisible());
@@ -96,7 +96,7 @@ TEST_F(ScreenshotTileViewTest, AnUnreadableFileIsTriedAgainAtTheNextShowing)
     const QString path = files.files().imageFilePath(id);
     auto view = tile(path);
     view->show();
-    settle();
+    settleLoads();
     EXPECT_FALSE(view->hasImage());
     ASSERT_TRUE(files.files().saveImage(samplePicture(300, 200, 1), id));
     view->hide();
@@ -178,7 +178,7 @@ TEST_F(ScreenshotTileViewTest, DestroyingATileWhileItsThumbnailIsMadeIsSafe)
     auto view = tile(files.writeImage(samplePicture(3000, 2000, 4)));
     view->show();
     view.reset();
-    settle();
+    settleLoads();
     SUCCEED();
 }
 
