@@ -45,6 +45,8 @@ const QByteArray& fileData()
     return data;
 }
 
+constexpr int kParsedPixelSize = 16;
+
 } // namespace
 
 QRawFont SymbolFont::rawFont(int pixelSize)
@@ -54,9 +56,17 @@ QRawFont SymbolFont::rawFont(int pixelSize)
     const int size = qMax(1, pixelSize);
     if (const auto it = bySize.constFind(size); it != bySize.constEnd())
         return *it;
-    QRawFont raw;
-    if (!fileData().isEmpty())
-        raw.loadFromData(fileData(), size, QFont::PreferNoHinting);
+    // Parsing the file makes a face of its own (1-3 ms, more on a busy
+    // machine): it is parsed once per thread and every size shares that face.
+    thread_local const QRawFont parsed = [] {
+        QRawFont font;
+        if (!fileData().isEmpty())
+            font.loadFromData(fileData(), kParsedPixelSize, QFont::PreferNoHinting);
+        return font;
+    }();
+    QRawFont raw = parsed;
+    if (raw.isValid() && size != kParsedPixelSize)
+        raw.setPixelSize(size);
     bySize.insert(size, raw);
     return raw;
 }

@@ -36,9 +36,10 @@ TEST(FontWarmUp, LoadsInLaterTurnsOneAtATimeThenStops)
         before = warmUp.loaded();
     }
     ASSERT_TRUE(warmUp.isDone());
-    EXPECT_EQ(warmUp.loaded(), FontWarmUp::interfaceFonts().size());
+    const qsizetype all = FontWarmUp::interfaceFonts().size() + FontWarmUp::symbolSizes().size();
+    EXPECT_EQ(warmUp.loaded(), all);
     // A second start after the end loads nothing more.
     warmUp.start(0);
     QTest::qWait(30);
-    EXPECT_EQ(warmUp.loaded(), FontWarmUp::interfaceFonts().size());
+    EXPECT_EQ(warmUp.loaded(), all);
 }

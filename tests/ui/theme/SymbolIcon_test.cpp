@@ -4,6 +4,7 @@
 #include "ui/theme/SymbolIcon.h"
 
 #include <QFile>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
@@ -207,5 +208,43 @@ TEST(SymbolIconTest, AWorkerThreadDrawsTheSameGlyphsAsTheMainThread)
             EXPECT_FALSE(inkBounds(here.convertToFormat(QImage::Format_ARGB32)).isEmpty()) << symbol.toStdString();
             EXPECT_EQ(here, there) << symbol.toStdString() << " at " << size;
         }
+    }
+}
+
+TEST(SymbolIconTest, EverySizeDrawsAsTheFileParsedAtThatSize)
+{
+    // Sizes share one parsed face: each must draw what a face of its own would.
+    QFile file(SymbolFont::installedPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray data = file.readAll();
+    const std::optional<char32_t> cp = SymbolGlyphs::codepoint(QStringLiteral("magnifyingglass"));
+    ASSERT_TRUE(cp);
+    const QString text = QString::fromUcs4(&*cp, 1);
+    const auto draw = [&](const QRawFont& font, int size) {
+        QImage image(size * 2, size * 2, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QGlyphRun run;
+        run.setRawFont(font);
+        run.setGlyphIndexes(font.glyphIndexesForString(text));
+        run.setPositions({QPointF(0, 0)});
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        painter.setPen(Qt::black);
+        painter.drawGlyphRun(QPointF(size / 2.0, size * 1.5), run);
+        return image;
+    };
+    for (const int size : {9, 13, 16, 22, 48}) {
+        const QRawFont shared = SymbolFont::rawFont(size);
+        QRawFont own;
+        own.loadFromData(data, size, QFont::PreferNoHinting);
+        ASSERT_TRUE(shared.isValid());
+        ASSERT_TRUE(own.isValid());
+        EXPECT_EQ(shared.pixelSize(), size);
+        const QList<quint32> glyphs = own.glyphIndexesForString(text);
+        EXPECT_EQ(shared.advancesForGlyphIndexes(glyphs), own.advancesForGlyphIndexes(glyphs)) << size;
+        EXPECT_EQ(shared.ascent(), own.ascent()) << size;
+        const QImage mine = draw(shared, size);
+        EXPECT_FALSE(inkBounds(mine.convertToFormat(QImage::Format_ARGB32)).isEmpty()) << size;
+        EXPECT_EQ(mine, draw(own, size)) << size;
     }
 }
