@@ -59,17 +59,61 @@ void LibraryListCache::searchTextsChangedAt(const QList<qsizetype>& positions)
     }
 }
 
-QList<qsizetype> LibraryListCache::matchBuffer(qsizetype rows)
+LibraryListCache::MatchBuffers LibraryListCache::matchBuffers(qsizetype rows)
 {
-    QList<qsizetype> buffer(rows);
-    buffer.clear(); // the room stays, its pages written once
-    return buffer;
+    MatchBuffers buffers;
+    for (QList<qsizetype>& buffer : buffers) {
+        buffer.resize(rows);
+        buffer.clear(); // the room stays, its pages written once
+    }
+    return buffers;
 }
 
-void LibraryListCache::takeMatchBuffer(QList<qsizetype> buffer)
+void LibraryListCache::takeMatchBuffers(MatchBuffers buffers)
 {
-    if (!m_spareMatches.isDetached() || buffer.capacity() > m_spareMatches.capacity())
-        m_spareMatches = std::move(buffer);
+    for (QList<qsizetype>& buffer : buffers)
+        keepSpare(std::move(buffer));
+}
+
+void LibraryListCache::keepSpare(QList<qsizetype> buffer)
+{
+    if (buffer.capacity() == 0)
+        return;
+    QList<qsizetype>* place = nullptr;
+    for (QList<qsizetype>& spare : m_spareMatches) {
+        if (spare.capacity() == 0) {
+            place = &spare;
+            break;
+        }
+    }
+    if (!place) {
+        for (QList<qsizetype>& spare : m_spareMatches) {
+            if (!spare.isDetached()) {
+                place = &spare;
+                break;
+            }
+        }
+    }
+    if (!place) {
+        QList<qsizetype>& smaller =
+            m_spareMatches[0].capacity() <= m_spareMatches[1].capacity() ? m_spareMatches[0] : m_spareMatches[1];
+        if (smaller.capacity() < buffer.capacity())
+            place = &smaller;
+    }
+    if (place)
+        *place = std::move(buffer);
+}
+
+std::optional<QList<qsizetype>> LibraryListCache::spareWithRoom(qsizetype n)
+{
+    for (QList<qsizetype>& spare : m_spareMatches) {
+        if (spare.isDetached() && spare.capacity() >= n) {
+            QList<qsizetype> kept = std::exchange(spare, {});
+            kept.clear(); // its room stays
+            return kept;
+        }
+    }
+    return std::nullopt;
 }
 
 void LibraryListCache::releaseIndex()
@@ -315,6 +359,25 @@ LibraryListCache::indexedMatches(const QList<LibraryRecord>& records, const QLis
         // Rows are tested on several threads: each test only reads.
         return filterInParallel(candidates, keep, cancel);
     }
+    if (std::optional<QList<qsizetype>> room = spareWithRoom(candidates.size())) {
+        // Memory written before with room for every candidate: one pass
+        // writes each one and moves on past those kept.
+        QList<qsizetype> kept = std::move(*room);
+        kept.resize(candidates.size());
+        qsizetype* out = kept.data();
+        qsizetype n = 0;
+        for (qsizetype k = 0; k < candidates.size(); ++k) {
+            if (cancel && (k & 4095) == 0 && cancel->load()) {
+                keepSpare(std::move(kept));
+                return std::nullopt;
+            }
+            const qsizetype candidate = candidates[k];
+            out[n] = candidate;
+            n += keep(candidate) ? 1 : 0;
+        }
+        kept.resize(n);
+        return kept;
+    }
     // Counted first, then written into a list of that size: room for every
     // candidate, cut down after, touched twice the memory, and memory new to
     // the process is dear (a common first letter keeps 60,000 rows).
@@ -324,13 +387,8 @@ LibraryListCache::indexedMatches(const QList<LibraryRecord>& records, const QLis
             return std::nullopt;
         n += keep(candidates[k]) ? 1 : 0;
     }
-    QList<qsizetype> kept;
-    if (m_spareMatches.isDetached() && m_spareMatches.capacity() >= n) {
-        kept = std::move(m_spareMatches);
-        kept.clear(); // its room stays
-    } else {
-        kept.reserve(n);
-    }
+    QList<qsizetype> kept = spareWithRoom(n).value_or(QList<qsizetype>());
+    kept.reserve(n);
     for (const qsizetype candidate : candidates) {
         if (keep(candidate))
             kept.append(candidate);
@@ -439,7 +497,7 @@ QList<qsizetype> LibraryListCache::displayed(const QList<LibraryRecord>& records
         }
         matched = std::move(*found);
         m_lastQuery = q;
-        takeMatchBuffer(std::exchange(m_lastMatches, matched));
+        keepSpare(std::exchange(m_lastMatches, matched));
         m_searchValid = true;
     }
     if (state.semanticResults.isEmpty())

@@ -5,12 +5,13 @@
 
 #include <QList>
 #include <QSet>
+#include <QString>
 #include <QUuid>
+#include <array>
 #include <atomic>
 #include <functional>
-#include <optional>
-#include <QString>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -45,13 +46,16 @@ public:
                   const std::function<std::optional<qsizetype>(const QUuid&)>& positionOf,
                   const QSet<QUuid>& changedSince, const QList<LibraryRecord>* builtFrom = nullptr);
     bool hasIndex() const { return bool(m_index); }
-    // Memory for `rows` matches, made and touched where it is called (on
-    // the worker that built an index): a page new to the process costs tens
-    // of microseconds on some machines, and a common first letter keeps
-    // most rows. takeMatchBuffer() keeps it for the next keystroke's
-    // matches, unless the one there is larger.
-    static QList<qsizetype> matchBuffer(qsizetype rows);
-    void takeMatchBuffer(QList<qsizetype> buffer);
+    // Memory for the matches of two keystrokes, `rows` each, made and
+    // touched where it is called (on the worker that built an index): a
+    // page new to the process costs tens of microseconds on some machines,
+    // and a common first letter keeps most rows. The list on show holds one
+    // keystroke's matches while the next are written, so typing takes two
+    // before any memory is let go for reuse. takeMatchBuffers() keeps them
+    // for the next keystrokes' matches, unless those there are larger.
+    using MatchBuffers = std::array<QList<qsizetype>, 2>;
+    static MatchBuffers matchBuffers(qsizetype rows);
+    void takeMatchBuffers(MatchBuffers buffers);
     // Rows tested on their own texts (changed since the index was built).
     qsizetype unindexedRows() const { return m_unindexed; }
 
@@ -114,6 +118,12 @@ private:
                                                    const QList<qsizetype>& candidates, const QString& q,
                                                    const LibrarySearchTexts& texts, const std::atomic<bool>* cancel,
                                                    bool bitsOnly, const SlotTest& test);
+    // A kept list that no answer on show holds any more, emptied, with room
+    // for `n` matches; nothing when none has.
+    std::optional<QList<qsizetype>> spareWithRoom(qsizetype n);
+    // Keeps `buffer` for later matches: in a free place, else over one still
+    // shared or, failing that, over a smaller one.
+    void keepSpare(QList<qsizetype> buffer);
     // Nothing when `cancel` was set meanwhile.
     std::optional<QList<qsizetype>> matching(const QList<LibraryRecord>& records, const QList<qsizetype>& candidates,
                                              const QString& query, const LibrarySearchTexts& texts,
@@ -133,9 +143,9 @@ private:
     bool m_searchValid = false;
     QString m_lastQuery; // search form
     QList<qsizetype> m_lastMatches; // word matches, in m_base order
-    // The matches before the last (or a buffer made for them): once no
-    // list on show holds it, the next matches are written into its memory.
-    QList<qsizetype> m_spareMatches;
+    // The matches before the last (or memory made for them): once no list
+    // on show holds one, the next matches are written into its memory.
+    MatchBuffers m_spareMatches;
 
     std::shared_ptr<const LibraryWordIndex> m_index;
     // By row position; -1: test the row itself. Shared with the copy a

@@ -28,7 +28,7 @@ struct TextIndexBuild {
     // and these texts.
     std::shared_ptr<const LibraryWordIndex> wordIndex;
     QList<LibraryRecord> records;
-    QList<qsizetype> matchBuffer;
+    LibraryListCache::MatchBuffers matchBuffers;
 };
 
 // Collects the prompts whose search text differs from the one before; past
@@ -301,7 +301,7 @@ void LibrarySearchIndexes::rebuildTexts(const QList<LibraryRecord>& records)
                                             records, LibrarySearchTexts{result.folded, annotations}, cancel.get());
                                         result.records = records;
                                         if (result.wordIndex)
-                                            result.matchBuffer = LibraryListCache::matchBuffer(records.size());
+                                            result.matchBuffers = LibraryListCache::matchBuffers(records.size());
                                     }
                                     return result;
                                 }),
@@ -321,7 +321,7 @@ void LibrarySearchIndexes::rebuildTexts(const QList<LibraryRecord>& records)
                   if (result.wordIndex && m_annotationsChangedSinceTexts)
                       m_wordIndexOfLastUpdate =
                           WordIndexWithTexts{std::move(result.wordIndex), std::move(result.records),
-                                             *m_annotationsChangedSinceTexts, std::move(result.matchBuffer)};
+                                             *m_annotationsChangedSinceTexts, std::move(result.matchBuffers)};
                   releaseInBackground(std::move(result));
                   emit updated();
                   if (m_wordIndexOfLastUpdate)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LibraryListCache.h"
 #include "LibraryQuery.h"
 #include "LibraryRecord.h"
 #include "core/library/FileRevision.h"
@@ -84,7 +85,7 @@ public:
         // Prompts whose annotation texts changed while it was built: their
         // rows are to be tested on their own texts.
         QSet<QUuid> changedSince;
-        QList<qsizetype> matchBuffer; // LibraryListCache::matchBuffer of its rows
+        LibraryListCache::MatchBuffers matchBuffers; // LibraryListCache::matchBuffers of its rows
     };
     // The word index that came with the update being announced, if any.
     const std::optional<WordIndexWithTexts>& wordIndexOfLastUpdate() const { return m_wordIndexOfLastUpdate; }

@@ -206,7 +206,7 @@ void LibraryWindowModel::searchTextsUpdated()
     // at once: no keystroke goes through every row meanwhile.
     if (const auto& built = m_indexes.wordIndexOfLastUpdate();
         built && mayIndexWords() && built->records.isSharedWith(m_rows.records())) {
-        m_wordIndex.install(built->index, built->records, built->changedSince, built->matchBuffer);
+        m_wordIndex.install(built->index, built->records, built->changedSince, built->matchBuffers);
         return;
     }
     LibraryListCache& cache = m_lists.cache();

@@ -54,14 +54,14 @@ void LibraryWordIndexBuilds::start()
     struct Built {
         std::shared_ptr<const LibraryWordIndex> index;
         QList<LibraryRecord> records;
-        QList<qsizetype> matches;
+        LibraryListCache::MatchBuffers matches;
     };
     thenLater(QtConcurrent::run(
                   backgroundPool(),
                   [records = m_rows.records(), texts = m_indexes.searchTexts(), cancel = m_cancel] {
                       auto index = LibraryWordIndex::build(records, texts, cancel.get());
-                      QList<qsizetype> matches =
-                          index ? LibraryListCache::matchBuffer(records.size()) : QList<qsizetype>();
+                      LibraryListCache::MatchBuffers matches =
+                          index ? LibraryListCache::matchBuffers(records.size()) : LibraryListCache::MatchBuffers();
                       return std::make_shared<Built>(Built{std::move(index), records, std::move(matches)});
                   }),
               this, [this, generation](const std::shared_ptr<Built>& built) {
@@ -73,20 +73,20 @@ void LibraryWordIndexBuilds::start()
                   m_cache.setIndex(
                       built->index, m_rows.records(), [this](const QUuid& id) { return m_rows.positionOf(id); },
                       m_changedSinceBuild, &built->records);
-                  m_cache.takeMatchBuffer(std::move(built->matches));
+                  m_cache.takeMatchBuffers(std::move(built->matches));
                   m_changedSinceBuild.clear();
               });
 }
 
 void LibraryWordIndexBuilds::install(std::shared_ptr<const LibraryWordIndex> index,
                                      const QList<LibraryRecord>& builtFrom, const QSet<QUuid>& changedSince,
-                                     QList<qsizetype> matchBuffer)
+                                     LibraryListCache::MatchBuffers matchBuffers)
 {
     drop();
     m_cache.setIndex(
         std::move(index), m_rows.records(), [this](const QUuid& id) { return m_rows.positionOf(id); }, changedSince,
         &builtFrom);
-    m_cache.takeMatchBuffer(std::move(matchBuffer));
+    m_cache.takeMatchBuffers(std::move(matchBuffers));
 }
 
 void LibraryWordIndexBuilds::drop()

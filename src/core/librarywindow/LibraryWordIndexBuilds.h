@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LibraryListCache.h"
+
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -9,7 +11,6 @@
 
 namespace kestrum {
 
-class LibraryListCache;
 class LibraryWordIndex;
 struct LibraryRecord;
 class LibrarySearchIndexes;
@@ -32,10 +33,10 @@ public:
     void drop();
     // An index built elsewhere from `builtFrom` (still the rows there)
     // replaces the one there, and one under way; the rows of `changedSince`
-    // are tested on their own texts. `matchBuffer`: see
-    // LibraryListCache::matchBuffer.
+    // are tested on their own texts. `matchBuffers`: see
+    // LibraryListCache::matchBuffers.
     void install(std::shared_ptr<const LibraryWordIndex> index, const QList<LibraryRecord>& builtFrom,
-                 const QSet<QUuid>& changedSince, QList<qsizetype> matchBuffer);
+                 const QSet<QUuid>& changedSince, LibraryListCache::MatchBuffers matchBuffers);
     // Rows that changed in place since the build under way began.
     void rowsChanged(const QList<QUuid>& ids);
     bool isBuilding() const { return m_jobs > 0; }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <optional>
+#include <set>
 #include <vector>
 
 using namespace kestrum;
@@ -171,18 +172,21 @@ TEST(LibraryWordIndexTest, TheCacheWithAWordIndexGivesTheFullRecomputeForEverySt
 
 TEST(LibraryWordIndexTest, MatchesWrittenIntoReusedMemoryLeaveTheAnswersStillShownAsTheyWere)
 {
-    // The memory made with the index takes the first keystroke's matches,
-    // and the memory of matches no list holds any more takes later ones:
-    // an answer a window still shows must not change. Some answers are
-    // kept (as a window keeps the one on show), the others let go.
+    // The memory made with the index takes the first two keystrokes'
+    // matches (the first still on show while the second are written), and
+    // the memory of matches no list holds any more takes later ones: an
+    // answer a window still shows must not change. Some answers are kept
+    // (as a window keeps the one on show), the others let go.
     const test::VariedLibrary lib = makeWordLibrary(150);
     LibraryListCache cache;
     cache.setIndex(
         LibraryWordIndex::build(lib.records, lib.texts), lib.records,
         [](const QUuid&) -> std::optional<qsizetype> { return std::nullopt; }, {}, &lib.records);
-    QList<qsizetype> buffer = LibraryListCache::matchBuffer(lib.records.size());
-    const qsizetype* made = buffer.constData();
-    cache.takeMatchBuffer(std::move(buffer));
+    LibraryListCache::MatchBuffers buffers = LibraryListCache::matchBuffers(lib.records.size());
+    const std::set<const qsizetype*> made{buffers[0].constData(), buffers[1].constData()};
+    ASSERT_EQ(made.size(), 2u);
+    cache.takeMatchBuffers(std::move(buffers));
+    std::set<const qsizetype*> firstTwo;
     struct Kept {
         QList<qsizetype> answer; // shared with the cache, as a window's is
         std::vector<qsizetype> copy;
@@ -195,14 +199,16 @@ TEST(LibraryWordIndexTest, MatchesWrittenIntoReusedMemoryLeaveTheAnswersStillSho
             state.searchText = kWordKeystrokes[k];
             QList<qsizetype> answer = cache.displayed(lib.records, state, lib.texts);
             ASSERT_EQ(answer, LibraryQuery::displayed(lib.records, state, lib.texts)) << state.searchText.toStdString();
-            if (round == 0 && k == 0) {
-                ASSERT_FALSE(answer.isEmpty());
-                EXPECT_EQ(answer.constData(), made); // the first keystroke's matches, in the memory made for them
+            if (round == 0 && k < 2) {
+                ASSERT_FALSE(answer.isEmpty()) << state.searchText.toStdString();
+                firstTwo.insert(answer.constData());
             }
             if ((k + round) % 3 == 0)
                 kept.push_back({answer, std::vector<qsizetype>(answer.cbegin(), answer.cend()), state.searchText});
         }
     }
+    // The first keystrokes' matches, each in memory made for them.
+    EXPECT_EQ(firstTwo, made);
     for (const Kept& k : kept)
         EXPECT_EQ(std::vector<qsizetype>(k.answer.cbegin(), k.answer.cend()), k.copy) << k.typed.toStdString();
 }
