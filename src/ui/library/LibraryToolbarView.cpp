@@ -8,6 +8,7 @@
 #include "core/l10n/L10n.h"
 #include "core/library/LibraryToolbarState.h"
 #include "core/library/SameText.h"
+#include "ui/theme/AfterPaints.h"
 #include "ui/theme/FloatingControlPainter.h"
 
 #include <QHBoxLayout>
@@ -41,7 +42,12 @@ LibraryToolbarView::LibraryToolbarView(LibraryToolbarState& state, QWidget* pare
     m_row->setSpacing(10 - 2 * shadow);
     m_search = new ToolbarSearchField(this);
     m_row->addWidget(m_search, 1);
-    connect(m_search, &ToolbarSearchField::edited, this, [this](const QString& text) { m_state.setSearchText(text); });
+    m_refreshLater = new AfterPaints([this] { refresh(); }, this);
+    connect(m_search, &ToolbarSearchField::edited, this, [this](const QString& text) {
+        m_typing = true;
+        m_state.setSearchText(text);
+        m_typing = false;
+    });
     connect(m_search, &ToolbarSearchField::cleared, this, [this] { m_state.setSearchText(QString()); });
 
     for (Menu menu : allMenus) {
@@ -98,6 +104,10 @@ QSize LibraryToolbarView::sizeHint() const
 
 void LibraryToolbarView::refresh()
 {
+    if (m_typing) {
+        m_refreshLater->schedule();
+        return;
+    }
     const AppLanguage language = m_state.language();
     const bool collapsed = m_state.sidebarCollapsed();
     m_row->setContentsMargins((collapsed ? collapsedLeading : expandedLeading) - shadow, 0, collapsedLeading - shadow, 0);

@@ -9,6 +9,7 @@ class QHBoxLayout;
 
 namespace kestrum {
 
+class AfterPaints;
 class LibraryToolbarState;
 class ToolbarClearAllButton;
 class ToolbarLogoRow;
@@ -58,6 +59,11 @@ private:
     QHash<LibraryToolbarFilters::Menu, ToolbarMenuButton*> m_menus;
     ToolbarMenuButton* m_sort;
     ToolbarClearAllButton* m_clearAll;
+    // While the user's typing goes to the state: the field shows the text
+    // already, and what follows it (the clear buttons) waits for the paint
+    // of what the text changed.
+    bool m_typing = false;
+    AfterPaints* m_refreshLater;
 };
 
 } // namespace kestrum

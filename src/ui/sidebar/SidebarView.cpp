@@ -17,6 +17,7 @@
 #include "core/markdown/TextStyle.h"
 #include "core/settings/UserDefaults.h"
 #include "ui/editor/SourceIconResolver.h"
+#include "ui/theme/AfterPaints.h"
 #include "ui/theme/RuleLine.h"
 #include "ui/theme/ShownTogether.h"
 #include "ui/windows/ShellWindowActions.h"
@@ -260,10 +261,17 @@ void SidebarView::scheduleRefresh()
     if (m_refreshScheduled)
         return;
     m_refreshScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_refreshScheduled)
-            refresh();
-    });
+    // Behind the paint a change asked for: a keystroke's list is drawn
+    // before the rows beside it are looked through.
+    if (!m_refreshLater) {
+        m_refreshLater = new AfterPaints(
+            [this] {
+                if (m_refreshScheduled)
+                    refresh();
+            },
+            this);
+    }
+    m_refreshLater->schedule();
 }
 
 template <typename Make>

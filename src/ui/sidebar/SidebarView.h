@@ -18,6 +18,7 @@ class QVBoxLayout;
 
 namespace kestrum {
 
+class AfterPaints;
 class CategoryRowView;
 class ShowAllTagsButton;
 class SidebarBottomBar;
@@ -122,6 +123,7 @@ private:
     QPointer<QMessageBox> m_message;
     std::optional<AppLanguage> m_rowsLanguage;
     bool m_refreshScheduled = false;
+    AfterPaints* m_refreshLater = nullptr;
 };
 
 } // namespace kestrum

@@ -1,0 +1,64 @@
+#include "ui/theme/AfterPaints.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace kestrum;
+
+namespace {
+
+struct Recorded : QWidget {
+    QStringList* order = nullptr;
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), Qt::white);
+        order->append(QStringLiteral("paint"));
+    }
+};
+
+} // namespace
+
+TEST(AfterPaintsTest, RunsBehindAPaintAskedForBeforeAndAfterAZeroTimer)
+{
+    QStringList order;
+    Recorded window;
+    window.order = &order;
+    window.resize(120, 80);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return order.contains(QStringLiteral("paint")); }));
+    order.clear();
+
+    AfterPaints after([&] { order.append(QStringLiteral("after")); }, &window);
+    // A change asks for a paint, then for work after it and for a call.
+    window.update();
+    after.schedule();
+    after.schedule(); // once
+    EXPECT_TRUE(after.isScheduled());
+    QTimer::singleShot(0, &window, [&] { order.append(QStringLiteral("zero timer")); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return order.contains(QStringLiteral("after")); }));
+    EXPECT_FALSE(after.isScheduled());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(order, QStringList({"zero timer", "paint", "after"}));
+
+    // Scheduled again once it ran.
+    after.schedule();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return order.count(QStringLiteral("after")) == 2; }));
+}
+
+TEST(AfterPaintsTest, NothingRunsOnceItsOwnerIsGone)
+{
+    int calls = 0;
+    auto* owner = new QObject;
+    auto* after = new AfterPaints([&] { ++calls; }, owner);
+    after->schedule();
+    delete owner;
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 0);
+}
