@@ -1,5 +1,6 @@
 #include "SecondaryWindow.h"
 
+#include "BackingStoreWarmup.h"
 #include "core/l10n/L10n.h"
 #include "core/settings/AppLanguage.h"
 #include "core/settings/UserDefaults.h"
@@ -10,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace kestrum {
 
@@ -64,6 +66,15 @@ void SecondaryWindow::centreOnScreen()
     // A window larger than the screen keeps its top left (and title bar) on it.
     area.moveTopLeft(QPoint(std::max(area.left(), available.left()), std::max(area.top(), available.top())));
     setGeometry(area);
+}
+
+void SecondaryWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Its store's pages are touched on a worker while the window manager
+    // maps it, not by the first paint here (a page fault apiece).
+    if (!std::exchange(m_wasShown, true))
+        BackingStoreWarmup::start(this);
 }
 
 } // namespace kestrum

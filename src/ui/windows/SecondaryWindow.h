@@ -35,12 +35,16 @@ public:
     // Moves the window to the middle of its screen's available area.
     void centreOnScreen();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void retitle();
 
     QString m_titleKey;
     QString m_titleSuffix;
     QWidget* m_content = nullptr;
+    bool m_wasShown = false;
 };
 
 } // namespace kestrum

@@ -2,9 +2,11 @@
 
 #include "core/l10n/L10n.h"
 #include "ui/windows/AllTagsWindow.h"
+#include "ui/windows/BackingStoreWarmup.h"
 #include "ui/windows/SecondaryWindow.h"
 #include "ui/windows/SettingsWindow.h"
 
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -122,6 +124,39 @@ TEST_F(SecondaryWindowsTest, TitlesFollowTheInterfaceLanguage)
                                  actions->allTagsWindow()->windowTitle()};
         EXPECT_EQ(titles, c.titles) << c.language;
     }
+}
+
+TEST_F(SecondaryWindowsTest, AWindowsStoreIsSizedAndTouchedOffThisThreadWhenItFirstShows)
+{
+    // The tags window is made anew at each opening; statistics is kept.
+    const std::function<QWidget*()> opens[] = {
+        [&]() -> QWidget* {
+            actions->openTags();
+            return actions->allTagsWindow();
+        },
+        [&]() -> QWidget* {
+            actions->openStatistics();
+            return actions->statisticsWindow();
+        },
+    };
+    for (const auto& open : opens) {
+        QWidget* window = open();
+        ASSERT_NE(window, nullptr);
+        // Sized by the show, before any paint could size it, with a
+        // worker touching it.
+        ASSERT_NE(window->backingStore(), nullptr);
+        EXPECT_EQ(window->backingStore()->size(), window->size());
+        EXPECT_NE(window->findChild<BackingStoreWarmup*>(), nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(window->findChild<BackingStoreWarmup*>() == nullptr);
+    }
+    // Shown again, the store is there already: nothing to touch.
+    QWidget* statistics = actions->statisticsWindow();
+    ASSERT_TRUE(statistics->close());
+    QCoreApplication::processEvents();
+    actions->openStatistics();
+    EXPECT_TRUE(statistics->isVisible());
+    EXPECT_EQ(statistics->findChild<BackingStoreWarmup*>(), nullptr);
 }
 
 TEST_F(SecondaryWindowsTest, TheTagsWindowIsBroughtForwardWhileOpenAndMadeAnewAfterClosing)
