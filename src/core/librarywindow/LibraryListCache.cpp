@@ -77,31 +77,17 @@ void LibraryListCache::takeMatchBuffers(MatchBuffers buffers)
 
 void LibraryListCache::keepSpare(QList<qsizetype> buffer)
 {
-    if (buffer.capacity() == 0)
-        return;
-    QList<qsizetype>* place = nullptr;
-    for (QList<qsizetype>& spare : m_spareMatches) {
-        if (spare.capacity() == 0) {
-            place = &spare;
-            break;
-        }
-    }
-    if (!place) {
-        for (QList<qsizetype>& spare : m_spareMatches) {
-            if (!spare.isDetached()) {
-                place = &spare;
-                break;
-            }
-        }
-    }
-    if (!place) {
-        QList<qsizetype>& smaller =
-            m_spareMatches[0].capacity() <= m_spareMatches[1].capacity() ? m_spareMatches[0] : m_spareMatches[1];
-        if (smaller.capacity() < buffer.capacity())
-            place = &smaller;
-    }
-    if (place)
-        *place = std::move(buffer);
+    // What a kept list is worth: a free place nothing, one still shared
+    // with a list on show little, any other its room.
+    const auto worth = [](const QList<qsizetype>& spare) -> qsizetype {
+        if (spare.capacity() == 0)
+            return -2;
+        return spare.isDetached() ? spare.capacity() : -1;
+    };
+    QList<qsizetype>& least =
+        worth(m_spareMatches[0]) <= worth(m_spareMatches[1]) ? m_spareMatches[0] : m_spareMatches[1];
+    if (buffer.capacity() > 0 && worth(least) < buffer.capacity())
+        least = std::move(buffer);
 }
 
 std::optional<QList<qsizetype>> LibraryListCache::spareWithRoom(qsizetype n)
