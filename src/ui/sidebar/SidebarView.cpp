@@ -66,6 +66,14 @@ SidebarView::SidebarView(SidebarModel& model, Commands commands, QWidget* parent
     , m_model(model)
     , m_commands(std::move(commands))
 {
+    // Behind the paint a change asked for: a keystroke's list is drawn
+    // before the rows beside it are looked through.
+    m_refreshLater = new AfterPaints(
+        [this] {
+            if (m_refreshScheduled)
+                refresh();
+        },
+        this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 0);
     column->setSpacing(6);
@@ -261,16 +269,6 @@ void SidebarView::scheduleRefresh()
     if (m_refreshScheduled)
         return;
     m_refreshScheduled = true;
-    // Behind the paint a change asked for: a keystroke's list is drawn
-    // before the rows beside it are looked through.
-    if (!m_refreshLater) {
-        m_refreshLater = new AfterPaints(
-            [this] {
-                if (m_refreshScheduled)
-                    refresh();
-            },
-            this);
-    }
     m_refreshLater->schedule();
 }
 
