@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <X11/keysym.h>
 #include <cstring>
+#include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
 namespace kestrum {
@@ -32,8 +33,10 @@ X11ComposeWarmUp::X11ComposeWarmUp(int sendDelayMs, QObject* parent)
 
 X11ComposeWarmUp::~X11ComposeWarmUp()
 {
-    if (m_x11 && !m_done && qApp)
+    if (m_x11 && !m_done && qApp) {
         qApp->removeEventFilter(this);
+        qApp->removeNativeEventFilter(this);
+    }
 }
 
 void X11ComposeWarmUp::start()
@@ -49,6 +52,7 @@ void X11ComposeWarmUp::start()
     if (!m_x11)
         return;
     qApp->installEventFilter(this);
+    qApp->installNativeEventFilter(this);
     connect(qGuiApp, &QGuiApplication::focusObjectChanged, this, [this] { sendWhenReady(); });
 }
 
@@ -67,13 +71,20 @@ bool X11ComposeWarmUp::eventFilter(QObject* watched, QEvent* event)
     const auto* input = static_cast<const QInputEvent*>(event);
     if (input->timestamp() != 0)
         m_lastInputTime = quint32(input->timestamp());
-    if (type == QEvent::KeyPress && focusTakesText()) {
-        // Qt read the table for this key, before the key got here.
-        finish();
-        return QObject::eventFilter(watched, event);
-    }
+    // A key pressed here read no table unless nativeEventFilter() saw the
+    // focus in a text field when the key came.
     sendWhenReady();
     return QObject::eventFilter(watched, event);
+}
+
+bool X11ComposeWarmUp::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (m_done || eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) == XCB_KEY_PRESS && focusTakesText())
+        finish(); // Qt reads the table for this key, in this turn
+    return false;
 }
 
 void X11ComposeWarmUp::sendWhenReady()
@@ -114,6 +125,7 @@ void X11ComposeWarmUp::finish()
         return;
     m_done = true;
     qApp->removeEventFilter(this);
+    qApp->removeNativeEventFilter(this);
     disconnect(qGuiApp, nullptr, this, nullptr);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/x11/X11Connection.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <optional>
 
@@ -14,7 +15,7 @@ namespace kestrum {
 // moved the pointer or pressed a key, this sends that window one synthetic
 // Shift tap, so the table is read soon after. A Shift tap types nothing. It
 // happens once; a real key press into a text field first makes it needless.
-class X11ComposeWarmUp : public QObject {
+class X11ComposeWarmUp : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
 public:
     // After the input or focus change that calls for it: the focus often
@@ -30,6 +31,11 @@ public:
     void start();
     // The tap was sent, or a real key press made it needless.
     bool isDone() const { return m_done; }
+
+    // Qt's input context looks at a key where Qt handles its X event, and
+    // asks then whether the focus takes text: a click that moves the focus
+    // may still wait behind it, to be handed out before the key is.
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -101,6 +101,23 @@ TEST_F(X11ComposeWarmUpTest, ALetterTypedIntoTheFieldFirstMakesTheTapNeedless)
     EXPECT_EQ(fieldKeys.presses, (QList<int>{Qt::Key_A, Qt::Key_F12}));
 }
 
+TEST_F(X11ComposeWarmUpTest, AKeyThatCameBeforeTheFocusMovedToTheFieldStillGetsTheTap)
+{
+    button->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->hasFocus(); }));
+    warmUp.start();
+    // Tab and Shift come in one batch: Qt handles both keys' X events, with
+    // the button still focused, before Tab is handed out and moves the focus.
+    // Shift then reaches the field, but no table was read for it.
+    keyboard.tap(XK_Tab);
+    keyboard.tap(XK_Shift_L);
+    ASSERT_TRUE(kestrum::test::syncQtConnection());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus() && !fieldKeys.presses.isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return warmUp.isDone(); }));
+    ASSERT_TRUE(settled(fieldKeys));
+    EXPECT_EQ(fieldKeys.presses, (QList<int>{Qt::Key_Shift, Qt::Key_Shift, Qt::Key_F12}));
+}
+
 TEST_F(X11ComposeWarmUpTest, NothingIsSentWhileNoTextFieldHasTheFocus)
 {
     button->setFocus();
