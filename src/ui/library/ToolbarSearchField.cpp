@@ -5,6 +5,7 @@
 #include "ToolbarMenuButton.h"
 #include "ToolbarStyle.h"
 #include "core/markdown/TextStyle.h"
+#include "ui/theme/AfterPaints.h"
 #include "ui/theme/FloatingControlPainter.h"
 
 #include <QHBoxLayout>
@@ -44,9 +45,12 @@ ToolbarSearchField::ToolbarSearchField(QWidget* parent) : FloatingControlFrame(p
     m_clear->hide();
     row->addWidget(m_clear);
 
+    // Behind the paint the edit asks for (its list): a button shown under
+    // the pointer makes Qt ask the X server where the pointer is.
+    m_showClearLater = new AfterPaints([this] { m_clear->setVisible(!m_edit->text().isEmpty()); }, this);
     connect(m_edit, &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_clear->setVisible(!text.isEmpty());
         emit edited(text);
+        m_showClearLater->schedule();
     });
     connect(m_clear, &QAbstractButton::clicked, this, [this] { emit cleared(); });
 }

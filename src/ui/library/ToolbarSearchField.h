@@ -6,6 +6,7 @@ class QLineEdit;
 
 namespace kestrum {
 
+class AfterPaints;
 class SymbolButton;
 
 // The toolbar's search field: a magnifier, a borderless one-line field and,
@@ -31,6 +32,7 @@ signals:
 private:
     QLineEdit* m_edit;
     SymbolButton* m_clear;
+    AfterPaints* m_showClearLater;
 };
 
 } // namespace kestrum

@@ -76,7 +76,7 @@ TEST_F(LibraryToolbarViewTest, TypingShowsTheClearButtonsAndClearingHidesThem)
     EXPECT_EQ(state.searchText(), "a");
     // Shown behind the paint the keystroke asked for.
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->clearAllButton()->isVisible(); }));
-    EXPECT_TRUE(view->searchField()->clearButton()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->searchField()->clearButton()->isVisible(); }));
     QTest::mouseClick(view->searchField()->clearButton(), Qt::LeftButton);
     EXPECT_EQ(state.searchText(), "");
     EXPECT_EQ(view->searchField()->lineEdit()->text(), "");
@@ -87,7 +87,7 @@ TEST_F(LibraryToolbarViewTest, TypingShowsTheClearButtonsAndClearingHidesThem)
     QTest::keyClicks(view->searchField()->lineEdit(), "   ");
     EXPECT_EQ(state.searchText(), "   ");
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->clearAllButton()->isVisible(); }));
-    EXPECT_TRUE(view->searchField()->clearButton()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->searchField()->clearButton()->isVisible(); }));
 }
 
 TEST_F(LibraryToolbarViewTest, ATypedKeyShowsTheClearButtonsOnlyAfterThePaintItAskedFor)
@@ -95,12 +95,15 @@ TEST_F(LibraryToolbarViewTest, ATypedKeyShowsTheClearButtonsOnlyAfterThePaintItA
     // The keystroke's own paint (its list, in the window) comes first: the
     // buttons join it in the next one.
     bool shownInTheKeysTurn = true;
-    QObject::connect(&state, &LibraryToolbarState::searchTextChanged, view.get(),
-                     [&] { shownInTheKeysTurn = view->clearAllButton()->isVisible(); });
+    QObject::connect(&state, &LibraryToolbarState::searchTextChanged, view.get(), [&] {
+        shownInTheKeysTurn = view->clearAllButton()->isVisible() || view->searchField()->clearButton()->isVisible();
+    });
     QTest::keyClicks(view->searchField()->lineEdit(), "g");
     EXPECT_FALSE(shownInTheKeysTurn);
     EXPECT_FALSE(view->clearAllButton()->isVisible());
+    EXPECT_FALSE(view->searchField()->clearButton()->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->clearAllButton()->isVisible(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->searchField()->clearButton()->isVisible(); }));
     // A change from elsewhere (a filter cleared, a search set) shows at once.
     state.setSearchText(QString());
     EXPECT_FALSE(view->clearAllButton()->isVisible());
