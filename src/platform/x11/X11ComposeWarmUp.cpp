@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <X11/keysym.h>
+#include <algorithm>
 #include <cstring>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -26,9 +27,10 @@ bool focusTakesText()
 
 } // namespace
 
-X11ComposeWarmUp::X11ComposeWarmUp(int sendDelayMs, QObject* parent)
+X11ComposeWarmUp::X11ComposeWarmUp(int sendDelayMs, int inWindowDelayMs, QObject* parent)
     : QObject(parent)
     , m_sendDelayMs(sendDelayMs)
+    , m_inWindowDelayMs(inWindowDelayMs)
 { }
 
 X11ComposeWarmUp::~X11ComposeWarmUp()
@@ -53,7 +55,13 @@ void X11ComposeWarmUp::start()
         return;
     qApp->installEventFilter(this);
     qApp->installNativeEventFilter(this);
-    connect(qGuiApp, &QGuiApplication::focusObjectChanged, this, [this] { sendWhenReady(); });
+    // A window in front already came before: nothing of its first turns is known.
+    m_focusWindow = QGuiApplication::focusWindow();
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] { noteFocusWindow(); });
+    connect(qGuiApp, &QGuiApplication::focusObjectChanged, this, [this] {
+        noteFocusWindow();
+        sendWhenReady();
+    });
 }
 
 bool X11ComposeWarmUp::eventFilter(QObject* watched, QEvent* event)
@@ -87,12 +95,27 @@ bool X11ComposeWarmUp::nativeEventFilter(const QByteArray& eventType, void* mess
     return false;
 }
 
+void X11ComposeWarmUp::noteFocusWindow()
+{
+    // Either signal may come first when a window comes to the front.
+    QWindow* window = QGuiApplication::focusWindow();
+    if (window == m_focusWindow)
+        return;
+    m_focusWindow = window;
+    m_windowCame.start();
+}
+
 void X11ComposeWarmUp::sendWhenReady()
 {
     if (m_done || m_queued || m_lastInputTime == 0 || !focusTakesText())
         return;
     m_queued = true;
-    QTimer::singleShot(m_sendDelayMs, this, [this] {
+    // A focus that came with its window (one opening or brought to the
+    // front) waits out that window's first turns; in a window in front for
+    // longer, the tap goes soon.
+    const qint64 since = m_windowCame.isValid() ? m_windowCame.elapsed() : m_sendDelayMs;
+    const qint64 delayMs = std::max<qint64>(m_inWindowDelayMs, m_sendDelayMs - since);
+    QTimer::singleShot(int(delayMs), this, [this] {
         m_queued = false;
         if (m_done || !focusTakesText())
             return;

@@ -3,7 +3,10 @@
 #include "platform/x11/X11Connection.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
+#include <QWindow>
 #include <optional>
 
 namespace kestrum {
@@ -15,15 +18,23 @@ namespace kestrum {
 // moved the pointer or pressed a key, this sends that window one synthetic
 // Shift tap, so the table is read soon after. A Shift tap types nothing. It
 // happens once; a real key press into a text field first makes it needless.
+// A click or Tab into a field of the window already in front is followed by
+// typing soon: the tap goes shortly after it, so the read is over by then.
 class X11ComposeWarmUp : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
 public:
-    // After the input or focus change that calls for it: the focus often
-    // moves while a window opens, whose first turns should not wait for the
-    // table, and a user types later than this after a click.
+    // Counted from the arrival in front of the window the text field is in:
+    // the focus often moves while a window opens, whose first turns should
+    // not wait for the table.
     static constexpr int defaultSendDelayMs = 250;
+    // The least wait after the input or focus change that calls for it: in a
+    // window in front for longer, the read (up to a few tens of ms) is then
+    // over before the first letter, which comes a few hundred ms after a
+    // click or a Tab.
+    static constexpr int defaultInWindowDelayMs = 30;
 
-    explicit X11ComposeWarmUp(int sendDelayMs = defaultSendDelayMs, QObject* parent = nullptr);
+    explicit X11ComposeWarmUp(int sendDelayMs = defaultSendDelayMs, int inWindowDelayMs = defaultInWindowDelayMs,
+                              QObject* parent = nullptr);
     ~X11ComposeWarmUp() override;
 
     // Watches the application's input from now on; nothing off X11 or
@@ -41,6 +52,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void noteFocusWindow();
     void sendWhenReady();
     void finish();
     quint8 shiftKeycode() const;
@@ -51,6 +63,10 @@ private:
     // time as the window's last user activity, which a zero would reset.
     quint32 m_lastInputTime = 0;
     int m_sendDelayMs = defaultSendDelayMs;
+    int m_inWindowDelayMs = defaultInWindowDelayMs;
+    // The window in front, and since when.
+    QPointer<QWindow> m_focusWindow;
+    QElapsedTimer m_windowCame;
     bool m_queued = false;
     bool m_done = false;
 };

@@ -38,8 +38,8 @@ protected:
     QLineEdit* field = new QLineEdit;
     KeyLog buttonKeys{button};
     KeyLog fieldKeys{field};
-    // At once: the waits below are for conditions, not for its delay.
-    X11ComposeWarmUp warmUp{0};
+    // At once: the waits below are for conditions, not for its delays.
+    X11ComposeWarmUp warmUp{0, 0};
 
     void SetUp() override
     {
@@ -132,6 +132,42 @@ TEST_F(X11ComposeWarmUpTest, NothingIsSentWhileNoTextFieldHasTheFocus)
     ASSERT_TRUE(QTest::qWaitFor([&] { return warmUp.isDone(); }));
     ASSERT_TRUE(settled(fieldKeys));
     EXPECT_EQ(fieldKeys.presses, (QList<int>{Qt::Key_Shift, Qt::Key_F12}));
+}
+
+TEST_F(X11ComposeWarmUpTest, AFocusMovedInsideTheWindowInFrontGetsTheTapSoonOneThatCameWithItsWindowWaits)
+{
+    // A minute after a window's arrival: never within this test.
+    X11ComposeWarmUp patient{60'000, 0};
+    button->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->hasFocus(); }));
+    patient.start();
+    // Tab inside the window in front: soon.
+    keyboard.tap(XK_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return patient.isDone(); }));
+    ASSERT_TRUE(settled(fieldKeys));
+    EXPECT_EQ(fieldKeys.presses, (QList<int>{Qt::Key_Shift, Qt::Key_F12}));
+
+    X11ComposeWarmUp second{60'000, 0};
+    button->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->hasFocus(); }));
+    second.start();
+    keyboard.tap(XK_F11); // the user's input, with no text field in focus
+    ASSERT_TRUE(settled(buttonKeys));
+    EXPECT_FALSE(second.isDone());
+    // A field that takes the focus as its window comes to the front: later.
+    QWidget other;
+    auto* otherField = new QLineEdit(&other);
+    KeyLog otherKeys{otherField};
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return otherField->hasFocus(); }));
+    // No marker key: one typed into the field would make the tap needless.
+    ASSERT_TRUE(kestrum::test::syncQtConnection());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(second.isDone());
+    EXPECT_TRUE(otherKeys.presses.isEmpty());
 }
 
 TEST_F(X11ComposeWarmUpTest, AnotherInputMethodGetsNoShiftTap)
