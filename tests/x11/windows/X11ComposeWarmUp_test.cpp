@@ -66,19 +66,27 @@ protected:
         keyboard.tap(XK_F12);
         return QTest::qWaitFor([&] { return !at.presses.isEmpty() && at.presses.last() == Qt::Key_F12; });
     }
+
+    // Started with the button in focus, then Tab moves the focus to the
+    // field: the user has typed, a text field has it. One Shift tap comes.
+    void tabIntoTheFieldBringsTheTap(X11ComposeWarmUp& warm)
+    {
+        button->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return button->hasFocus(); }));
+        warm.start();
+        keyboard.tap(XK_Tab);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return warm.isDone(); }));
+        ASSERT_TRUE(settled(fieldKeys));
+        EXPECT_EQ(fieldKeys.presses, (QList<int>{Qt::Key_Shift, Qt::Key_F12}));
+    }
 };
 
 TEST_F(X11ComposeWarmUpTest, OneShiftTapReachesTheTextFieldThatTookTheFocusFromTheKeyboard)
 {
-    button->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return button->hasFocus(); }));
-    warmUp.start();
-    // Tab moves the focus to the field: the user has typed, a text field has it.
-    keyboard.tap(XK_Tab);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return warmUp.isDone(); }));
-    ASSERT_TRUE(settled(fieldKeys));
-    EXPECT_EQ(fieldKeys.presses, (QList<int>{Qt::Key_Shift, Qt::Key_F12}));
+    tabIntoTheFieldBringsTheTap(warmUp);
+    if (HasFatalFailure())
+        return;
     EXPECT_TRUE(field->text().isEmpty());
     // It happens once, whatever follows.
     keyboard.tap(XK_Tab);
@@ -138,15 +146,10 @@ TEST_F(X11ComposeWarmUpTest, AFocusMovedInsideTheWindowInFrontGetsTheTapSoonOneT
 {
     // A minute after a window's arrival: never within this test.
     X11ComposeWarmUp patient{60'000, 0};
-    button->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return button->hasFocus(); }));
-    patient.start();
     // Tab inside the window in front: soon.
-    keyboard.tap(XK_Tab);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return patient.isDone(); }));
-    ASSERT_TRUE(settled(fieldKeys));
-    EXPECT_EQ(fieldKeys.presses, (QList<int>{Qt::Key_Shift, Qt::Key_F12}));
+    tabIntoTheFieldBringsTheTap(patient);
+    if (HasFatalFailure())
+        return;
 
     X11ComposeWarmUp second{60'000, 0};
     button->setFocus();
