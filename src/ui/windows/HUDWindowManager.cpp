@@ -1,5 +1,6 @@
 #include "HUDWindowManager.h"
 
+#include "platform/HeapHeadroom.h"
 #include "ui/windows/LibraryWindow.h"
 #include "ui/windows/WindowOrdering.h"
 
@@ -11,6 +12,10 @@ namespace kestrum {
 namespace {
 
 HUDWindowManager* liveInstance = nullptr;
+
+// What the main thread's heap grows by while the window is first built and
+// shown: 3.4 MB at 100,000 prompts.
+constexpr std::size_t firstBuildHeadroom = 8 * 1024 * 1024;
 
 } // namespace
 
@@ -51,6 +56,7 @@ void HUDWindowManager::showHUD(const ContentFactory& makeContent)
     if (!screen)
         return;
 
+    HeapHeadroom::reserve(firstBuildHeadroom);
     const ContentFactory& factory = makeContent ? makeContent : m_contentFactory;
     QWidget* content = factory ? factory() : nullptr;
     auto* window = new LibraryWindow(content);
