@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <vector>
 
@@ -51,12 +52,30 @@ bool sanitized()
     return false;
 }
 
+// Kernels before 5.14 have no way to map a page writable without writing it.
+bool kernelMapsAhead()
+{
+#ifdef MADV_POPULATE_WRITE
+    const std::size_t size = 4096;
+    void* page = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED)
+        return false;
+    const bool mapped = madvise(page, size, MADV_POPULATE_WRITE) == 0;
+    munmap(page, size);
+    return mapped;
+#else
+    return false;
+#endif
+}
+
 } // namespace
 
 TEST(HeapHeadroom, TheHeapReservedAheadIsFilledWithoutPageFaultsOfItsThread)
 {
     if (sanitized())
         GTEST_SKIP() << "the sanitizer's allocator keeps nothing in the program break's heap";
+    if (!kernelMapsAhead())
+        GTEST_SKIP() << "this kernel cannot map pages ahead";
     // Freed at the end of each fill, the memory goes back to the system:
     // the next fill meets fresh pages again.
     const long cold = std::min(faultsToFill(), faultsToFill());
