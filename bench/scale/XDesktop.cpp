@@ -33,6 +33,30 @@ const char* const kBusConfig = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DT
 </busconfig>
 )";
 
+// A desktop draws its background once, at the start of the session: the
+// screen memory under every window has been written before anything is
+// measured. Bare Xvfb leaves it untouched until a window is first drawn
+// there, and the server's first write of those pages (about 1,100 page
+// faults under the library window here, each a trap to the hypervisor)
+// would be timed as the application's first open.
+bool paintBackground(const QString& display)
+{
+    xcb_connection_t* c = xcb_connect(display.toUtf8().constData(), nullptr);
+    bool painted = false;
+    if (!xcb_connection_has_error(c)) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        const uint32_t grey = 0x3c4650;
+        xcb_change_window_attributes(c, screen->root, XCB_CW_BACK_PIXEL, &grey);
+        xcb_clear_area(c, 0, screen->root, 0, 0, 0, 0);
+        // Drawn once the server has answered what was sent before.
+        auto* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+        painted = focus != nullptr;
+        std::free(focus);
+    }
+    xcb_disconnect(c);
+    return painted;
+}
+
 } // namespace
 
 XDesktop::XDesktop(const QString& display, const QString& workFolder)
@@ -106,6 +130,10 @@ bool XDesktop::start(QString* error)
     if (!waitFor([&] { return QFile::exists(socket) || m_xvfb.state() == QProcess::NotRunning; })
         || m_xvfb.state() == QProcess::NotRunning) {
         *error = QStringLiteral("Xvfb did not start on %1").arg(m_display);
+        return false;
+    }
+    if (!waitFor([&] { return paintBackground(m_display); })) {
+        *error = QStringLiteral("Xvfb on %1 does not answer").arg(m_display);
         return false;
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
