@@ -86,9 +86,14 @@ std::optional<QList<T>> filterInParallel(const QList<T>& items, const Keep& keep
     if (parts.size() <= 1) {
         Part whole{0, items.size(), {}, false};
         test(whole);
-        return whole.cancelled ? std::nullopt : std::optional<QList<T>>(std::move(whole.kept));
+        if (whole.cancelled || (cancel && cancel->load()))
+            return std::nullopt;
+        return std::optional<QList<T>>(std::move(whole.kept));
     }
     runPartsInParallel(parts.size(), [&](size_t p) { test(parts[p]); });
+    // Set while the last checks of every part were behind it.
+    if (cancel && cancel->load())
+        return std::nullopt;
     qsizetype total = 0;
     for (const Part& p : parts) {
         if (p.cancelled)
