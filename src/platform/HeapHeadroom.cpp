@@ -1,6 +1,7 @@
 #include "HeapHeadroom.h"
 
-#include <QFile>
+#include "ProcessMappings.h"
+
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -37,25 +38,12 @@ QFuture<void> g_touch;
 // The program break's area, as the kernel lists it.
 Range heapArea()
 {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly))
-        return {};
-    // Read whole: the file's size shows as zero, so atEnd() holds at once.
-    const QByteArray all = maps.readAll();
-    for (const QByteArray& line : all.split('\n')) {
-        if (!line.trimmed().endsWith("[heap]"))
-            continue;
-        const qsizetype dash = line.indexOf('-');
-        const qsizetype space = line.indexOf(' ');
-        if (dash <= 0 || space <= dash)
-            return {};
-        bool okBegin = false;
-        bool okEnd = false;
-        const Range area{line.left(dash).toULongLong(&okBegin, 16),
-                         line.mid(dash + 1, space - dash - 1).toULongLong(&okEnd, 16)};
-        return okBegin && okEnd ? area : Range{};
-    }
-    return {};
+    Range area;
+    forEachProcessMapping([&](const ProcessMapping& m) {
+        if (m.path == QLatin1String("[heap]"))
+            area = {m.start, m.end};
+    });
+    return area;
 }
 
 void touch(const std::vector<Range>& ranges, std::uintptr_t pageSize)

@@ -1,5 +1,7 @@
 #include "MappedCode.h"
 
+#include "platform/ProcessMappings.h"
+
 #include <QFile>
 
 #include <sys/mman.h>
@@ -8,40 +10,14 @@ namespace kestrum {
 
 namespace {
 
-struct Mapping {
-    quintptr start = 0;
-    quintptr end = 0;
-    QByteArray permissions;
-    QString path;
-};
-
+// The mappings of files only.
 template<typename Visit>
 void forEachMapping(Visit visit)
 {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly))
-        return;
-    // "start-end perms offset dev inode path"; anonymous mappings have no path.
-    for (const QByteArray& line : maps.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 6 || !fields[5].startsWith('/'))
-            continue;
-        const QList<QByteArray> range = fields[0].split('-');
-        if (range.size() != 2)
-            continue;
-        Mapping mapping;
-        bool ok = false;
-        mapping.start = range[0].toULongLong(&ok, 16);
-        if (!ok)
-            continue;
-        mapping.end = range[1].toULongLong(&ok, 16);
-        if (!ok)
-            continue;
-        mapping.permissions = fields[1];
-        // A path with spaces was split with the line.
-        mapping.path = QString::fromLocal8Bit(fields.mid(5).join(' '));
-        visit(mapping);
-    }
+    forEachProcessMapping([&](const ProcessMapping& m) {
+        if (m.path.startsWith(QLatin1Char('/')))
+            visit(m);
+    });
 }
 
 } // namespace
@@ -49,7 +25,7 @@ void forEachMapping(Visit visit)
 QSet<QString> MappedCode::files()
 {
     QSet<QString> paths;
-    forEachMapping([&](const Mapping& m) { paths.insert(m.path); });
+    forEachMapping([&](const ProcessMapping& m) { paths.insert(m.path); });
     return paths;
 }
 
@@ -101,7 +77,7 @@ qint64 MappedCode::dropReadOnly(const QSet<QString>& paths)
 qint64 MappedCode::dropCode(const QSet<QString>& paths)
 {
     qint64 advised = 0;
-    forEachMapping([&](const Mapping& m) {
+    forEachMapping([&](const ProcessMapping& m) {
         // Executable and never written: a private copy of a code page cannot exist.
         if (m.permissions != "r-xp" || !paths.contains(m.path) || m.end <= m.start)
             return;
