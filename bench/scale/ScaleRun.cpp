@@ -107,6 +107,7 @@ void ScaleRun::note(const QString& row, const QString& value)
 void ScaleRun::noteStall(const QString& step)
 {
     note(QStringLiteral("%1: longest main-thread stall, ms").arg(step), ms(m_probe.longestMs()));
+    log(QStringLiteral("  its ping was sent %1 ms into the step").arg(ms(m_probe.longestSentMs())));
 }
 
 bool ScaleRun::spinUntil(const std::function<bool()>& done, int timeoutMs)

@@ -56,6 +56,8 @@ void StallProbe::beginStep()
     // A ping sent before the step and answered in it counts for its wait
     // inside the step only.
     const qint64 now = monotonicNs();
+    m_stepNs = now;
+    m_longestSentNs = now;
     for (qint64& sent : m_pending)
         sent = now;
 }
@@ -76,6 +78,22 @@ double StallProbe::windowLongestMs()
 {
     std::lock_guard lock(m_mutex);
     return withUnanswered(m_windowLongestMs);
+}
+
+double StallProbe::longestSentMs()
+{
+    std::lock_guard lock(m_mutex);
+    // An unanswered ping older than the longest answered wait is the longest.
+    qint64 sent = m_longestSentNs;
+    double longest = m_longestMs;
+    const qint64 now = monotonicNs();
+    for (qint64 pending : std::as_const(m_pending)) {
+        if ((now - pending) / 1e6 > longest) {
+            longest = (now - pending) / 1e6;
+            sent = pending;
+        }
+    }
+    return (sent - m_stepNs) / 1e6;
 }
 
 double StallProbe::withUnanswered(double longest) const
@@ -128,6 +146,8 @@ void StallProbe::run()
                     const auto found = m_pending.constFind(message->data.data32[1]);
                     if (found != m_pending.cend()) {
                         const double waited = (arrived - *found) / 1e6;
+                        if (waited > m_longestMs)
+                            m_longestSentNs = *found;
                         m_longestMs = std::max(m_longestMs, waited);
                         m_windowLongestMs = std::max(m_windowLongestMs, waited);
                         ++m_answered;

@@ -32,6 +32,8 @@ public:
     // The longest wait since beginStep(): answered pings, and pings still
     // unanswered by their age now. Negative when no ping was sent.
     double longestMs();
+    // When the ping of that longest wait was sent, ms after beginStep().
+    double longestSentMs();
     int answered();
     // A second, shorter measure inside a step (the step's is kept).
     void beginWindow();
@@ -53,6 +55,8 @@ private:
     QHash<uint32_t, qint64> m_pending; // serial -> sent (ns)
     uint32_t m_serial = 0;
     double m_longestMs = -1;
+    qint64 m_stepNs = 0;
+    qint64 m_longestSentNs = 0;
     double m_windowLongestMs = -1;
     int m_answered = 0;
     uint32_t m_generation = 0;
