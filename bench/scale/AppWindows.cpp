@@ -34,10 +34,11 @@ AppWindows::AppWindows(const QByteArray& display)
     m_closeAtom = internAtom(m_c, "_NET_CLOSE_WINDOW");
     m_keys = xcb_key_symbols_alloc(m_c);
     m_shared = std::make_unique<SharedGrab>(m_c);
-    Reply<xcb_get_geometry_reply_t> screen(xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, m_root), nullptr),
-                                           &std::free);
-    if (screen)
-        m_shared->prepare(m_root, QSize(screen->width, screen->height));
+    // The server's first write into new shared memory faults on every page
+    // (about 20 ms for 1600×1000 here) while the application's round trips
+    // wait behind it: one grab of the whole screen now, before anything is
+    // timed, makes the memory every window grab after it reuses.
+    grab(m_root);
     // Reparenting away from the root window (into the tray, into a frame) is
     // reported to the root's substructure listeners.
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;

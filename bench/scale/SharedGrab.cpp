@@ -73,11 +73,6 @@ bool SharedGrab::ensure(std::size_t bytes)
     return true;
 }
 
-void SharedGrab::prepare(uint32_t root, const QSize& screen)
-{
-    read(root, QRect(QPoint(0, 0), screen));
-}
-
 std::optional<QByteArray> SharedGrab::read(uint32_t window, const QRect& area)
 {
     const std::size_t bytes = std::size_t(area.width()) * std::size_t(area.height()) * 4;

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QRect>
-#include <QSize>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -18,6 +17,7 @@ namespace kestrum::bench {
 // trip of the measured application waits behind it.
 class SharedGrab {
 public:
+    // Nothing is made before the first read.
     explicit SharedGrab(xcb_connection_t* c) : m_c(c) {}
     ~SharedGrab();
     SharedGrab(const SharedGrab&) = delete;
@@ -27,12 +27,6 @@ public:
     // server has no shared memory for this client (the caller reads through
     // the socket then) or the read failed.
     std::optional<QByteArray> read(uint32_t window, const QRect& area);
-    // Makes the segment for the whole screen and has the server write all of
-    // it once. The server's first write into a new segment faults on every
-    // page (about 20 ms for 1600×1000 here) while the application's round
-    // trips wait behind it; done before anything is timed, the window grabs
-    // that follow reuse pages the server has already mapped.
-    void prepare(uint32_t root, const QSize& screen);
 
 private:
     bool ensure(std::size_t bytes);

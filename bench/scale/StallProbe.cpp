@@ -84,25 +84,24 @@ double StallProbe::longestSentMs()
 {
     std::lock_guard lock(m_mutex);
     // An unanswered ping older than the longest answered wait is the longest.
-    qint64 sent = m_longestSentNs;
-    double longest = m_longestMs;
-    const qint64 now = monotonicNs();
-    for (qint64 pending : std::as_const(m_pending)) {
-        if ((now - pending) / 1e6 > longest) {
-            longest = (now - pending) / 1e6;
-            sent = pending;
-        }
-    }
-    return (sent - m_stepNs) / 1e6;
+    const qint64 oldest = oldestUnansweredNs();
+    const bool unanswered = oldest && (monotonicNs() - oldest) / 1e6 > m_longestMs;
+    return ((unanswered ? oldest : m_longestSentNs) - m_stepNs) / 1e6;
+}
+
+qint64 StallProbe::oldestUnansweredNs() const
+{
+    qint64 oldest = 0;
+    for (qint64 sent : std::as_const(m_pending))
+        oldest = oldest ? std::min(oldest, sent) : sent;
+    return oldest;
 }
 
 double StallProbe::withUnanswered(double longest) const
 {
     // A ping not answered yet counts by its age.
-    const qint64 now = monotonicNs();
-    for (qint64 sent : std::as_const(m_pending))
-        longest = std::max(longest, (now - sent) / 1e6);
-    return longest;
+    const qint64 oldest = oldestUnansweredNs();
+    return oldest ? std::max(longest, (monotonicNs() - oldest) / 1e6) : longest;
 }
 
 int StallProbe::answered()

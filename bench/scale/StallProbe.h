@@ -43,6 +43,8 @@ private:
     void run();
     // `longest`, or the age of the oldest unanswered ping if greater. Under m_mutex.
     double withUnanswered(double longest) const;
+    // When the oldest ping still unanswered was sent, 0 if none is. Under m_mutex.
+    qint64 oldestUnansweredNs() const;
 
     xcb_connection_t* m_c = nullptr;
     uint32_t m_root = 0;

@@ -1,5 +1,7 @@
 #include "XDesktop.h"
 
+#include "XcbScreen.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -41,13 +43,13 @@ const char* const kBusConfig = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DT
 // would be timed as the application's first open.
 bool paintBackground(const QString& display)
 {
-    xcb_connection_t* c = xcb_connect(display.toUtf8().constData(), nullptr);
+    uint32_t root = 0;
+    xcb_connection_t* c = connectToScreen(display.toUtf8(), root);
     bool painted = false;
     if (!xcb_connection_has_error(c)) {
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
         const uint32_t grey = 0x3c4650;
-        xcb_change_window_attributes(c, screen->root, XCB_CW_BACK_PIXEL, &grey);
-        xcb_clear_area(c, 0, screen->root, 0, 0, 0, 0);
+        xcb_change_window_attributes(c, root, XCB_CW_BACK_PIXEL, &grey);
+        xcb_clear_area(c, 0, root, 0, 0, 0, 0);
         // Drawn once the server has answered what was sent before.
         auto* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
         painted = focus != nullptr;
