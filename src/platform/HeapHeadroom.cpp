@@ -1,5 +1,6 @@
 #include "HeapHeadroom.h"
 
+#include "PageTouch.h"
 #include "ProcessMappings.h"
 
 #include <QThreadPool>
@@ -8,7 +9,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
-#include <sys/mman.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -20,9 +20,6 @@ namespace {
 // Under the smallest size glibc maps a block apart at (128 KiB by default,
 // 256 KiB as the vision module sets it): these come from the heap.
 constexpr std::size_t kBlockSize = 96 * 1024;
-// The caller's first allocations come from the low end: the worker goes up
-// from there a slice at a time.
-constexpr std::uintptr_t kSlice = 256 * 1024;
 
 struct Range {
     std::uintptr_t begin = 0;
@@ -44,24 +41,6 @@ Range heapArea()
             area = {m.start, m.end};
     });
     return area;
-}
-
-void touch(const std::vector<Range>& ranges, std::uintptr_t pageSize)
-{
-    for (const Range& range : ranges) {
-        for (std::uintptr_t at = range.begin; at < range.end; at += kSlice) {
-            const std::uintptr_t end = std::min(at + kSlice, range.end);
-#ifdef MADV_POPULATE_WRITE
-            // Mapped writable as a write would, without writing.
-            ::madvise(reinterpret_cast<void*>(at), end - at, MADV_POPULATE_WRITE);
-#endif
-            // The hypervisor's own tables fill at the first access through
-            // the address: one read a page. The main thread may be using
-            // this memory already; the value is not used.
-            for (std::uintptr_t page = at; page < end; page += pageSize)
-                (void)__atomic_load_n(reinterpret_cast<const unsigned char*>(page), __ATOMIC_RELAXED);
-        }
-    }
 }
 
 } // namespace
@@ -115,8 +94,10 @@ QFuture<void> HeapHeadroom::reserve(std::size_t bytes)
     }
     // On Qt's own pool, at the process's priority: the library's reads on
     // the background pool would hold it back past the turns it is for.
-    g_touch = QtConcurrent::run(QThreadPool::globalInstance(),
-                                [ranges = std::move(ranges), pageSize] { touch(ranges, pageSize); });
+    g_touch = QtConcurrent::run(QThreadPool::globalInstance(), [ranges = std::move(ranges)] {
+        for (const Range& range : ranges)
+            touchPages(range.begin, range.end);
+    });
     return g_touch;
 #else
     (void)bytes;

@@ -1,5 +1,7 @@
 #include "BackingStoreWarmup.h"
 
+#include "platform/PageTouch.h"
+
 #include <QBackingStore>
 #include <QEvent>
 #include <QImage>
@@ -7,10 +9,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <QtConcurrent/QtConcurrentRun>
-#include <algorithm>
 #include <cstdint>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace kestrum {
 
@@ -31,23 +30,11 @@ void BackingStoreWarmup::start(QWidget* window)
     const auto* image = static_cast<const QImage*>(device);
     if (image->isNull())
         return;
-    const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     const auto begin = reinterpret_cast<std::uintptr_t>(image->constBits());
     const std::uintptr_t end = begin + std::uintptr_t(image->sizeInBytes());
-    const auto first = begin & ~(pageSize - 1);
-    const auto length = static_cast<std::size_t>(end - first);
     // On Qt's own pool, which is idle before the first paint: the first
     // expose waits for this, so it must not queue behind the library's reads.
-    QFuture<void> touch = QtConcurrent::run(QThreadPool::globalInstance(), [first, length, pageSize, begin, end] {
-        // Mapping the pages is not enough where the hypervisor fills its
-        // own tables on the first access through the address: read one
-        // byte of each page too, within the image. Nothing is written.
-        ::madvise(reinterpret_cast<void*>(first), length, MADV_POPULATE_WRITE);
-        unsigned sum = 0;
-        for (std::uintptr_t page = first; page < end; page += pageSize)
-            sum += *reinterpret_cast<const volatile unsigned char*>(std::max(page, begin));
-        (void)sum;
-    });
+    QFuture<void> touch = QtConcurrent::run(QThreadPool::globalInstance(), [begin, end] { touchPages(begin, end); });
     new BackingStoreWarmup(window, std::move(touch));
 }
 
