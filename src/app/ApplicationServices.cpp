@@ -41,6 +41,7 @@
 #include "platform/x11/X11SelectionReader.h"
 #include "platform/x11/X11SyntheticCopy.h"
 #include "platform/x11/X11TrayHostMonitor.h"
+#include "platform/x11/X11WindowImagePrefetch.h"
 #include "platform/xdg/DesktopEntryIndex.h"
 #include "ui/capture/CaptureOverlayWindow.h"
 #include "ui/capture/ScreenCaptureService.h"
@@ -54,6 +55,7 @@
 #include "ui/viewer/PhotoViewerManager.h"
 #include "ui/viewer/PhotoViewerView.h"
 #include "ui/viewer/PhotoViewerWindow.h"
+#include "ui/windows/BackingStoreWarmup.h"
 #include "ui/windows/HUDWindowManager.h"
 #include "ui/windows/ShellWindowActions.h"
 
@@ -172,6 +174,7 @@ struct ApplicationServices::Private {
     TranslationService translation;
     std::unique_ptr<X11GlobalHotkeyBackend> hotkeyBackend;
     std::unique_ptr<X11TrayHostMonitor> trayHosts;
+    X11WindowImagePrefetch imagePrefetch;
     X11FrontmostApplicationProvider frontmost;
     X11FrontmostApplicationProvider frontmostOffMain{X11FrontmostApplicationProvider::Connection::own};
     X11SelectionReader selections;
@@ -194,6 +197,8 @@ ApplicationServices::ApplicationServices(UserDefaults& defaults, AppModelContain
         [categorizer = &d->categorizer](const QString& foldedName) { return categorizer->categorize(foldedName); });
     CategoryIconManager::shared().setInferenceOffMainThread(true);
     SmartTagEngine::shared().setBackends(applicationTagBackends(d->translation));
+    if (d->x11)
+        BackingStoreWarmup::setPrefetch(&d->imagePrefetch);
     qCInfo(lcX11) << "X11 session:" << d->x11 << "- global hot keys:" << (d->hotkeyBackend != nullptr);
     connect(&d->shell.hotkeys(), &HotkeyManager::registrationFailed, this,
             [](HotkeyAction action, const HotkeySpec& spec) {
@@ -358,6 +363,7 @@ void ApplicationServices::shutdown()
         return;
     m_shutDown = true;
     m_cancelled->store(true);
+    BackingStoreWarmup::setPrefetch(nullptr);
     // Waiting translations are answered with nothing, so the tag engine's
     // tasks that wait on them end.
     d->bridge.shutdown();

@@ -1,6 +1,7 @@
 #include "BackingStoreWarmup.h"
 
 #include "platform/PageTouch.h"
+#include "platform/WindowImagePrefetch.h"
 
 #include <QBackingStore>
 #include <QEvent>
@@ -13,29 +14,57 @@
 
 namespace kestrum {
 
-void BackingStoreWarmup::start(QWidget* window)
+namespace {
+
+WindowImagePrefetch* g_prefetch = nullptr;
+
+const QImage* storeImage(QBackingStore* store)
 {
-    if (!window || !window->isWindow() || !window->windowHandle())
-        return;
-    QBackingStore* store = window->backingStore();
-    if (!store)
-        return;
-    // The first sync resizes the store only when its size differs, so
-    // sizing it here makes the memory the first paint uses.
-    if (store->size() != window->size())
-        store->resize(window->size());
     QPaintDevice* device = store->paintDevice();
     if (!device || device->devType() != QInternal::Image)
-        return;
+        return nullptr;
     const auto* image = static_cast<const QImage*>(device);
-    if (image->isNull())
-        return;
+    return image->isNull() ? nullptr : image;
+}
+
+} // namespace
+
+void BackingStoreWarmup::setPrefetch(WindowImagePrefetch* prefetch)
+{
+    g_prefetch = prefetch;
+}
+
+QFuture<bool> BackingStoreWarmup::start(QWidget* window)
+{
+    QFuture<bool> serverRead = QtFuture::makeReadyFuture(false);
+    if (!window || !window->isWindow() || !window->windowHandle())
+        return serverRead;
+    QBackingStore* store = window->backingStore();
+    if (!store)
+        return serverRead;
+    // The first sync resizes the store only when its size differs, so
+    // sizing it here makes the memory the first paint uses.
+    if (store->size() != window->size()) {
+        const auto resize = [store, window] {
+            store->resize(window->size());
+            const QImage* image = storeImage(store);
+            return image ? image->size() : QSize();
+        };
+        if (g_prefetch)
+            serverRead = g_prefetch->makeAndPrefetch(resize, window->windowHandle()->winId());
+        else
+            resize();
+    }
+    const QImage* image = storeImage(store);
+    if (!image)
+        return serverRead;
     const auto begin = reinterpret_cast<std::uintptr_t>(image->constBits());
     const std::uintptr_t end = begin + std::uintptr_t(image->sizeInBytes());
     // On Qt's own pool, which is idle before the first paint: the first
     // expose waits for this, so it must not queue behind the library's reads.
     QFuture<void> touch = QtConcurrent::run(QThreadPool::globalInstance(), [begin, end] { touchPages(begin, end); });
     new BackingStoreWarmup(window, std::move(touch));
+    return serverRead;
 }
 
 BackingStoreWarmup::BackingStoreWarmup(QWidget* window, QFuture<void> touch)

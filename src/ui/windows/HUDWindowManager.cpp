@@ -57,12 +57,16 @@ void HUDWindowManager::showHUD(const ContentFactory& makeContent)
         return;
 
     HeapHeadroom::reserve(firstBuildHeadroom);
-    const ContentFactory& factory = makeContent ? makeContent : m_contentFactory;
-    QWidget* content = factory ? factory() : nullptr;
-    auto* window = new LibraryWindow(content);
+    auto* window = new LibraryWindow;
     connect(window, &LibraryWindow::firstShown, this, &HUDWindowManager::firstShown);
     const QRect area = screen->availableGeometry();
     window->setGeometry(QRect(area.center().x() - 525, area.center().y() - 360, 1050, 720));
+    // The window's image memory first: the content's build is the time its
+    // workers have before the first paint.
+    window->prepareStore();
+    const ContentFactory& factory = makeContent ? makeContent : m_contentFactory;
+    if (QWidget* content = factory ? factory() : nullptr)
+        window->setCentralWidget(content);
     m_window = window;
     window->show();
 }

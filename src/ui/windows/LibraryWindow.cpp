@@ -44,12 +44,21 @@ void LibraryWindow::changeEvent(QEvent* event)
     }
 }
 
+void LibraryWindow::prepareStore()
+{
+    if (m_storePrepared)
+        return;
+    m_storePrepared = true;
+    winId();
+    BackingStoreWarmup::start(this);
+}
+
 void LibraryWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (!m_wasShown) {
         m_wasShown = true;
-        BackingStoreWarmup::start(this);
+        prepareStore();
         emit firstShown();
     }
 }

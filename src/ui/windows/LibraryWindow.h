@@ -14,6 +14,10 @@ public:
     explicit LibraryWindow(QWidget* content = nullptr);
 
     bool hideOnExitFullScreenPending() const { return m_hideOnExitFullScreen; }
+    // Makes the native window and its image memory at the size set, ahead
+    // of the first show, so that the workers that touch the memory have
+    // until then. Once; the first show does it otherwise.
+    void prepareStore();
 
 signals:
     // The first time the window is shown, once in its life.
@@ -27,6 +31,7 @@ protected:
 private:
     bool m_hideOnExitFullScreen = false;
     bool m_wasShown = false;
+    bool m_storePrepared = false;
 };
 
 } // namespace kestrum

@@ -4,6 +4,7 @@
 #include "ui/windows/HUDWindowManager.h"
 #include "ui/windows/LibraryWindow.h"
 
+#include <QApplication>
 #include <QBackingStore>
 #include <QImage>
 #include <QLineEdit>
@@ -110,10 +111,18 @@ TEST_F(LibraryWindowHostTest, ClosingInFullScreenLeavesFullScreenAndThenHides)
     EXPECT_FALSE(window->isFullScreen());
 }
 
-TEST_F(LibraryWindowHostTest, TheStoreIsSizedWhenTheWindowShowsAndTheFirstPaintFillsIt)
+TEST_F(LibraryWindowHostTest, TheStoreIsSizedBeforeTheContentIsBuiltAndTheFirstPaintFillsIt)
 {
     const QColor fill(40, 120, 200);
+    QSize storeAtBuild;
+    int windowsAtBuild = 0;
     actions->library().showHUD([&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* library = qobject_cast<LibraryWindow*>(top)) {
+                ++windowsAtBuild;
+                storeAtBuild = library->backingStore() ? library->backingStore()->size() : QSize();
+            }
+        }
         auto* content = new QWidget;
         content->setAutoFillBackground(true);
         QPalette palette = content->palette();
@@ -123,9 +132,13 @@ TEST_F(LibraryWindowHostTest, TheStoreIsSizedWhenTheWindowShowsAndTheFirstPaintF
     });
     LibraryWindow* window = actions->library().hudWindow();
     ASSERT_NE(window, nullptr);
-    // Sized by the show itself, before any paint could size it.
+    // Sized before the content's build, at the window's size, and warmed
+    // once: the show does not start a second warm-up.
+    EXPECT_EQ(windowsAtBuild, 1);
+    EXPECT_EQ(storeAtBuild, QSize(1050, 720));
     ASSERT_NE(window->backingStore(), nullptr);
     EXPECT_EQ(window->backingStore()->size(), window->size());
+    EXPECT_LE(window->findChildren<BackingStoreWarmup*>().size(), 1);
 
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     const QPoint centre = window->centralWidget()->geometry().center();
