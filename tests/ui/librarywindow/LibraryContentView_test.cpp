@@ -641,19 +641,34 @@ TEST(LibraryWindowFirstRead, TheFirstCardsAreMadeWithTheirTextsAndStayAsTheyAre)
     }
 }
 
-TEST(LibraryWindowFirstRead, TheFrameShowsASpinnerAndThePartsFollowOnePerTurn)
-{
+// The known library behind a content view whose first read of the rows
+// waits for `release`, with no start of the list read apart.
+class HeldFirstReadTest : public ::testing::Test {
+protected:
+    HeldFirstReadTest()
+    {
+        model.setFirstPageReader({});
+        model.setLoader([this](const QString& path, const QString& language) {
+            release.acquire();
+            return LibraryRowsLoader::load(path, language);
+        });
+        view.resize(1050, 720);
+    }
+
+    static LibraryStore& filled(LibraryStore& s)
+    {
+        s.fillKnownLibrary();
+        return s;
+    }
+
     LibraryStore store;
-    store.fillKnownLibrary();
     QSemaphore release;
-    LibraryWindowModel model(store.dependencies(), LibraryWindowModel::FirstRead::inBackground);
-    model.setFirstPageReader({});
-    model.setLoader([&](const QString& path, const QString& language) {
-        release.acquire();
-        return LibraryRowsLoader::load(path, language);
-    });
-    LibraryContentView view(model, *store.defaults);
-    view.resize(1050, 720);
+    LibraryWindowModel model{filled(store).dependencies(), LibraryWindowModel::FirstRead::inBackground};
+    LibraryContentView view{model, *store.defaults};
+};
+
+TEST_F(HeldFirstReadTest, TheFrameShowsASpinnerAndThePartsFollowOnePerTurn)
+{
     // What exists of each part, counted without asking the view (asking
     // makes them), and whether the spinner still stands for the collection.
     const auto parts = [&] {
@@ -692,19 +707,8 @@ TEST(LibraryWindowFirstRead, TheFrameShowsASpinnerAndThePartsFollowOnePerTurn)
 // The first cards' turn and the paint that shows them are both long: the
 // paint waits for a timer, so that the window system's events (which come
 // after every queued call) are handled between the two. Once only.
-TEST(LibraryWindowFirstRead, TheFirstCardsArePaintedAfterATimerAndLaterListsAtOnce)
+TEST_F(HeldFirstReadTest, TheFirstCardsArePaintedAfterATimerAndLaterListsAtOnce)
 {
-    LibraryStore store;
-    store.fillKnownLibrary();
-    QSemaphore release;
-    LibraryWindowModel model(store.dependencies(), LibraryWindowModel::FirstRead::inBackground);
-    model.setFirstPageReader({});
-    model.setLoader([&](const QString& path, const QString& language) {
-        release.acquire();
-        return LibraryRowsLoader::load(path, language);
-    });
-    LibraryContentView view(model, *store.defaults);
-    view.resize(1050, 720);
     view.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.isBuilt(); }));
     EXPECT_TRUE(view.updatesEnabled());
