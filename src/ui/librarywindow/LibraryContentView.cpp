@@ -38,10 +38,6 @@ namespace {
 
 const QString displayModeKey = QStringLiteral("promptDisplayMode");
 
-// A real timer, not a queued call: queued calls and a paint's request run
-// in one pass of the event loop, ahead of the window system's events.
-constexpr int kFirstCardsPaintDelayMs = 1;
-
 QString hintKey(const LibrarySelection& s)
 {
     if (s == LibrarySelection::captureType(PromptCaptureType::text))
@@ -306,22 +302,7 @@ void LibraryContentView::scheduleRefresh()
     QTimer::singleShot(0, this, [this] {
         if (!std::exchange(m_refreshScheduled, false) || !isBuilt())
             return; // the last part, when made, refreshes everything
-        // The first cards to show make a long turn, and the paint that
-        // shows them is as long. Queued behind it, that paint followed at
-        // once, and the window system's events (input, the window
-        // manager's pings) waited for both: with updates off until a timer,
-        // they come in between.
-        QWidget* top = window();
-        const bool holdPaint = m_firstCardsPending && (!m_model.displayed().isEmpty() || m_model.firstPage())
-                               && top->isVisible() && top->updatesEnabled();
-        if (holdPaint) {
-            m_firstCardsPending = false;
-            top->setUpdatesEnabled(false);
-        }
         refreshCollection();
-        if (holdPaint) {
-            QTimer::singleShot(kFirstCardsPaintDelayMs, Qt::PreciseTimer, top, [top] { top->setUpdatesEnabled(true); });
-        }
         scheduleSidebarRefresh();
     });
 }

@@ -120,8 +120,6 @@ private:
     bool m_collapsed = false;
     bool m_refreshScheduled = false;
     bool m_sidebarRefreshScheduled = false;
-    // Until the first cards are shown (see scheduleRefresh()).
-    bool m_firstCardsPending = true;
 };
 
 } // namespace kestrum

@@ -43,7 +43,6 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThread>
 #include <QToolButton>
 #include <array>
 #include <functional>
@@ -641,34 +640,19 @@ TEST(LibraryWindowFirstRead, TheFirstCardsAreMadeWithTheirTextsAndStayAsTheyAre)
     }
 }
 
-// The known library behind a content view whose first read of the rows
-// waits for `release`, with no start of the list read apart.
-class HeldFirstReadTest : public ::testing::Test {
-protected:
-    HeldFirstReadTest()
-    {
-        model.setFirstPageReader({});
-        model.setLoader([this](const QString& path, const QString& language) {
-            release.acquire();
-            return LibraryRowsLoader::load(path, language);
-        });
-        view.resize(1050, 720);
-    }
-
-    static LibraryStore& filled(LibraryStore& s)
-    {
-        s.fillKnownLibrary();
-        return s;
-    }
-
-    LibraryStore store;
-    QSemaphore release;
-    LibraryWindowModel model{filled(store).dependencies(), LibraryWindowModel::FirstRead::inBackground};
-    LibraryContentView view{model, *store.defaults};
-};
-
-TEST_F(HeldFirstReadTest, TheFrameShowsASpinnerAndThePartsFollowOnePerTurn)
+TEST(LibraryWindowFirstRead, TheFrameShowsASpinnerAndThePartsFollowOnePerTurn)
 {
+    LibraryStore store;
+    store.fillKnownLibrary();
+    QSemaphore release;
+    LibraryWindowModel model(store.dependencies(), LibraryWindowModel::FirstRead::inBackground);
+    model.setFirstPageReader({});
+    model.setLoader([&](const QString& path, const QString& language) {
+        release.acquire();
+        return LibraryRowsLoader::load(path, language);
+    });
+    LibraryContentView view(model, *store.defaults);
+    view.resize(1050, 720);
     // What exists of each part, counted without asking the view (asking
     // makes them), and whether the spinner still stands for the collection.
     const auto parts = [&] {
@@ -702,35 +686,6 @@ TEST_F(HeldFirstReadTest, TheFrameShowsASpinnerAndThePartsFollowOnePerTurn)
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.content()->page() == LibraryCollectionContent::Page::sectioned; },
                                 10000));
     EXPECT_EQ(shownIds(view), (QSet<QUuid>{store.deploy, store.groceries, store.dashboard}));
-}
-
-// The first cards' turn and the paint that shows them are both long: the
-// paint waits for a timer, so that the window system's events (which come
-// after every queued call) are handled between the two. Once only.
-TEST_F(HeldFirstReadTest, TheFirstCardsArePaintedAfterATimerAndLaterListsAtOnce)
-{
-    view.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isBuilt(); }));
-    EXPECT_TRUE(view.updatesEnabled());
-
-    // Queued calls only, as in one pass of the event loop: no timer runs.
-    const auto queuedUntil = [](const std::function<bool()>& done) {
-        for (int i = 0; i < 5000 && !done(); ++i) {
-            QCoreApplication::sendPostedEvents();
-            QThread::msleep(1);
-        }
-        return done();
-    };
-    release.release();
-    ASSERT_TRUE(queuedUntil([&] { return view.content()->page() == LibraryCollectionContent::Page::sectioned; }));
-    EXPECT_EQ(shownIds(view), (QSet<QUuid>{store.deploy, store.groceries, store.dashboard}));
-    EXPECT_FALSE(view.updatesEnabled());
-    QTRY_VERIFY(view.updatesEnabled());
-
-    // A search's list is painted in the pass that makes it.
-    store.toolbar.setSearchText(QStringLiteral("dep"));
-    ASSERT_TRUE(queuedUntil([&] { return shownIds(view) == QSet<QUuid>{store.deploy}; }));
-    EXPECT_TRUE(view.updatesEnabled());
 }
 
 TEST(LibraryWindowFirstRead, AskingForAPartMakesTheRestAtOnce)
