@@ -1,18 +1,14 @@
 #include "X11ClientIdentity.h"
 
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/X11WindowProperties.h"
 
-#include <cstdlib>
 #include <memory>
 #include <xcb/res.h>
 
 namespace kestrum {
 
 namespace {
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
 
 bool isInside(xcb_connection_t* c, xcb_window_t inner, xcb_window_t outer)
 {
@@ -39,7 +35,7 @@ X11ClientIdentity::X11ClientIdentity(xcb_connection_t* connection)
     if (!ext || !ext->present)
         return;
     auto cookie = xcb_res_query_version(connection, 1, 2);
-    std::unique_ptr<xcb_res_query_version_reply_t, FreeDeleter> reply(
+    std::unique_ptr<xcb_res_query_version_reply_t, XcbFree> reply(
         xcb_res_query_version_reply(connection, cookie, nullptr));
     m_available = reply && (reply->server_major > 1 || (reply->server_major == 1 && reply->server_minor >= 2));
 }
@@ -49,7 +45,7 @@ std::optional<quint32> X11ClientIdentity::clientOf(xcb_window_t window) const
     if (!m_available || window == XCB_WINDOW_NONE)
         return std::nullopt;
     auto cookie = xcb_res_query_clients(m_connection);
-    std::unique_ptr<xcb_res_query_clients_reply_t, FreeDeleter> reply(
+    std::unique_ptr<xcb_res_query_clients_reply_t, XcbFree> reply(
         xcb_res_query_clients_reply(m_connection, cookie, nullptr));
     if (!reply)
         return std::nullopt;
@@ -68,7 +64,7 @@ qint64 X11ClientIdentity::processOf(xcb_window_t window) const
         return 0;
     xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
     auto cookie = xcb_res_query_client_ids(m_connection, 1, &spec);
-    std::unique_ptr<xcb_res_query_client_ids_reply_t, FreeDeleter> reply(
+    std::unique_ptr<xcb_res_query_client_ids_reply_t, XcbFree> reply(
         xcb_res_query_client_ids_reply(m_connection, cookie, nullptr));
     if (!reply)
         return 0;

@@ -1,9 +1,15 @@
 #pragma once
 
-#include <xcb/xcb.h>
+#include <cstdlib>
 #include <optional>
+#include <xcb/xcb.h>
 
 namespace kestrum {
+
+// Frees what xcb hands out (replies, errors), as std::unique_ptr's deleter.
+struct XcbFree {
+    void operator()(void* p) const { std::free(p); }
+};
 
 // Qt's own X connection and the root window of the default screen. Requests
 // made here share Qt's connection, so grabs and selections belong to the

@@ -5,7 +5,6 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <xcb/shm.h>
 
@@ -16,10 +15,6 @@ namespace {
 // Qt makes the segment and a pixmap while it sizes an image; more ids
 // between the bounds mean something else took ids meanwhile.
 constexpr int kMostCandidates = 8;
-
-struct Free {
-    void operator()(void* p) const { std::free(p); }
-};
 
 struct Disconnect {
     void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
@@ -48,7 +43,7 @@ bool readSegment(const QList<uint32_t>& candidates, xcb_window_t window, QSize p
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c.get(), &xcb_shm_id);
     if (!shm || !shm->present)
         return false;
-    std::unique_ptr<xcb_get_geometry_reply_t, Free> geometry(
+    std::unique_ptr<xcb_get_geometry_reply_t, XcbFree> geometry(
         xcb_get_geometry_reply(c.get(), xcb_get_geometry(c.get(), window), nullptr));
     if (!geometry)
         return false;
@@ -72,7 +67,7 @@ bool readSegment(const QList<uint32_t>& candidates, xcb_window_t window, QSize p
             c.get(), pixmap, gc, uint16_t(width), uint16_t(height), 0, uint16_t(top), uint16_t(width), uint16_t(h), 0,
             0, depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment, 0);
         // The round trip is where the server turns to other clients.
-        std::unique_ptr<xcb_generic_error_t, Free> error(xcb_request_check(c.get(), cookie));
+        std::unique_ptr<xcb_generic_error_t, XcbFree> error(xcb_request_check(c.get(), cookie));
         return !error && !xcb_connection_has_error(c.get());
     };
 

@@ -1,6 +1,7 @@
 #include "X11WindowProperties.h"
 
-#include <cstdlib>
+#include "platform/x11/X11Connection.h"
+
 #include <cstring>
 #include <memory>
 
@@ -8,11 +9,7 @@ namespace kestrum {
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-
-using PropertyReply = std::unique_ptr<xcb_get_property_reply_t, FreeDeleter>;
+using PropertyReply = std::unique_ptr<xcb_get_property_reply_t, XcbFree>;
 
 PropertyReply readProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
                            quint8 format)
@@ -80,7 +77,7 @@ X11WindowProperties::WindowClass X11WindowProperties::windowClass(xcb_connection
 std::optional<xcb_window_t> X11WindowProperties::parent(xcb_connection_t* c, xcb_window_t window)
 {
     auto cookie = xcb_query_tree(c, window);
-    std::unique_ptr<xcb_query_tree_reply_t, FreeDeleter> reply(xcb_query_tree_reply(c, cookie, nullptr));
+    std::unique_ptr<xcb_query_tree_reply_t, XcbFree> reply(xcb_query_tree_reply(c, cookie, nullptr));
     if (!reply || reply->parent == XCB_WINDOW_NONE || window == reply->root)
         return std::nullopt;
     return reply->parent;
