@@ -6,7 +6,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace kestrum;
 
@@ -14,10 +16,13 @@ namespace {
 
 struct Recorded : QWidget {
     QStringList* order = nullptr;
+    std::function<void()> whilePainting;
     void paintEvent(QPaintEvent*) override
     {
         QPainter(this).fillRect(rect(), Qt::white);
         order->append(QStringLiteral("paint"));
+        if (whilePainting)
+            std::exchange(whilePainting, nullptr)();
     }
 };
 
@@ -49,6 +54,29 @@ TEST(AfterPaintsTest, RunsBehindAPaintAskedForBeforeAndAfterAZeroTimer)
     // Scheduled again once it ran.
     after.schedule();
     ASSERT_TRUE(QTest::qWaitFor([&] { return order.count(QStringLiteral("after")) == 2; }));
+}
+
+TEST(AfterPaintsTest, WaitsForThePassAfterThePaints)
+{
+    // What arrives while the paint runs (here a queued call; from the X
+    // server, a ping or a key) is handled before the work behind the paint.
+    QStringList order;
+    Recorded window;
+    window.order = &order;
+    window.resize(120, 80);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return order.contains(QStringLiteral("paint")); }));
+    order.clear();
+
+    AfterPaints after([&] { order.append(QStringLiteral("after")); }, &window);
+    window.whilePainting = [&] {
+        QTimer::singleShot(0, &window, [&] { order.append(QStringLiteral("came during the paint")); });
+    };
+    window.update();
+    after.schedule();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return order.contains(QStringLiteral("after")); }));
+    EXPECT_EQ(order, QStringList({"paint", "came during the paint", "after"}));
 }
 
 TEST(AfterPaintsTest, NothingRunsOnceItsOwnerIsGone)
