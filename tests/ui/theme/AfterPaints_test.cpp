@@ -28,17 +28,25 @@ struct Recorded : QWidget {
 
 } // namespace
 
-TEST(AfterPaintsTest, RunsBehindAPaintAskedForBeforeAndAfterAZeroTimer)
-{
+// A window shown and painted once, its record cleared.
+class AfterPaintsOnAWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.order = &order;
+        window.resize(120, 80);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return order.contains(QStringLiteral("paint")); }));
+        order.clear();
+    }
+
     QStringList order;
     Recorded window;
-    window.order = &order;
-    window.resize(120, 80);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return order.contains(QStringLiteral("paint")); }));
-    order.clear();
+};
 
+TEST_F(AfterPaintsOnAWindow, RunsBehindAPaintAskedForBeforeAndAfterAZeroTimer)
+{
     AfterPaints after([&] { order.append(QStringLiteral("after")); }, &window);
     // A change asks for a paint, then for work after it and for a call.
     window.update();
@@ -56,19 +64,10 @@ TEST(AfterPaintsTest, RunsBehindAPaintAskedForBeforeAndAfterAZeroTimer)
     ASSERT_TRUE(QTest::qWaitFor([&] { return order.count(QStringLiteral("after")) == 2; }));
 }
 
-TEST(AfterPaintsTest, WaitsForThePassAfterThePaints)
+TEST_F(AfterPaintsOnAWindow, WaitsForThePassAfterThePaints)
 {
     // What arrives while the paint runs (here a queued call; from the X
     // server, a ping or a key) is handled before the work behind the paint.
-    QStringList order;
-    Recorded window;
-    window.order = &order;
-    window.resize(120, 80);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return order.contains(QStringLiteral("paint")); }));
-    order.clear();
-
     AfterPaints after([&] { order.append(QStringLiteral("after")); }, &window);
     window.whilePainting = [&] {
         QTimer::singleShot(0, &window, [&] { order.append(QStringLiteral("came during the paint")); });
